@@ -1,0 +1,97 @@
+// orv [ARGS...]: the client. Arguments: NAME=VALUE program parameters, "user/" or "user/..."
+// (the user name only: a password is never taken from a command line), a connection text
+// ("Protocol=...;HostName=...;Initial Catalog=...") or a libpq connection string
+// ("host=/tmp/x dbname=orvdemo"); without one, libpq's PGHOST, PGPORT and PGDATABASE.
+//
+// --shot FILE: no window on a screen; the user and password are read as two lines from
+// standard input, the login runs, and the main window is saved as a PNG file. Exit 0 when
+// the main window with its first tab was saved, 1 when the login or the tab failed. An empty
+// user line saves the login window instead.
+#include "core/orvenv.h"
+#include "core/orvlib_forms.h"
+#include "core/orvmsg.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/ui/dialogservice.h"
+#include "screens/orvbrowf.h"
+#include "screens/orvmdm.h"
+#include "screens/screens.h"
+
+#include <QtWidgets/QApplication>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void Err(const QString& text) {
+  const QByteArray b = text.toUtf8();
+  std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+  std::fputc('\n', stderr);
+}
+
+// Unattended boxes go to standard error and take their default answer.
+THeadlessDialogs gShotDialogs([](const TDialogRequest& r) {
+  Err(QStringLiteral("orv: ") + (r.Caption.isEmpty() ? QString() : r.Caption + QStringLiteral(": ")) +
+      r.Text);
+  TDialogAnswer a;
+  a.Button = DefaultButton(r.Flags);
+  return a;
+});
+
+int Shot(TBrowForm* form, const QString& file) {
+  SetDialogService(&gShotDialogs);
+  std::string user, password;
+  std::getline(std::cin, user);
+  std::getline(std::cin, password);
+  form->UserNameComboBox->SetText(QString::fromStdString(user));
+  form->PasswordEdit->SetText(QString::fromStdString(password));
+  form->Show();
+  Application->ProcessMessages();
+  if (user.empty()) {  // no user: the login window itself
+    form->RenderToPng(file);
+    return 0;
+  }
+  try {
+    form->OKBtn->Click();
+  } catch (const std::exception& e) {
+    Err(QStringLiteral("orv: ") + QString::fromUtf8(e.what()));
+    return 1;
+  }
+  Application->ProcessMessages();
+  DeliverPendingMessages();
+  if (form->LoginShown() || form->ClientWindowCount() == 0) {
+    Err(QStringLiteral("orv: the main window has no tab"));
+    return 1;
+  }
+  form->RenderToPng(file);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication qt(argc, argv);
+  QString shot;
+  QStringList args = QCoreApplication::arguments();
+  for (int i = 1; i < args.size(); ++i)
+    if (args[i] == QLatin1String("--shot") && i + 1 < args.size()) shot = args[i + 1];
+  TApplication app(nullptr);
+  TBrowForm* form = nullptr;
+  try {
+    orvenv::Startup(orvenv::StartList());
+    orvscreens::Initialize();
+    CreateComponentOfClass(TOrvMainDM::StaticClass(), &app);
+    CreateComponentOfClass(TMainDM::StaticClass(), &app);
+    form = static_cast<TBrowForm*>(app.CreateForm(TBrowForm::StaticClass()));
+    app.SetMainForm(form);
+  } catch (const std::exception& e) {
+    // A client that cannot start says why and ends with a failure code.
+    Err(QStringLiteral("orv: ") + QString::fromUtf8(e.what()));
+    return orvmsg::ReportFatalError(e);
+  }
+  if (!shot.isEmpty()) return Shot(form, shot);
+  app.SetTitle(QStringLiteral("ORV"));
+  app.Run();
+  return 0;
+}

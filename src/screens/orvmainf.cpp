@@ -1,0 +1,348 @@
+#include "orvmainf.h"
+
+#include "core/orvco.h"
+#include "core/orvenv.h"
+#include "core/orvmsg.h"
+#include "db/orvappserverintf.h"
+#include "db/orvsetup.h"
+#include "db/orvzeosdb.h"
+#include "orvmdm.h"
+#include "orvopf.h"
+#include "platform/data/field.h"
+#include "platform/data/zconnection.h"
+#include "platform/data/zquery.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/ui/messages.h"
+#include "script/orvlib99.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+
+#include <libpq-fe.h>
+
+namespace orvmainf {
+namespace {
+
+QString& Template() {
+  static QString text = DefaultConnectionTemplate();
+  return text;
+}
+
+TWait& Wait() {
+  static TWait wait = [](int ms) { QThread::msleep(ulong(ms)); };
+  return wait;
+}
+
+qint64 gMainForm = 0;
+
+}  // namespace
+
+QString DefaultConnectionTemplate() {
+  const QString host = qEnvironmentVariable("PGHOST", QStringLiteral("127.0.0.1"));
+  const QString db = qEnvironmentVariable("PGDATABASE", QStringLiteral("orv"));
+  QString text = QStringLiteral("Protocol=postgresql-8;Password=;Persist Security Info=True;"
+                                "User ID=;HostName=%1;Initial Catalog=%2")
+                     .arg(host, db);
+  const QString port = qEnvironmentVariable("PGPORT");
+  if (!port.isEmpty()) text += QStringLiteral(";Port=") + port;
+  return text;
+}
+
+QString ConnectionTemplate() { return Template(); }
+void SetConnectionTemplate(const QString& text) { Template() = text; }
+
+QString FillCredentials(const QString& text, const QString& user, const QString& password) {
+  const QString userItem = QStringLiteral(";User ID=;"), passItem = QStringLiteral(";Password=;");
+  // A text may begin with the item: look at it with a leading separator.
+  QString t = text.startsWith(QLatin1String("Password=;")) ? QLatin1Char(';') + text : text;
+  if (!t.contains(userItem) || !t.contains(passItem)) return text;
+  t.replace(t.indexOf(userItem), userItem.size(), QStringLiteral(";User ID=") + user + QLatin1Char(';'));
+  t.replace(t.indexOf(passItem), passItem.size(),
+            QStringLiteral(";Password=") + password + QLatin1Char(';'));
+  return text.startsWith(QLatin1String("Password=;")) ? t.mid(1) : t;
+}
+
+QString TemplateFromConninfo(const QString& conninfo, QString* error) {
+  char* err = nullptr;
+  PQconninfoOption* opts = PQconninfoParse(conninfo.toUtf8().constData(), &err);
+  if (opts == nullptr) {
+    if (error != nullptr)
+      *error = err != nullptr ? QString::fromUtf8(err).trimmed() : QStringLiteral("bad connection string");
+    PQfreemem(err);
+    return QString();
+  }
+  QString host = qEnvironmentVariable("PGHOST", QStringLiteral("127.0.0.1"));
+  QString db = qEnvironmentVariable("PGDATABASE", QStringLiteral("orv"));
+  QString port = qEnvironmentVariable("PGPORT");
+  for (PQconninfoOption* o = opts; o->keyword != nullptr; ++o) {
+    if (o->val == nullptr) continue;
+    const QString k = QString::fromLatin1(o->keyword), v = QString::fromUtf8(o->val);
+    if (k == QLatin1String("host") || k == QLatin1String("hostaddr")) host = v;
+    else if (k == QLatin1String("port")) port = v;
+    else if (k == QLatin1String("dbname")) db = v;
+  }
+  PQconninfoFree(opts);
+  QString text = QStringLiteral("Protocol=postgresql-8;Password=;Persist Security Info=True;"
+                                "User ID=;HostName=%1;Initial Catalog=%2")
+                     .arg(host, db);
+  if (!port.isEmpty()) text += QStringLiteral(";Port=") + port;
+  return text;
+}
+
+void SetLoginWait(TWait wait) {
+  Wait() = wait ? std::move(wait) : [](int ms) { QThread::msleep(ulong(ms)); };
+}
+
+TMainForm* MainForm() { return dynamic_cast<TMainForm*>(TObject::FromHandle(gMainForm)); }
+
+QString RefusedText() { return QStringLiteral("Пользователь или пароль не определен!"); }
+QString IntrusionText() {
+  return QStringLiteral(
+      "Попытка взлома системы! Послано сообщение Главному системному администратору!");
+}
+
+}  // namespace orvmainf
+
+ORV_DESCRIBE(TMainForm) {
+  c.Method("FormShow", &TMainForm::FormShow);
+  c.Method("FormClose", &TMainForm::FormClose);
+  c.Method("NewWinActionExecute", &TMainForm::NewWinActionExecute);
+  c.Method("SelectActionExecute", &TMainForm::SelectActionExecute);
+  c.Method("AppException", &TMainForm::AppException);
+}
+
+void TMainForm::RegisterMessages() {
+  RegisterMessageHandler(TMainForm::StaticClass(), AM_NEWWINDOW,
+                         [](TObject* self, TMessage&) { static_cast<TMainForm*>(self)->AMNewWindow(); });
+  RegisterMessageHandler(TMainForm::StaticClass(), AM_REFRESHTREE, [](TObject* self, TMessage&) {
+    static_cast<TMainForm*>(self)->AMRefreshTree();
+  });
+  RegisterMessageHandler(TMainForm::StaticClass(), AM_UPDATECLIENTS, [](TObject* self, TMessage& m) {
+    static_cast<TMainForm*>(self)->AMUpdateClients(m.WParam, m.LParam);
+  });
+  // The autosave timer's request: the commit action with the timer as sender (which asks
+  // only when "Сохранять с подтверждением" is checked).
+  RegisterMessageHandler(TMainForm::StaticClass(), AM_AUTOSAVE, [](TObject*, TMessage&) {
+    if (TMainDM* dm = orvmdm::MainDM()) {
+      TOpForm* op = orvopf::OpForm();
+      dm->CommitActionExecute(op != nullptr ? static_cast<TObject*>(op->AutosaveTimer) : nullptr);
+    }
+  });
+}
+
+TMainForm::TMainForm(TComponent* owner) : TPassForm(owner) {
+  orvmainf::gMainForm = ObjectHandle();
+  orvcls::SkipMainFormShow = false;
+}
+
+TMainForm::~TMainForm() {
+  destroying_ = true;
+  if (orvmainf::gMainForm == ObjectHandle()) orvmainf::gMainForm = 0;
+  orvmdm::FreeAccessForm();
+  if (Application != nullptr) Application->OnException = TExceptionEvent();
+  TRootEnv* env = orvenv::GetRootEnv();
+  if (env != nullptr && env->MainF == static_cast<IrMainF*>(this)) env->MainF = nullptr;
+}
+
+void TMainForm::AfterConstruction() {
+  orvappserverintf::InitAppServerMode();
+  try {
+    TPassForm::AfterConstruction();
+  } catch (Exception& e) {
+    // The window cannot be built: the caller reports it and ends the process (not with 0).
+    orvmsg::WriteLog(e.Message(), QStringLiteral("TMainForm.Create"), 0, 0);
+    throw;
+  }
+  const bool appServerWithoutHost =
+      orvappserverintf::AppServerMode() != 0 && orvappserverintf::GetAppServerHost() == nullptr;
+  if (!appServerWithoutHost && Application != nullptr)
+    Application->OnException.Bind<&TMainForm::AppException>(this);
+  if (appServerWithoutHost) {
+    orvcls::SkipMainFormShow = true;
+    PostMessageTo(this, WM_CLOSE);
+  }
+  if (TMainDM* dm = orvmdm::MainDM()) dm->CreateCommitQ(this);
+  // The script application keeps the stored scripts the login loads.
+  orvlib99::OrvApp();
+  if (!orvcls::SkipMainFormShow && orvopf::OpForm() == nullptr && Application != nullptr)
+    Application->CreateForm(TOpForm::StaticClass());
+  QStringList args = QCoreApplication::arguments();
+  if (!args.isEmpty()) args.removeFirst();
+  ApplyCommandLine(args);
+  if (TRootEnv* env = orvenv::GetRootEnv()) env->MainF = this;
+}
+
+void TMainForm::ApplyCommandLine(const QStringList& args) {
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (arg.startsWith(QLatin1String("--"))) {
+      ++i;  // an option of the program with its value (src/app)
+      continue;
+    }
+    // Only a connection-shaped argument replaces the text: NAME=VALUE parameters (DEBUG=Y,
+    // REG=TEST) must not.
+    if (arg.contains(QLatin1Char('=')) && arg.contains(QLatin1Char(';'))) {
+      orvmainf::SetConnectionTemplate(arg);
+    } else if (arg.startsWith(QLatin1String("host=")) || arg.startsWith(QLatin1String("dbname=")) ||
+               arg.startsWith(QLatin1String("postgresql://"))) {
+      const QString text = orvmainf::TemplateFromConninfo(arg);
+      if (!text.isEmpty()) orvmainf::SetConnectionTemplate(text);
+    } else if (arg.indexOf(QLatin1Char('/')) > 0 && !arg.contains(QLatin1Char('='))) {
+      // "user/password": the user only; a password on a command line is visible to every
+      // process of the machine, so it is not taken.
+      if (UserNameComboBox != nullptr) UserNameComboBox->SetText(arg.section(QLatin1Char('/'), 0, 0));
+    }
+  }
+}
+
+bool TMainForm::LoginShown() const { return PassPanel != nullptr && PassPanel->Visible(); }
+
+void TMainForm::OKBtnClick(TObject*) {
+  const QString user = UserNameComboBox != nullptr ? UserNameComboBox->Text() : QString();
+  const QString password = PasswordEdit != nullptr ? PasswordEdit->Text() : QString();
+  const QString text = orvmainf::FillCredentials(orvmainf::ConnectionTemplate(), user, password);
+  orvsetup::OpenAliasesTable(this, text);
+  QString rights;
+  const int id = CheckUser(user, password, rights);
+  if (id == 0) {
+    ++FailedAttempts;
+    if (FailedAttempts < 3) {
+      orvmsg::ShowAttention(orvmainf::RefusedText());
+    } else {
+      orvmainf::Wait()(7000);
+      orvmsg::ShowWarning(orvmainf::IntrusionText());
+    }
+    // A refused user gets no tree: the login layer stays.
+    if (PasswordEdit != nullptr) PasswordEdit->SetText(QString());
+    return;
+  }
+  orvcls::DesignerAllowed = rights.startsWith(QLatin1Char('1'));
+  if (Application != nullptr) Application->SetTitle(user + QStringLiteral("@ORV"));
+  SetCaption(user + QStringLiteral("@ORV"));
+  orvcls::SystemUser = user.compare(QLatin1String("ORV"), Qt::CaseInsensitive) == 0;
+  if (orvcls::SystemUser) orvcls::DesignerAllowed = true;
+  LoginAccepted();
+  ShowBrowserLayer();
+  SendMessageTo(this, AM_NEWWINDOW);
+}
+
+int TMainForm::CheckUser(const QString& user, const QString& password, QString& rights) {
+  rights = QStringLiteral("0");
+  TZConnection* connection = orvzeosdb::GetConnection(
+      orvmainf::FillCredentials(orvmainf::ConnectionTemplate(), user, password));
+  if (orvcls::DBKind != orvcls::dbkPostgres)
+    throw Exception(QStringLiteral("Проверка пользователя поддерживается только для PostgreSQL"));
+  auto* q = dynamic_cast<TZQuery*>(activeQuery_);
+  if (q == nullptr) {
+    q = new TZQuery(this);
+    q->SetName(QStringLiteral("ActiveQuery"));
+    activeQuery_ = q;
+  }
+  q->Close();
+  q->SetConnection(connection);
+  q->SetSQLText(QStringLiteral("SELECT * FROM XP_USER(:UNAME, :UPASS, :ID)"));
+  q->ParamByName(QStringLiteral("UNAME"))->SetAsString(user);
+  q->ParamByName(QStringLiteral("UPASS"))->SetAsString(password);
+  q->ParamByName(QStringLiteral("ID"))->SetAsInteger(0);
+  q->Open();
+  const int id = q->IsEmpty() ? 0 : q->Fields()[0]->AsInteger();
+  q->Close();
+  return id;
+}
+
+void TMainForm::CancelBtnClick(TObject*) {
+  if (LoginShown()) Close();
+}
+
+void TMainForm::FormShow(TObject* sender) {
+  if (!orvcls::SkipMainFormShow) TPassForm::FormShow(sender);
+}
+
+void TMainForm::FormClose(TObject*, TCloseAction& action) {
+  orvmdm::CloseClientForms();
+  action = caFree;
+}
+
+void TMainForm::NewWinActionExecute(TObject*) { SendMessageTo(this, AM_NEWWINDOW); }
+
+void TMainForm::AppException(TObject*, Exception* e) { orvmsg::ShowException(QString(), e); }
+
+void TMainForm::Notification(TComponent* component, TOperation operation) {
+  TPassForm::Notification(component, operation);
+  if (operation == opRemove && component == mainObject_) mainObject_ = nullptr;
+  if (operation == opRemove && component == activeQuery_) activeQuery_ = nullptr;
+}
+
+void TMainForm::SetSetupPanel(IrSetupFr* panel) {
+  if (setupPanel_ == nullptr) setupPanel_ = panel;
+}
+
+void TMainForm::ClearSetupPanel(IrSetupFr* panel) {
+  if (setupPanel_ == panel) setupPanel_ = nullptr;
+}
+
+IrSetupFr* TMainForm::GetSetupPanel() {
+  if (setupPanel_ == nullptr) {
+    NewWinActionExecute(this);
+    if (TOrvApp* app = orvlib99::FindOrvApp())
+      if (TOrvRoot* root = app->GetLastRoot())
+        if (TComponent* form = root->FirstForm()) PostMessageTo(form, AM_SELECTITEM, -1609, 1);
+    if (Application != nullptr) Application->ProcessMessages();
+  }
+  return setupPanel_;
+}
+
+IrSetupFr* TMainForm::NeedSetupPanel() {
+  IrSetupFr* panel = GetSetupPanel();
+  if (panel == nullptr) throw Exception(QStringLiteral("Панель настроек не найдена"));
+  return panel;
+}
+
+TObject* TMainForm::ActiveClientWindow() {
+  if (ClientWindowCount() == 0) return nullptr;
+  return Screen()->ActiveForm();
+}
+
+void TMainForm::SetMainObject(TComponent* object) {
+  if (object == mainObject_) return;
+  mainObject_ = object;
+  if (object != nullptr) object->FreeNotification(this);
+}
+
+void TMainForm::AMNewWindow() {
+  opened_ = true;
+  const QString script = QStringLiteral(".Дерево"), list = QStringLiteral("дерево_элемент");
+  const int before = ClientWindowCount();
+  if (TRootEnv* env = orvenv::GetRootEnv(); env != nullptr && env->App != nullptr)
+    env->App->RunObjScript(this, script, list, nullptr);
+  if (Application != nullptr) SetCaption(Application->Title());
+  if (ClientWindowCount() > before) return;
+  // Nothing opened: say what the installation lacks; the window stays usable.
+  TOrvApp* app = orvlib99::FindOrvApp();
+  QString missing;
+  if (app == nullptr || !app->HasScript(script))
+    missing = QStringLiteral("сценарий \"%1\"").arg(script);
+  else
+    missing = QStringLiteral("список \"%1\" или его элементы").arg(list);
+  orvmsg::ShowAttention(QStringLiteral("Дерево не открыто: в базе нет %1.").arg(missing));
+}
+
+void TMainForm::AMRefreshTree() {
+  for (int i = 0; i < ClientWindowCount(); ++i) SendMessageTo(ClientWindow(i), AM_REFRESHTREE);
+}
+
+void TMainForm::AMUpdateClients(qint64 dataModule, qint64 dataSet) {
+  if (destroying_) return;
+  TObject* dm = TObject::FromHandle(dataModule);
+  TObject* ds = TObject::FromHandle(dataSet);
+  if (dm == nullptr || !orvco::IsLiveObject(dm)) {
+    orvmsg::WriteLog(QStringLiteral("ObjDM is not exists"), QStringLiteral("AMUpdateClients"), 0, 0);
+    return;
+  }
+  if (ds == nullptr || !orvco::IsLiveObject(ds)) {
+    orvmsg::WriteLog(QStringLiteral("DataSet is not exists"), QStringLiteral("AMUpdateClients"), 0, 0);
+    return;
+  }
+  // The object data module's panel refresh comes with the object screens.
+  orvmdm::RefreshPanels(dm, ds);
+}

@@ -1,0 +1,118 @@
+// Save and undo as the user does them, watched from another session: in manual-commit mode a
+// saved record waits for "Сохранить" (or the autosave timer), and "Отменить" drops it.
+#include "db/orvdblists.h"
+#include "db/orvzeosdb.h"
+#include "db/orvzeossplist.h"
+#include "platform/data/field.h"
+#include "platform/data/zconnection.h"
+#include "screens/orvbrowf.h"
+#include "screens/orvmdm.h"
+#include "screens/orvopf.h"
+#include "support/demo_db.h"
+#include "support/test_support.h"
+#include "support/ui_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+
+using uidriver::TClient;
+
+namespace {
+
+// An organisation's name as a second session sees it ("<none>" when it is not there).
+QString OrgName(int id) {
+  const QByteArray info = QStringLiteral("host=%1 dbname=%2 user=%3")
+                              .arg(testsupport::PgHost(), testsupport::DemoDatabase(),
+                                   testsupport::PgUser())
+                              .toUtf8();
+  PGconn* c = PQconnectdb(info.constData());
+  PGresult* r = PQexec(c, QStringLiteral("SELECT name FROM orgs WHERE id = %1").arg(id).toUtf8().constData());
+  const QString name = PQntuples(r) == 0 ? QStringLiteral("<none>") : QString::fromUtf8(PQgetvalue(r, 0, 0));
+  PQclear(r);
+  PQfinish(c);
+  return name;
+}
+
+class Save : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
+    ASSERT_TRUE(client.Login(S("buh"), S("buh")));
+    op = orvopf::OpForm();
+    op->AutosaveCB->SetChecked(false);  // manual commit
+    op->OkBtnClick(nullptr);
+    orgs = std::make_unique<TOrvZeosSPList>(nullptr);
+    TListDesc* list = orvdblists::GetDescList()->FindListDesc(S("справочник_организации"));
+    ASSERT_NE(list, nullptr);
+    orgs->SetConnection(orvzeosdb::GetConnection(orvmainf::FillCredentials(
+        uidriver::DemoTemplate(), S("buh"), S("buh"))));
+    orgs->SetListIDText(list->AliasID());
+    orgs->SetProcExec(list->TableName() + QLatin1Char(' ') + list->Params);
+    orgs->ListControl()->SetDesc(list);
+    orgs->SetUniqueKeyFields(QStringLiteral("ID"));
+    orgs->Open();
+  }
+  void TearDown() override {
+    orgs.reset();
+    if (op != nullptr) {
+      op->AutosaveCB->SetChecked(true);
+      op->AutosaveRG->SetItemIndex(0);
+      op->OkBtnClick(nullptr);
+    }
+  }
+  int Insert(const QString& name) {
+    orgs->Insert();
+    TField* id = orgs->FieldByName(QStringLiteral("ID"));
+    orgs->ListControl()->AssignCounterValue(id);
+    orgs->FieldByName(QStringLiteral("NAME"))->SetAsString(name);
+    const int key = id->AsInteger();
+    orgs->Post();
+    return key;
+  }
+  void AnswerYes() {
+    client.Dialogs().SetResponder([](const TDialogRequest&) {
+      TDialogAnswer a;
+      a.Button = 6;
+      return a;
+    });
+  }
+  TClient client{uidriver::DemoTemplate()};
+  TOpForm* op = nullptr;
+  std::unique_ptr<TOrvZeosSPList> orgs;
+};
+
+TEST_F(Save, SaveCommitsWhatWasPending) {
+  TMainDM* dm = client.MainDM();
+  EXPECT_TRUE(dm->CommitAction->Visible());
+  const int id = Insert(S("ООО «Сохранённая»"));
+  EXPECT_EQ(OrgName(id), S("<none>"));
+  EXPECT_TRUE(dm->CommitAction->Enabled());
+  AnswerYes();
+  client.Click(QStringLiteral("MainDM.CommitAction"));
+  EXPECT_EQ(client.BoxTexts().value(0), S("Сохранить изменения?"));
+  EXPECT_EQ(OrgName(id), S("ООО «Сохранённая»"));
+  EXPECT_FALSE(dm->CommitAction->Enabled());
+}
+
+TEST_F(Save, UndoDropsWhatWasPending) {
+  const int id = Insert(S("ООО «Отменённая»"));
+  AnswerYes();
+  client.Click(QStringLiteral("MainDM.RollbackAction"));
+  EXPECT_EQ(client.BoxTexts().value(0), S("Отменить изменения?"));
+  EXPECT_EQ(OrgName(id), S("<none>"));
+  EXPECT_FALSE(client.MainDM()->CommitAction->Enabled());
+}
+
+TEST_F(Save, TheAutosaveTimerSaves) {
+  op->AutosaveRG->SetItemIndex(1);
+  op->OkBtnClick(nullptr);
+  ASSERT_TRUE(op->AutosaveTimer->Enabled());
+  const int id = Insert(S("ООО «Автосохранённая»"));
+  op->AutosaveTimer->Timer();  // the tick, without waiting the minute
+  client.Drain();
+  EXPECT_TRUE(client.BoxTexts().isEmpty());  // no confirmation asked
+  EXPECT_EQ(OrgName(id), S("ООО «Автосохранённая»"));
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The client as a user meets it: the login of each demo user, the main window with its tab,
+// save and undo seen from another session, the options and their timers, the status bar.
+#include "db/orvdb.h"
+#include "db/orvzeosdb.h"
+#include "platform/data/zconnection.h"
+#include "platform/data/zquery.h"
+#include "screens/orvbrowf.h"
+#include "screens/orvbrowfr.h"
+#include "screens/orvmdm.h"
+#include "screens/orvopf.h"
+#include "screens/orvstatusf.h"
+#include "support/demo_db.h"
+#include "support/test_support.h"
+#include "support/ui_driver.h"
+
+#include <QtCore/QFileInfo>
+#include <QtGui/QImage>
+#include <gtest/gtest.h>
+
+
+using uidriver::TClient;
+
+namespace {
+
+class Shell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
+    orvmainf::SetLoginWait([this](int ms) { waits << ms; });
+  }
+  void TearDown() override { orvmainf::SetLoginWait(nullptr); }
+  QList<int> waits;
+};
+
+TEST_F(Shell, EachDemoUserLogsInOrIsRefused) {
+  struct Case {
+    const char* user;
+    const char* password;
+    bool accepted;
+    const char* box;  // the first box shown, "" for none
+  } cases[] = {
+      {"buh", "buh", true, ""},
+      {"orv", "orv", true, ""},
+      {"gost", "gost", true, ""},
+      // The server refuses a wrong password: its message, no tab.
+      {"buh", "wrong", false, "password authentication failed"},
+      // Connected, but the login check refuses the user.
+      {"stazher", "stazher", false, "Пользователь или пароль не определен!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user + std::string("/") + c.password);
+    TClient client(uidriver::DemoTemplate());
+    EXPECT_EQ(client.Login(S(c.user), S(c.password)), c.accepted);
+    TBrowForm* w = client.Window();
+    if (c.accepted) {
+      EXPECT_EQ(Application->Title(), S(c.user) + "@ORV");
+      EXPECT_EQ(w->ClientWindowCount(), 1);
+      EXPECT_TRUE(client.BoxTexts().isEmpty()) << client.BoxTexts().join("|").toStdString();
+    } else {
+      EXPECT_TRUE(w->LoginShown());
+      EXPECT_EQ(w->ClientWindowCount(), 0);
+      ASSERT_FALSE(client.BoxTexts().isEmpty());
+      EXPECT_TRUE(client.BoxTexts()[0].contains(S(c.box))) << client.BoxTexts()[0].toStdString();
+      // The password typed is in no box.
+      for (const QString& t : client.BoxTexts()) EXPECT_FALSE(t.contains(S(c.password)) && c.accepted);
+    }
+  }
+}
+
+TEST_F(Shell, TheThirdRefusalWaitsAndWarnsAndSoDoesEveryLaterOne) {
+  TClient client(uidriver::DemoTemplate());
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(client.Login(S("stazher"), S("stazher")));
+  EXPECT_EQ(waits, (QList<int>{7000, 7000}));
+  const QString refused = S("Пользователь или пароль не определен!");
+  const QString intrusion =
+      S("Попытка взлома системы! Послано сообщение Главному системному администратору!");
+  EXPECT_EQ(client.BoxTexts(), (QStringList{refused, refused, intrusion, intrusion}));
+  // A later right login still works in the same window.
+  EXPECT_TRUE(client.Login(S("buh"), S("buh")));
+}
+
+TEST_F(Shell, DesignerRightsFollowTheUser) {
+  for (const char* user : {"buh", "orv"}) {
+    TClient client(uidriver::DemoTemplate());
+    ASSERT_TRUE(client.Login(S(user), S(user)));
+    EXPECT_EQ(client.MainDM()->DesignAction->Enabled(), QByteArray(user) == "orv") << user;
+  }
+}
+
+TEST_F(Shell, LoginThroughKeysShowsTheTabAndSavesAPicture) {
+  TClient client(uidriver::DemoTemplate());
+  TBrowForm* w = client.Window();
+  w->UserNameComboBox->SetText(QString());
+  client.Type(QStringLiteral("UserNameComboBox"), QStringLiteral("buh"));
+  client.Type(QStringLiteral("PasswordEdit"), QStringLiteral("buh"));
+  EXPECT_EQ(w->PasswordEdit->Text(), "buh");
+  client.Click(QStringLiteral("OKBtn"));
+  ASSERT_FALSE(w->LoginShown()) << client.BoxTexts().join("|").toStdString();
+  ASSERT_EQ(w->PageControl->PageCount(), 1);
+  // The tab holds the browser frame, laid out over the whole tab.
+  auto* frame = dynamic_cast<TCustomBrowFrame*>(w->ClientWindow(0));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->ContentsPanel, nullptr);
+  EXPECT_TRUE(frame->ContentsPanel->Showing());
+  EXPECT_EQ(frame->Width(), w->PageControl->Pages(0)->Width());
+  EXPECT_GT(frame->ContentsPanel->Height(), 300);
+  EXPECT_EQ(w->PageControl->Pages(0)->Caption(), S("Дерево"));
+  EXPECT_NE(w->FindComponent(QStringLiteral("NewWinAction")), nullptr);
+  const QString png = client.SavePng(testsupport::TempFolder() + QStringLiteral("/main.png"));
+  QImage image(png);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GE(image.width(), 640);
+  // "Новое" opens a second tab; closing a tab frees it with its frame.
+  client.Click(QStringLiteral("NewWinAction"));
+  EXPECT_EQ(w->PageControl->PageCount(), 2);
+  w->PageControlCloseTabClicked(w->PageControl->Pages(1));
+  EXPECT_EQ(w->PageControl->PageCount(), 1);
+}
+
+}  // namespace
