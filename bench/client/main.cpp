@@ -1,0 +1,60 @@
+// The client's start: from the process start to the main window with its first tab, offscreen,
+// logged in as orv on the demo installation with the large metadata set. Prints the wall time,
+// the statements the client sent, and psql fetching the same metadata rows (aliases, lists,
+// list fields, scripts, value lists) as the reference. Targets: <= 1 s, <= 30 statements.
+//
+//   bench_client --host H --db NAME [--user U]   (the password of orv on standard input)
+#include "core/orvenv.h"
+#include "platform/data/dbdriver.h"
+#include "screens/orvbrowf.h"
+#include "screens/orvmdm.h"
+#include "screens/screens.h"
+#include "support/demo_bench.h"
+
+#include <QtWidgets/QApplication>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv) {
+  const double t0 = BenchNow();
+  QApplication qt(argc, argv);
+  DemoBenchArgs a;
+  if (!a.Parse(QCoreApplication::arguments(), "bench_client")) return 2;
+  std::string password;
+  std::getline(std::cin, password);
+  const qint64 s0 = DbStatementCount();
+  TApplication app(nullptr);
+  orvenv::Startup(orvenv::StartList());
+  orvscreens::Initialize();
+  orvmainf::SetConnectionTemplate(
+      QStringLiteral("Protocol=postgresql-8;Password=;Persist Security Info=True;User ID=;"
+                     "HostName=%1;Initial Catalog=%2")
+          .arg(a.host, a.db));
+  CreateComponentOfClass(TOrvMainDM::StaticClass(), &app);
+  CreateComponentOfClass(TMainDM::StaticClass(), &app);
+  auto* form = static_cast<TBrowForm*>(app.CreateForm(TBrowForm::StaticClass()));
+  app.SetMainForm(form);
+  form->Show();
+  form->UserNameComboBox->SetText(QStringLiteral("orv"));
+  form->PasswordEdit->SetText(QString::fromStdString(password));
+  form->OKBtn->Click();
+  app.ProcessMessages();
+  DeliverPendingMessages();
+  const double seconds = BenchNow() - t0;
+  const qint64 statements = DbStatementCount() - s0;
+  if (form->ClientWindowCount() == 0) {
+    std::fprintf(stderr, "bench_client: no tab after login\n");
+    return 1;
+  }
+  const double psql = PsqlSeconds(
+      a, {QStringLiteral("select * from aliases"), QStringLiteral("select * from setup_lists_v"),
+          QStringLiteral("select * from setup_listfld_v"),
+          QStringLiteral("select * from setup_scripts_v"), QStringLiteral("select * from val_lists_v"),
+          QStringLiteral("select * from val_vallist")});
+  std::printf("client start to first tab: %.0f ms, %lld statements (targets 1000 ms, 30)\n",
+              seconds * 1000, static_cast<long long>(statements));
+  std::printf("psql, the same metadata rows: %.0f ms\n", psql * 1000);
+  return 0;
+}
