@@ -16,7 +16,7 @@
 #include "screens/orvmdm.h"
 #include "screens/screens.h"
 
-#include <QtWidgets/QApplication>
+#include <QtCore/QCoreApplication>
 
 #include <cstdio>
 #include <iostream>
@@ -61,7 +61,8 @@ int Shot(TBrowForm* form, const QString& file) {
   Application->ProcessMessages();
   DeliverPendingMessages();
   if (form->LoginShown() || form->ClientWindowCount() == 0) {
-    Err(QStringLiteral("orv: the main window has no tab"));
+    // A box has said why already; otherwise say it here.
+    if (gShotDialogs.Requests.empty()) Err(QStringLiteral("orv: the main window has no tab"));
     return 1;
   }
   form->RenderToPng(file);
@@ -71,7 +72,7 @@ int Shot(TBrowForm* form, const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication qt(argc, argv);
+  const auto qt = orvscreens::MakeApplication(argc, argv);
   QString shot;
   QStringList args = QCoreApplication::arguments();
   for (int i = 1; i < args.size(); ++i)

@@ -6,6 +6,7 @@
 
 ORV_DESCRIBE(TCustomBrowFrame) {
   c.Implements<IXOrvClientForm>();
+  c.Implements<IXOrvActionBar>();
   c.Field("ToolBar", &TCustomBrowFrame::ToolBar);
   c.Field("RightToolBar", &TCustomBrowFrame::RightToolBar);
   c.Field("MainToolMenu", &TCustomBrowFrame::MainToolMenu);

@@ -4,6 +4,7 @@
 // modules offer placed into its tool menu and right tool bar (actionbar.h). The tree and
 // contents it shows are the tree browser's.
 #include "actionbar.h"
+#include "orvdm.h"
 #include "platform/ui/comctrls.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
@@ -11,7 +12,7 @@
 
 class TCustomBrowForm;
 
-class TCustomBrowFrame : public TFrame, public IXOrvClientForm {
+class TCustomBrowFrame : public TFrame, public IXOrvClientForm, public IXOrvActionBar {
   ORV_CLASS(TCustomBrowFrame, TFrame)
   // The owner is the browser window, or a script root opened from it: the frame then lives
   // on a new tab of that window (owned by the tab); otherwise it is an ordinary frame.
@@ -24,7 +25,7 @@ class TCustomBrowFrame : public TFrame, public IXOrvClientForm {
   int GetItemID() override { return 0; }
 
   // The action bar: places one offered action; made collects the items and buttons.
-  void AddAction(TCustomAction* action, std::vector<TComponent*>& made);
+  void AddAction(TCustomAction* action, std::vector<TComponent*>& made) override;
   // The tab and its menu item take the text of the node opened last.
   void SetNodeCaption(const QString& text, int imageIndex);
 

@@ -1,12 +1,17 @@
 #include "screens.h"
 
+#include "controls/orvpanels.h"
 #include "core/orvcls.h"
 #include "orvbrowf.h"
 #include "orvbrowfr.h"
+#include "orvdm.h"
 #include "orvmdm.h"
 #include "orvopf.h"
 #include "orvstatusf.h"
+#include "orvutilf.h"
 #include "platform/classes/classregistry.h"
+
+#include <QtWidgets/QApplication>
 
 void RegisterScreenResources();
 
@@ -16,17 +21,26 @@ void Initialize() {
   static bool done = false;
   if (done) return;
   done = true;
+  RegisterPanelClasses();
   RegisterClasses({TRootForm::StaticClass(), TBaseForm::StaticClass(), TPassForm::StaticClass(),
                    TMainForm::StaticClass(), TCustomBrowForm::StaticClass(),
                    TBrowForm::StaticClass(), TStatusForm::StaticClass(), TOpForm::StaticClass(),
                    TOrvMainDM::StaticClass(), TMainDM::StaticClass(),
-                   TCustomBrowFrame::StaticClass(), TBrowFrame::StaticClass()});
+                   TCustomBrowFrame::StaticClass(), TBrowFrame::StaticClass(),
+                   TUtilForm::StaticClass(), TResultForm::StaticClass(),
+                   TOrvDataModule::StaticClass(), TActionDM::StaticClass()});
   // Scripts name these.
   orvcls::RegisterClasses({TBaseForm::StaticClass(), TBrowForm::StaticClass(),
+                           TUtilForm::StaticClass(), TOrvDataModule::StaticClass(),
+                           TActionDM::StaticClass(),
                            TCustomBrowFrame::StaticClass(), TBrowFrame::StaticClass()});
   TBaseForm::RegisterMessages();
   TMainForm::RegisterMessages();
   RegisterScreenResources();
+}
+
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
+  return std::make_unique<QApplication>(argc, argv);
 }
 
 }  // namespace orvscreens

@@ -107,7 +107,7 @@ object OpForm: TOpForm
       TabOrder = 2
     end
   end
-  object OkBtn: TBitBtn
+  object OkBtn: TAlignedBitBtn
     Left = 216
     Top = 380
     Width = 80
@@ -117,7 +117,7 @@ object OpForm: TOpForm
     TabOrder = 3
     OnClick = OkBtnClick
   end
-  object CancelBtn: TBitBtn
+  object CancelBtn: TAlignedBitBtn
     Left = 308
     Top = 380
     Width = 80

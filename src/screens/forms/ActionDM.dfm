@@ -1,0 +1,4 @@
+inherited ActionDM: TActionDM
+  object ActionList: TActionList
+  end
+end

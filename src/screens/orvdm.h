@@ -1,0 +1,69 @@
+#pragma once
+// The data modules of the screens: TOrvDataModule joins the script root that made it and
+// shares the status line; TActionDM offers its action list to the hosting browser frame's
+// tool menu and bar and runs object scripts addressed to it through its runner components.
+#include "core/orvcls.h"
+#include "platform/classes/actions.h"
+#include "platform/ui/forms.h"
+
+#include <vector>
+
+// The action bar of a browser frame: places one offered action; made collects the menu
+// items and tool buttons it creates.
+class IXOrvActionBar : public IInterface {
+ public:
+  ORV_INTERFACE_ID(IXOrvActionBar, "{5B0C3E7A-8F21-4D6B-9A4E-2C7D1F0B6E31}")
+  virtual void AddAction(TCustomAction* action, std::vector<TComponent*>& made) = 0;
+};
+
+// The action references of a module or frame: the action bar among its owners, and what it
+// made for the owner's actions (freed with the references).
+class TXOrvRefs {
+ public:
+  ~TXOrvRefs();
+  void SetOwner(TComponent* owner);
+  void RegisterActionLists(TCustomActionList* list);
+  void UnregisterActionLists(TCustomActionList* list);
+  IXOrvActionBar* ActionBar() const;
+  int CreatedCount() const { return int(created_.size()); }
+
+ private:
+  TComponent* owner_ = nullptr;
+  qint64 bar_ = 0;
+  std::vector<qint64> created_;  // handles: the host may free them first
+};
+
+namespace orvdm {
+// The one status line that modules, frames and forms share (" " until one sets it).
+QString StatusText();
+void SetStatusText(const QString& text);
+}  // namespace orvdm
+
+class TOrvDataModule : public TDataModule {
+  ORV_CLASS(TOrvDataModule, TDataModule)
+  explicit TOrvDataModule(TComponent* owner);
+  ~TOrvDataModule() override;
+  void AfterConstruction() override;
+
+  QString StatusText() const;
+  void SetStatusText(const QString& text);
+};
+
+class TActionDM : public TOrvDataModule, public IrRunner {
+  ORV_CLASS(TActionDM, TOrvDataModule)
+  explicit TActionDM(TComponent* owner);
+  ~TActionDM() override;
+  void AfterConstruction() override;
+  void Loaded() override;
+  IInterface* QueryInterface(const TGUID& iid) override { return TComponent::QueryInterface(iid); }
+
+  // Asks each component that runs object scripts, in creation order, until one answers.
+  Variant RunObjScript(TObject* sender, const QString& scriptChain, const QString& listChain,
+                       TObject* value) override;
+  TXOrvRefs* Refs() { return &refs_; }
+
+  TActionList* ActionList = nullptr;
+
+ private:
+  TXOrvRefs refs_;
+};

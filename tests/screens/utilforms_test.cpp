@@ -1,0 +1,87 @@
+// Tool windows take the arguments pending when they show and leave a result only on OK.
+#include "screens/orvutilf.h"
+#include "script/orvlib99.h"
+#include "script/orvty.h"
+#include "screens/screens.h"
+#include "support/test_support.h"
+#include "support/ui_driver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UtilForms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = static_cast<TResultForm*>(CreateComponentOfClass(TResultForm::StaticClass(), nullptr));
+  }
+  void TearDown() override {
+    form->Free();
+    delete orvlib99::PendingArgs();
+    orvlib99::PendingArgs() = nullptr;
+  }
+  uidriver::TClient client{QStringLiteral("HostName=/nonexistent;User ID=;Password=;")};
+  TResultForm* form = nullptr;
+};
+
+TEST_F(UtilForms, ShowTakesThePendingStackOrAnEmptyOne) {
+  form->Show();
+  ASSERT_NE(form->Args(), nullptr);
+  EXPECT_EQ(form->Args()->Count(), 0);
+  form->Hide();
+  auto* stack = new TYA(nullptr, TVarRecs{TVarRec(QStringLiteral("x")), TVarRec(2)});
+  orvlib99::PendingArgs() = stack;
+  form->Show();
+  EXPECT_EQ(form->Args(), stack);
+  EXPECT_EQ(form->Args()->Count(), 2);
+  EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
+}
+
+TEST_F(UtilForms, OkClearsWhatIsPendingAndCancelLeavesNothing) {
+  int shown = 0;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    ++shown;
+    // A result left over from elsewhere must not pass for this dialog's.
+    orvlib99::PendingArgs() = new TYA(nullptr);
+    static_cast<TResultForm*>(f)->OkBtn->Click();
+  });
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
+  Application->SetModalDriver([&](TCustomForm* f) {
+    ++shown;
+    static_cast<TResultForm*>(f)->CancelBtn->Click();
+  });
+  EXPECT_EQ(form->ShowModal(), mrCancel);
+  EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
+  Application->SetModalDriver(nullptr);
+  EXPECT_EQ(shown, 2);
+}
+
+TEST_F(UtilForms, TheCaptionTitlesTheTopStripOnlyWithItsOwnFont) {
+  form->TopPanel->SetParentFont(true);
+  form->SetResultCaption(S("Выбор"));
+  EXPECT_EQ(form->Caption(), S("Выбор"));
+  EXPECT_EQ(form->TopPanel->Caption(), QString());
+  form->TopPanel->SetParentFont(false);
+  form->SetResultCaption(S("Поиск"));
+  EXPECT_EQ(form->TopPanel->Caption(), S("Поиск"));
+}
+
+TEST_F(UtilForms, TheTopStripMaximisesAndDragsTheWindow) {
+  form->ResultPanelDblClick(form->TopPanel);
+  EXPECT_EQ(form->WindowState(), wsMaximized);
+  form->ResultPanelDblClick(form->TopPanel);
+  EXPECT_EQ(form->WindowState(), wsNormal);
+  form->SetBounds(100, 100, 480, 300);
+  form->ResultPanelMouseMove(form->TopPanel, {}, 50, 50);  // no button down: stays
+  EXPECT_EQ(form->Left(), 100);
+  form->ResultPanelMouseDown(form->TopPanel, mbLeft, {}, 10, 10);
+  form->ResultPanelMouseMove(form->TopPanel, {}, 30, 15);
+  EXPECT_EQ(form->Left(), 120);
+  EXPECT_EQ(form->Top(), 105);
+  form->ResultPanelMouseUp(form->TopPanel, mbLeft, {}, 30, 15);
+  form->ResultPanelMouseMove(form->TopPanel, {}, 90, 90);
+  EXPECT_EQ(form->Left(), 120);
+}
+
+}  // namespace
