@@ -34,6 +34,9 @@ void ShowDesigner(TComponent* target, bool modal) {
   if (Designer()) Designer()(target, modal);
 }
 void SetGridsMaskHook(TGridsMaskHook hook) { GridsMask() = std::move(hook); }
+void ShowAllFields(TComponent* owner, bool all) {
+  if (GridsMask()) GridsMask()(owner, all ? QStringLiteral("*") : QString());
+}
 }  // namespace orvrootf
 
 void TRootForm::SetDestroyTagComponents(int tag) {
@@ -62,8 +65,7 @@ void TRootForm::PopUpShowAllFieldsClick(TObject* sender) {
   auto* item = dynamic_cast<TMenuItem*>(sender);
   if (item == nullptr) item = PopUpShowAllFields;
   if (item == nullptr) return;
-  if (orvrootf::GridsMask())
-    orvrootf::GridsMask()(this, item->Checked() ? QString() : QStringLiteral("*"));
+  orvrootf::ShowAllFields(this, !item->Checked());
   item->SetChecked(!item->Checked());
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/orvpanels.h"
 #include "core/orvcls.h"
+#include "orvactionfr.h"
 #include "orvbrowf.h"
 #include "orvbrowfr.h"
 #include "orvdm.h"
@@ -28,14 +29,18 @@ void Initialize() {
                    TOrvMainDM::StaticClass(), TMainDM::StaticClass(),
                    TCustomBrowFrame::StaticClass(), TBrowFrame::StaticClass(),
                    TUtilForm::StaticClass(), TResultForm::StaticClass(),
-                   TOrvDataModule::StaticClass(), TActionDM::StaticClass()});
+                   TOrvDataModule::StaticClass(), TActionDM::StaticClass(),
+                   TActionFrame::StaticClass(), TToolFrame::StaticClass(),
+                   TTabFrame::StaticClass()});
   // Scripts name these.
   orvcls::RegisterClasses({TBaseForm::StaticClass(), TBrowForm::StaticClass(),
                            TUtilForm::StaticClass(), TOrvDataModule::StaticClass(),
-                           TActionDM::StaticClass(),
+                           TActionDM::StaticClass(), TActionFrame::StaticClass(),
+                           TToolFrame::StaticClass(), TTabFrame::StaticClass(),
                            TCustomBrowFrame::StaticClass(), TBrowFrame::StaticClass()});
   TBaseForm::RegisterMessages();
   TMainForm::RegisterMessages();
+  TActionFrame::RegisterMessages();
   RegisterScreenResources();
 }
 

@@ -1,0 +1,88 @@
+// The base frames: admin-only "Все поля", the repeated editor hiding, the tool bar switch and
+// the tab frame that folds its panel to the tab strip.
+#include "platform/ui/messages.h"
+#include "screens/orvactionfr.h"
+#include "screens/orvrootf.h"
+#include "support/test_support.h"
+#include "support/ui_driver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Frames : public ::testing::Test {
+ protected:
+  uidriver::TClient client{QStringLiteral("HostName=/nonexistent;User ID=;Password=;")};
+};
+
+template <class T>
+T* Make(TComponent* owner) {
+  return static_cast<T*>(CreateComponentOfClass(T::StaticClass(), owner));
+}
+
+TEST_F(Frames, AllFieldsIsForAdministratorsAndToggles) {
+  for (bool admin : {false, true}) {
+    orvactionfr::SetAdminMode(admin);
+    auto* f = Make<TActionFrame>(nullptr);
+    EXPECT_EQ(f->ViewAllAction->Enabled(), admin);
+    f->Free();
+  }
+  QStringList masks;
+  orvrootf::SetGridsMaskHook([&](TComponent*, const QString& m) { masks << m; });
+  auto* f = Make<TActionFrame>(nullptr);
+  f->ViewAllActionExecute(nullptr);
+  f->ViewAllActionExecute(nullptr);
+  EXPECT_EQ(masks, (QStringList{QStringLiteral("*"), QString()}));
+  EXPECT_FALSE(f->ViewAllAction->Checked());
+  orvrootf::SetGridsMaskHook(nullptr);
+  orvactionfr::SetAdminMode(false);
+  f->Free();
+}
+
+TEST_F(Frames, HidingTheEditorRepeatsOncePerCount) {
+  auto* f = Make<TActionFrame>(nullptr);
+  DeliverPendingMessages();
+  PostMessageTo(f, orvactionfr::AM_HIDEEDITOR, 0, 2);
+  EXPECT_EQ(DeliverPendingMessages(), 3);
+  f->Free();
+}
+
+TEST_F(Frames, TheToolBarSwitchHidesTheWholeStrip) {
+  auto* f = Make<TToolFrame>(nullptr);
+  ASSERT_NE(f->ToolFormPanel, nullptr);
+  EXPECT_TRUE(f->ToolBarViewAction->Checked());
+  f->ToolBarViewActionExecute(nullptr);
+  EXPECT_FALSE(f->ToolFormPanel->Visible());
+  f->ToolBarViewActionExecute(nullptr);
+  EXPECT_TRUE(f->ToolFormPanel->Visible());
+  f->Free();
+}
+
+TEST_F(Frames, FlatTabsFoldThePanelWhenTheCurrentTabIsClickedAgain) {
+  auto* form = new TForm(nullptr);
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetAlign(alTop);
+  panel->SetHeight(200);
+  auto* tabs = Make<TTabFrame>(panel);
+  ASSERT_EQ(tabs->Parent(), panel);
+  EXPECT_EQ(tabs->PageControl->Style(), tsFlatButtons);
+  for (int i = 0; i < 2; ++i) (new TTabSheet(tabs))->SetPageControl(tabs->PageControl);
+  tabs->PageControl->SetActivePageIndex(0);
+  tabs->AdjustHeight();  // records the page
+  tabs->AdjustHeight();  // the same tab again: folds
+  EXPECT_EQ(panel->Height(), 28);
+  tabs->AdjustHeight();  // and unfolds
+  EXPECT_EQ(panel->Height(), 200);
+  tabs->PageControl->SetActivePageIndex(1);
+  tabs->AdjustHeight();  // another tab: only recorded
+  EXPECT_EQ(panel->Height(), 200);
+  EXPECT_EQ(tabs->LastPageIndex, 1);
+  // The notebook switch hides and shows the panel.
+  tabs->ViewTabActionExecute(nullptr);
+  EXPECT_FALSE(panel->Visible());
+  EXPECT_FALSE(tabs->ViewTabAction->Checked());
+  form->Free();
+}
+
+}  // namespace
