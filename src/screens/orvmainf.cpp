@@ -321,9 +321,9 @@ void TMainForm::AMNewWindow() {
   TOrvApp* app = orvlib99::FindOrvApp();
   QString missing;
   if (app == nullptr || !app->HasScript(script))
-    missing = QStringLiteral("сценарий \"%1\"").arg(script);
+    missing = QStringLiteral("сценария \"%1\"").arg(script);
   else
-    missing = QStringLiteral("список \"%1\" или его элементы").arg(list);
+    missing = QStringLiteral("списка \"%1\"").arg(list);
   orvmsg::ShowAttention(QStringLiteral("Дерево не открыто: в базе нет %1.").arg(missing));
 }
 

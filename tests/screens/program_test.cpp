@@ -3,7 +3,9 @@
 #include "support/test_support.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
+#include <QtCore/QThread>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
@@ -56,6 +58,52 @@ TEST(Program, LogsInAsBuhAndSavesTheMainWindow) {
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_FALSE(QImage(png).isNull()) << where.toStdString();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of the demo without the object script of the first tab.
+QString DemoWithoutTreeScript() {
+  const QString name = QStringLiteral("orvdemo_notree_%1").arg(QCoreApplication::applicationPid());
+  const QString admin = QStringLiteral("host=%1 user=%2 dbname=postgres")
+                            .arg(testsupport::PgHost(), testsupport::PgUser());
+  auto psql = [&](const QString& db, const QString& sql) {
+    QProcess p;
+    p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"),
+                                     testsupport::PgHost(), QStringLiteral("-U"), testsupport::PgUser(),
+                                     QStringLiteral("-d"), db, QStringLiteral("-c"), sql});
+    p.waitForFinished(60000);
+    return p.exitCode() == 0;
+  };
+  psql(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+  // Other programs clone the template at the same moment: try again.
+  for (int i = 0; i < 50; ++i) {
+    if (psql(QStringLiteral("postgres"),
+             QStringLiteral("CREATE DATABASE %1 TEMPLATE orvdemo").arg(name)))
+      break;
+    QThread::msleep(200);
+  }
+  psql(name, QStringLiteral("DELETE FROM setup_scripts WHERE rootid = '.Дерево'"));
+  return name;
+}
+
+TEST(Program, AMissingTreeScriptIsNamedAndTheLoginStillSucceeds) {
+  if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
+  const QString db = DemoWithoutTreeScript();
+  const QString png = testsupport::TempFolder() + "/notree.png";
+  const TOrvRun r = Orv({QStringLiteral("host=%1 dbname=%2").arg(testsupport::PgHost(), db),
+                         QStringLiteral("--shot"), png},
+                        "buh\nbuh\n");
+  EXPECT_EQ(r.code, 1);  // no tab to picture
+  EXPECT_EQ(r.err, S("orv: Внимание!: Дерево не открыто: в базе нет сценария \".Дерево\".\n"));
+  QProcess drop;
+  drop.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"),
+                                      testsupport::PgHost(), QStringLiteral("-U"), testsupport::PgUser(),
+                                      QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-c"),
+                                      QStringLiteral("DROP DATABASE IF EXISTS %1").arg(db)});
+  drop.waitForFinished(60000);
 }
 
 }  // namespace
