@@ -131,7 +131,9 @@ TEST_F(Masters, NamesChooseTheirSourceAndUnknownOnesLeaveTheParameterAlone) {
     p->SetValue(Variant("old"));
     EXPECT_EQ(orvdb::FillParamFromName(detail, p), c.filled);
     EXPECT_EQ(p->AsString(), S(c.value));
-    if (!c.filled) EXPECT_EQ(p->DataType(), ftString);
+    if (!c.filled) {
+      EXPECT_EQ(p->DataType(), ftString);
+    }
   }
 }
 

@@ -7,7 +7,7 @@ namespace {
 // Pages that keep what is added to them, one line per text.
 class RecordingPages : public TDocPages {
  public:
-  explicit RecordingPages(int n) : slots_(size_t(n)), states_(size_t(n)), lines(size_t(n)) {}
+  explicit RecordingPages(int n) : lines(size_t(n)), slots_(size_t(n)), states_(size_t(n)) {}
   int Count() override { return static_cast<int>(slots_.size()); }
   TDocPageState& State(int page) override { return states_[size_t(page)]; }
   THPageSlot& Slot(int page) override { return slots_[size_t(page)]; }

@@ -90,7 +90,9 @@ class ResultFile : public RunTest {
   ResultFile() {
     onFinish = [this](TRF& rf) {
       claimed = rf.ResultFile;
-      if (!rf.Failed) EXPECT_EQ(rf.Pars->Defs.DefValue("RepFile"), rf.ResultFile);
+      if (!rf.Failed) {
+        EXPECT_EQ(rf.Pars->Defs.DefValue("RepFile"), rf.ResultFile);
+      }
     };
   }
   // Runs FILE with the mask and REPBUILD, then asks for the companion folder.

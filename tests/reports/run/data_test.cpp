@@ -230,8 +230,9 @@ TEST_F(QueryKeys, InsertIntoTablePairingsAndRollback) {
           << c.keys << " -> " << Var("LastErrText").toStdString();
     else
       EXPECT_EQ(Var("LastErrText"), "") << c.keys;
-    if (c.names)
+    if (c.names) {
       EXPECT_EQ(db->Scalar("select string_agg(name, ',' order by id) from dest"), c.names);
+    }
   }
 }
 

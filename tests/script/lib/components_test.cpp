@@ -201,7 +201,9 @@ TEST_F(ComponentsTest, SignAndRound) {
     TYR* before = args.Top();
     EXPECT_EQ(sign.Run(&args), 0);
     EXPECT_EQ(Stack(args), S(stack)) << value;
-    if (value == 0) EXPECT_EQ(args.Top(), before);
+    if (value == 0) {
+      EXPECT_EQ(args.Top(), before);
+    }
   }
   TYA text;
   text.Push(new tyrString(S("1")));
