@@ -5,6 +5,8 @@
 // Reads the nested key listing and the argument-code tables and writes the TKeys
 // enumeration (OUT_HEADER) and the catalogue rows, row paths and code tables (OUT_SOURCE).
 // Plain standard C++ so that it builds before anything else of the project.
+#include "../cli.h"
+
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -33,6 +35,11 @@ struct Row {
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
+// An input file that cannot be read: a usage error, not a fault of its text.
+struct CannotRead : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -40,7 +47,7 @@ std::string Upper(std::string s) {
 
 std::string ReadFile(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
-  if (!in) Fail("cannot read " + name);
+  if (!in) throw CannotRead("cannot read " + name);
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
@@ -372,11 +379,19 @@ void WriteIfChanged(const std::string& name, const std::string& text) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: orv_keycatalog KEYS ARGCODES OUT_HEADER OUT_SOURCE\n"
+    "Writes the report key catalogue (the TKeys enumeration to OUT_HEADER, the catalogue\n"
+    "rows and argument-code tables to OUT_SOURCE) from the key listing KEYS and the\n"
+    "argument-code tables ARGCODES; a file whose text is unchanged is not touched.\n";
+
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: orv_keycatalog KEYS ARGCODES OUT_HEADER OUT_SOURCE\n";
-    return 2;
-  }
+  if (argc > 1 && orvcli::IsHelp(argv[1])) return orvcli::Help(kUsage);
+  for (int i = 1; i < argc; ++i)
+    if (orvcli::IsOption(argv[i]))
+      return orvcli::UsageError("orv_keycatalog",
+                                ("unknown option " + std::string(argv[i])).c_str(), kUsage);
+  if (argc != 5) return orvcli::UsageError("orv_keycatalog", "four files expected", kUsage);
   try {
     std::string listing;
     for (const std::string& line : Lines(ReadFile(argv[1]))) {
@@ -458,6 +473,8 @@ int main(int argc, char** argv) {
 
     WriteIfChanged(argv[3], h.str());
     WriteIfChanged(argv[4], c.str());
+  } catch (const CannotRead& e) {
+    return orvcli::UsageError("orv_keycatalog", e.what(), kUsage);
   } catch (const std::exception& e) {
     std::cerr << "orv_keycatalog: " << e.what() << "\n";
     return 1;

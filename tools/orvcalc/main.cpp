@@ -1,7 +1,9 @@
 // orvcalc PROGRAM_FILE [FORMULA ...]: starts the program's units as the client does (the
 // registry with the runtime library), compiles the program file into that registry, then
 // prints, per formula, the Variant type code, a TAB and the value (or "error", a TAB and the
-// message), and shuts the units down. Exit code 0 when everything compiled.
+// message), and shuts the units down. Exit code 0 when everything compiled, 1 when not, 2 for
+// bad arguments or an unreadable program file.
+#include "../cli.h"
 #include "core/orvenv.h"
 #include "script/orvcodeh.h"
 #include "script/orvcoder.h"
@@ -9,6 +11,7 @@
 #include <QtCore/QFile>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -44,22 +47,24 @@ int Run(TRootCls* root, const QString& program, int argc, char** argv) {
   return exitCode;
 }
 
+const char kUsage[] =
+    "usage: orvcalc PROGRAM_FILE [FORMULA ...]\n"
+    "Starts the program's units as the client does (the script registry with its\n"
+    "runtime library), compiles PROGRAM_FILE (may be empty) and prints, per\n"
+    "FORMULA, its Variant type code, a TAB and its value.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr,
-                 "usage: orvcalc PROGRAM_FILE [FORMULA ...]\n"
-                 "Starts the program's units as the client does (the script registry with its\n"
-                 "runtime library), compiles PROGRAM_FILE (may be empty) and prints, per\n"
-                 "FORMULA, its Variant type code, a TAB and its value.\n");
-    return 1;
-  }
+  // Options come before the program file only: a formula may well start with a minus.
+  if (argc < 2) return orvcli::UsageError("orvcalc", "", kUsage);
+  if (orvcli::IsHelp(argv[1])) return orvcli::Help(kUsage);
+  if (orvcli::IsOption(argv[1]))
+    return orvcli::UsageError("orvcalc", (std::string("unknown option ") + argv[1]).c_str(),
+                              kUsage);
   QFile file(QString::fromLocal8Bit(argv[1]));
-  if (!file.open(QIODevice::ReadOnly)) {
-    std::fprintf(stderr, "orvcalc: cannot read %s\n", argv[1]);
-    return 1;
-  }
+  if (!file.open(QIODevice::ReadOnly))
+    return orvcli::UsageError("orvcalc", (std::string("cannot read ") + argv[1]).c_str(), kUsage);
   const QString program = QString::fromUtf8(file.readAll());
 
   try {

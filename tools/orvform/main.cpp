@@ -1,6 +1,9 @@
-// orvform FILE [--png OUT]: reads a component-text file into a live form offscreen, lists
-// every component with its class and bounds after alignment, and writes the form as a PNG.
-// Event names in the text are accepted without being bound, so any stored form opens.
+// orvform FILE [--root form|frame|module] [--png OUT]: reads a component-text file into a live
+// form, frame or data module offscreen, lists every component with its class and bounds after
+// alignment, and writes a form or frame as a PNG. Event names in the text are accepted without
+// being bound, so any stored root opens.
+#include "../cli.h"
+#include "platform/classes/classregistry.h"
 #include "platform/classes/comptext.h"
 #include "platform/classes/reader.h"
 #include "platform/classes/rtlclasses.h"
@@ -14,8 +17,44 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
+
+const char kUsage[] =
+    "usage: orvform FILE [--root form|frame|module] [--png OUT]\n"
+    "Reads the component text of FILE into a form, frame or data module offscreen, lists\n"
+    "every component with its class and bounds, and with --png draws the form or frame\n"
+    "into OUT. The root's kind follows its class: a registered class says it, else a class\n"
+    "name with \"Frame\" in it is a frame, one with \"Module\" a data module, any other a\n"
+    "form; --root overrides that. Exit codes: 0 done, 1 the text cannot be read into the\n"
+    "root, 2 bad arguments or an unreadable file.\n";
+
+enum class RootKind { Form, Frame, Module };
+
+bool ParseKind(const char* text, RootKind& kind) {
+  if (std::strcmp(text, "form") == 0)
+    kind = RootKind::Form;
+  else if (std::strcmp(text, "frame") == 0)
+    kind = RootKind::Frame;
+  else if (std::strcmp(text, "module") == 0)
+    kind = RootKind::Module;
+  else
+    return false;
+  return true;
+}
+
+RootKind KindOfClass(const QString& className) {
+  if (TClass cls = GetClass(className)) {
+    if (cls->InheritsFrom(TCustomFrame::StaticClass())) return RootKind::Frame;
+    if (cls->InheritsFrom(TDataModule::StaticClass())) return RootKind::Module;
+    return RootKind::Form;
+  }
+  if (className.contains(QLatin1String("Frame"), Qt::CaseInsensitive)) return RootKind::Frame;
+  if (className.contains(QLatin1String("Module"), Qt::CaseInsensitive)) return RootKind::Module;
+  return RootKind::Form;
+}
 
 TMethod Unbound(TComponent* root, const QString& name) {
   static QHash<QString, TMethodInfo*> pending;
@@ -28,8 +67,8 @@ TMethod Unbound(TComponent* root, const QString& name) {
 }
 
 void List(TComponent* c, int depth) {
-  QString line = QString(depth * 2, QLatin1Char(' ')) + c->Name() + QStringLiteral(": ") +
-                 c->ClassName();
+  QString line =
+      QString(depth * 2, QLatin1Char(' ')) + c->Name() + QStringLiteral(": ") + c->ClassName();
   if (auto* control = dynamic_cast<TControl*>(c)) {
     line += QStringLiteral(" %1,%2 %3x%4")
                 .arg(control->Left())
@@ -47,34 +86,73 @@ void List(TComponent* c, int depth) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qt(argc, argv);
-  const QStringList args = qt.arguments();
-  if (args.size() < 2 || (args.size() != 2 && (args.size() != 4 || args[2] != "--png"))) {
-    std::fputs("usage: orvform FILE [--png OUT]\n", stderr);
-    return 2;
+  // The arguments are read before Qt sees them: Qt takes some options of its own.
+  const char* fileName = nullptr;
+  const char* png = nullptr;
+  bool kindGiven = false;
+  RootKind kind = RootKind::Form;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (orvcli::IsHelp(argv[i])) return orvcli::Help(kUsage);
+    if (a == "--png" || a == "--root") {
+      if (i + 1 >= argc)
+        return orvcli::UsageError("orvform", (a + " needs a value").c_str(), kUsage);
+      if (a == "--png")
+        png = argv[++i];
+      else if (!ParseKind(argv[++i], kind))
+        return orvcli::UsageError("orvform", "--root takes form, frame or module", kUsage);
+      else
+        kindGiven = true;
+    } else if (orvcli::IsOption(argv[i])) {
+      return orvcli::UsageError("orvform", ("unknown option " + a).c_str(), kUsage);
+    } else if (fileName != nullptr) {
+      return orvcli::UsageError("orvform", "one FILE at most", kUsage);
+    } else {
+      fileName = argv[i];
+    }
   }
+  if (fileName == nullptr) return orvcli::UsageError("orvform", "no FILE", kUsage);
+  QFile file(QString::fromLocal8Bit(fileName));
+  if (!file.open(QIODevice::ReadOnly))
+    return orvcli::UsageError("orvform", (std::string("cannot read ") + fileName).c_str(), kUsage);
+  const QString text = QString::fromUtf8(file.readAll());
+
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  QApplication qt(qtArgc, argv);
   DescribeRuntimeClasses();
   RegisterDataClasses();
   RegisterUIClasses();
   TApplication app(nullptr);
   try {
-    QFile file(args[1]);
-    if (!file.open(QIODevice::ReadOnly))
-      throw EFOpenError(QStringLiteral("Cannot open file \"%1\"").arg(args[1]));
-    const QString text = QString::fromUtf8(file.readAll());
     TTextObject parsed = ParseComponentText(text);
-    // The root becomes a plain form of the layer whatever the stored class is.
-    auto* form = static_cast<TCustomForm*>(CreateNewOfClass(TForm::StaticClass(), &app));
+    if (!kindGiven) kind = KindOfClass(parsed.ClassName);
+    if (kind == RootKind::Module && png != nullptr)
+      throw Exception(QStringLiteral("a data module has nothing to draw: leave out --png"));
+    // The root becomes a plain form, frame or data module of the layer whatever the stored
+    // class is; a frame is drawn on a form of its own size.
+    TClass rootClass = kind == RootKind::Frame    ? TFrame::StaticClass()
+                       : kind == RootKind::Module ? TDataModule::StaticClass()
+                                                  : TForm::StaticClass();
+    TComponent* root = CreateNewOfClass(rootClass, &app);
     TReader reader;
     reader.OnFindMethod = &Unbound;
-    reader.ReadRootComponent(parsed, form);
-    form->Widget();
-    List(form, 0);
-    for (TComponent* c : form->ComponentList()) {
-      if (dynamic_cast<TControl*>(c) == nullptr) std::printf("%s: %s\n", qPrintable(c->Name()), qPrintable(c->ClassName()));
+    reader.ReadRootComponent(parsed, root);
+    TCustomForm* drawn = dynamic_cast<TCustomForm*>(root);
+    if (auto* frame = dynamic_cast<TCustomFrame*>(root)) {
+      drawn = static_cast<TCustomForm*>(CreateNewOfClass(TForm::StaticClass(), &app));
+      drawn->SetBorderStyle(bsNone);
+      drawn->SetClientWidth(frame->Left() + frame->Width());
+      drawn->SetClientHeight(frame->Top() + frame->Height());
+      frame->SetParent(drawn);
     }
-    if (args.size() == 4) form->RenderToPng(args[3]);
+    if (drawn != nullptr) drawn->Widget();
+    List(root, 0);
+    for (TComponent* c : root->ComponentList()) {
+      if (dynamic_cast<TControl*>(c) == nullptr)
+        std::printf("%s: %s\n", qPrintable(c->Name()), qPrintable(c->ClassName()));
+    }
+    if (png != nullptr) drawn->RenderToPng(QString::fromLocal8Bit(png));
   } catch (const Exception& e) {
     std::fprintf(stderr, "orvform: %s\n", e.Message().toUtf8().constData());
     return 1;

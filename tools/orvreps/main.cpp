@@ -3,6 +3,7 @@
 // queries go to the database of the libpq connection string (default: libpq's environment),
 // messages go to stderr (UTF-8, a line each) and the produced result files to stdout.
 // Exit codes: 0 success, 1 failed run, 2 bad arguments or no database, 3 stopped.
+#include "../cli.h"
 #include "core/orvenv.h"
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"
@@ -36,11 +37,17 @@ void Line(FILE* to, const QString& text) {
   std::fflush(to);
 }
 
+const char kUsage[] =
+    "usage: orvreps SCRIPT [--db CONNINFO] [--def NAME=VALUE]... [--timeout SECONDS]\n"
+    "Runs a report key script without a window. CONNINFO is a libpq connection string\n"
+    "(default: libpq's PG* environment); give the password in PGPASSWORD or a password\n"
+    "file readable by its owner only (PGPASSFILE, default ~/.pgpass), not in CONNINFO,\n"
+    "where the process list shows it. Messages go to stderr, the result files' paths to\n"
+    "stdout. Exit codes: 0 done, 1 the run failed, 2 bad arguments or no database,\n"
+    "3 stopped (a signal or --timeout).\n";
+
 int Usage(const QString& why) {
-  if (!why.isEmpty()) Line(stderr, QStringLiteral("orvreps: ") + why);
-  Line(stderr, QStringLiteral("usage: orvreps SCRIPT [--db CONNINFO] [--def NAME=VALUE]... "
-                              "[--timeout SECONDS]"));
-  return 2;
+  return orvcli::UsageError("orvreps", why.toUtf8().constData(), kUsage);
 }
 
 void OnSignal(int) { TRF::StopRequested = true; }
@@ -131,6 +138,7 @@ int BackendPid(TZConnection& conn) {
 int main(int argc, char** argv) {
   Args a;
   for (int i = 1; i < argc; ++i) {
+    if (orvcli::IsHelp(argv[i])) return orvcli::Help(kUsage);
     const QString arg = QString::fromLocal8Bit(argv[i]);
     auto value = [&](QString& out) {
       if (i + 1 >= argc) return false;
@@ -148,13 +156,15 @@ int main(int argc, char** argv) {
       bool ok = false;
       a.timeout = value(v) ? v.toInt(&ok) : 0;
       if (!ok || a.timeout <= 0) return Usage(QStringLiteral("--timeout needs whole seconds"));
-    } else if (arg.startsWith(QLatin1String("--")) || !a.script.isEmpty()) {
+    } else if (orvcli::IsOption(argv[i])) {
+      return Usage(QStringLiteral("unknown option ") + arg);
+    } else if (!a.script.isEmpty()) {
       return Usage(QStringLiteral("unexpected argument ") + arg);
     } else {
       a.script = arg;
     }
   }
-  if (a.script.isEmpty()) return Usage(QString());
+  if (a.script.isEmpty()) return Usage(QStringLiteral("no SCRIPT"));
   QString text;
   if (!orvReps_Lib::LoadFileToStr(text, a.script))
     return Usage(QStringLiteral("cannot read ") + a.script);

@@ -5,8 +5,10 @@
 // then counts. Exit 0 without findings, 1 with, 2 when the scripts cannot be read.
 //
 //   orvsweep [--host H] [--port P] [--db NAME] [--user U] [VIEW]
-// VIEW defaults to SCRIPTS_V; the connection to the PG* variables of libpq. The password is
-// taken from PGPASSWORD only, never from the command line.
+// VIEW defaults to SETUP_SCRIPTS_V, the script view of the setup alias that the client reads;
+// the connection to the PG* variables of libpq. The password is taken from PGPASSWORD or the
+// password file, never from the command line.
+#include "../cli.h"
 #include "core/orvenv.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
@@ -21,9 +23,17 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr, "usage: orvsweep [--host H] [--port P] [--db NAME] [--user U] [VIEW]\n");
-  return 2;
+const char kUsage[] =
+    "usage: orvsweep [--host H] [--port P] [--db NAME] [--user U] [VIEW]\n"
+    "Compiles and reads every stored script of VIEW (default SETUP_SCRIPTS_V, the\n"
+    "client's script view) without running anything, and prints one line per finding:\n"
+    "kind, script ID, line, text; then counts. The connection defaults to libpq's PG*\n"
+    "variables; the password comes from PGPASSWORD or a password file (PGPASSFILE),\n"
+    "never from the command line. Exit codes: 0 no findings, 1 findings, 2 bad\n"
+    "arguments or unreadable scripts.\n";
+
+int Usage(const QString& why) {
+  return orvcli::UsageError("orvsweep", why.toUtf8().constData(), kUsage);
 }
 
 QString Env(const char* name) { return qEnvironmentVariable(name); }
@@ -33,24 +43,34 @@ QString Env(const char* name) { return qEnvironmentVariable(name); }
 int main(int argc, char** argv) {
   QString host = Env("PGHOST"), db = Env("PGDATABASE"), user = Env("PGUSER");
   int port = Env("PGPORT").toInt();
-  QString view = QStringLiteral("SCRIPTS_V");
+  QString view = QStringLiteral("SETUP_SCRIPTS_V");
+  bool viewGiven = false;
   for (int i = 1; i < argc; ++i) {
+    if (orvcli::IsHelp(argv[i])) return orvcli::Help(kUsage);
     const QString a = QString::fromLocal8Bit(argv[i]);
-    auto next = [&]() -> QString {
-      return i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString();
-    };
+    QString value;
+    const bool takesValue = a == QLatin1String("--host") || a == QLatin1String("--port") ||
+                            a == QLatin1String("--db") || a == QLatin1String("--user");
+    if (takesValue) {
+      if (i + 1 >= argc) return Usage(a + QStringLiteral(" needs a value"));
+      value = QString::fromLocal8Bit(argv[++i]);
+    }
+    bool ok = true;
     if (a == QLatin1String("--host"))
-      host = next();
+      host = value;
     else if (a == QLatin1String("--port"))
-      port = next().toInt();
+      port = value.toInt(&ok);
     else if (a == QLatin1String("--db"))
-      db = next();
+      db = value;
     else if (a == QLatin1String("--user"))
-      user = next();
-    else if (a.startsWith(QLatin1String("-")))
-      return Usage();
+      user = value;
+    else if (orvcli::IsOption(argv[i]))
+      return Usage(QStringLiteral("unknown option ") + a);
+    else if (viewGiven)
+      return Usage(QStringLiteral("one VIEW at most"));
     else
-      view = a;
+      view = a, viewGiven = true;
+    if (!ok || port < 0) return Usage(QStringLiteral("--port needs a port number"));
   }
   static const QRegularExpression name(
       QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));

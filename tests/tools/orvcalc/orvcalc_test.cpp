@@ -51,7 +51,7 @@ TEST(Orvcalc, ReachesTheRuntimeLibraryGroups) {
 
 TEST(Orvcalc, UsageSaysItStartsTheUnits) {
   const Outcome r = RunOrvcalc({});
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_TRUE(r.err.startsWith(QStringLiteral("usage: orvcalc PROGRAM_FILE [FORMULA ...]")));
   EXPECT_TRUE(r.err.contains(QStringLiteral("runtime library"))) << r.err.toStdString();
 }
