@@ -1,36 +1,76 @@
 // The demo's report, as the README's run command runs it, against this program's demo copy.
+// The password reaches orvreps through libpq's environment, never its command line.
 #include "demo_conn.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
-TEST(DemoReport, InvoiceRegisterIsWrittenAndWellFormed) {
-  REQUIRE_DEMO();
+namespace {
+
+struct ReportRun {
+  int exitCode = -1;
+  QString out, err;
+  QByteArray html;
+};
+
+ReportRun RunInvoices(const QProcessEnvironment& env) {
   QTemporaryDir out;
   QProcess p;
+  p.setProcessEnvironment(env);
   p.start(QStringLiteral(ORVREPS_BIN),
           {QStringLiteral(ORV_DEMO_REPORTS "/invoices.rep"), QStringLiteral("--db"),
-           QStringLiteral("host=%1 dbname=%2 user=buh password=%3")
-               .arg(testsupport::PgHost(), testsupport::DemoDatabase(),
-                    testsupport::DemoPassword(QStringLiteral("buh"))),
+           QStringLiteral("host=%1 dbname=%2 user=buh")
+               .arg(testsupport::PgHost(), testsupport::DemoDatabase()),
            QStringLiteral("--def"), QStringLiteral("OUT=") + out.path()});
-  ASSERT_TRUE(p.waitForFinished(60000));
-  const QString err = QString::fromUtf8(p.readAllStandardError());
-  ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
-  const QString file = out.filePath(QStringLiteral("invoices.html"));
-  EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), file);
+  EXPECT_TRUE(p.waitForFinished(60000));
+  ReportRun r{p.exitCode(),
+              QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+              QString::fromUtf8(p.readAllStandardError()),
+              {}};
+  QFile f(out.filePath(QStringLiteral("invoices.html")));
+  if (r.exitCode == 0 && r.out == f.fileName() && f.open(QIODevice::ReadOnly)) {
+    r.html = f.readAll();
+    EXPECT_EQ(testsupport::XmllintComplaints(f.fileName(), true), QString());
+  }
+  return r;
+}
 
-  QFile f(file);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QByteArray html = f.readAll();
+QProcessEnvironment WithoutPasswords() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("PGPASSWORD"));
+  env.remove(QStringLiteral("PGPASSFILE"));
+  return env;
+}
+
+}  // namespace
+
+TEST(DemoReport, InvoiceRegisterIsWrittenWithThePasswordFromTheEnvironmentOrAFile) {
+  REQUIRE_DEMO();
+  QProcessEnvironment byVariable = WithoutPasswords();
+  byVariable.insert(QStringLiteral("PGPASSWORD"), testsupport::DemoPassword(QStringLiteral("buh")));
+
+  const QString passFile = testsupport::TempFolder() + QStringLiteral("/pgpass");
+  QFile f(passFile);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(("*:*:*:buh:" + testsupport::DemoPassword(QStringLiteral("buh"))).toUtf8() + "\n");
+  f.close();
+  f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  QProcessEnvironment byFile = WithoutPasswords();
+  byFile.insert(QStringLiteral("PGPASSFILE"), passFile);
+
+  const ReportRun a = RunInvoices(byVariable);
+  ASSERT_EQ(a.exitCode, 0) << a.err.toStdString();
   // Code page 1251: the grand total's legend and a month's group title.
-  EXPECT_TRUE(html.contains("\xc2\xf1\xe5\xe3\xee:")) << "Всего:";
-  EXPECT_TRUE(html.contains("ColSpan=6>2024-01"));
+  EXPECT_TRUE(a.html.contains("\xc2\xf1\xe5\xe3\xee:")) << "Всего:";
+  EXPECT_TRUE(a.html.contains("ColSpan=6>2024-01"));
 
-  QProcess lint;
-  lint.start(QStringLiteral("xmllint"),
-             {QStringLiteral("--html"), QStringLiteral("--noout"), file});
-  ASSERT_TRUE(lint.waitForFinished(20000));
-  EXPECT_EQ(QString::fromLocal8Bit(lint.readAllStandardError()), QString());
+  const ReportRun b = RunInvoices(byFile);
+  ASSERT_EQ(b.exitCode, 0) << b.err.toStdString();
+  EXPECT_EQ(a.html, b.html);
+
+  QProcessEnvironment wrong = WithoutPasswords();
+  wrong.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("not-the-password"));
+  EXPECT_EQ(RunInvoices(wrong).exitCode, 2);
+  EXPECT_EQ(RunInvoices(WithoutPasswords()).exitCode, 2);
 }

@@ -84,10 +84,12 @@ bool ApplyConninfo(TZConnection& c, const QString& conninfo, QString& error) {
       c.SetDatabase(v);
     else if (k == QLatin1String("user"))
       c.SetUser(v);
-    else if (k == QLatin1String("password"))
+    else if (k == QLatin1String("password")) {
       c.SetPassword(v);
-    else if (k == QLatin1String("connect_timeout") || k == QLatin1String("sslmode") ||
-             k == QLatin1String("options"))
+      Line(stderr, QStringLiteral("orvreps: a password in --db shows in the process list: "
+                                  "give it in PGPASSWORD or a password file (PGPASSFILE)"));
+    } else if (k == QLatin1String("connect_timeout") || k == QLatin1String("sslmode") ||
+               k == QLatin1String("options"))
       c.Properties()->Add(k + QLatin1Char('=') + v);
   }
   PQconninfoFree(opts);
