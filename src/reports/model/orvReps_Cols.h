@@ -2,7 +2,7 @@
 // Report columns: binding, totals per grouping level, widths, automatic widths and their
 // placement on horizontal pages; calculated columns in calculation order.
 #include "platform/rtl/variant.h"
-#include "reports/output/orvReps_Types.h"
+#include "reports/model/orvReps_Types.h"
 
 #include <QtCore/QString>
 

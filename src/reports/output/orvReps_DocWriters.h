@@ -2,8 +2,8 @@
 // Tables of the markup outputs and the file encoding of output lines; the HTML document
 // frames are in orvReps_HtmlDoc.h.
 #include "reports/lang/orvReps_Values.h"
+#include "reports/model/orvReps_Types.h"
 #include "reports/output/orvReps_HtmlDoc.h"
-#include "reports/output/orvReps_Types.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

@@ -9,9 +9,9 @@
 // once and spill from a small buffer to an owner-only temporary file. Document head lines are
 // kept apart and written first. The bytes of the file do not depend on the spill threshold.
 #include "reports/model/orvReps_Cols.h"
+#include "reports/model/orvReps_Types.h"
 #include "reports/output/orvReps_DocBlocks.h"
 #include "reports/output/orvReps_LevelRows.h"
-#include "reports/output/orvReps_Types.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QStringList>

@@ -1,7 +1,5 @@
 #include "reports/output/orvReps_LevelRows.h"
 
-#include "reports/run/orvReps_RunClasses.h"
-
 namespace {
 
 bool ShowsTotal(const TCol& c) { return c.TotalKind != ttNone && c.TotalKind != ttCalcNotShow; }
