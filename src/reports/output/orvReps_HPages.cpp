@@ -391,16 +391,16 @@ void THRepsPages::SheetColumns(TCols& cols, const THPagesPartSettings& part) {
   const auto lastMask = [](const TCol& c) { return c.GetHPagePos(0, false); };
   const auto firstMask = [](const TCol& c) { return c.GetHPagePos(0, true); };
   qint32 freeze = -1;
-  if (!part.FreezeColsName.isEmpty()) {
-    const TCol* c = cols.FindCol(orvReps_Lib::UpperCase(part.FreezeColsName));
+  if (part.FreezeColsCount < 0) {
+    const TCol* c = cols.FindCol(orvReps_Lib::UpperCase(part.FreezeColsText));
     if (c && c->IsOnHPage(0)) freeze = lastMask(*c);
-  } else if (part.FreezeColsNumber >= 0) {
+  } else if (part.FreezeColsCount > 0) {
     qint32 total = 0, seen = 0;
     for (int i = 0; i < cols.Count(); ++i) {
       const TCol& c = cols.GetItem(i);
       if (!c.IsOnHPage(0)) continue;
       total += c.CurMaskSpan;
-      if (++seen == part.FreezeColsNumber) {
+      if (++seen == part.FreezeColsCount) {
         freeze = lastMask(c);
         break;
       }
@@ -411,10 +411,11 @@ void THRepsPages::SheetColumns(TCols& cols, const THPagesPartSettings& part) {
     if (FreezeCols < 0) FreezeCols = freeze;
     DefFreezeCols = freeze;
   }
-  QString titles = part.ThroughColsText;
-  if (titles.isEmpty() && !part.ThroughColsFirst.isEmpty() && !part.ThroughColsLast.isEmpty()) {
-    const TCol* a = cols.FindCol(orvReps_Lib::UpperCase(part.ThroughColsFirst));
-    const TCol* b = cols.FindCol(orvReps_Lib::UpperCase(part.ThroughColsLast));
+  QString titles = part.PrintTitleColsText;
+  if (titles.isEmpty() && !part.PrintTitleColsFirst.isEmpty() &&
+      !part.PrintTitleColsLast.isEmpty()) {
+    const TCol* a = cols.FindCol(orvReps_Lib::UpperCase(part.PrintTitleColsFirst));
+    const TCol* b = cols.FindCol(orvReps_Lib::UpperCase(part.PrintTitleColsLast));
     if (a && b && a->IsOnHPage(0) && b->IsOnHPage(0) && firstMask(*a) <= lastMask(*b)) {
       QString from, to;
       orvReps_Values::ExcelColName(from, firstMask(*a));

@@ -12,6 +12,7 @@
 #include "reports/model/orvReps_Types.h"
 #include "reports/output/orvReps_DocBlocks.h"
 #include "reports/output/orvReps_LevelRows.h"
+#include "reports/output/orvReps_SheetOptions.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QStringList>
@@ -91,18 +92,14 @@ struct TAW {
 
 enum TStickMode : qint32 { smLines, smAll, smTail };
 
-// What the split of one part reads of the part besides its columns.
-struct THPagesPartSettings {
+// What the split reads of a part; spreadsheet outputs also place its frozen and print-title
+// columns.
+struct THPagesPartSettings : TSheetCols {
   // Some column rounds its width to whole mask columns; the unit is the first mask column's
   // width (the sheet's mask list, else MASKWIDTHES).
   bool RoundToMask = false;
   qint32 MaskUnit = 0;
   bool Growth = false;  // ADDWIDTH
-  // Spreadsheet outputs: FREEZECOLS by column name or number (-1 none), THROUGHCOLS as an
-  // explicit text or a first and last column.
-  QString FreezeColsName;
-  qint32 FreezeColsNumber = -1;
-  QString ThroughColsText, ThroughColsFirst, ThroughColsLast;
 };
 
 class THRepsPages : public TDocPages {

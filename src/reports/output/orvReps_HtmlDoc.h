@@ -4,6 +4,7 @@
 // columns, print titles and row breaks, and the multi-sheet form: one file per sheet in the
 // companion folder and a frameset main file that lists them.
 #include "reports/model/orvReps_Types.h"
+#include "reports/output/orvReps_SheetOptions.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -14,17 +15,14 @@ class TRepsOutput;
 class THRepsPages;
 class TSheetNames;
 
-// What the head of one file shows; titles and tags come expanded.
-struct THtmlDocSettings {
+// What the head of one file shows: the sheet's view options and the rest; titles and tags
+// come expanded.
+struct THtmlDocSettings : TSheetView {
   QString Title, HeadTag, BodyTag;
   bool Dos = false;
-  bool ShowGrid = true, ShowHeadings = true, ShowOutline = true, SummaryAbove = true;
-  bool SummaryRight = false, TabsGiven = false, ShowTabs = false;
-  bool ShowHorScroll = true, ShowVerScroll = true;
-  qint32 FitWidth = -1, FitHeight = -1, PrintScale = -1, PaperSizeIndex = -1, Zoom = -1;
+  qint32 PaperSizeIndex = -1;
+  // Frozen columns and rows as counted on the sheet.
   qint32 ViewKind = -1, FreezeCols = -1, FreezeRows = 0;
-  bool BlackAndWhite = false;
-  quint32 Protect = 0;  // bits by the PROTECT code order
   QString RowBreaksXml, PrintTitlesXml;
   // Print titles as "$A:$C" and "$1:$3"; the run breaks into sheet files.
   QString PrintTitleCols, PrintTitleRows;

@@ -264,14 +264,13 @@ void PrepareSheetAreas(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   const TRepType t = rf.Out().RepType;
   const bool sheet = t == rtHExcel || t == rtFlatODS;
-  const TSheetOptions& o = rf.SheetOptions;
-  TPartSheetOptions& s = p.SheetOptions;
-  s.FreezeArea = sheet ? o.FreezeArea : 11;
-  s.FreezeLevel = o.FreezeLevel;
-  s.PrintTitleFirstArea = sheet ? o.PrintTitleFirstArea : 11;
-  s.PrintTitleFirstLevel = o.PrintTitleFirstLevel;
-  s.PrintTitleLastArea = o.PrintTitleLastArea;
-  s.PrintTitleLastLevel = o.PrintTitleLastLevel;
+  TSheetRows& s = p.SheetOptions;
+  s = rf.SheetOptions;
+  if (!sheet) {
+    s.FreezeArea = s.PrintTitleFirstArea = 11;
+    s.FreezeRowCount = 0;
+    s.PrintTitleRowsText.clear();
+  }
   if (p.TableWanted) {
     if (s.FreezeArea != 11) p.GroupBys.FindLevelByShowKind(s.FreezeLevel, s.FreezeArea, false);
     if (s.PrintTitleFirstArea != 11)
@@ -279,8 +278,6 @@ void PrepareSheetAreas(TRF& rf) {
     if (s.PrintTitleLastArea != 11)
       p.GroupBys.FindLevelByShowKind(s.PrintTitleLastLevel, s.PrintTitleLastArea, true);
   }
-  s.FreezeRowCount = sheet ? o.FreezeRowCount : 0;
-  s.PrintTitleRowsText = sheet ? o.PrintTitleRowsText : QString();
 }
 
 void DerivePassFlags(TRF& rf) {

@@ -218,7 +218,8 @@ class TRF : public TRepsRun {
   TDBLinks DBLinks;
   TReportFrames ReportFrames;
   TprepArgsKeys PrepArgsKeys;
-  // Page keys and spreadsheet options for the page driver and the writers.
+  // Page keys and spreadsheet options for the page driver and the writers; the run's sheet
+  // options are its view and rows (the columns are the parts').
   TRepsPageSettings PageSettings;
   TSheetOptions SheetOptions;
 

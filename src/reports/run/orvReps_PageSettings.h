@@ -3,6 +3,7 @@
 // record for the page driver and the document writers. The run's page settings and sheet
 // options live in TRF; the part's own sheet options in TReportPart.
 #include "reports/model/orvReps_Types.h"
+#include "reports/output/orvReps_SheetOptions.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -39,39 +40,4 @@ struct TRepsPageSettings {
   QString PendingText;
   // MARG of PAGE, in twips, until its side words are read.
   qint16 PendingMargin = 0;
-};
-
-// Areas are style-area numbers (0 HTEXT1 .. 4 HTEXT2, 11 none); levels -1 when not given.
-struct TSheetOptions {
-  bool ShowGrid = true, ShowHeadings = true;
-  bool ShowOutline = true, SummaryAbove = true, SummaryRight = false;
-  bool TabsGiven = false, ShowTabs = true;
-  bool ShowHorScroll = true, ShowVerScroll = true;
-  qint32 FitWidth = -1, FitHeight = -1;
-  qint32 PrintScale = -1, Zoom = -1;  // below 0: the default
-  bool BlackAndWhite = false;
-  // FREEZEROWS: a row count, or the rows down to an area of a level.
-  qint32 FreezeRowCount = 0, FreezeArea = 11, FreezeLevel = -1;
-  // THROUGHROWS: the "$1:$3" text (cleared when it names areas), the first and last areas
-  // with their levels, the first and last row numbers of the "$" form.
-  QString PrintTitleRowsText;
-  qint32 PrintTitleFirstArea = 11, PrintTitleFirstLevel = -1;
-  qint32 PrintTitleLastArea = 11, PrintTitleLastLevel = -1;
-  qint32 PrintTitleFirstRow = 0, PrintTitleLastRow = 0;
-  quint32 Protect = 0;  // bit n: protection code n of PROTECT
-};
-
-struct TPartSheetOptions {
-  // FREEZECOLS: the text, and the count (0 none, -1 up to the column the text names).
-  QString FreezeColsText;
-  qint32 FreezeColsCount = 0;
-  // THROUGHCOLS: given; the "$A:$D" form, or the first and last column names.
-  bool PrintTitleColsGiven = false;
-  QString PrintTitleColsText, PrintTitleColsFirst, PrintTitleColsLast;
-  // The run's FREEZEROWS and THROUGHROWS as preparation left them for this part: areas
-  // resolved to the level that shows them (11 none; a level of -1 when no level does).
-  qint32 FreezeRowCount = 0, FreezeArea = 11, FreezeLevel = -1;
-  QString PrintTitleRowsText;
-  qint32 PrintTitleFirstArea = 11, PrintTitleFirstLevel = -1;
-  qint32 PrintTitleLastArea = 11, PrintTitleLastLevel = -1;
 };

@@ -200,10 +200,12 @@ class TReportPart {
   std::vector<TRepsLinkPair> Links;  // pair i at index i-1
   TRepsDatas Datas;
   TIfMoreLines IfMoreLines;
-  // Twips per character (CHARWIDTH); PAGE EMPTY rules were given; FREEZECOLS, THROUGHCOLS.
+  // Twips per character (CHARWIDTH); PAGE EMPTY rules were given.
   qint32 CharWidth = 120;
   bool HasEmptyRowRules = false;
-  TPartSheetOptions SheetOptions;
+  // The part's FREEZECOLS and THROUGHCOLS; the run's FREEZEROWS and THROUGHROWS as
+  // preparation resolved them for this part.
+  TSheetOptions SheetOptions;
 
   // The table: columns, grouping levels and the document tags.
   TCols Cols;

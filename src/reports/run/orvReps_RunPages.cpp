@@ -32,16 +32,7 @@ THPagesPartSettings PartPageSettings(const TReportPart& p) {
   s.RoundToMask = p.MaskSpanUsed;
   s.MaskUnit = p.MaskWidths.empty() ? 0 : p.MaskWidths.front();
   s.Growth = p.AddWidthUsed;
-  const TPartSheetOptions& o = p.SheetOptions;
-  if (o.FreezeColsCount < 0)
-    s.FreezeColsName = o.FreezeColsText;
-  else if (o.FreezeColsCount > 0)
-    s.FreezeColsNumber = o.FreezeColsCount;
-  if (o.PrintTitleColsGiven) {
-    s.ThroughColsText = o.PrintTitleColsText;
-    s.ThroughColsFirst = o.PrintTitleColsFirst;
-    s.ThroughColsLast = o.PrintTitleColsLast;
-  }
+  static_cast<TSheetCols&>(s) = p.SheetOptions;
   return s;
 }
 
@@ -116,28 +107,13 @@ THtmlDocSettings& TReportSteps::TDocOut::HeadSettings() {
   s.BodyTag = p.BodyTag;
   s.ViewKind = Rf.ViewMode > 0 ? Rf.ViewMode : -1;
   if (Part) s.RowBreaksXml = Part->Doc.RowBreaksXml;
-  const TSheetOptions& o = Rf.SheetOptions;
-  s.ShowGrid = o.ShowGrid;
-  s.ShowHeadings = o.ShowHeadings;
-  s.ShowOutline = o.ShowOutline;
-  s.SummaryAbove = o.SummaryAbove;
-  s.SummaryRight = o.SummaryRight;
-  s.TabsGiven = o.TabsGiven;
-  s.ShowTabs = o.ShowTabs;
-  s.ShowHorScroll = o.ShowHorScroll;
-  s.ShowVerScroll = o.ShowVerScroll;
-  s.FitWidth = o.FitWidth;
-  s.FitHeight = o.FitHeight;
-  s.PrintScale = o.PrintScale;
-  s.Zoom = o.Zoom;
-  s.BlackAndWhite = o.BlackAndWhite;
-  s.Protect = o.Protect;
+  static_cast<TSheetView&>(s) = Rf.SheetOptions;
   s.PaperSizeIndex = Rf.PageSettings.Paper.PaperSizeIndex;
   s.FreezeCols = Pages.FreezeCols;
   // Rows given by area are the rows the head wrote above it on this sheet.
-  const TPartSheetOptions& po = p.SheetOptions;
-  s.FreezeRows = po.FreezeArea != 11 ? (Part ? Part->Doc.TitleRows.FreezeRows : 0)
-                                     : po.FreezeRowCount;
+  const TSheetRows& po = p.SheetOptions;
+  s.FreezeRows =
+      po.FreezeArea != 11 ? (Part ? Part->Doc.TitleRows.FreezeRows : 0) : po.FreezeRowCount;
   s.PrintTitleCols = Pages.PrintTitleCols;
   s.PrintTitleRows = po.PrintTitleFirstArea != 11
                          ? (Part ? orvReps_DocWriters::CountedTitleRows(Part->Doc) : QString())
@@ -365,7 +341,7 @@ void TReportSteps::PreparePart(TRF& rf) {
   // Row breaks and row heights need the sheet's row numbers; a spreadsheet counts them in
   // every part, as a later part in the same sheet may break by rows.
   d.CountsRows = rf.RowSizeRulesPresent || type == rtHExcel;
-  const TPartSheetOptions& so = p.SheetOptions;
+  const TSheetRows& so = p.SheetOptions;
   TTitleRowCounts& keys = d.TitleRowKeys;
   if (so.FreezeArea != 11) keys.Freeze = {so.FreezeArea, so.FreezeLevel};
   if (so.PrintTitleFirstArea != 11) {

@@ -67,7 +67,7 @@ void KeyBlackAndWhite(TRepsRun& run) {
 }
 
 void KeyFreezeCols(TRepsRun& run) {
-  TPartSheetOptions& s = R(run).CurPart->SheetOptions;
+  TSheetCols& s = R(run).CurPart->SheetOptions;
   s.FreezeColsText = Arg(run);
   qint32 n = 0;
   s.FreezeColsCount = s.FreezeColsText.isEmpty()                   ? 0
@@ -105,7 +105,7 @@ void KeyFreezeRows(TRepsRun& run) {
 }
 
 void KeyThroughCols(TRepsRun& run) {
-  TPartSheetOptions& s = R(run).CurPart->SheetOptions;
+  TSheetCols& s = R(run).CurPart->SheetOptions;
   const QString text = Arg(run);
   s.PrintTitleColsGiven = !text.isEmpty();
   s.PrintTitleColsText.clear();

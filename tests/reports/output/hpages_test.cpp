@@ -257,28 +257,28 @@ TEST_F(HPagesTest, SheetColumnsFreezeAndPrintTitles) {
   pages.MaxCols = 3;
   struct Case {
     const char* name;
-    QString freezeName;
-    qint32 freezeNumber;
+    QString freezeText;  // FREEZECOLS as the key records it: the text and the count
+    qint32 freezeCount;
     QString first, last, text;
     qint32 freeze;
     const char* titles;
   } cases[] = {
       {"by name", "c", -1, "b", "c", "", 6, "$C:$F"},
-      {"by number", "", 2, "a", "a", "", 3, "$A:$B"},
-      {"more than there are", "", 9, "c", "b", "", 6, "" /* reversed */},
+      {"by number", "2", 2, "a", "a", "", 3, "$A:$B"},
+      {"more than there are", "9", 9, "c", "b", "", 6, "" /* reversed */},
       {"a column on page 2 only", "d", -1, "a", "d", "", -1, ""},
-      {"explicit text", "", -1, "", "", "$A:$Z", -1, "$A:$Z"},
+      {"explicit text", "", 0, "", "", "$A:$Z", -1, "$A:$Z"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     pages.FreezeCols = pages.DefFreezeCols = -1;
     pages.PrintTitleCols.clear();
     THPagesPartSettings part;
-    part.FreezeColsName = c.freezeName;
-    part.FreezeColsNumber = c.freezeNumber;
-    part.ThroughColsFirst = c.first;
-    part.ThroughColsLast = c.last;
-    part.ThroughColsText = c.text;
+    part.FreezeColsText = c.freezeText;
+    part.FreezeColsCount = c.freezeCount;
+    part.PrintTitleColsFirst = c.first;
+    part.PrintTitleColsLast = c.last;
+    part.PrintTitleColsText = c.text;
     pages.Build(cols, pageSlots, part);
     EXPECT_EQ(pages.FreezeCols, c.freeze);
     EXPECT_EQ(pages.DefFreezeCols, c.freeze);
@@ -288,7 +288,7 @@ TEST_F(HPagesTest, SheetColumnsFreezeAndPrintTitles) {
   // A value already set for the sheet stays; the default for the next sheet follows the part.
   pages.FreezeCols = 1;
   THPagesPartSettings part;
-  part.FreezeColsNumber = 1;
+  part.FreezeColsCount = 1;
   pages.Build(cols, pageSlots, part);
   EXPECT_EQ(pages.FreezeCols, 1);
   EXPECT_EQ(pages.DefFreezeCols, 2);

@@ -236,7 +236,7 @@ TEST_F(KeysTest, FrozenPanesAndPrintTitles) {
          EXPECT_EQ(s.PrintTitleFirstRow, 1);
          EXPECT_EQ(s.PrintTitleLastRow, 3);
          EXPECT_EQ(s.PrintTitleFirstArea, 11);
-         const TPartSheetOptions& p = rf.CurPart->SheetOptions;
+         const TSheetOptions& p = rf.CurPart->SheetOptions;
          EXPECT_EQ(p.FreezeColsCount, 2);
          EXPECT_TRUE(p.PrintTitleColsGiven);
          EXPECT_EQ(p.PrintTitleColsText, "$A:$D");
@@ -252,7 +252,7 @@ TEST_F(KeysTest, FrozenPanesAndPrintTitles) {
          EXPECT_EQ(s.PrintTitleLastLevel, 2);
          EXPECT_EQ(s.PrintTitleFirstRow, 0);
          EXPECT_EQ(s.PrintTitleLastRow, 0);
-         const TPartSheetOptions& p = rf.CurPart->SheetOptions;
+         const TSheetOptions& p = rf.CurPart->SheetOptions;
          EXPECT_EQ(p.FreezeColsText, "A.NAME");
          EXPECT_EQ(p.FreezeColsCount, -1);
          EXPECT_EQ(p.PrintTitleColsFirst, "A.ID");
@@ -261,7 +261,7 @@ TEST_F(KeysTest, FrozenPanesAndPrintTitles) {
        }},
       {"-OPTIONS FREEZECOLS \"\" THROUGHCOLS A.ID THROUGHROWS $x",
        [](TRF& rf) {
-         const TPartSheetOptions& p = rf.CurPart->SheetOptions;
+         const TSheetOptions& p = rf.CurPart->SheetOptions;
          EXPECT_EQ(p.FreezeColsCount, 0);
          EXPECT_EQ(p.PrintTitleColsFirst, "A.ID");
          EXPECT_EQ(p.PrintTitleColsLast, "A.ID");
