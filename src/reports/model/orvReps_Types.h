@@ -94,3 +94,23 @@ struct TPaperListProp {
   qint32 PaperSizeIndex = -1;
   bool Landscape = false;
 };
+
+// Values over ranges of mask columns (levels, visibility).
+struct TValOnDiap {
+  qint32 From = 0, To = 0, Value = 0;
+};
+
+class TValOnDiaps {
+ public:
+  void Add(qint32 from, qint32 to, qint32 value) { items_.push_back({from, to, value}); }
+  void Insert(int index, qint32 from, qint32 to, qint32 value);
+  // Sets the value of the columns from..to; the ranges stay ordered and free of overlaps.
+  void InsertRange(qint32 from, qint32 to, qint32 value);
+  const TValOnDiap& GetItem(int i) const { return items_.at(i); }
+  int Count() const { return static_cast<int>(items_.size()); }
+  qint32 ValueAt(qint32 x, qint32 def) const;
+  qint32 LastTo() const { return items_.empty() ? 0 : items_.back().To; }
+
+ private:
+  std::vector<TValOnDiap> items_;
+};

@@ -46,45 +46,6 @@ const TIfMoreLine* TIfMoreLines::FindFor(quint8 direction, const QString& colNam
   return nullptr;
 }
 
-void TValOnDiaps::Insert(int index, qint32 from, qint32 to, qint32 value) {
-  items_.insert(items_.begin() + qBound(0, index, Count()), TValOnDiap{from, to, value});
-}
-
-void TValOnDiaps::InsertRange(qint32 from, qint32 to, qint32 value) {
-  int i = 0;
-  while (i < Count() && items_[i].From < from) ++i;
-  if (i < Count()) {
-    items_.insert(items_.begin() + i, TValOnDiap{from, to, value});
-    if (i > 0 && items_[i - 1].To >= from) items_[i - 1].To = from - 1;
-    for (int j = i + 1; j < Count();) {
-      TValOnDiap& r = items_[j];
-      if (r.From > to) break;
-      if (r.To <= to) {
-        items_.erase(items_.begin() + j);
-        continue;
-      }
-      r.From = to + 1;
-      break;
-    }
-    return;
-  }
-  if (!items_.empty() && items_.back().To >= from) {
-    TValOnDiap& last = items_.back();
-    const TValOnDiap old = last;
-    last.To = from - 1;
-    items_.push_back({from, to, value});
-    if (old.To > to) items_.push_back({to + 1, old.To, old.Value});
-    return;
-  }
-  items_.push_back({from, to, value});
-}
-
-qint32 TValOnDiaps::ValueAt(qint32 x, qint32 def) const {
-  for (const TValOnDiap& d : items_)
-    if (d.From <= x && x <= d.To) return d.Value;
-  return def;
-}
-
 TprepArgsKey& TprepArgsKeys::Add3(qint32 key, const QString& a1, const QString& a2,
                                   const QString& a3) {
   return items_.emplace_back(TprepArgsKey{key, a1, a2, a3, 0});
