@@ -5,10 +5,10 @@
 #include "platform/rtl/sysutils.h"
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/output/orvReps_FormatString.h"
-#include "reports/output/orvReps_RtfScan.h"
+#include "reports/output/orvReps_FormatWriter.h"
 
 #include <cmath>
-#include <cstring>
+#include <functional>
 
 using orvReps_Lib::FloatToStrDot;
 
@@ -100,206 +100,10 @@ void GetLineBreakTag(const TRepsOutput& out, bool allowBreaks, bool& allowed, QS
   }
 }
 
-void HtmlEscape(QString& text, const QString& lineBreak, bool nbspBlanks) {
-  // Every cell of a row comes here: count the growth first, then fill one exact buffer.
-  const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
-  const qsizetype n = text.size();
-  const qsizetype br = lineBreak.size();
-  qsizetype size = n;
-  bool plain = true;
-  for (qsizetype i = 0; i < n; ++i) {
-    switch (src[i]) {
-      case u'&': size += 4, plain = false; break;
-      case u'<': size += 3, plain = false; break;
-      case u'\n': size += br - 1, plain = false; break;
-      case u'\r':
-        plain = false;
-        if (i + 1 < n && src[i + 1] == u'\n') {
-          size += br - 2;
-          ++i;
-        } else {
-          size += br - 1;
-        }
-        break;
-      case u' ':
-        if (nbspBlanks) size += 5, plain = false;
-        break;
-      default: break;
-    }
-  }
-  if (plain) return;
-  QString r(size, Qt::Uninitialized);
-  char16_t* dst = reinterpret_cast<char16_t*>(r.data());
-  const auto put = [&dst](const char16_t* s, qsizetype len) {
-    std::memcpy(dst, s, size_t(len) * sizeof(char16_t));
-    dst += len;
-  };
-  const char16_t* brText = reinterpret_cast<const char16_t*>(lineBreak.constData());
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t u = src[i];
-    switch (u) {
-      case u'&': put(u"&amp;", 5); break;
-      case u'<': put(u"&lt;", 4); break;
-      case u'\r':
-        if (i + 1 < n && src[i + 1] == u'\n') ++i;
-        put(brText, br);
-        break;
-      case u'\n': put(brText, br); break;
-      case u' ':
-        if (nbspBlanks)
-          put(u"&nbsp;", 6);
-        else
-          *dst++ = u;
-        break;
-      default: *dst++ = u;
-    }
-  }
-  text = std::move(r);
-}
-
-void OdsEscape(QString& text, const QString& lineBreak) {
-  static const QString br = QStringLiteral("<BR>");
-  QStringList pieces = text.split(br, Qt::KeepEmptyParts, Qt::CaseInsensitive);
-  for (QString& p : pieces) {
-    for (QChar& c : p)
-      if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r') &&
-          c != QLatin1Char('\n'))
-        c = QLatin1Char('?');
-    HtmlEscape(p, lineBreak, false);
-  }
-  text = pieces.join(QStringLiteral("</text:p><text:p>"));
-}
-
 void XmlAttrEscape(QString& text) {
   text.replace(QLatin1Char('&'), QLatin1String("&amp;"))
       .replace(QLatin1Char('<'), QLatin1String("&lt;"))
       .replace(QLatin1Char('"'), QLatin1String("&quot;"));
-}
-
-void RtfEscape(QString& text) {
-  QString r;
-  r.reserve(text.size() + 8);
-  for (int i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i].unicode();
-    if (u == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
-      r += QLatin1String("\\par ");
-    } else if (u == '\n') {
-      r += QLatin1String("\\par ");
-    } else if (u == '\\' || u == '{' || u == '}') {
-      r += QLatin1Char('\\');
-      r += text[i];
-    } else {
-      r += text[i];
-    }
-  }
-  text = r;
-}
-
-void RepairHtmlEntityEnd(QString& text) {
-  const int n = text.size();
-  for (int i = n - 1; i >= 0 && i >= n - 4; --i) {
-    const QChar c = text[i];
-    if (c == QLatin1Char(';')) return;
-    if (c != QLatin1Char('&')) continue;
-    if (i == n - 1) {
-      text.chop(1);
-      return;
-    }
-    const QChar f = text[i + 1];
-    text.truncate(i);
-    if (f == QLatin1Char('a'))
-      text += QLatin1String("&amp;");
-    else if (f == QLatin1Char('l'))
-      text += QLatin1String("&lt;");
-    else if (f == QLatin1Char('n'))
-      text += QLatin1String("&nbsp;");
-    return;
-  }
-}
-
-// ---- Cells --------------------------------------------------------------------------------
-
-namespace {
-
-void CellOpen(QString& out, const QString& attrs, const TCellProp& props, TRepStyles& styles) {
-  // Appended piece by piece: rows write this for every cell.
-  out += u"<td";
-  const QString& name = styles.FindCellStyle(props).Name;
-  if (name != QLatin1String("td")) {
-    out += u" class=";
-    out += name;
-  }
-  if (!attrs.isEmpty()) {
-    out += u' ';
-    out += attrs;
-  }
-  out += u'>';
-}
-
-}  // namespace
-
-void HtmlCell(QString& out, const QString& text, const QString& attrs, const TCellProp& props,
-              TRepStyles& styles) {
-  CellOpen(out, attrs, props, styles);
-  out += orvReps_Lib::IsBlank(text) ? QStringLiteral("<BR>") : text;
-}
-
-void HtmlExcelCell(QString& out, const QString& text, const QString& attrs, const TCellProp& props,
-                   TRepStyles& styles) {
-  CellOpen(out, attrs, props, styles);
-  out += text;
-}
-
-void OdsCell(TRepsOutput& run, QString& out, const QString& text, const QString& attrs,
-             int coveredAfter, const TCellProp& props, TRepStyles& styles, int coveredBefore,
-             bool typed) {
-  if (coveredBefore > 0) {
-    out += QLatin1String("<table:covered-table-cell ");
-    if (coveredBefore > 1)
-      out += QLatin1String("table:number-columns-repeated=\"") + QString::number(coveredBefore) +
-             QLatin1Char('"');
-    out += QLatin1String("/>");
-  }
-  out += QLatin1String("<table:table-cell");
-  const QString& name = styles.FindCellStyle(props).Name;
-  if (name != QLatin1String("td"))
-    out += QLatin1String(" table:style-name=\"") + name + QLatin1Char('"');
-  if (typed && props.ValueType != 0 && !run.NoTypedValues) {
-    const char* type = nullptr;
-    const char* attr = nullptr;
-    switch (props.ValueType) {
-      case 5: type = "boolean", attr = "office:boolean-value"; break;
-      case 6: type = "float", attr = "office:value"; break;
-      case 11: type = "date", attr = "office:date-value"; break;
-      default: break;
-    }
-    if (type) {
-      out += QLatin1String(" office:value-type=\"") + QLatin1String(type) + QLatin1Char('"');
-      if (!props.ValueText.isEmpty()) {
-        QString v = props.ValueText;
-        XmlAttrEscape(v);
-        out += QLatin1Char(' ') + QLatin1String(attr) + QLatin1String("=\"") + v + QLatin1Char('"');
-      }
-    }
-  }
-  if (!attrs.isEmpty()) out += QLatin1Char(' ') + attrs;
-  out += QLatin1Char('>');
-  if (!text.isEmpty()) {
-    // A "<BR>" that reached the cell unsplit would leave an unclosed element.
-    QString t = text;
-    if (t.contains(QLatin1String("<BR>"), Qt::CaseInsensitive))
-      t.replace(QLatin1String("<BR>"), QLatin1String("</text:p><text:p>"), Qt::CaseInsensitive);
-    out += QLatin1String("<text:p>") + t + QLatin1String("</text:p>");
-  }
-  out += QLatin1String("</table:table-cell>");
-  if (coveredAfter > 0) {
-    out += QLatin1String("<table:covered-table-cell");
-    if (coveredAfter > 1)
-      out += QLatin1String(" table:number-columns-repeated=\"") + QString::number(coveredAfter) +
-             QLatin1Char('"');
-    out += QLatin1String("/>");
-  }
 }
 
 // ---- Font runs ----------------------------------------------------------------------------
@@ -358,59 +162,6 @@ bool ParseFontRunSpec(TRepsOutput& out, ITextMetrics* canvas, TCellProp& props, 
     }
   }
   return result;
-}
-
-void HtmlFontRun(QString& open, QString& close, const TCellProp& p) {
-  open = QStringLiteral("<span style=\"");
-  if (p.Color != clNoColor && p.Color != -1)
-    open += QLatin1String("color:") + orvReps_Styles::HexColor(p.Color) + QLatin1Char(';');
-  if (!p.FontName.isEmpty()) open += QLatin1String("font-family:") + p.FontName + QLatin1Char(';');
-  if (p.FontSize > 0)
-    open += QLatin1String("font-size:") + QString::number(p.FontSize / 2) + QLatin1String("pt;");
-  open += QLatin1String("\">");
-  close.clear();
-  if (p.FontStyleSet) {
-    if (p.FontStyle & 1) open += QLatin1String("<b>");
-    if (p.FontStyle & 2) open += QLatin1String("<i>");
-    if (p.FontStyle & 8) open += QLatin1String("<u>");
-    if (p.FontStyle & 8) close += QLatin1String("</u>");
-    if (p.FontStyle & 2) close += QLatin1String("</i>");
-    if (p.FontStyle & 1) close += QLatin1String("</b>");
-  }
-  close += QLatin1String("</span>");
-}
-
-void OdsFontRun(QString& open, QString& close, const QString& styleName) {
-  open = QLatin1String("<text:span text:style-name=\"") + styleName + QLatin1String("\">");
-  close = QStringLiteral("</text:span>");
-}
-
-void RtfStyleWords(QString& out, qint32 style) {
-  if (style & 1) out += QLatin1String("\\b");
-  if (style & 2) out += QLatin1String("\\i");
-  if (style & 8) out += QLatin1String("\\ul");
-}
-
-void RtfFontRun(TRepsOutput& out, QString& open, QString& close, const TCellProp& p) {
-  open = QStringLiteral("{");
-  if (p.FontStyleSet) RtfStyleWords(open, p.FontStyle);
-  if (!p.FontName.isEmpty())
-    open += QLatin1String("\\f") + out.TextSizes.FontNumberText(p.FontName);
-  if (p.FontSize > 0) open += QLatin1String("\\fs") + QString::number(p.FontSize);
-  if (p.Color != clNoColor && p.Color != -1) out.RepColors.AddRtfColorRef(open, p.Color);
-  open += QLatin1Char(' ');
-  close = QStringLiteral("}");
-}
-
-void RtfFontRunIdx(QString& open, QString& close, const TCellProp& p, int colorIdx, int fontIdx) {
-  open = QStringLiteral("{");
-  if (p.FontStyleSet) RtfStyleWords(open, p.FontStyle);
-  if (!p.FontName.isEmpty()) open += QLatin1String("\\f") + QString::number(fontIdx);
-  if (p.FontSize > 0) open += QLatin1String("\\fs") + QString::number(p.FontSize);
-  if (p.Color != clNoColor && p.Color != -1)
-    open += QLatin1String("\\cf") + QString::number(colorIdx);
-  open += QLatin1Char(' ');
-  close = QStringLiteral("}");
 }
 
 namespace {
@@ -517,54 +268,6 @@ void FontRunParts(TRepsOutput& out, ITextMetrics* canvas, const QString& spec, Q
   } else {
     HtmlFontRun(open, close, p);
   }
-}
-
-// ---- RTF and HTML pieces ------------------------------------------------------------------
-
-void RtfFontPrefix(const TTextSizes& textSizes, QString& out, const QString& fontName, int fontSize,
-                   qint32 style) {
-  RtfStyleWords(out, style);
-  out += QLatin1String("\\f") + textSizes.FontNumberText(fontName);
-  out += QLatin1String("\\fs") + QString::number(fontSize);
-}
-
-void RtfMargins(QString& out, const std::array<qint16, 4>& m) {
-  static const char* words[] = {"\\li", "\\sb", "\\ri", "\\sa"};
-  bool any = false;
-  for (int i = 0; i < 4; ++i) {
-    if (m[i] > 0) {
-      out += QLatin1String(words[i]) + QString::number(m[i]);
-      any = true;
-    }
-  }
-  if (any) out += QLatin1Char(' ');
-}
-
-void RtfPageMargin(QString& out, QChar letter, int value) {
-  if (value >= 0) out += QLatin1String("\\marg") + letter + QString::number(value);
-}
-
-void RtfHeaderFooter(QString& out, const QString& word, int distance, const QString& text) {
-  if (distance >= 0) out += QLatin1Char('\\') + word + QLatin1Char('y') + QString::number(distance);
-  if (!text.isEmpty())
-    out += QLatin1String("{\\") + word + QLatin1Char(' ') + text + QLatin1String("\\par}");
-}
-
-void HtmlAlignTag(QString& out, const QString& word) {
-  if (word.isEmpty()) return;
-  const QChar c = word[0].toUpper();
-  out += c == QLatin1Char('C')   ? QLatin1String("<Center>")
-         : c == QLatin1Char('R') ? QLatin1String("<p Align=Right>")
-                                 : QLatin1String("<p Align=Left>");
-}
-
-void RtfAlignWord(QString& out, const QString& word) {
-  if (word.isEmpty()) return;
-  const QChar c = word[0].toUpper();
-  out += c == QLatin1Char('C')   ? QLatin1String("\\qc ")
-         : c == QLatin1Char('J') ? QLatin1String("\\qj ")
-         : c == QLatin1Char('R') ? QLatin1String("\\qr ")
-                                 : QLatin1String("\\ql ");
 }
 
 qint32 SwapRedBlue(qint32 color) {
@@ -825,140 +528,13 @@ void SetupRepQuery(TRepsOutput& out, IRepQuery& query) {
 
 // ---- Frames -------------------------------------------------------------------------------
 
-namespace {
-
-// Applies a rewrite to text, or to the literal pieces of a compiled string.
-void Rewrite(QString& result, const QString& text, TFormatCommands* cmds, int upTo,
-             const std::function<void(QString&)>& f) {
-  result = text;
-  if (!cmds) {
-    f(result);
-    return;
-  }
-  cmds->RewriteLiterals(upTo, f);
-}
-
-int HexDigit(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= '0' && u <= '9') return u - '0';
-  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-  return u & 0xF;  // not rejected: some value
-}
-
-// The first occurrence of c at the start or after a blank.
-int ListStart(const QString& d, QChar c) {
-  for (int i = 0; i < d.size(); ++i)
-    if (d[i] == c && (i == 0 || d[i - 1] == QLatin1Char(' '))) return i;
-  return -1;
-}
-
-void RtfFrame(TRepsOutput& out, ITextMetrics* canvas, QString& result, const QString& d,
-              const QString& text, TFormatCommands* cmds, int upTo) {
-  std::vector<int> colorIdx, fontIdx;
-  const int cs = ListStart(d, QLatin1Char('$'));
-  if (cs >= 0) {
-    int ce = d.indexOf(QLatin1Char(' '), cs);
-    if (ce < 0) ce = d.size();
-    const QString list = d.mid(cs + 1, ce - cs - 1);
-    for (int k = 0; k + 6 <= list.size(); k += 6) {
-      qint32 v = 0;
-      for (int j = 0; j < 6; ++j) v = v * 16 + HexDigit(list[k + j]);
-      colorIdx.push_back(out.RepColors.FindOrAdd(v));
-    }
-  }
-  const int fs = ListStart(d, QLatin1Char('\''));
-  const int fe = d.lastIndexOf(QLatin1Char('\''));
-  if (fs >= 0 && fe > fs) {
-    for (const QString& name : d.mid(fs + 1, fe - fs - 1).split(QLatin1Char(','))) {
-      TTextSize& e = out.TextSizes.FindByName(canvas, name);
-      fontIdx.push_back(out.TextSizes.FontNumber(e));
-    }
-  }
-  auto moved = [](const std::vector<int>& v) {
-    for (size_t i = 0; i < v.size(); ++i)
-      if (v[i] != static_cast<int>(i)) return true;
-    return false;
-  };
-  const bool renumberColors = moved(colorIdx), renumberFonts = moved(fontIdx);
-  Rewrite(result, text, cmds, upTo, [&](QString& t) {
-    if (renumberColors) {
-      QString param;
-      int pos = 1;
-      QStringList words;
-      for (const char* w : orvReps_RtfScan::RtfColorKeywords) words << QLatin1String(w);
-      while (orvReps_RtfScan::NextColorParam(param, t, pos, 0) >= 0) {
-        bool ok = false;
-        const int n = param.toInt(&ok);
-        if (ok && n >= 0 && n < static_cast<int>(colorIdx.size()) && colorIdx[n] >= 0 &&
-            colorIdx[n] != n) {
-          const QString repl = QString::number(colorIdx[n]);
-          t.replace(pos - param.size(), param.size(), repl);
-          pos += repl.size() - param.size();
-        }
-        ++pos;
-      }
-    }
-    if (renumberFonts) {
-      for (const QString& marker : {QStringLiteral("\\f"), QStringLiteral("\\af")}) {
-        int at = t.indexOf(marker);
-        while (at >= 0) {
-          const int s = at + marker.size();
-          int e = s;
-          while (e < t.size() && t[e].isDigit()) ++e;
-          bool ok = e > s && (e >= t.size() || !t[e].isLetter());
-          const int n = ok ? t.mid(s, e - s).toInt(&ok) : -1;
-          if (ok && n >= 0 && n < static_cast<int>(fontIdx.size()) && fontIdx[n] >= 0 &&
-              fontIdx[n] != n) {
-            const QString repl = QString::number(fontIdx[n]);
-            t.replace(s, e - s, repl);
-            e = s + repl.size();
-          }
-          at = t.indexOf(marker, std::max(e, s));
-        }
-      }
-    }
-  });
-}
-
-}  // namespace
-
 void WriteFrameText(TRepsOutput& out, ITextMetrics* canvas, QString& result, TRepType repType,
                     const QString& definition, const QString& text, TFormatCommands* cmds, int upTo,
                     TRepStyles& styles) {
-  switch (repType) {
-    case rtHTML:
-    case rtHExcel: {
-      TRepStyles temp(6);
-      QStringList fonts;
-      orvReps_Styles::ParseFrameDefinition(definition, temp, fonts, styles, false);
-      for (int i = 0; i < temp.Count(); ++i)
-        styles.AddFrameStyle(temp.GetItem(i).OutName, temp.GetItem(i).Definition, true);
-      Rewrite(result, text, cmds, -1,
-              [&](QString& t) { orvReps_Styles::RenameClassRefs(temp, t); });
-      return;
-    }
-    case rtFlatODS: {
-      TRepStyles temp(7);
-      orvReps_Styles::ParseFrameDefinition(definition, temp, out.OdsFontNames, styles, true);
-      for (int i = 0; i < temp.Count(); ++i) {
-        TRepStyle& s = temp.GetItem(i);
-        s.Definition.replace(s.NamePos - 1, s.Name.size(), s.OutName);
-        styles.AddFrameStyle(s.OutName, s.Definition, true);
-      }
-      for (int i = 0; i < styles.Count(); ++i) {
-        QString& def = styles.GetItem(i).Definition;
-        orvReps_Styles::RenameValueRefs(temp, def, QStringLiteral("style:data-style-name=\""));
-        orvReps_Styles::RenameValueRefs(temp, def, QStringLiteral("style:apply-style-name=\""));
-      }
-      Rewrite(result, text, cmds, -1, [&](QString& t) {
-        orvReps_Styles::RenameValueRefs(temp, t, QStringLiteral("table:style-name=\""));
-      });
-      return;
-    }
-    case rtRTF: RtfFrame(out, canvas, result, definition, text, cmds, upTo); return;
-    default: result = text;
-  }
+  if (const TFormatWriter* w = FormatWriter(repType))
+    w->WriteFrameText(out, canvas, result, definition, text, cmds, upTo, styles);
+  else
+    result = text;
 }
 
 }  // namespace orvReps_CellWriters

@@ -2,15 +2,11 @@
 
 #include "reports/lang/orvReps_Values.h"
 #include "reports/output/orvReps_DocWriters.h"
+#include "reports/output/orvReps_FormatWriter.h"
 
 namespace {
 
 using namespace orvReps_DocWriters;
-
-bool NothingSinceBreak(const TDocRun& run) {
-  const qint32 k = run.Pages->LastOutKind;
-  return k == 0 || k == okPageBreak || k == okSection;
-}
 
 bool IsMarkup(TRepType t) { return t == rtHTML || t == rtHExcel || t == rtFlatODS; }
 
@@ -130,34 +126,6 @@ void TotalsRow(TDocRun& run, int level, int page, bool hidden) {
   run.Pages->AddOutput(page, text, okContent);
   CountRowsN(run, page, RowsIn(run.Part->RepType, text));
   RestoreBodyProps(run);
-}
-
-// ---- Breaks ---------------------------------------------------------------------------------
-
-void TextPageBreak(TDocRun& run, int, bool) {
-  if (NothingSinceBreak(run)) return;
-  run.Pages->AddOutput(0, QStringLiteral("\f"), okPageBreak);
-}
-
-void FileBreak(TDocRun& run, int, bool) {
-  if (NothingSinceBreak(run)) return;
-  TableClose(run, 0);
-  run.Pages->WriteFile();
-  run.Pages->ForgetResultFile();
-  ResetSheetSettings(run);
-}
-
-void RowBreak(TDocRun& run, int level, bool) {
-  if (NothingSinceBreak(run)) return;
-  const qint32 at = run.Pages->State(0).RowCount + run.Part->Groups->GetItem(level).BreakOffset;
-  run.RowBreaksXml += QStringLiteral("<x:RowBreak><x:Row>%1</x:Row></x:RowBreak>").arg(at);
-  run.Pages->LastOutKind = okPageBreak;
-}
-
-void SheetBreak(TDocRun& run, int level, bool) {
-  if (NothingSinceBreak(run)) return;
-  run.Pages->WriteSheetFile(level);
-  ResetSheetSettings(run);
 }
 
 }  // namespace
@@ -403,16 +371,10 @@ void WriteBodyRow(TDocRun& run, bool hidden) {
   }
 }
 
-TBreakProc GetBreakProc(TRepType type, qint32 kind, bool) {
+TBreakProc GetBreakProc(TRepType type, qint32 kind, bool hasSheetName) {
   if (kind < 1 || kind > 3) return nullptr;
-  switch (type) {
-    case rtText: return kind == 3 ? FileBreak : TextPageBreak;
-    case rtHTML: return kind == 3 ? FileBreak : nullptr;
-    case rtHExcel:
-      if (kind == 3) return FileBreak;
-      return kind == 2 ? SheetBreak : RowBreak;
-    default: return nullptr;  // RTF and flat ODS breaks come with their documents
-  }
+  const TFormatWriter* w = FormatWriter(type);
+  return w ? w->BreakProc(kind, hasSheetName) : nullptr;
 }
 
 void FinishPart(TDocRun& run, bool finishesFile) {

@@ -3,21 +3,17 @@
 #include "platform/rtl/codepage.h"
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/orvReps_FormatWriter.h"
 #include "reports/output/orvReps_Output.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace {
-const QLatin1String kCrLf("\r\n");
-}  // namespace
-
 namespace orvReps_DocWriters {
 
 QString TableOpen(TRepType type, const QString& tableTag, const TMaskSubCols* page) {
-  QString t = QLatin1String("<table ") + tableTag + QLatin1Char('>');
-  if (type == rtHExcel && page) t += kCrLf + HExcelColumns(*page);
-  return t;
+  if (const TFormatWriter* w = FormatWriter(type)) return w->TableOpen(tableTag, page);
+  return QLatin1String("<table ") + tableTag + QLatin1Char('>');
 }
 
 QString TableClose() { return QStringLiteral("</table>"); }

@@ -89,14 +89,13 @@ class TVirRow {
   void Prepare();
   TVirCell* FindCellByCol(const TCol* col);
   void PrintAll();
-  // Clears the text and writes the row into it.
+  // Clears the text and writes the row into it: the output type's writer makes the markup.
   void Write(QString& text);
+  // The cells in the order they were added, for the writers.
+  std::vector<std::unique_ptr<TVirCell>>& Cells() { return cells_; }
 
  private:
   QString FullWidthLine(const QString& pattern) const;
-  void WriteText(QString& text);
-  void WriteHtml(QString& text);
-  void WriteSheet(QString& text);
   std::vector<std::unique_ptr<TVirCell>> cells_;
 };
 

@@ -1,0 +1,23 @@
+#pragma once
+// The flat OpenDocument spreadsheet writer. Its style sheet (font faces, automatic and master
+// styles), FRAME definitions and cell pieces are here; its rows, tables and breaks are still
+// to come (a row writes nothing yet, and the format has no break).
+#include "reports/output/orvReps_FormatWriter.h"
+
+class TOdsWriter : public TFormatWriter {
+ public:
+  void WriteRow(TVirRow& row, QString& text) const override;
+  void WriteStyleSheet(const TRepStyles& list, QString& text, TRepsOutput& out,
+                       const TMaskSubCols* page, const TRepStyles* textList,
+                       const TRepStyles* dataList) const override;
+  void WriteFrameText(TRepsOutput& out, ITextMetrics* canvas, QString& result,
+                      const QString& definition, const QString& text, TFormatCommands* cmds,
+                      int upTo, TRepStyles& styles) const override;
+};
+
+namespace orvReps_Styles {
+// The styles section of the document: font faces, automatic styles, master pages.
+void WriteOdsStyles(const TRepStyles& list, QString& text, TRepsOutput& out,
+                    const TMaskSubCols* page, const TRepStyles* textList,
+                    const TRepStyles* dataList);
+}  // namespace orvReps_Styles

@@ -1,0 +1,188 @@
+#include "reports/output/orvReps_SheetWriter.h"
+
+#include "reports/lang/orvReps_Lib.h"
+#include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/orvReps_HtmlDoc.h"
+#include "reports/output/orvReps_Output.h"
+#include "reports/output/orvReps_Styles.h"
+#include "reports/output/orvReps_VirRows.h"
+
+#include <climits>
+
+namespace {
+
+using orvReps_DocWriters::NothingSinceBreak;
+using orvReps_DocWriters::ResetSheetSettings;
+
+void RowBreak(TDocRun& run, int level, bool) {
+  if (NothingSinceBreak(run)) return;
+  const qint32 at = run.Pages->State(0).RowCount + run.Part->Groups->GetItem(level).BreakOffset;
+  run.RowBreaksXml += QStringLiteral("<x:RowBreak><x:Row>%1</x:Row></x:RowBreak>").arg(at);
+  run.Pages->LastOutKind = okPageBreak;
+}
+
+void SheetBreak(TDocRun& run, int level, bool) {
+  if (NothingSinceBreak(run)) return;
+  run.Pages->WriteSheetFile(level);
+  ResetSheetSettings(run);
+}
+
+}  // namespace
+
+void THExcelWriter::WriteRow(TVirRow& row, QString& text) const {
+  std::vector<TVirCell*> printed;
+  for (const auto& c : row.Cells())
+    if (c->Printed) printed.push_back(c.get());
+  row.LastLine = printed.empty() ? -1 : 0;
+  if (printed.empty()) return;
+  for (TVirCell* c : printed) {
+    c->FirstLine = c->FirstSubRow;
+    c->LastLine = c->SpanRows > 0 ? c->FirstLine + (row.SubRowCount - c->FirstSubRow)
+                                  : c->FirstLine + c->RowCount(row.SubRowCount) - 1;
+    c->Lines.clear();
+    c->SheetMultiLine = false;
+    c->Height = 0;
+    const TCellProp& p = c->Props();
+    if ((!c->SplitLines && p.SplitMode < 2) || (c->SpanRows > 0 && c->Piece != 0)) continue;
+    orvReps_Values::SplitToStrings(&c->Lines, c->Text(), QStringLiteral("<BR>"), row.RepType,
+                                   p.SplitLimit == INT_MAX ? 0 : p.SplitLimit);
+    c->SheetMultiLine = c->Lines.size() > 1;
+    c->Height = qMax(0, int(c->Lines.size()) - 1);
+  }
+  // Cells that need more lines push the later ones down and stretch the ones beside them.
+  for (TVirCell* c : printed) {
+    const int d = c->Height - (c->LastLine - c->FirstLine);
+    if (d <= 0) continue;
+    const int at = c->LastLine;
+    for (TVirCell* o : printed) {
+      if (o->FirstLine > at) o->FirstLine += d;
+      if (o->LastLine >= at) o->LastLine += d;
+    }
+  }
+  int last = -1;
+  for (TVirCell* c : printed) {
+    const int room = c->LastLine - c->FirstLine;
+    switch (c->Props().VAlign) {
+      case 2: c->TopPad = 0; break;
+      case 3: c->TopPad = qMax(0, (room - c->Height) / 2); break;
+      default: c->TopPad = qMax(0, room - c->Height);
+    }
+    last = qMax(last, c->LastLine);
+  }
+  row.LastLine = qint16(last);
+  for (int l = 0; l <= last; ++l) {
+    orvReps_VirRows::RowOpener(text, row.Outline);
+    int pos = 0;
+    for (;;) {
+      // Collection order on single-sub-row rows, sub-column order otherwise.
+      TVirCell* pick = nullptr;
+      for (TVirCell* c : printed) {
+        if (c->FirstCol < pos) continue;
+        const bool whole = l == c->FirstLine;
+        const bool piece = !c->Lines.isEmpty() && l > c->FirstLine + c->TopPad &&
+                           l <= c->FirstLine + c->TopPad + c->Height;
+        if (!whole && !piece) continue;
+        if (!pick || (!row.SingleSubRow && c->FirstCol < pick->FirstCol)) pick = c;
+        if (row.SingleSubRow) break;
+      }
+      if (!pick) break;
+      pos = pick->LastCol + 1;
+      QString attrs;
+      const int n = pick->LastCol - pick->FirstCol;
+      if (n >= 1 && !row.NoColSpan) attrs = QLatin1String("ColSpan=") + QString::number(n + 1);
+      const bool split = !pick->Lines.isEmpty();
+      int span;
+      if (!split || pick->Height == 0)
+        span = l == pick->FirstLine ? pick->LastLine - pick->FirstLine + 1 : 1;
+      else if (l == pick->FirstLine)
+        span = pick->TopPad + 1;
+      else if (l < pick->FirstLine + pick->TopPad + pick->Height)
+        span = 1;
+      else
+        span = pick->LastLine - l + 1;
+      if (span > 1) {
+        if (!attrs.isEmpty()) attrs += QLatin1Char(' ');
+        attrs += QLatin1String("RowSpan=") + QString::number(span);
+      }
+      const TCellProp& p = pick->Props();
+      if (!p.Formula.isEmpty()) {
+        if (!attrs.isEmpty()) attrs += QLatin1Char(' ');
+        attrs += QLatin1String("x:fmla=\"") + p.Formula + QLatin1Char('"');
+      }
+      if (!split) {
+        orvReps_CellWriters::HtmlExcelCell(text, pick->Text(), attrs, p, *row.Styles);
+        continue;
+      }
+      const int index = l == pick->FirstLine ? 0 : l - pick->FirstLine - pick->TopPad;
+      const QString piece =
+          index >= 0 && index < pick->Lines.size() ? pick->Lines.at(index) : QString();
+      orvReps_CellWriters::HtmlExcelCell(text, piece, attrs, p, *row.Styles);
+    }
+  }
+  for (TVirCell* c : printed)
+    if (c->SpanRows > 0) c->Piece += last + 1;
+}
+
+QString THExcelWriter::TableOpen(const QString& tableTag, const TMaskSubCols* page) const {
+  QString t = THtmlWriter::TableOpen(tableTag, page);
+  if (page) t += QLatin1String("\r\n") + orvReps_DocWriters::HExcelColumns(*page);
+  return t;
+}
+
+TBreakProc THExcelWriter::BreakProc(qint32 kind, bool) const {
+  if (kind == 3) return orvReps_DocWriters::FileBreak;
+  return kind == 2 ? SheetBreak : RowBreak;
+}
+
+namespace orvReps_CellWriters {
+
+void HtmlExcelCell(QString& out, const QString& text, const QString& attrs, const TCellProp& props,
+                   TRepStyles& styles) {
+  CellOpen(out, attrs, props, styles);
+  out += text;
+}
+
+}  // namespace orvReps_CellWriters
+
+namespace orvReps_Styles {
+
+void AddHtmlPageStyles(TRepsOutput& out) {
+  out.Styles.AddStyle(
+      QStringLiteral("table"),
+      QStringLiteral(
+          "mso-displayed-decimal-separator:\"\\,\";mso-displayed-thousand-separator:\" \";"),
+      false);
+  const TPaperListProp& pp = out.Paper;
+  auto inches = [](double twips) { return orvReps_Lib::FloatToStrDot(twips / 1440.0); };
+  QString d;
+  if (pp.MarginLeft >= 0 && pp.MarginTop >= 0 && pp.MarginRight >= 0 && pp.MarginBottom >= 0) {
+    d += QLatin1String("margin:") + inches(pp.MarginTop) + QLatin1String("in ") +
+         inches(pp.MarginRight) + QLatin1String("in ") + inches(pp.MarginBottom) +
+         QLatin1String("in ") + inches(pp.MarginLeft) + QLatin1String("in;");
+  }
+  if (!pp.Header.isEmpty())
+    d += QLatin1String("mso-header-data:\"") + pp.Header + QLatin1String("\";");
+  if (!pp.Footer.isEmpty())
+    d += QLatin1String("mso-footer-data:\"") + pp.Footer + QLatin1String("\";");
+  if (pp.HeaderSpace >= 0)
+    d += QLatin1String("mso-header-margin:") + inches(pp.HeaderSpace) + QLatin1String("in;");
+  if (pp.FooterSpace >= 0)
+    d += QLatin1String("mso-footer-margin:") + inches(pp.FooterSpace) + QLatin1String("in;");
+  if (pp.Landscape) d += QLatin1String("mso-page-orientation:landscape;");
+  if (!d.isEmpty()) out.Styles.AddStyle(QStringLiteral("@page"), d, false);
+  out.Styles.AddStyle(
+      QStringLiteral("style0"),
+      QStringLiteral("mso-number-format:General;text-align:general;vertical-align:top;"
+                     "white-space:nowrap;mso-rotate:0;mso-background-source:auto;"
+                     "mso-pattern:auto;color:windowtext;font-size:") +
+          orvReps_Lib::FloatToStrDot(out.DefFontSize * 0.5) +
+          QStringLiteral("pt;font-weight:400;font-style:normal;text-decoration:none;"
+                         "font-family:\"") +
+          out.DefFontName +
+          QStringLiteral("\";mso-generic-font-family:auto;mso-font-charset:204;border:none;"
+                         "mso-protection:locked visible;mso-style-name:Обычный;"
+                         "mso-style-id:0;"),
+      true);
+}
+
+}  // namespace orvReps_Styles
