@@ -141,7 +141,7 @@ QString HtmlHead(TRepsOutput& out, TRepType type, THtmlDocSettings& s, const TMa
     t += QLatin1String("<link rel=File-List href=\"") + IslandText(s.FilesDirName) +
          QLatin1String("/\">");
   t += kCrLf;
-  if (sheet && (!several || sheetFile)) orvReps_Styles::AddHtmlPageStyles(out);
+  if (!several || sheetFile) orvReps_Styles::AddHtmlPageStyles(out);
   if (!frameset) {
     QString css;
     orvReps_Styles::WriteStyleSheet(out.Styles, css, out, type, page, nullptr, nullptr);

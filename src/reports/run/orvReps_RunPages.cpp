@@ -109,6 +109,8 @@ THtmlDocSettings& TReportSteps::TDocOut::HeadSettings() {
   if (Part) s.RowBreaksXml = Part->Doc.RowBreaksXml;
   static_cast<TSheetView&>(s) = Rf.SheetOptions;
   s.PaperSizeIndex = Rf.PageSettings.Paper.PaperSizeIndex;
+  // The page styles of the head follow the sheet's page setup.
+  Rf.Out().Paper = Pages.Paper;
   s.FreezeCols = Pages.FreezeCols;
   // Rows given by area are the rows the head wrote above it on this sheet.
   const TSheetRows& po = p.SheetOptions;

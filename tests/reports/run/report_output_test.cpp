@@ -61,6 +61,30 @@ TEST_F(ReportOutput, GroupedDocumentsMatchTheirGoldenFiles) {
   }
 }
 
+// Both HTML outputs carry the page styles in their style block: the table's separators, the
+// page's margins, header and orientation from PAGE, and the default cell class.
+TEST_F(ReportOutput, HtmlHeadsCarryThePageStyles) {
+  for (const char* format : {"HTML", "HEXCEL"}) {
+    SCOPED_TRACE(format);
+    const QString out = File(format[1] == 'T' ? "page.htm" : "page.xls");
+    ASSERT_TRUE(Build(QString::fromLatin1(format), out,
+                      QStringLiteral("-PAGE MARG 1in LANDSCAPE On HEADER Шапка -HEAD -REPBUILD")))
+        << messages.join('|').toStdString();
+    const QString text = FromCodePage(ReadBytes(out), TCodePage::Cp1251);
+    EXPECT_TRUE(
+        text.contains("\r\ntable{mso-displayed-decimal-separator:\"\\,\";mso-displayed-thousand-"
+                      "separator:\" \";}"))
+        << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\r\n@page{margin:1in 1in 1in 1in;"
+                                     "mso-header-data:\"Шапка\";"
+                                     "mso-page-orientation:landscape;}")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("\r\n.style0{mso-number-format:General;"));
+    EXPECT_EQ(testsupport::XmllintComplaints(out, true), QString());
+  }
+}
+
 TEST_F(ReportOutput, HtmlCellsReadBackAsTheData) {
   const QString out = File("cells.htm");
   ASSERT_TRUE(Build("HTML", out, "-HEAD -REPBUILD")) << messages.join('|').toStdString();
