@@ -69,9 +69,35 @@ int Shot(TBrowForm* form, const QString& file) {
   return 0;
 }
 
+const char kUsage[] =
+    "usage: orv [CONNECTION] [USER/] [NAME=VALUE ...] [--shot FILE]\n"
+    "  CONNECTION  a connection text (Protocol=...;HostName=...;Initial Catalog=...) or a libpq\n"
+    "              connection string (host=... dbname=...); default: PGHOST, PGPORT, PGDATABASE\n"
+    "  USER/       the user the login window offers (a password is never taken from here)\n"
+    "  --shot FILE log in offscreen with the user and password read as two lines from standard\n"
+    "              input and save the main window as a PNG file (an empty user: the login window)\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Command-line habits: --help prints the usage; an unknown "--" option is refused.
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray a(argv[i]);
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a == "--shot") {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "orv: --shot needs a file\n%s", kUsage);
+        return 2;
+      }
+      ++i;
+    } else if (a.startsWith("--")) {
+      std::fprintf(stderr, "orv: unknown option %s\n%s", a.constData(), kUsage);
+      return 2;
+    }
+  }
   const auto qt = orvscreens::MakeApplication(argc, argv);
   QString shot;
   QStringList args = QCoreApplication::arguments();

@@ -107,3 +107,21 @@ TEST(Program, AMissingTreeScriptIsNamedAndTheLoginStillSucceeds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Program, HelpAndUnknownOptions) {
+  QProcess p;
+  p.start(QStringLiteral(ORV_BIN), {QStringLiteral("--help")});
+  p.waitForFinished(30000);
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_TRUE(p.readAllStandardOutput().startsWith("usage: orv"));
+  for (const QStringList& args : {QStringList{QStringLiteral("--nonsense")}, QStringList{QStringLiteral("--shot")}}) {
+    p.start(QStringLiteral(ORV_BIN), args);
+    p.waitForFinished(30000);
+    EXPECT_EQ(p.exitCode(), 2) << args.join(' ').toStdString();
+    EXPECT_TRUE(p.readAllStandardError().startsWith("orv: ")) << args.join(' ').toStdString();
+  }
+}
+
+}  // namespace
