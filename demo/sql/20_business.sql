@@ -154,3 +154,17 @@ ALTER TABLE documents ENABLE ROW LEVEL SECURITY;
 CREATE POLICY documents_visible ON documents FOR SELECT TO orv_reader
   -- An init plan: computed once per query, and parallel plans stay possible.
   USING (typeid = ANY (ARRAY(SELECT unnest(orv_visible_doctypes()))));
+
+-- Rows of a document are there only when the document is: the check reads documents with
+-- the caller's rights, so the one rule above decides for every table keyed by a document.
+DO $$
+DECLARE
+  t text;
+BEGIN
+  FOREACH t IN ARRAY ARRAY['lines', 'docstates', 'resolutions', 'docfiles'] LOOP
+    EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t);
+    EXECUTE format('CREATE POLICY %I ON %I FOR SELECT TO orv_reader '
+                   'USING (EXISTS (SELECT 1 FROM documents d WHERE d.id = %I.docid))',
+                   t || '_of_visible_documents', t, t);
+  END LOOP;
+END $$;

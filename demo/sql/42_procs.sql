@@ -58,7 +58,8 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
   rid int;
 BEGIN
-  PERFORM orv_require((SELECT itemid FROM doctypes WHERE id = doctypeid), -9997526);
+  -- The document's own type rules, whatever type the caller names.
+  PERFORM orv_require(orv_doc_item(baseid), -9997526);
   INSERT INTO resolutions (docid, stateid, typeid, sender, text, created)
   VALUES (baseid, statetypeid, 1, orv_uid(),
           'Перевести в состояние "' || (SELECT name FROM states WHERE id = statetypeid) || '"',

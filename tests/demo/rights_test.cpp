@@ -25,6 +25,8 @@ TEST(DemoRights, UpdateProceduresFollowTheRightsTables) {
        true, false, false},
       {"SELECT * FROM sp_documents_u(4, 1, 'СЧ-4', '2023-03-03', 2, NULL, NULL, 2, 'правка')", true,
        true, false, false},
+      // A resolution on payment order 7 is ruled by the order's type, not the type named.
+      {"SELECT * FROM fp_cardevents_create(7, 2, 2)", true, true, false, false},
   };
   const char* users[] = {"orv", "buh", "sklad", "gost"};
   auto su = Superuser();

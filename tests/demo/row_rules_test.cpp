@@ -1,0 +1,82 @@
+// What each demo user reads: the documents its rights show, and the same documents through
+// every table and list that holds rows of a document.
+#include "demo_conn.h"
+
+using namespace demotest;
+
+namespace {
+
+// The document types each user may view (sklad is denied payment orders; stazher has no
+// application user and sees nothing).
+struct UserTypes {
+  const char* user;
+  const char* types;
+};
+const UserTypes kUsers[] = {
+    {"orv", "{1,2,3,4}"}, {"buh", "{1,2,3,4}"}, {"sklad", "{1,2,4}"},
+    {"gost", "{1,2,3,4}"}, {"stazher", "{}"},
+};
+
+// A count as the user reads it, and the same count taken by the superuser over the documents
+// of the visible types ($1).
+struct Source {
+  const char* name;
+  const char* asUser;
+  const char* expected;
+};
+const Source kSources[] = {
+    {"documents", "SELECT count(*) FROM documents",
+     "SELECT count(*) FROM documents WHERE typeid = ANY ($1::int[])"},
+    {"lines", "SELECT count(*) FROM lines",
+     "SELECT count(*) FROM lines x JOIN documents d ON d.id = x.docid WHERE d.typeid = ANY ($1::int[])"},
+    {"docstates", "SELECT count(*) FROM docstates",
+     "SELECT count(*) FROM docstates x JOIN documents d ON d.id = x.docid "
+     "WHERE d.typeid = ANY ($1::int[])"},
+    {"resolutions", "SELECT count(*) FROM resolutions",
+     "SELECT count(*) FROM resolutions x JOIN documents d ON d.id = x.docid "
+     "WHERE d.typeid = ANY ($1::int[])"},
+    {"docfiles", "SELECT count(*) FROM docfiles",
+     "SELECT count(*) FROM docfiles x JOIN documents d ON d.id = x.docid "
+     "WHERE d.typeid = ANY ($1::int[])"},
+    {"документы", "SELECT count(*) FROM документы(NULL, NULL, NULL)",
+     "SELECT count(*) FROM documents WHERE typeid = ANY ($1::int[])"},
+    {"документы with FILTER", "SELECT count(*) FROM документы(NULL, 'true', NULL)",
+     "SELECT count(*) FROM documents WHERE typeid = ANY ($1::int[])"},
+    {"фп_карточки", "SELECT count(*) FROM фп_карточки(NULL, NULL, NULL, NULL)",
+     "SELECT count(*) FROM documents WHERE typeid = ANY ($1::int[])"},
+    {"фп_реестры", "SELECT sum(\"DOCCOUNT\") FROM фп_реестры(NULL, NULL, NULL, NULL)",
+     "SELECT count(*) FROM documents WHERE typeid = ANY ($1::int[])"},
+    {"документ_строки", "SELECT count(*) FROM документ_строки(NULL, NULL, NULL, NULL)",
+     "SELECT count(*) FROM lines x JOIN documents d ON d.id = x.docid WHERE d.typeid = ANY ($1::int[])"},
+    // Payment order 7 and invoice 4 through the card lists keyed by their document.
+    {"фп_сост_окончания 7", "SELECT count(*) FROM фп_сост_окончания(7, NULL, NULL)",
+     "SELECT count(*) FROM docstates x JOIN documents d ON d.id = x.docid "
+     "WHERE d.id = 7 AND d.typeid = ANY ($1::int[])"},
+    {"фп_сост_окончания 4", "SELECT count(*) FROM фп_сост_окончания(4, NULL, NULL)",
+     "SELECT count(*) FROM docstates x JOIN documents d ON d.id = x.docid "
+     "WHERE d.id = 4 AND d.typeid = ANY ($1::int[])"},
+    {"карточка_резолюции of 8", "SELECT count(*) FROM карточка_резолюции((SELECT min(id) FROM docstates WHERE docid = 8), NULL, NULL, NULL)",
+     "SELECT count(*) FROM resolutions x JOIN documents d ON d.id = x.docid "
+     "WHERE d.id = 8 AND d.typeid = ANY ($1::int[])"},
+};
+
+TEST(DemoRowRules, EveryUserSeesTheSameDocumentsThroughEveryTableAndList) {
+  REQUIRE_DEMO();
+  auto su = Superuser();
+  // The table shows the fault only if some user is denied documents that have such rows.
+  ASSERT_NE(Scalar(*su, "SELECT count(*) FROM docstates x JOIN documents d ON d.id = x.docid "
+                        "WHERE d.typeid = 3"),
+            "0");
+  ASSERT_EQ(Scalar(*su, "SELECT typeid FROM documents WHERE id = 7"), "3");
+  for (const UserTypes& u : kUsers) {
+    auto c = Login(QString::fromUtf8(u.user));
+    for (const Source& s : kSources) {
+      SCOPED_TRACE(std::string(u.user) + " / " + s.name);
+      const QString want = Scalar(*su, s.expected, {T(QString::fromUtf8(u.types))});
+      const QString got = Scalar(*c, s.asUser);
+      EXPECT_EQ(got.isEmpty() ? QStringLiteral("0") : got, want);
+    }
+  }
+}
+
+}  // namespace
