@@ -27,6 +27,12 @@ LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog,
   SELECT id FROM users WHERE name = session_user::text COLLATE "ru-RU-x-icu"
 $$;
 
+-- The system user administers the installation: it sees every user's own rows.
+CREATE FUNCTION orv_is_admin() RETURNS boolean
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+  SELECT coalesce((SELECT sysadmin FROM users WHERE id = orv_uid()), false)
+$$;
+
 CREATE TYPE t_xp_user AS ("ID" int, "UPASS" varchar(1));
 
 -- Refuses (ID 0) a wrong password, an unknown user, a role without a user and a name other
@@ -96,6 +102,9 @@ INSERT INTO usermenu (id, uid, parentid, name, scriptid, ord) VALUES
   (7, NULL, 5, 'Товары', '.Справочник', 2),
   (8, 1, 0, 'Администрирование', '.Доступ', 3);
 GRANT SELECT ON usermenu TO orv_reader;
+ALTER TABLE usermenu ENABLE ROW LEVEL SECURITY;
+CREATE POLICY usermenu_own ON usermenu FOR SELECT TO orv_reader
+  USING (uid IS NULL OR uid = (SELECT orv_uid()) OR (SELECT orv_is_admin()));
 
 CREATE TYPE t_dp_usermenu AS ("ID" int, "PARENTID" int, "NAME" varchar(100), "SCRIPTID" varchar(100));
 

@@ -168,3 +168,8 @@ BEGIN
                    t || '_of_visible_documents', t, t);
   END LOOP;
 END $$;
+
+-- The session date is the user's own.
+ALTER TABLE sessions ENABLE ROW LEVEL SECURITY;
+CREATE POLICY sessions_own ON sessions FOR SELECT TO orv_reader
+  USING (uid = (SELECT orv_uid()) OR (SELECT orv_is_admin()));

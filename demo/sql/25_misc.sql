@@ -72,3 +72,15 @@ CREATE TABLE letters (
 
 GRANT SELECT ON itemparams, components, texts, reports, gridsetups, gridsetupitemcs,
   gridsetupfields, letters TO orv_reader;
+
+-- A user's own grid setups and those of every user; the administrator sees all. Conditions
+-- and field views follow their setup.
+ALTER TABLE gridsetups ENABLE ROW LEVEL SECURITY;
+CREATE POLICY gridsetups_own ON gridsetups FOR SELECT TO orv_reader
+  USING (uid IS NULL OR uid = (SELECT orv_uid()) OR (SELECT orv_is_admin()));
+ALTER TABLE gridsetupitemcs ENABLE ROW LEVEL SECURITY;
+CREATE POLICY gridsetupitemcs_own ON gridsetupitemcs FOR SELECT TO orv_reader
+  USING (EXISTS (SELECT 1 FROM gridsetups s WHERE s.id = gridsetupitemcs.setupid));
+ALTER TABLE gridsetupfields ENABLE ROW LEVEL SECURITY;
+CREATE POLICY gridsetupfields_own ON gridsetupfields FOR SELECT TO orv_reader
+  USING (EXISTS (SELECT 1 FROM gridsetups s WHERE s.id = gridsetupfields.setupid));

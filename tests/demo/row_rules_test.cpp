@@ -1,5 +1,6 @@
 // What each demo user reads: the documents its rights show, and the same documents through
-// every table and list that holds rows of a document.
+// every table and list that holds rows of a document; its own per-user rows and nobody
+// else's.
 #include "demo_conn.h"
 
 using namespace demotest;
@@ -77,6 +78,40 @@ TEST(DemoRowRules, EveryUserSeesTheSameDocumentsThroughEveryTableAndList) {
       EXPECT_EQ(got.isEmpty() ? QStringLiteral("0") : got, want);
     }
   }
+}
+
+// Rows of the demo data per user: grid setups (2 is everyone's), their conditions and field
+// views, the menu (4 is buh's, 8 orv's), and session dates written below for buh and sklad.
+// orv administers the installation and sees all of them.
+TEST(DemoRowRules, PerUserRowsAreVisibleToTheirOwnerAndTheAdministrator) {
+  REQUIRE_DEMO();
+  auto su = Superuser();
+  su->Execute("INSERT INTO sessions VALUES (2, '2024-03-01'), (3, '2024-03-02')", {});
+  struct Case {
+    const char* table;
+    const char *orv, *buh, *sklad, *gost, *stazher;
+  } cases[] = {
+      {"gridsetups", "2", "2", "1", "1", "1"},
+      {"gridsetupitemcs", "3", "3", "1", "1", "1"},
+      {"gridsetupfields", "5", "5", "0", "0", "0"},
+      {"usermenu", "8", "7", "6", "6", "6"},
+      {"sessions", "2", "1", "1", "0", "0"},
+  };
+  const char* users[] = {"orv", "buh", "sklad", "gost", "stazher"};
+  for (int u = 0; u < 5; ++u) {
+    auto c = Login(QString::fromUtf8(users[u]));
+    for (const Case& k : cases) {
+      const char* want[] = {k.orv, k.buh, k.sklad, k.gost, k.stazher};
+      EXPECT_EQ(Scalar(*c, QByteArray("SELECT count(*) FROM ") + k.table), want[u])
+          << users[u] << " / " << k.table;
+    }
+  }
+  // The session date list and the grid setup procedures show the user's own rows still.
+  auto buh = Login("buh");
+  EXPECT_EQ(Scalar(*buh, "SELECT \"SPDATE\" FROM сеанс()"), "2024-03-01");
+  EXPECT_EQ(Scalar(*buh, "SELECT count(*) FROM fp_gridsetupfields(1)"), "5");
+  EXPECT_EQ(Scalar(*Login("sklad"), "SELECT count(*) FROM fp_gridsetupfields(1)"), "0");
+  su->Execute("DELETE FROM sessions WHERE uid IN (2, 3)", {});
 }
 
 }  // namespace
