@@ -115,7 +115,8 @@ CREATE TABLE val_vallist (
 );
 
 GRANT SELECT ON aliases, setup_lists, setup_listfld, setup_scripts, setup_lists_v,
-  setup_listfld_v, setup_scripts_v, val_lists_v TO orv_reader;
--- The client's value store writes this table through a plain table dataset.
-GRANT SELECT, INSERT, UPDATE, DELETE ON val_vallist TO orv_reader;
+  setup_listfld_v, setup_scripts_v, val_lists_v, val_vallist TO orv_reader;
+-- Installation-wide values (organisation name, VAT rate): every user reads them, the
+-- administrators change them (the client's value store writes this table directly).
+GRANT INSERT, UPDATE, DELETE ON val_vallist TO orv_admin;
 GRANT INSERT, UPDATE, DELETE ON setup_lists, setup_listfld, setup_scripts TO orv_admin;

@@ -1,6 +1,6 @@
 // What each demo user reads: the documents its rights show, and the same documents through
 // every table and list that holds rows of a document; its own per-user rows and nobody
-// else's.
+// else's; the installation's values, which only the administrators change.
 #include "demo_conn.h"
 
 using namespace demotest;
@@ -14,7 +14,7 @@ struct UserTypes {
   const char* types;
 };
 const UserTypes kUsers[] = {
-    {"orv", "{1,2,3,4}"}, {"buh", "{1,2,3,4}"}, {"sklad", "{1,2,4}"},
+    {"orv", "{1,2,3,4}"},  {"buh", "{1,2,3,4}"}, {"sklad", "{1,2,4}"},
     {"gost", "{1,2,3,4}"}, {"stazher", "{}"},
 };
 
@@ -29,7 +29,8 @@ const Source kSources[] = {
     {"documents", "SELECT count(*) FROM documents",
      "SELECT count(*) FROM documents WHERE typeid = ANY ($1::int[])"},
     {"lines", "SELECT count(*) FROM lines",
-     "SELECT count(*) FROM lines x JOIN documents d ON d.id = x.docid WHERE d.typeid = ANY ($1::int[])"},
+     "SELECT count(*) FROM lines x JOIN documents d ON d.id = x.docid WHERE d.typeid = ANY "
+     "($1::int[])"},
     {"docstates", "SELECT count(*) FROM docstates",
      "SELECT count(*) FROM docstates x JOIN documents d ON d.id = x.docid "
      "WHERE d.typeid = ANY ($1::int[])"},
@@ -48,7 +49,8 @@ const Source kSources[] = {
     {"фп_реестры", "SELECT sum(\"DOCCOUNT\") FROM фп_реестры(NULL, NULL, NULL, NULL)",
      "SELECT count(*) FROM documents WHERE typeid = ANY ($1::int[])"},
     {"документ_строки", "SELECT count(*) FROM документ_строки(NULL, NULL, NULL, NULL)",
-     "SELECT count(*) FROM lines x JOIN documents d ON d.id = x.docid WHERE d.typeid = ANY ($1::int[])"},
+     "SELECT count(*) FROM lines x JOIN documents d ON d.id = x.docid WHERE d.typeid = ANY "
+     "($1::int[])"},
     // Payment order 7 and invoice 4 through the card lists keyed by their document.
     {"фп_сост_окончания 7", "SELECT count(*) FROM фп_сост_окончания(7, NULL, NULL)",
      "SELECT count(*) FROM docstates x JOIN documents d ON d.id = x.docid "
@@ -56,7 +58,9 @@ const Source kSources[] = {
     {"фп_сост_окончания 4", "SELECT count(*) FROM фп_сост_окончания(4, NULL, NULL)",
      "SELECT count(*) FROM docstates x JOIN documents d ON d.id = x.docid "
      "WHERE d.id = 4 AND d.typeid = ANY ($1::int[])"},
-    {"карточка_резолюции of 8", "SELECT count(*) FROM карточка_резолюции((SELECT min(id) FROM docstates WHERE docid = 8), NULL, NULL, NULL)",
+    {"карточка_резолюции of 8",
+     "SELECT count(*) FROM карточка_резолюции((SELECT min(id) FROM docstates WHERE docid = 8), "
+     "NULL, NULL, NULL)",
      "SELECT count(*) FROM resolutions x JOIN documents d ON d.id = x.docid "
      "WHERE d.id = 8 AND d.typeid = ANY ($1::int[])"},
 };
@@ -65,8 +69,9 @@ TEST(DemoRowRules, EveryUserSeesTheSameDocumentsThroughEveryTableAndList) {
   REQUIRE_DEMO();
   auto su = Superuser();
   // The table shows the fault only if some user is denied documents that have such rows.
-  ASSERT_NE(Scalar(*su, "SELECT count(*) FROM docstates x JOIN documents d ON d.id = x.docid "
-                        "WHERE d.typeid = 3"),
+  ASSERT_NE(Scalar(*su,
+                   "SELECT count(*) FROM docstates x JOIN documents d ON d.id = x.docid "
+                   "WHERE d.typeid = 3"),
             "0");
   ASSERT_EQ(Scalar(*su, "SELECT typeid FROM documents WHERE id = 7"), "3");
   for (const UserTypes& u : kUsers) {
@@ -91,10 +96,8 @@ TEST(DemoRowRules, PerUserRowsAreVisibleToTheirOwnerAndTheAdministrator) {
     const char* table;
     const char *orv, *buh, *sklad, *gost, *stazher;
   } cases[] = {
-      {"gridsetups", "2", "2", "1", "1", "1"},
-      {"gridsetupitemcs", "3", "3", "1", "1", "1"},
-      {"gridsetupfields", "5", "5", "0", "0", "0"},
-      {"usermenu", "8", "7", "6", "6", "6"},
+      {"gridsetups", "2", "2", "1", "1", "1"},      {"gridsetupitemcs", "3", "3", "1", "1", "1"},
+      {"gridsetupfields", "5", "5", "0", "0", "0"}, {"usermenu", "8", "7", "6", "6", "6"},
       {"sessions", "2", "1", "1", "0", "0"},
   };
   const char* users[] = {"orv", "buh", "sklad", "gost", "stazher"};
@@ -112,6 +115,36 @@ TEST(DemoRowRules, PerUserRowsAreVisibleToTheirOwnerAndTheAdministrator) {
   EXPECT_EQ(Scalar(*buh, "SELECT count(*) FROM fp_gridsetupfields(1)"), "5");
   EXPECT_EQ(Scalar(*Login("sklad"), "SELECT count(*) FROM fp_gridsetupfields(1)"), "0");
   su->Execute("DELETE FROM sessions WHERE uid IN (2, 3)", {});
+}
+
+TEST(DemoRowRules, InstallationValuesAreReadByAllAndChangedByAdministratorsOnly) {
+  REQUIRE_DEMO();
+  struct Case {
+    const char* user;
+    bool writes;
+  } cases[] = {
+      {"orv", true}, {"buh", false}, {"sklad", false}, {"gost", false}, {"stazher", false}};
+  const char* changes[] = {
+      "UPDATE val_vallist SET vinteger = 18 WHERE rootid = 'СТАВКАНДС'",
+      "UPDATE val_vallist SET vstring = 'Другая' WHERE rootid = 'НАЗВАНИЕОРГАНИЗАЦИИ'",
+      "INSERT INTO val_vallist (rootid, vinteger) VALUES ('НОВОЕ', 1)",
+      "DELETE FROM val_vallist WHERE rootid = 'НАЧАЛОГОДА'",
+  };
+  for (const Case& k : cases) {
+    auto c = Login(QString::fromUtf8(k.user));
+    EXPECT_EQ(Scalar(*c, "SELECT vinteger FROM val_vallist WHERE rootid = 'СТАВКАНДС'"), "20")
+        << k.user;
+    for (const char* sql : changes) {
+      c->StartTransaction();
+      const QString err = ErrorOf(*c, sql);
+      c->Rollback();
+      if (k.writes)
+        EXPECT_EQ(err, QString()) << k.user << ": " << sql;
+      else
+        EXPECT_TRUE(err.contains("permission denied"))
+            << k.user << ": " << sql << ": " << err.toStdString();
+    }
+  }
 }
 
 }  // namespace
