@@ -5,6 +5,7 @@ SET client_min_messages = warning;
 \o /dev/null
 \ir sql/00_roles.sql
 \ir sql/01_base.sql
+\ir sql/02_clause_check.sql
 \ir sql/10_setup.sql
 \ir sql/11_login.sql
 \ir sql/12_counters.sql

@@ -13,46 +13,23 @@ ALTER DEFAULT PRIVILEGES FOR ROLE orv_owner GRANT EXECUTE ON FUNCTIONS TO orv_re
 -- Searchable texts: case-insensitive, Russian order (Ё after Е, not after Я).
 CREATE DOMAIN rtext AS citext COLLATE "ru-RU-x-icu";
 
--- The text of a FILTER or ORDER is SQL by design, run with the caller's rights; a ";"
--- outside quotes would start a second statement.
-CREATE FUNCTION orv_check_clause(what text, clause text) RETURNS void
-LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
-DECLARE
-  q char := NULL;
-  c char;
-BEGIN
-  IF clause IS NULL THEN RETURN; END IF;
-  FOR i IN 1 .. length(clause) LOOP
-    c := substr(clause, i, 1);
-    IF q IS NOT NULL THEN
-      IF c = q THEN q := NULL; END IF;
-    ELSIF c IN ('''', '"') THEN
-      q := c;
-    ELSIF c = ';' THEN
-      RAISE EXCEPTION 'Недопустимый символ ";" в % (позиция %): %', what, i, clause
-        USING ERRCODE = '42601';
-    END IF;
-  END LOOP;
-  IF q IS NOT NULL THEN
-    RAISE EXCEPTION 'Незакрытая кавычка в %: %', what, clause USING ERRCODE = '42601';
-  END IF;
-END $$;
-
 -- " WHERE (filter)" and " ORDER BY order" for a list procedure's dynamic query; empty when absent.
+-- Each clause ends its own line, so that a "--" comment in it ends there (orv_check_clause,
+-- 02_clause_check.sql, runs first).
 CREATE FUNCTION orv_where(filter text) RETURNS text
-LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
 BEGIN
   PERFORM orv_check_clause('FILTER', filter);
   IF coalesce(btrim(filter), '') = '' THEN RETURN ''; END IF;
-  RETURN ' WHERE (' || filter || ')';
+  RETURN ' WHERE (' || filter || E'\n)';
 END $$;
 
 CREATE FUNCTION orv_order(ord text, fallback text) RETURNS text
-LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
 BEGIN
   PERFORM orv_check_clause('ORDER', ord);
   IF coalesce(btrim(ord), '') = '' THEN
     RETURN CASE WHEN fallback IS NULL THEN '' ELSE ' ORDER BY ' || fallback END;
   END IF;
-  RETURN ' ORDER BY ' || ord;
+  RETURN ' ORDER BY ' || ord || E'\n';
 END $$;
