@@ -1,25 +1,24 @@
--- Application users. A login is checked twice: the server checks the role's SCRAM password
--- when connecting, xp_user checks the bcrypt hash here (a cached connection may serve a
--- second login with another password). Files hold verifiers and hashes only.
+-- Application users. A user has one password: its role's, kept by the server. The server
+-- checks it when connecting; xp_user checks it again against the same verifier (a cached
+-- connection may serve a second login with another password), so a password changed by
+-- sp_changepassword or by a plain ALTER ROLE holds for both at once.
 
 CREATE TABLE users (
   id int PRIMARY KEY,
   name rtext NOT NULL UNIQUE,
   fullname varchar(100) NOT NULL,
-  hash text NOT NULL CHECK (hash LIKE '$2a$%'),
   designer boolean NOT NULL DEFAULT false,
   sysadmin boolean NOT NULL DEFAULT false
 );
--- No grant: the hashes are read by the definer procedures below only.
 -- users_v is what the access screens list.
 CREATE VIEW users_v AS SELECT id, name, fullname, designer, sysadmin FROM users;
 GRANT SELECT ON users_v TO orv_reader;
 
-INSERT INTO users (id, name, fullname, hash, designer, sysadmin) VALUES
-  (1, 'orv', 'Системный пользователь', '$2a$08$1.pF8zoa8bb0xgdtZlKYxOwyQ0e79CX2Zn6CId2kNt9HNi1JBDvn.', true, true),
-  (2, 'buh', 'Бухгалтер Ёлкина Анна Петровна', '$2a$08$V0VDqCnZS7S6tdEeshBiueQT1HwmrsRixqdaJea8XPwVUj8kpBF5y', false, false),
-  (3, 'sklad', 'Кладовщик Громов Илья Сергеевич', '$2a$08$M17CHLvd6UDx0xA8WHB5bOmQ26nZHyGQKwfOIpIE3BwnapAIswCJi', false, false),
-  (4, 'gost', 'Гость', '$2a$08$ezj2ASb1afRxXj/B4bDKV.AqkCobNtHeZtpCtWkcpRGF/s8rbVxRa', false, false);
+INSERT INTO users (id, name, fullname, designer, sysadmin) VALUES
+  (1, 'orv', 'Системный пользователь', true, true),
+  (2, 'buh', 'Бухгалтер Ёлкина Анна Петровна', false, false),
+  (3, 'sklad', 'Кладовщик Громов Илья Сергеевич', false, false),
+  (4, 'gost', 'Гость', false, false);
 
 -- The application user of this session; NULL for a role without one.
 CREATE FUNCTION orv_uid() RETURNS int
@@ -33,6 +32,55 @@ LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog,
   SELECT coalesce((SELECT sysadmin FROM users WHERE id = orv_uid()), false)
 $$;
 
+-- Whether pass is the password of the session's role: the server's own SCRAM-SHA-256 check
+-- on the verifier in pg_authid, which only a superuser reads; the function says yes or no
+-- about the caller's own role and nothing else. The cluster admits demo roles by SCRAM only,
+-- so any other kind of stored password (md5) opens no login here either.
+RESET ROLE;
+CREATE FUNCTION orv_own_password_is(pass text) RETURNS boolean
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+DECLARE
+  v text;
+  m text[];
+  tries text[];
+  pw bytea;
+  u bytea;
+  acc bit(256);
+  salted bytea;
+BEGIN
+  SELECT rolpassword INTO v FROM pg_authid WHERE rolname = session_user;
+  IF v IS NULL OR pass IS NULL THEN RETURN false; END IF;
+  m := regexp_match(v, E'^SCRAM-SHA-256\\$([0-9]+):([^$]+)\\$([^:]+):');
+  IF m IS NULL THEN RETURN false; END IF;
+  -- The server prepares a non-ASCII password (SASLprep, mostly NFKC) unless that fails.
+  tries := ARRAY[pass];
+  IF pass ~ E'[^\\x01-\\x7f]' AND normalize(pass, NFKC) <> pass THEN
+    tries := tries || normalize(pass, NFKC);
+  END IF;
+  FOREACH v IN ARRAY tries LOOP
+    pw := convert_to(v, 'UTF8');
+    -- PBKDF2-HMAC-SHA-256 with the verifier's salt and iteration count
+    u := public.hmac(decode(m[2], 'base64') || decode('00000001', 'hex'), pw, 'sha256');
+    acc := ('x' || encode(u, 'hex'))::bit(256);
+    FOR i IN 2 .. m[1]::int LOOP
+      u := public.hmac(u, pw, 'sha256');
+      acc := acc # ('x' || encode(u, 'hex'))::bit(256);
+    END LOOP;
+    salted := decode(repeat('00', 32), 'hex');
+    FOR k IN 0 .. 31 LOOP
+      salted := set_byte(salted, k, substring(acc FROM k * 8 + 1 FOR 8)::int);
+    END LOOP;
+    IF encode(public.digest(public.hmac('Client Key'::bytea, salted, 'sha256'), 'sha256'), 'base64')
+       = m[3] THEN
+      RETURN true;
+    END IF;
+  END LOOP;
+  RETURN false;
+END $$;
+REVOKE ALL ON FUNCTION orv_own_password_is(text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION orv_own_password_is(text) TO orv_owner, orv_reader;
+SET ROLE orv_owner;
+
 CREATE TYPE t_xp_user AS ("ID" int, "UPASS" varchar(1));
 
 -- Refuses (ID 0) a wrong password, an unknown user, a role without a user and a name other
@@ -43,43 +91,31 @@ DECLARE
   u users%ROWTYPE;
 BEGIN
   SELECT * INTO u FROM users WHERE users.name = uname::citext AND lower(uname) = lower(session_user::text);
-  IF NOT FOUND OR upass IS NULL OR u.hash <> crypt(upass, u.hash) THEN
+  IF NOT FOUND OR upass IS NULL OR NOT orv_own_password_is(upass) THEN
     RETURN QUERY SELECT 0, '0'::varchar(1);
     RETURN;
   END IF;
   RETURN QUERY SELECT u.id, (CASE WHEN u.designer THEN '1' ELSE '0' END)::varchar(1);
 END $$;
 
-CREATE FUNCTION orv_set_own_hash(oldpass text, newpass text) RETURNS int
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+CREATE TYPE t_sp_changepassword AS ("ID" int);
+
+-- Runs as the caller: ALTER ROLE CURRENT_USER must name the logged-in role, and a role may
+-- change its own password only.
+CREATE FUNCTION sp_changepassword(uname text, oldpass text, newpass text)
+RETURNS SETOF t_sp_changepassword
+LANGUAGE plpgsql SECURITY INVOKER SET search_path = pg_catalog, public AS $$
 DECLARE
-  u users%ROWTYPE;
+  uid int := orv_uid();
 BEGIN
-  SELECT * INTO u FROM users WHERE name = session_user::text COLLATE "ru-RU-x-icu" FOR UPDATE;
-  IF NOT FOUND OR oldpass IS NULL OR u.hash <> crypt(oldpass, u.hash) THEN
+  IF lower(uname) <> lower(session_user::text) OR session_user <> current_user OR uid IS NULL
+     OR oldpass IS NULL OR NOT orv_own_password_is(oldpass) THEN
     RAISE EXCEPTION 'Пользователь или пароль не определен!' USING ERRCODE = '28P01';
   END IF;
   IF coalesce(newpass, '') = '' THEN
     RAISE EXCEPTION 'Пустой пароль недопустим' USING ERRCODE = '22023';
   END IF;
-  UPDATE users SET hash = crypt(newpass, gen_salt('bf', 8)) WHERE id = u.id;
-  RETURN u.id;
-END $$;
-
-CREATE TYPE t_sp_changepassword AS ("ID" int);
-
--- Runs as the caller: ALTER ROLE CURRENT_USER must name the logged-in role. The hash and
--- the role's verifier change in one transaction.
-CREATE FUNCTION sp_changepassword(uname text, oldpass text, newpass text)
-RETURNS SETOF t_sp_changepassword
-LANGUAGE plpgsql SECURITY INVOKER SET search_path = pg_catalog, public AS $$
-DECLARE
-  uid int;
-BEGIN
-  IF lower(uname) <> lower(session_user::text) OR session_user <> current_user THEN
-    RAISE EXCEPTION 'Пользователь или пароль не определен!' USING ERRCODE = '28P01';
-  END IF;
-  uid := orv_set_own_hash(oldpass, newpass);
+  PERFORM set_config('password_encryption', 'scram-sha-256', true);
   EXECUTE format('ALTER ROLE CURRENT_USER PASSWORD %L', newpass);
   RETURN QUERY SELECT uid;
 END $$;

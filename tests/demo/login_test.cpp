@@ -42,16 +42,48 @@ TEST(DemoLogin, WrongPasswordIsRefusedByTheServer) {
   }
 }
 
+// A role of its own with an application user, dropped again at the end.
+class ScratchUser {
+ public:
+  explicit ScratchUser(const char* suffix)
+      : role_(QStringLiteral("demo_%1_%2")
+                  .arg(QLatin1String(suffix))
+                  .arg(QCoreApplication::applicationPid())),
+        su_(Superuser()) {
+    su_->Execute("DROP ROLE IF EXISTS " + role_.toUtf8(), {});
+    su_->Execute("CREATE ROLE " + role_.toUtf8() + " LOGIN PASSWORD 'first' IN ROLE orv_reader",
+                 {});
+    su_->Execute("INSERT INTO users (id, name, fullname) VALUES (900, $1, 'Проверка')", {T(role_)});
+  }
+  ~ScratchUser() {
+    su_->Execute("DELETE FROM users WHERE id = 900", {});
+    su_->Execute("DROP ROLE " + role_.toUtf8(), {});
+  }
+  const QString& Role() const { return role_; }
+  // Whether the server lets the role in with pw.
+  bool ServerAccepts(const QString& pw) const {
+    auto c = CreatePgConnection();
+    try {
+      c->Open(Params(role_, pw));
+    } catch (const EDatabaseError&) {
+      return false;
+    }
+    return true;
+  }
+  // Whether the login check on an open session accepts pw.
+  bool CheckAccepts(DbConnection& c, const QString& pw) const {
+    return Scalar(c, "SELECT \"ID\" FROM xp_user($1, $2, 0)", {T(role_), T(pw)}) == "900";
+  }
+
+ private:
+  QString role_;
+  std::unique_ptr<DbConnection> su_;
+};
+
 TEST(DemoLogin, ChangedPasswordHoldsForServerAndLoginCheck) {
   REQUIRE_DEMO();
-  const QString role = QStringLiteral("demo_pw_%1").arg(QCoreApplication::applicationPid());
-  auto su = Superuser();
-  su->Execute("DROP ROLE IF EXISTS " + role.toUtf8(), {});
-  su->Execute("CREATE ROLE " + role.toUtf8() + " LOGIN PASSWORD 'first' IN ROLE orv_reader", {});
-  su->Execute(
-      "INSERT INTO users (id, name, fullname, hash) VALUES (900, $1, 'Проверка', "
-      "crypt('first', gen_salt('bf', 4)))",
-      {T(role)});
+  ScratchUser user("pw");
+  const QString& role = user.Role();
   {
     auto c = CreatePgConnection();
     c->Open(Params(role, "first"));
@@ -61,28 +93,59 @@ TEST(DemoLogin, ChangedPasswordHoldsForServerAndLoginCheck) {
     EXPECT_NE(ErrorOf(*c, "SELECT * FROM sp_changepassword($1, $2, $3)",
                       {T("buh"), T("first"), T("second")}),
               QString());
+    // md5 set for the session does not leak into the stored password, and plain strings
+    // read with backslash escapes do not upset the checks.
+    c->Execute("SET password_encryption = md5", {});
+    c->Execute("SET standard_conforming_strings = off", {});
     EXPECT_EQ(Scalar(*c, "SELECT * FROM sp_changepassword($1, $2, $3)",
-                     {T(role), T("first"), T("second")}),
+                     {T(role), T("first"), T("второй пароль")}),
               "900");
-    // The connection stays; a second login on it checks the hash.
-    EXPECT_EQ(Scalar(*c, "SELECT * FROM xp_user($1, $2, 0)", {T(role), T("first")}), "0");
-    EXPECT_EQ(Scalar(*c, "SELECT * FROM xp_user($1, $2, 0)", {T(role), T("second")}), "900");
+    // The connection stays; a second login on it checks the new password.
+    EXPECT_FALSE(user.CheckAccepts(*c, "first"));
+    EXPECT_TRUE(user.CheckAccepts(*c, "второй пароль"));
   }
-  auto old = CreatePgConnection();
-  EXPECT_THROW(old->Open(Params(role, "first")), EDatabaseError);
-  auto fresh = CreatePgConnection();
-  EXPECT_NO_THROW(fresh->Open(Params(role, "second")));
-  fresh.reset();
-  su->Execute("DELETE FROM users WHERE id = 900", {});
-  su->Execute("DROP ROLE " + role.toUtf8(), {});
+  EXPECT_FALSE(user.ServerAccepts("first"));
+  EXPECT_TRUE(user.ServerAccepts("второй пароль"));
 }
 
-TEST(DemoLogin, HashesAreHiddenFromDemoRoles) {
+// However the role's password is set, the server and the login check agree on it: there is
+// one password, the server's.
+TEST(DemoLogin, APasswordSetByAlterRoleHoldsForTheLoginCheckToo) {
   REQUIRE_DEMO();
-  for (const char* user : {"orv", "buh", "gost"}) {
-    auto c = Login(QString::fromUtf8(user));
-    EXPECT_TRUE(ErrorOf(*c, "SELECT hash FROM users").contains("permission denied")) << user;
+  ScratchUser user("alter");
+  const QString& role = user.Role();
+  struct Case {
+    const char* how;
+    const char* newPassword;
+  } cases[] = {
+      {"", "plain"},
+      {"", "Пароль с пробелом"},
+      {"", "Ⅻ composed ﬁ"},  // the server prepares such a password before hashing
+      {"SET password_encryption = md5", "md5 kind"},
+  };
+  QString current = QStringLiteral("first");
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.newPassword);
+    auto c = CreatePgConnection();
+    c->Open(Params(role, current));
+    if (*k.how) c->Execute(k.how, {});
+    c->Execute(
+        "ALTER ROLE CURRENT_USER PASSWORD " +
+            Scalar(*c, "SELECT quote_literal($1)", {T(QString::fromUtf8(k.newPassword))}).toUtf8(),
+        {});
+    const QString pw = QString::fromUtf8(k.newPassword);
+    EXPECT_FALSE(user.CheckAccepts(*c, current));
+    EXPECT_EQ(user.CheckAccepts(*c, pw), user.ServerAccepts(pw));
+    EXPECT_FALSE(user.ServerAccepts(current));
+    if (!user.ServerAccepts(pw)) break;  // a password the cluster does not take ends the run
+    current = pw;
   }
+}
+
+TEST(DemoLogin, OnlyTheServerKeepsPasswords) {
+  REQUIRE_DEMO();
+  auto c = Login("buh");
+  EXPECT_TRUE(ErrorOf(*c, "SELECT * FROM pg_authid").contains("permission denied"));
   // Nothing on file holds a password in the clear.
   auto su = Superuser();
   EXPECT_EQ(Scalar(*su,
