@@ -240,10 +240,11 @@ void RegisterFieldClasses() {
       TOrvGraphicField::StaticClass(),  TOrvWideStringField::StaticClass(),
       TOrvLargeIntField::StaticClass(),
   });
-  orvcls::RegisterConst(QStringLiteral("ftCursor"), Variant(22));
-  orvcls::RegisterConst(QStringLiteral("ftFixedChar"), Variant(23));
-  orvcls::RegisterConst(QStringLiteral("ftWideString"), Variant(24));
-  orvcls::RegisterConst(QStringLiteral("ftLargeint"), Variant(25));
+  // Field types, as 64-bit integers like the other field-type constants.
+  orvcls::RegisterConst(QStringLiteral("ftCursor"), Variant(qint64(22)));
+  orvcls::RegisterConst(QStringLiteral("ftFixedChar"), Variant(qint64(23)));
+  orvcls::RegisterConst(QStringLiteral("ftWideString"), Variant(qint64(24)));
+  orvcls::RegisterConst(QStringLiteral("ftLargeint"), Variant(qint64(25)));
 }
 
 Variant ServerValue(const Variant& value, TFieldType paramType, int dbKind) {
