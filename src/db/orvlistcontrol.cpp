@@ -8,6 +8,7 @@
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"
 #include "platform/data/params.h"
+#include "platform/data/zquery.h"
 
 namespace {
 
@@ -238,7 +239,12 @@ void TClsListControl::CreateDescFields() {
     TDataSet* lookup =
         link != nullptr && link->ListDesc() != nullptr ? link->LookupDataSet() : nullptr;
     if (lookup == nullptr) continue;
-    if (!lookup->Active()) lookup->Open();
+    // The result field's type is all that is needed here: the rows come key by key when the
+    // field looks a value up.
+    if (auto* query = dynamic_cast<TZAbstractRODataset*>(lookup))
+      query->OpenColumnsOnly();
+    else if (!lookup->Active())
+      lookup->Open();
     TField* result = lookup->FindField(resultName);
     if (result == nullptr) continue;
     TFieldDef* def =

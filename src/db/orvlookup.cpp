@@ -11,6 +11,7 @@
 #include "platform/data/params.h"
 
 #include <map>
+#include <utility>
 
 namespace orvlookup {
 namespace {
@@ -188,8 +189,27 @@ Variant TOrvLookupZeos::Lookup(const QString& keyFields, const Variant& keyValue
                                const QString& resultFields) {
   if (keyValues.IsNull() || keyValues.IsEmpty()) return Variant::Null();
   QString names = keyFields;
-  Variant values = keyValues;
+  // As an array, a single key too reopens the dataset when it differs from the key it was
+  // opened for: the server is asked for that key's row, never for the whole list.
+  const bool single = !keyValues.IsArray() && !keyFields.contains(QLatin1Char(';'));
+  Variant values = single ? VarArrayOf({keyValues}) : keyValues;
   TOrvZeosSPList::SetParamValues(names, values);
+  if (names == keyFields) {
+    // No parameter takes the key (a lookup by a result text): the rows answer, all of them,
+    // so the key parameters of earlier lookups are cleared again.
+    values = keyValues;
+    if (HoldsColumnsOnly()) Close();
+    if (!keyParams_.isEmpty()) {
+      QString cleared = std::exchange(keyParams_, QString());
+      Variant nulls = VarArrayCreate(0, int(cleared.count(QLatin1Char(';'))));
+      for (int i = nulls.ArrayLowBound(); i <= nulls.ArrayHighBound(); ++i)
+        nulls.ArrayPut(i, Variant::Null());
+      TOrvZeosSPList::SetParamValues(cleared, nulls);
+    }
+  } else {
+    keyParams_ = keyFields.left(keyFields.size() - names.size());
+    if (keyParams_.endsWith(QLatin1Char(';'))) keyParams_.chop(1);
+  }
   if (!Active()) Open();
   if (names.isEmpty()) return IsEmpty() ? Nulls(resultFields) : FieldValues(resultFields);
   if (AllNull(values)) return Nulls(resultFields);

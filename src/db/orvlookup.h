@@ -89,6 +89,9 @@ class TOrvLookupZeos : public TOrvZeosSPList, public ILookupMark, public ILookup
  protected:
   // A dataset that lost its list binds again to the list its name gives.
   void DoBeforeOpen() override;
+
+ private:
+  QString keyParams_;  // the parameters that the last lookup set from its key
 };
 
 namespace orvlookup {

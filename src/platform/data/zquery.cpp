@@ -8,6 +8,7 @@
 #include "platform/data/zconnection.h"
 #include "platform/data/zupdatesql.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/stringlist.h"
 
 #include <utility>
@@ -231,9 +232,29 @@ int cursorSerial = 0;
 
 }  // namespace
 
+void TZAbstractRODataset::OpenColumnsOnly() {
+  if (Active()) return;
+  columnsOnlyWanted_ = true;
+  ScopeExit reset([this] { columnsOnlyWanted_ = false; });
+  Open();
+}
+
 void TZAbstractRODataset::InternalOpen() {
   tableInfo_.reset();
   SetParamsFromMaster();
+  columnsOnly_ = false;
+  // A ";" may end a statement before the wrapper's bracket: such texts open as usual.
+  if (columnsOnlyWanted_ && IsSelect(sqlText_) && !sqlText_.contains(QLatin1Char(';'))) {
+    DbResult r = Run(
+        QStringLiteral("SELECT * FROM (") + sqlText_ + QStringLiteral("\n) orv_columns LIMIT 0"),
+        *params_);
+    if (!r.rows)
+      throw EDatabaseError(QStringLiteral("%1: The statement returns no rows").arg(Name()));
+    SetRows(std::move(r.rows));
+    columnsOnly_ = true;
+    OpenFields();
+    return;
+  }
   if (fetchBlock_ > 0 && IsSelect(sqlText_)) {
     const QString name = QStringLiteral("orv_rows_%1").arg(++cursorSerial);
     Run(QStringLiteral("DECLARE %1 SCROLL CURSOR WITH HOLD FOR ").arg(name) + sqlText_, *params_);
@@ -337,6 +358,7 @@ void TZAbstractRODataset::InternalClose() { CloseServerCursor(); }
 
 void TZAbstractRODataset::InternalRefresh() {
   CloseServerCursor();  // a refreshed result is read whole
+  columnsOnly_ = false;
   SetParamsFromMaster();
   DbResult r = Run(sqlText_, *params_);
   if (!r.rows)

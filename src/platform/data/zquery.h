@@ -56,6 +56,12 @@ class TZAbstractRODataset : public TDataSet {
   // Fills the parameters from the master's fields again and reopens.
   void RefreshParams();
 
+  // Opens with the result's columns and no rows: a single select runs under LIMIT 0, so the
+  // server reads nothing; any other statement opens as usual.
+  void OpenColumnsOnly();
+  // The dataset is open with its columns only (OpenColumnsOnly).
+  bool HoldsColumnsOnly() const { return Active() && columnsOnly_; }
+
   // Runs the statement without keeping a result.
   virtual void ExecSQL();
   qint64 RowsAffected() const { return rowsAffected_; }
@@ -122,6 +128,7 @@ class TZAbstractRODataset : public TDataSet {
 
   TZConnection* connection_ = nullptr;
   int fetchBlock_ = 0;
+  bool columnsOnlyWanted_ = false, columnsOnly_ = false;
   QString cursorName_;
   int cursorRows_ = 0, blockStart_ = 0;
   // The row the cursor's next FETCH reads (-1: not known), and the block read ahead: its

@@ -165,6 +165,46 @@ TEST_F(ListControls, DescriptionsAddCalculatedAndLookupFields) {
   EXPECT_EQ(lookup->FindField(QStringLiteral("ORGINN")), nullptr);
 }
 
+// Every read of the lookup dataset behind a lookup field names one key and brings at most
+// its row: the organisations list is never read whole to show the organisations of documents.
+TEST_F(ListControls, ALookupFieldAsksTheServerForEachKeyAlone) {
+  Prop("документы", "ORGNAME2")->SelfFieldName = QStringLiteral("ORGID.NAME");
+  TDataSet* lookup = List("справочник_организации")->Links()->LookupDataSet();
+  ASSERT_NE(lookup, nullptr);
+  struct Reads : public TObject {
+    int opens = 0, keyless = 0, most = 0;
+    void Opened(TDataSet* d) {
+      ++opens;
+      const TParam* key = static_cast<TOrvZeosSPList*>(d)->Params().FindParam(QStringLiteral("ID"));
+      // Opened for its columns only, it reads no rows without a key.
+      if ((key == nullptr || key->IsNull()) && d->RecordCount() > 0) ++keyless;
+      most = std::max(most, d->RecordCount());
+    }
+  } reads;
+  lookup->AfterOpen.Bind<&Reads::Opened>(&reads);
+  auto ds = Open("документы");
+  TField* org = ds->FindField(QStringLiteral("ORGNAME2"));
+  ASSERT_NE(org, nullptr);
+  EXPECT_TRUE(org->Lookup());
+  int rows = 0;
+  for (ds->First(); !ds->Eof() && rows < 30; ds->Next(), ++rows) {
+    const QString id = ds->FieldByName(QStringLiteral("ORGID"))->AsString();
+    EXPECT_EQ(org->AsString(), Db(QStringLiteral("select name from orgs where id = ") + id))
+        << id.toStdString();
+    EXPECT_EQ(org->AsString(), ds->FieldByName(QStringLiteral("ORGNAME"))->AsString());
+  }
+  lookup->AfterOpen.Clear();
+  EXPECT_GT(reads.opens, 1);
+  EXPECT_EQ(reads.keyless, 0);
+  EXPECT_LE(reads.most, 1);
+  // A lookup by the result text (typing a name) reads the rows again, all of them.
+  const QString name = Db(QStringLiteral("select name from orgs where id = 297"));
+  EXPECT_EQ(lookup->Lookup(QStringLiteral("NAME"), Variant(name), QStringLiteral("ID")).ToInt(),
+            297);
+  EXPECT_EQ(QString::number(lookup->RecordCount()),
+            Db(QStringLiteral("select count(*) from orgs")));
+}
+
 TEST_F(ListControls, KeyFieldNamesComeFromThePrimaryFieldsThenTheLinksThenTheDefault) {
   auto ds = Open("справочник_организации");
   QString names;
