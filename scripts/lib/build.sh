@@ -27,6 +27,8 @@ configure_and_build() {
   for t in "$@"; do targets+=(--target "$t"); done
 
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  # Paths relative to the checkout, so that another clone or worktree reuses the cache.
+  export CCACHE_BASEDIR=$top
   local fresh=
   [ -f "$dir/build.ninja" ] || fresh=1
   step "configuring $dir"
