@@ -4,7 +4,7 @@
 // list fields, scripts, value lists) as the reference. Targets: <= 1 s, <= 30 statements.
 //
 //   bench_client --host H --db NAME [--user U]   (the password of orv on standard input)
-#include "core/orvenv.h"
+#include "app/startlist.h"
 #include "platform/data/dbdriver.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvmdm.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   std::getline(std::cin, password);
   const qint64 s0 = DbStatementCount();
   TApplication app(nullptr);
-  orvenv::Startup(orvenv::StartList());
+  orvapp::Startup();
   orvscreens::Initialize();
   orvmainf::SetConnectionTemplate(
       QStringLiteral("Protocol=postgresql-8;Password=;Persist Security Info=True;User ID=;"

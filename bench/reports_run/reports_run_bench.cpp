@@ -5,7 +5,7 @@
 // the record loop. Targets: ratio <= 3; resident memory at 100 % within 5 % of that at 10 %.
 //
 // Uses the cluster named by ORV_PG_HOST, or starts a private one under /tmp.
-#include "core/orvenv.h"
+#include "app/startlist.h"
 #include "platform/data/zconnection.h"
 #include "reports/run/orvReps_Queries.h"
 #include "reports/run/orvReps_Runner.h"
@@ -118,7 +118,7 @@ ReportRun RunReport(TZConnection& conn) {
 
 void BM_ReportRunVersusCopy(benchmark::State& state) {
   static Cluster cluster;
-  orvenv::Startup();
+  orvapp::Startup();
   TZConnection conn(nullptr);
   conn.SetHostName(cluster.host);
   conn.SetUser(User());

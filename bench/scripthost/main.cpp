@@ -8,15 +8,15 @@
 //   bench_scripthost [--host H] [--db NAME] [--user U] [VIEW]
 // Defaults: the demo cluster of this checkout (scripts/demo start), orvdemo, postgres,
 // setup_scripts_v.
-#include "platform/ui/dialogservice.h"
+#include "app/orvsweep.h"
 #include "core/orvenv.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
+#include "platform/ui/dialogservice.h"
 #include "script/lib/orvopf.h"
 #include "script/orvcode2.h"
 #include "script/orvcodeh.h"
 #include "script/orvlib99.h"
-#include "script/orvsweep.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>

@@ -7,7 +7,7 @@
 // standard input, the login runs, and the main window is saved as a PNG file. Exit 0 when
 // the main window with its first tab was saved, 1 when the login or the tab failed. An empty
 // user line saves the login window instead.
-#include "core/orvenv.h"
+#include "app/startlist.h"
 #include "core/orvlib_forms.h"
 #include "core/orvmsg.h"
 #include "platform/rtl/exceptions.h"
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   TApplication app(nullptr);
   TBrowForm* form = nullptr;
   try {
-    orvenv::Startup(orvenv::StartList());
+    orvapp::Startup();
     orvscreens::Initialize();
     CreateComponentOfClass(TOrvMainDM::StaticClass(), &app);
     CreateComponentOfClass(TMainDM::StaticClass(), &app);

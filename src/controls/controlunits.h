@@ -4,3 +4,6 @@
 namespace orvdbnavigator {
 void Initialize();
 }  // namespace orvdbnavigator
+
+// The controls' pictures (controls/glyphs), compiled in by controls/CMakeLists.txt.
+void RegisterControlResources();

@@ -1,9 +1,8 @@
 #include "textgrid.h"
 
+#include "controls/controlunits.h"
 #include "core/orvlib.h"
 #include "core/orvlib_forms.h"
-
-void RegisterProgramResources();
 
 // ---- TOrvFirstGrid -------------------------------------------------------------------
 
@@ -419,7 +418,7 @@ void TTextGrid::LoadGlyphs() {
     bool found = BitmapFromResource(QLatin1String(names[i]), &b);
     if (!found && !registered) {
       registered = true;
-      RegisterProgramResources();
+      RegisterControlResources();
       found = BitmapFromResource(QLatin1String(names[i]), &b);
     }
     if (!found) continue;

@@ -5,6 +5,7 @@
 //
 // Naming: T and I prefixes belong to names that scripts and stored texts know; names that
 // only C++ code uses go without them.
+#include "platform/classes/intf.h"
 #include "platform/rtl/interfaces.h"
 #include "platform/rtl/varrec.h"
 #include "platform/rtl/variant.h"
@@ -24,6 +25,8 @@ using TClass = const TClassInfo*;
 class TMethodInfo;
 struct TMethod;
 class TStringList;
+class TPersistent;
+class TDataSet;
 
 class IClsRoot;
 class IrParams;
@@ -184,6 +187,27 @@ class IrApp : public IrRunner {
   virtual IrRoot* LastRoot() = 0;
   virtual IrRoot* RootOf(TComponent* component) = 0;
   virtual TComponent* RunScript(TComponent* owner, const QString& scriptId) = 0;
+};
+
+// A script root as native code sees it.
+class IrRoot : public IrRunner {
+ public:
+  ORV_INTERFACE_ID(IrRoot, "{3EB10346-2AE5-4D71-8A55-BF86E23398C3}")
+  virtual TPersistent* MasterField() const = 0;
+  virtual TObject* MasterSender() const = 0;
+  virtual TDataSet* ValuesDataSet() const = 0;
+  virtual QString ArgText(int index) const = 0;
+  virtual TStringList* MasterLists() = 0;
+  virtual bool MasterListActive() const = 0;
+};
+
+// The plug-in interface of client forms and panels: a created component that answers it
+// stops the run of the created components and stays alive.
+class IXOrvClientForm : public IInterface {
+ public:
+  ORV_INTERFACE_ID(IXOrvClientForm, "{BCB72143-DAEE-4841-9492-5F129475F8B7}")
+  // The id of the item the form shows; the access registry takes it as the form's access id.
+  virtual int GetItemID() = 0;
 };
 
 class IrActionCtrl : public IInterface {

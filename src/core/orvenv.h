@@ -1,6 +1,6 @@
 #pragma once
 // Access to the process's root environment through a replaceable getter and setter, and the
-// ordered start-up and shut-down of the program's units.
+// ordered start-up and shut-down of a list of units.
 #include <QtCore/QString>
 
 #include <vector>
@@ -31,13 +31,10 @@ struct TStartEntry {
   void (*Fini)() = nullptr;
 };
 
-// The program's start-up order. Every unit that must initialise before the main block adds
-// its entry to this list, at its place in the order (see orvenv.cpp).
-const std::vector<TStartEntry>& StartList();
-
 // Runs the Init of every entry of the list in order and remembers which ran; a second call
-// runs nothing. Names the failing entry in the raised error's message trail.
-void Startup(const std::vector<TStartEntry>& list = StartList());
+// runs nothing. Names the failing entry in the raised error's message trail. The program's
+// own list is app/startlist.h's.
+void Startup(const std::vector<TStartEntry>& list);
 // Runs the Fini of the entries that started, last first, and forgets them.
 void Shutdown();
 

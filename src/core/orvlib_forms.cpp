@@ -3,9 +3,6 @@
 #include "platform/ui/qtdialogs.h"
 #include "platform/ui/uiclasses.h"
 
-// Generated from the program's component-text and picture files (src/CMakeLists.txt).
-void RegisterProgramResources();
-
 namespace orvlib {
 
 int ShowModalForm(TCustomForm* form) {
@@ -97,7 +94,6 @@ void DrawCellText(TCanvas* canvas, const ::TRect& cell, const QString& text, ::T
 
 void InitializeForms() {
   RegisterUIClasses();
-  RegisterProgramResources();
   SetSharedBitmapFactory([]() -> TObject* { return new TBitmap; });
   InstallQtDialogsWhenShown();
 }

@@ -38,6 +38,7 @@ void DrawCellText(TCanvas* canvas, const ::TRect& cell, const QString& text, ::T
 
 // Start-up of the layer for the program: its classes registered, the shared bitmap's
 // factory, and the Qt dialog service when a display is there and ORV_UNATTENDED is unset.
+// The pictures of the controls are registered beside it by the start list.
 void InitializeForms();
 
 }  // namespace orvlib

@@ -175,7 +175,6 @@ void ApplyDebugParameter(IrParams& params) {
 
 void Initialize() {
   gTraceHook = &NoTrace;
-  ConnectScriptBoxes();
   // Errors that reach the application's default handling show as the program's own box.
   TApplication::SetDefaultExceptionShower([](const Exception& e) { ShowException(QString(), &e); });
   // A connection text with the password "?" asks the user when the connection opens.

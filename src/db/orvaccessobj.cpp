@@ -1,8 +1,8 @@
 #include "db/orvaccessobj.h"
 
+#include "core/orvcls.h"
 #include "db/orvaccessutils.h"
 #include "platform/classes/component.h"
-#include "script/orvformsvc.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>

@@ -1,5 +1,6 @@
 // TDBListControl: the list of the current row through "-LISTID-" fields and links, and the
 // default values of new records.
+#include "core/orvcls.h"
 #include "core/orvlib.h"
 #include "core/orvlib_fields.h"
 #include "db/orvcounter.h"
@@ -11,7 +12,6 @@
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/rtl/exceptions.h"
-#include "script/orvlib99.h"
 
 #include <set>
 

@@ -1,14 +1,14 @@
 // TListControl: the list a dataset asks for, its saved search and key fields, and the fields
 // and description offered through IListFields.
+#include "core/orvcls.h"
 #include "core/orvenv.h"
+#include "core/orvlib_fields.h"
 #include "db/orvdblists.h"
 #include "db/orvlistcontrol.h"
-#include "core/orvlib_fields.h"
 #include "db/orvsearchobjects.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/exceptions.h"
-#include "script/orvlib99.h"
 
 namespace {
 

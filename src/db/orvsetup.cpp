@@ -11,7 +11,6 @@
 #include "db/orvzeosdb.h"
 #include "platform/data/zconnection.h"
 #include "platform/ui/menus.h"
-#include "script/orvlib99.h"
 
 namespace orvsetup {
 namespace {
@@ -40,29 +39,23 @@ TMenuItem* FindMenuItem(TComponent* owner, const QString& name) {
   return dynamic_cast<TMenuItem*>(owner->FindComponent(name));
 }
 
-// The script application's two calls of the load: the real application, else a stand-in
-// that answers the interface.
-void AddScriptSource(TDataSet* table) {
+// The script application's two calls of the load, through the interface it answers.
+IScriptSourceHost* ScriptSourceHost() {
   TRootEnv* env = orvenv::GetRootEnv();
   IrApp* app = env != nullptr ? env->App : nullptr;
-  if (auto* orvApp = dynamic_cast<TOrvApp*>(app)) {
-    orvApp->AddScriptDataSet(table);
-  } else if (auto* host = app != nullptr ? dynamic_cast<IScriptSourceHost*>(
-                                               app->QueryInterface(IScriptSourceHost::IID))
-                                         : nullptr) {
+  IInterface* i = app != nullptr ? app->QueryInterface(IScriptSourceHost::IID) : nullptr;
+  return dynamic_cast<IScriptSourceHost*>(i);
+}
+
+void AddScriptSource(TDataSet* table) {
+  if (IScriptSourceHost* host = ScriptSourceHost())
     host->AddScriptDataSet(table);
-  } else {
+  else
     table->Free();  // no application keeps script sources
-  }
 }
 
 void CompileSystemUnits() {
-  TRootEnv* env = orvenv::GetRootEnv();
-  IrApp* app = env != nullptr ? env->App : nullptr;
-  if (auto* orvApp = dynamic_cast<TOrvApp*>(app))
-    orvApp->CompileSystemUnits();
-  else if (IInterface* i = app != nullptr ? app->QueryInterface(IScriptSourceHost::IID) : nullptr)
-    static_cast<IScriptSourceHost*>(i)->CompileSystemUnits();
+  if (IScriptSourceHost* host = ScriptSourceHost()) host->CompileSystemUnits();
 }
 
 // One setup alias's steps; menu is the alias's entry (nullptr without a system menu).

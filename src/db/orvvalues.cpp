@@ -9,7 +9,6 @@
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/stringfuncs.h"
-#include "script/orvlib99.h"
 
 #include <algorithm>
 #include <memory>

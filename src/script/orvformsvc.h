@@ -2,17 +2,9 @@
 // What the script host needs of forms, frames and the application object. By default the
 // component layer's own forms serve it (TUIFormServices); a test or a tool installs services
 // of its own, for example the headless ones, which show nothing.
+#include "core/orvcls.h"  // IXOrvClientForm, which the host asks created components for
 #include "platform/classes/component.h"
 #include "platform/classes/intf.h"
-
-// The plug-in interface of client forms and panels: a created component that answers it
-// stops the run of the created components and stays alive.
-class IXOrvClientForm : public IInterface {
- public:
-  ORV_INTERFACE_ID(IXOrvClientForm, "{BCB72143-DAEE-4841-9492-5F129475F8B7}")
-  // The id of the item the form shows; the access registry takes it as the form's access id.
-  virtual int GetItemID() = 0;
-};
 
 class IScriptFormServices {
  public:

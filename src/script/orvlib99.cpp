@@ -224,6 +224,7 @@ ORV_DESCRIBE(TOrvApp) {
                                           return static_cast<IrRunner*>(static_cast<TOrvApp*>(o));
                                         }});
   c.Implements<IAccessChecker>();
+  c.Implements<IScriptSourceHost>();
 }
 
 TOrvApp::TOrvApp(TComponent* owner)

@@ -5,6 +5,7 @@
 #include "core/orvcls.h"
 #include "db/orvaccessobj.h"
 #include "db/orvaccessutils.h"
+#include "db/orvsetup.h"
 #include "platform/classes/events.h"
 #include "script/orvcodes.h"
 #include "script/orvty.h"
@@ -14,18 +15,6 @@
 class TDataSet;
 class TOrvRoot;
 class TPersistent;
-
-// A script root as native code sees it.
-class IrRoot : public IrRunner {
- public:
-  ORV_INTERFACE_ID(IrRoot, "{3EB10346-2AE5-4D71-8A55-BF86E23398C3}")
-  virtual TPersistent* MasterField() const = 0;
-  virtual TObject* MasterSender() const = 0;
-  virtual TDataSet* ValuesDataSet() const = 0;
-  virtual QString ArgText(int index) const = 0;
-  virtual TStringList* MasterLists() = 0;
-  virtual bool MasterListActive() const = 0;
-};
 
 // The script parser of the application: rewrites old component text, walks {$IFDEF}
 // conditions and includes other scripts ("..ID"); lines keep the script they came from.
@@ -57,7 +46,10 @@ class TOrvScript : public TOrvCustomScript {
   std::vector<int> lineOf_;   // per parsed line: its line in its own script
 };
 
-class TOrvApp : public TOrvCustomApp, public IrApp, public IAccessChecker {
+class TOrvApp : public TOrvCustomApp,
+                public IrApp,
+                public IAccessChecker,
+                public IScriptSourceHost {
   ORV_CLASS(TOrvApp, TOrvCustomApp)
   explicit TOrvApp(TComponent* owner);
   ~TOrvApp() override;
@@ -65,14 +57,14 @@ class TOrvApp : public TOrvCustomApp, public IrApp, public IAccessChecker {
   void BeforeDestruction() override;
 
   // Takes ownership of the dataset.
-  void AddScriptDataSet(TDataSet* dataSet);
+  void AddScriptDataSet(TDataSet* dataSet) override;
   int SourceCount() const { return int(sources_.size()); }
   TScriptDataSet* Source(int index) const { return sources_.at(size_t(index)).get(); }
   // Compiles a text into the registry's global scope; the error text ("" on success).
   QString CompileText(const QString& text);
   // The text of every ":" script of every source, in ID order, and " end.".
   QString SystemUnitsText();
-  void CompileSystemUnits();
+  void CompileSystemUnits() override;
 
   // IrApp.
   Variant RunObjScript(TObject* sender, const QString& scriptChain, const QString& listChain,

@@ -1,6 +1,6 @@
 #include "ui_driver.h"
 
-#include "core/orvenv.h"
+#include "app/startlist.h"
 #include "demo_db.h"
 #include "demo_registry.h"
 #include "platform/classes/actions.h"
@@ -27,7 +27,7 @@ QString DemoTemplate() {
 
 TClient::TClient(const QString& connectionTemplate)
     : scope_(std::make_unique<TDialogServiceScope>(&dialogs_)) {
-  orvenv::Startup(orvenv::StartList());
+  orvapp::Startup();
   orvscreens::Initialize();
   orvmainf::SetConnectionTemplate(connectionTemplate);
   if (Application == nullptr) new TApplication(nullptr);

@@ -4,7 +4,7 @@
 // message), and shuts the units down. Exit code 0 when everything compiled, 1 when not, 2 for
 // bad arguments or an unreadable program file.
 #include "../cli.h"
-#include "core/orvenv.h"
+#include "app/startlist.h"
 #include "script/orvcodeh.h"
 #include "script/orvcoder.h"
 
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   const QString program = QString::fromUtf8(file.readAll());
 
   try {
-    orvenv::Startup();
+    orvapp::Startup();
   } catch (const Exception& e) {
     std::fprintf(stderr, "orvcalc: start-up failed: %s\n", e.what());
     orvenv::Shutdown();

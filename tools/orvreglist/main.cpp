@@ -2,7 +2,7 @@
 // name, kind, signature class, result class, setter. Optional argument: a text that the
 // names must contain (letter case ignored).
 #include "../cli.h"
-#include "core/orvenv.h"
+#include "app/startlist.h"
 #include "script/orvcodeh.h"
 
 #include <QtCore/QTextStream>
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   if (argc > 2) return orvcli::UsageError("orvreglist", "one FILTER at most", kUsage);
   const QString filter = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
   try {
-    orvenv::Startup();
+    orvapp::Startup();
   } catch (const Exception& e) {
     std::fprintf(stderr, "start-up failed: %s\n", e.what());
     return 1;

@@ -4,7 +4,7 @@
 // messages go to stderr (UTF-8, a line each) and the produced result files to stdout.
 // Exit codes: 0 success, 1 failed run, 2 bad arguments or no database, 3 stopped.
 #include "../cli.h"
-#include "core/orvenv.h"
+#include "app/startlist.h"
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"
 #include "platform/data/zconnection.h"
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    orvenv::Startup();
+    orvapp::Startup();
   } catch (const Exception& e) {
     Line(stderr, QStringLiteral("orvreps: start-up failed: ") + e.Message());
     return 2;

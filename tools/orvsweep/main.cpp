@@ -9,11 +9,11 @@
 // the connection to the PG* variables of libpq. The password is taken from PGPASSWORD or the
 // password file, never from the command line.
 #include "../cli.h"
-#include "core/orvenv.h"
+#include "app/orvsweep.h"
+#include "app/startlist.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
 #include "script/orvlib99.h"
-#include "script/orvsweep.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    orvenv::Startup();
+    orvapp::Startup();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvsweep: start-up failed: %s\n", e.what());
     return 2;

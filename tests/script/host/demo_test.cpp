@@ -3,9 +3,9 @@
 // and swept. What the sweep finds is printed; the host itself must never fail.
 #include "fixture.h"
 
+#include "app/orvsweep.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
-#include "script/orvsweep.h"
 #include "support/demo_db.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 #include "fixture.h"
 
-#include "core/orvmsg.h"
+#include "app/scriptboxes.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/field.h"
@@ -34,7 +34,7 @@ void Note(Variant&, TObject*, VariantArgs& args) {
 HostTest::HostTest() : root(orvcodeh::CreateRegistry()) {
   orvcode2::InstallCompiler(root);
   orvopf::RegisterRuntimeLibrary();
-  orvmsg::ConnectScriptBoxes();
+  orvapp::ConnectScriptBoxes();
   root->AddProc(QStringLiteral("Note"), &Note, {0});
   root->RegisterEventPackage(TNotifyPackage::StaticClass());
   orvcls::RegisterClasses(

@@ -1,9 +1,9 @@
-#include "script/orvsweep.h"
+#include "app/orvsweep.h"
 
-#include "platform/ui/dialogservice.h"
+#include "app/scriptboxes.h"
 #include "core/orvenv.h"
-#include "core/orvmsg.h"
 #include "platform/classes/classregistry.h"
+#include "platform/ui/dialogservice.h"
 #include "script/lib/orvopf.h"
 #include "script/orvcode2.h"
 #include "script/orvcodeh.h"
@@ -31,7 +31,7 @@ class TSilence {
   }
   ~TSilence() {
     TOrvCustomScript::SetFindingSink(nullptr);
-    orvmsg::ConnectScriptBoxes();
+    orvapp::ConnectScriptBoxes();
   }
 
  private:

@@ -1,17 +1,19 @@
 // The script registry's boxes go through the program's logged message boxes.
-#include "platform/ui/dialogservice.h"
+#include "app/scriptboxes.h"
+
 #include "core/orvmsg.h"
+#include "platform/ui/dialogservice.h"
 #include "script/orvcodeh.h"
 
-namespace orvmsg {
+namespace orvapp {
 
 void ConnectScriptBoxes() {
   orvcodeh::SetMessageSink([](orvcodeh::TBoxKind kind, const QString& text) {
     if (kind == orvcodeh::TBoxKind::Attention)
-      ShowAttention(text);
+      orvmsg::ShowAttention(text);
     else
       DialogService().MessageBox(text, QString(), mbOKOnly);  // the plain box, not logged
   });
 }
 
-}  // namespace orvmsg
+}  // namespace orvapp

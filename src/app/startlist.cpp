@@ -1,0 +1,82 @@
+#include "app/startlist.h"
+
+#include "app/scriptboxes.h"
+#include "controls/controlunits.h"
+#include "controls/orvaccessctrls.h"
+#include "core/orvcls.h"
+#include "core/orvlib_forms.h"
+#include "core/orvmsg.h"
+#include "core/orvparam.h"
+#include "db/orvaccessutils.h"
+#include "db/orvdb.h"
+#include "db/orvlookup.h"
+#include "db/orvzeossetup.h"
+#include "reports/run/orvReps_Runner.h"
+#include "script/lib/orvlib95.h"
+#include "script/lib/orvlib96.h"
+#include "script/lib/orvlib97.h"
+#include "script/lib/orvlib98.h"
+#include "script/lib/orvopf.h"
+#include "script/orvcode2.h"
+#include "script/orvcodeh.h"
+
+namespace orvapp {
+
+namespace {
+
+// The message unit and the script registry's boxes routed through it.
+void InitializeMessages() {
+  orvmsg::Initialize();
+  ConnectScriptBoxes();
+}
+
+// The component layer and the controls' own pictures.
+void InitializeForms() {
+  orvlib::InitializeForms();
+  RegisterControlResources();
+}
+
+}  // namespace
+
+// Each step does what later steps rely on:
+//  1. orvenv      the getter and setter of the environment (installed statically)
+//  2. orvmsg      the debug-trace hook's do-nothing target, the script registry's boxes
+//  3. orvsys
+//  4. orvcls      the top root environment
+//  5. orvlib
+//  6. orvcodeh    the script class registry in the environment, the built-in type names
+//                 and script functions, the program parameters in the Params slot
+//  7. the scanner, compiler and database-layer tables
+//  8. orvlookup   the dataset factory (TRootEnv::SetDataSets)
+//  9. forms, frames, data modules and controls register their classes with the registry
+// 10. orvmainf    DEBUG and the program's format settings
+// 11. orvopf      the registration of the script runtime library, then EndRegistration
+// 12. later units (built-in function components, reports) still register after that
+// Every step is an explicit call: the subsystems are static libraries, and a registration
+// left to a static initialiser would be dropped with an object file nothing else references.
+const std::vector<orvenv::TStartEntry>& StartList() {
+  static const std::vector<orvenv::TStartEntry> list = {
+      {"orvmsg", &InitializeMessages, nullptr},
+      {"orvcls", &orvcls::Initialize, &orvcls::Finalize},
+      {"orvcodeh", &orvcodeh::Initialize, &orvcodeh::Finalize},
+      {"orvcode2", &orvcode2::Initialize, nullptr},
+      {"orvparam", &orvparam::Initialize, &orvparam::Finalize},
+      {"orvzeossetup", &orvzeossetup::RegisterClasses, &orvdb::ResetState},
+      {"orvlookup", &orvlookup::Initialize, &orvlookup::Finalize},
+      {"forms", &InitializeForms, nullptr},
+      {"orvdbnavigator", &orvdbnavigator::Initialize, nullptr},
+      {"orvaccessutils", &orvaccessutils::Initialize, &orvaccessutils::Finalize},
+      {"orvaccessctrls", &orvaccessctrls::Initialize, nullptr},
+      {"orvopf", &orvopf::RegisterRuntimeLibrary, nullptr},
+      {"orvlib95", &orvlib95::Initialize, nullptr},
+      {"orvlib96", &orvlib96::Initialize, nullptr},
+      {"orvlib97", &orvlib97::Initialize, nullptr},
+      {"orvlib98", &orvlib98::Initialize, nullptr},
+      {"orvReps_Run", &orvReps_Run::Initialize, nullptr},
+  };
+  return list;
+}
+
+void Startup() { orvenv::Startup(StartList()); }
+
+}  // namespace orvapp

@@ -1,0 +1,17 @@
+#pragma once
+// The program's start-up list: the one place that knows every subsystem's start-up step and
+// their order.
+#include "core/orvenv.h"
+
+#include <vector>
+
+namespace orvapp {
+
+// The program's start-up order. Every unit that must initialise before the main block has
+// its entry here, at its place in the order (see startlist.cpp).
+const std::vector<orvenv::TStartEntry>& StartList();
+
+// Runs the program's start list (orvenv::Startup over StartList()).
+void Startup();
+
+}  // namespace orvapp

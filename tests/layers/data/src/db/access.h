@@ -1,0 +1,4 @@
+#pragma once
+#include "core/orvcls.h"
+#include "db/orvsetup.h"
+#include "script/orvlib99.h"
