@@ -3,6 +3,7 @@
 #include "core/orvcls.h"
 #include "db/orvdblists.h"
 #include "db/orvzeos.h"
+#include "db/wheresplice.h"
 #include "platform/data/params.h"
 
 namespace orvspexec {
@@ -43,10 +44,11 @@ std::optional<QString> BuildCallText(const TCallInput& in) {
       }
       if (in.HasListDesc && !in.FirstTempTable.isEmpty())
         return QStringLiteral("CALL ") + n + QLatin1Char('(') + in.Params + QLatin1Char(')');
-      QString s = QStringLiteral("SELECT * FROM TABLE(") + n + QLatin1Char('(') + in.Params +
-                  QStringLiteral("))");
-      if (!in.FilterText.isEmpty()) s += QStringLiteral(" RES where ") + in.FilterText;
-      return s;
+      const QString s = QStringLiteral("SELECT * FROM TABLE(") + n + QLatin1Char('(') +
+                        in.Params + QStringLiteral("))");
+      // The alias only comes with a filter, which may name the rows' columns through it.
+      if (in.FilterText.isEmpty()) return s;
+      return orvdb::SpliceWhere(s + QStringLiteral(" RES"), in.FilterText, orvdb::TWhereTail::Keep);
     }
     default: return std::nullopt;
   }

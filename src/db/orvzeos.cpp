@@ -5,6 +5,7 @@
 #include "db/orvdblists.h"
 #include "db/orvdbutils.h"
 #include "db/orvfields.h"
+#include "db/wheresplice.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
 #include "platform/data/zconnection.h"
@@ -29,11 +30,8 @@ TComponent* TInterfacedZQuery::GetConnection() { return Connection(); }
 void TInterfacedZQuery::Refresh() {
   if (orvcls::IsOracle()) {
     if (TParam* filter = Params().FindParam(QStringLiteral("FILTER"))) {
-      QString s = SQLText().trimmed();
-      const qsizetype where = s.indexOf(QLatin1String(" where "));
-      if (where >= 0) s.truncate(where);
-      if (!filter->IsNull() && !filter->AsString().isEmpty())
-        s += QStringLiteral(" where ") + filter->AsString();
+      const QString s = orvdb::SpliceWhere(SQLText().trimmed(),
+                                           filter->IsNull() ? QString() : filter->AsString());
       if (s != SQLText()) SetSQLText(s);
     }
   }

@@ -7,6 +7,7 @@
 #include "db/orvdblists.h"
 #include "db/orvdbutils.h"
 #include "db/orvsearchobjects.h"
+#include "db/wheresplice.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
 #include "platform/data/params.h"
@@ -233,10 +234,7 @@ void TOrvZeosSPList::DoBeforeOpen() {
   if (oracle) {
     const QString trimmed = SQLText().trimmed();
     if (!filterText_.isEmpty()) {
-      QString s = trimmed;
-      const qsizetype where = s.indexOf(QLatin1String(" where "));
-      if (where >= 0) s.truncate(where);
-      s += QStringLiteral(" where ") + filterText_;
+      const QString s = orvdb::SpliceWhere(trimmed, filterText_);
       if (s != trimmed) SetSQLText(s);
     }
     if (!orderText_.isEmpty()) SetSQLText(SQLText() + QStringLiteral(" order by ") + orderText_);
@@ -278,10 +276,9 @@ void TOrvZeosSPList::OracleTwoStepRead() {
   ExecSQL();
   if (orderParam_ != nullptr && orderParam_->ParamType() == ptInputOutput)
     orderText_ = orderParam_->IsNull() ? QString() : orderParam_->AsString();
-  QString s =
-      QStringLiteral("SELECT * FROM ") + ListDesc()->TempTableName(0) + QStringLiteral(" RES");
-  if (!filterText_.isEmpty()) s += QStringLiteral(" where ") + filterText_;
-  SetSQLText(s);
+  SetSQLText(orvdb::SpliceWhere(
+      QStringLiteral("SELECT * FROM ") + ListDesc()->TempTableName(0) + QStringLiteral(" RES"),
+      filterText_, orvdb::TWhereTail::Keep));
   filterParam_ = nullptr;
 }
 
