@@ -15,7 +15,17 @@ bool IsFrameItem(const TCompItem* item) {
   return orvcodeh::As<TVarItem>(item) != nullptr || orvcodeh::As<TParamItem>(item) != nullptr;
 }
 
-QString NotFoundInCall() { return QStringLiteral("TValueFrame.FindValueFrame = nil"); }
+// A routine reaches only its own variables and parameters; one of another routine (or of the
+// program) fails when the statement runs, with what to do about it.
+QString NotFoundInCall(const TCompItem* item) {
+  return orvcodeh::As<TParamItem>(item) != nullptr
+             ? Fmt(u"Параметр другой процедуры или функции здесь недоступен (%s): передайте "
+                   u"его значение параметром",
+                   item->Name())
+             : Fmt(u"Переменная другой процедуры или функции здесь недоступна (%s): передайте "
+                   u"её значение параметром",
+                   item->Name());
+}
 
 }  // namespace
 
@@ -33,13 +43,13 @@ void TCodeCompiler::EmitGet(TCodeItem* code, TCompItem* item) {
     if (item->Owner() == code->GetVars())
       code->EmitGetVar(item->ComponentIndex());
     else
-      code->EmitFail(NotFoundInCall(), 1);
+      code->EmitFail(NotFoundInCall(item), 1);
   } else if (orvcodeh::As<TParamItem>(item) != nullptr) {
     const int slot = ParamSlot(code, item);
     if (slot >= 0)
       code->EmitGetParam(slot);
     else
-      code->EmitFail(NotFoundInCall(), 1);
+      code->EmitFail(NotFoundInCall(item), 1);
   } else {
     code->EmitGetExt(item);
   }
@@ -50,13 +60,13 @@ void TCodeCompiler::EmitSet(TCodeItem* code, TCompItem* item) {
     if (item->Owner() == code->GetVars())
       code->EmitSetVar(item->ComponentIndex());
     else
-      code->EmitFail(NotFoundInCall(), -1);
+      code->EmitFail(NotFoundInCall(item), -1);
   } else if (orvcodeh::As<TParamItem>(item) != nullptr) {
     const int slot = ParamSlot(code, item);
     if (slot >= 0)
       code->EmitSetParam(slot);
     else
-      code->EmitFail(NotFoundInCall(), -1);
+      code->EmitFail(NotFoundInCall(item), -1);
   } else {
     code->EmitSetExt(item);
   }

@@ -3,6 +3,7 @@
 #include "core/orvenv.h"
 #include "script/orvcode2.h"
 #include "script/orvcodeh.h"
+#include "script/orvcodei.h"
 #include "script/orvcodef.h"
 #include "script/orvcodeops.h"
 #include "script/orvcoder.h"
@@ -272,6 +273,61 @@ TEST_F(CompilerTest, AppendsInPlaceKeepTheValue) {
       QString());
   EXPECT_EQ(root->CalcFormula(QStringLiteral("S(3)")).ToString(), QStringLiteral("abbbabbb"));
   EXPECT_EQ(root->CalcFormula(QStringLiteral("N")).ToDouble(), 3.5);
+}
+
+// The compiler's emitters, reached from outside.
+class TEmitter : public TCodeCompiler {
+ public:
+  TEmitter() : TCodeCompiler(QString()) {}
+  using TCodeCompiler::EmitGet;
+  using TCodeCompiler::EmitSet;
+};
+
+TEST_F(CompilerTest, VariablesAndParametersOfAnotherRoutineFailWithTheirName) {
+  ASSERT_EQ(root->Compile(QStringLiteral(
+                "function A(p: Integer): Integer; var v: Integer; begin v := p; Result := v; end;\n"
+                "begin end.")),
+            QString());
+  auto* a = dynamic_cast<TEntryItem*>(root->FindOwnItem(QStringLiteral("A")));
+  ASSERT_NE(a, nullptr);
+  TCodeItem* code = nullptr;
+  for (int i = 0; i < a->ComponentCount(); ++i)
+    if (auto* c = dynamic_cast<TCodeItem*>(a->Components(i))) code = c;
+  ASSERT_NE(code, nullptr);
+  auto* signature = orvcodeh::As<TComp>(a->Cls());
+  ASSERT_NE(signature, nullptr);
+  const struct {
+    TCompItem* Item;
+    QString Text;
+  } cases[] = {
+      {code->GetVars()->FindOwnItem(QStringLiteral("v")),
+       QStringLiteral("Переменная другой процедуры или функции здесь недоступна (v): передайте "
+                      "её значение параметром")},
+      {signature->FindOwnItem(QStringLiteral("p")),
+       QStringLiteral("Параметр другой процедуры или функции здесь недоступен (p): передайте его "
+                      "значение параметром")},
+  };
+  TEmitter emitter;
+  for (const auto& c : cases) {
+    ASSERT_NE(c.Item, nullptr) << c.Text.toStdString();
+    TCodeItem other(nullptr);  // another routine
+    emitter.EmitSet(&other, c.Item);
+    ASSERT_EQ(other.Code.Items.back().Kind, TIKind::tiFail);
+    EXPECT_EQ(other.Code.Items.back().Value.ToString(), c.Text);
+    // The read fails when it runs, with the same text.
+    TCodeItem reader(nullptr);
+    emitter.EmitGet(&reader, c.Item);
+    TExternalParamFrame params(nullptr, nullptr, nullptr, 0);
+    TVarFrame vars(nullptr, &params, nullptr, 0);
+    Variant cells[1];
+    TStackFrame stack(nullptr, &vars, cells, reader.StackSize);
+    try {
+      reader.Execute(stack);
+      ADD_FAILURE() << "no failure for " << c.Text.toStdString();
+    } catch (const Exception& e) {
+      EXPECT_TRUE(e.Message().startsWith(c.Text)) << e.Message().toStdString();
+    }
+  }
 }
 
 }  // namespace
