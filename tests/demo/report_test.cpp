@@ -63,7 +63,7 @@ TEST(DemoReport, InvoiceRegisterIsWrittenWithThePasswordFromTheEnvironmentOrAFil
   ASSERT_EQ(a.exitCode, 0) << a.err.toStdString();
   // Code page 1251: the grand total's legend and a month's group title.
   EXPECT_TRUE(a.html.contains("\xc2\xf1\xe5\xe3\xee:")) << "Всего:";
-  EXPECT_TRUE(a.html.contains("ColSpan=6>2024-01"));
+  EXPECT_TRUE(a.html.contains("ColSpan=6>\xcc\xe5\xf1\xff\xf6: 2024-01")) << "Месяц: 2024-01";
 
   const ReportRun b = RunInvoices(byFile);
   ASSERT_EQ(b.exitCode, 0) << b.err.toStdString();

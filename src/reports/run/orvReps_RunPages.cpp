@@ -382,7 +382,8 @@ void TReportSteps::PreparePart(TRF& rf) {
     return t;
   };
   // TEXTS and FRAMES of the level's areas, written as preparation decided for the output
-  // type, else the standard group text before the head.
+  // type, else the standard group text before the head: "caption: value" for each group
+  // column, joined by "; ".
   d.LevelText = [&rf, &p, text, &po](int level, int area, int slot, TAreaText& t) {
     const TGroupBy& g = p.GroupBys.GetItem(level);
     t.Mode = text ? 0 : 1;
@@ -396,8 +397,13 @@ void TReportSteps::PreparePart(TRF& rf) {
     }
     if (area != saHText1 || !g.HeadShowing || !g.ShowGroup || g.GroupCols.empty()) return false;
     QStringList parts;
-    for (TCol* c : g.GroupCols) parts << rf.ColValueToText(*c, -1, c->Value, -1, c->Width, false);
-    t.Text = parts.join(QLatin1Char(' '));
+    for (TCol* c : g.GroupCols) {
+      QString caption = c->DisplayName;
+      rf.EscapeOutText(caption);
+      parts << caption + QStringLiteral(": ") +
+                   rf.ColValueToText(*c, -1, c->Value, -1, c->Width, false);
+    }
+    t.Text = parts.join(QStringLiteral("; "));
     t.Mode = 1;
     return true;
   };

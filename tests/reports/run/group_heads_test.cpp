@@ -1,5 +1,6 @@
 // Group heads written from what the preview saved: head totals and USETOTAL head texts show
 // the whole group.
+#include "platform/rtl/codepage.h"
 #include "run_fixture.h"
 
 namespace {
@@ -114,4 +115,35 @@ TEST_F(GroupHeads, HeadTotalRowsOfTheWholeReportRowsLessAndNoRows) {
       QStringLiteral("-REPQ \"\" FIELDS \"G, Q i\" -TOTAL Q Average -HEAD SHOWTOTAL TEXTS "
                      "\"n=[*Q]\" \"\" USETOTAL yes"));
   EXPECT_EQ(testsupport::XmllintComplaints(last, true), QString());
+}
+
+// A head without TEXTS shows each group column's caption and value, "caption: value" joined
+// by "; ", escaped for the output; HIDEGROUP drops the text.
+TEST_F(GroupHeads, TheStandardHeadTextNamesEachGroupColumn) {
+  const struct {
+    const char* format;
+    const char* keys;
+    const char* groupA;
+    const char* groupB;
+  } cases[] = {
+      {"TEXT", "-GROUPBY G HEAD", "G: a", "G: b"},
+      {"TEXT", "-CAP G \"Группа\" -GROUPBY G HEAD", "Группа: a", "Группа: b"},
+      {"TEXT", "-GROUPBY G,Q HEAD", "G: a; Q: 2", "G: b; Q: 40"},
+      {"TEXT", "-GROUPBY G HEAD -GROUPBY Q HEAD", "Q: 3", "Q: 60"},
+      {"HTML", "-CAP G \"<Группа>\" -GROUPBY G HEAD", "&lt;Группа>: a", "&lt;Группа>: b"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.keys);
+    const QString out = FromAnsi(BuildWellFormed(QLatin1String(k.format),
+                                                 QString::fromLatin1(kTwoGroups) + "-WIDTH G 20 " +
+                                                     QString::fromUtf8(k.keys)))
+                            .replace(QStringLiteral("&nbsp;"), QStringLiteral(" "))
+                            .replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    const qsizetype a = out.indexOf(QString::fromUtf8(k.groupA));
+    EXPECT_GE(a, 0) << out.toStdString();
+    EXPECT_GT(out.indexOf(QString::fromUtf8(k.groupB)), a) << out.toStdString();
+  }
+  const QString hidden = FromAnsi(BuildReport(
+      QStringLiteral("TEXT"), QString::fromLatin1(kTwoGroups) + "-GROUPBY G HEAD HIDEGROUP"));
+  EXPECT_FALSE(hidden.contains(QStringLiteral("G:"))) << hidden.toStdString();
 }

@@ -51,12 +51,12 @@ TEST_F(HostileData, CellsReadBackAsTheDataInHtmlAndSpreadsheets) {
                      " ('Юг', NULL, -7, -4)"));
   // The rows as read back, without the column heads that each group repeats.
   const QStringList want = {
-      "Север",
+      "grp: Север",
       "Север|Ёлка <b>&amp; \"q\"|10.5|1",
       // A line break is markup in the cell; a control character becomes "?".
       "Север|CD|-2.25|Null",
       "Итого:|8.25|1",
-      "Юг",
+      "grp: Юг",
       "Юг|x\u4e2d?y\u00e9|Null|3",
       "Юг|Null|-7|-4",
       "Итого:|-7|-1",

@@ -36,13 +36,13 @@ class NewHead : public ReportFileTest {
 // Text: each table's rules and column head row take its own group's widths.
 TEST_F(NewHead, EachGroupHasItsOwnTableAndWidthsInText) {
   const QByteArray text = Build("TEXT", QString::fromLatin1(kTwoGroups) + "-NEWHEADBY 1");
-  EXPECT_EQ(text, QByteArray("a     \r\n"
+  EXPECT_EQ(text, QByteArray("G: a  \r\n"
                              "------\r\n"
                              "G NAME\r\n"
                              "------\r\n"
                              "a x   \r\n"
                              "a yy  \r\n"
-                             "b                   \r\n"
+                             "G: b                \r\n"
                              "--------------------\r\n"
                              "G        NAME       \r\n"
                              "--------------------\r\n"
@@ -160,7 +160,8 @@ TEST_F(NewHead, CaptionAndTotalCountInTheHeadsWidths) {
     SCOPED_TRACE(k.keys);
     const QByteArray text = Build(
         "TEXT", QStringLiteral("-REPQ \"\" FIELDS \"G, Q i\" VALS \"a,5\" VALS \"a,6\" "
-                               "VALS \"b,7\" -TOTAL Q Sum -GROUPBY G HEAD TAIL -NEWHEADBY 1 ") +
+                               "VALS \"b,7\" -TOTAL Q Sum -GROUPBY G HEAD TEXTS \"[*G]\" \"\" "
+                               "TAIL -NEWHEADBY 1 ") +
                     QString::fromLatin1(k.keys));
     // A table's rule follows its group's text line; G is one character and a blank wide.
     const QList<QByteArray> lines = text.split('\n');
