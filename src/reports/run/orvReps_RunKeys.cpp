@@ -207,16 +207,21 @@ TRepsDatas& ListOfKey(TRF& rf) {
                                                                           : rf.RepsDatas;
 }
 
+// SAVETOFILE of REPQ, EXEC and TRYEXEC: the statement as the query holds it, every line
+// ended by CR LF, the last one too.
+void SaveStatement(const QString& file, TDataSet& ds) {
+  QString text = orvReps_Queries::SQLText(ds);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+      .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  if (!text.endsWith(QLatin1String("\r\n"))) text += QLatin1String("\r\n");
+  orvReps_Lib::SaveStrToFile(file, text);
+}
+
 void OpenKeyEnd(TRF& rf, bool repq) {
   if (!rf.CurData) orvReps_ParQuery::OpenData(rf, repq ? rf.CurPart->Datas : rf.RepsDatas, 0);
   TRepsData& d = *rf.CurData;
-  if (repq && !rf.SaveToFile.isEmpty() && d.Query()) {
-    QString text = orvReps_Queries::SQLText(*d.Query()->DataSet());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-        .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    if (!text.endsWith(QLatin1String("\r\n"))) text += QLatin1String("\r\n");
-    orvReps_Lib::SaveStrToFile(rf.SaveToFile, text);
-  }
+  if (repq && !rf.SaveToFile.isEmpty() && d.Query())
+    SaveStatement(rf.SaveToFile, *d.Query()->DataSet());
   d.Open();
   if (repq) {
     ++rf.PartQueryIndex;
@@ -629,7 +634,7 @@ void ExecStatement(TRF& rf, const QString& statement, bool tryOnly, const QStrin
     rf.WriteMes(rf.DoingText + (rf.SQLShowText.isEmpty()
                                     ? orvReps_Queries::SQLText(ds)
                                     : rf.SQLShowText + QStringLiteral("\r\n")));
-  if (!file.isEmpty()) orvReps_Lib::SaveStrToFile(file, orvReps_Queries::SQLText(ds));
+  if (!file.isEmpty()) SaveStatement(file, ds);
   SetLastErr(rf, QString());
   try {
     orvReps_Queries::ExecSQL(ds);

@@ -194,6 +194,28 @@ TEST_F(QueryKeys, ExecTryExecAndTheirErrors) {
   EXPECT_TRUE(messages.join(' ').contains(S("нет фабрики"))) << messages.join('|').toStdString();
 }
 
+// REPQ, EXEC and TRYEXEC save the same statement alike: every line ended by CR LF.
+TEST_F(QueryKeys, SavedStatementsEndEveryLineWithCrLf) {
+  const struct {
+    const char* written;
+    const char* saved;
+  } cases[] = {
+      {"select id from t", "select id from t\r\n"},
+      {"select id\nfrom t", "select id\r\nfrom t\r\n"},
+      {"select id~`from t\n", "select id\r\nfrom t\r\n"},
+  };
+  const QString file = testsupport::TempFolder() + "/saved.sql";
+  for (const auto& k : cases)
+    for (const char* key : {"REPQ", "EXEC", "TRYEXEC"}) {
+      SCOPED_TRACE(std::string(key) + " " + k.written);
+      QFile::remove(file);
+      ASSERT_TRUE(Run(QStringLiteral("-%1 \"%2\" SAVETOFILE \"%3\"")
+                          .arg(QLatin1String(key), QLatin1String(k.written), file)))
+          << messages.join('|').toStdString();
+      EXPECT_EQ(ReadBytes(file), QByteArray(k.saved));
+    }
+}
+
 TEST_F(QueryKeys, BadFieldTypeLetters) {
   EXPECT_FALSE(Run("-REPQ \"\" FIELDS \"A b c\""));
   ASSERT_EQ(messages.size(), 1);
