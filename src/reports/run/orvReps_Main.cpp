@@ -115,7 +115,8 @@ void TRF::DoOnExitActions() {
 }
 
 QString TRF::FormatArg(const QString& text) const {
-  if (!text.contains(QLatin1Char('['))) return text;
+  // Only a bracket or a backslash (the format strings' escape) makes the compiler change a text.
+  if (!text.contains(QLatin1Char('[')) && !text.contains(QLatin1Char('\\'))) return text;
   QString r;
   orvReps_FormatString::FormatText(r, text, *OutPtr, false, -1, 10, -1, false, false);
   return r;

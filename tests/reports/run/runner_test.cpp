@@ -3,9 +3,11 @@
 #include "platform/data/fielddefs.h"
 #include "platform/data/zquery.h"
 #include "platform/rtl/codepage.h"
+#include "reports/output/orvReps_FormatString.h"
 #include "reports/run/orvReps_RunKeys.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include "run_fixture.h"
 
 QString PgSchema::Scalar(const QString& sql) {
@@ -87,6 +89,33 @@ TEST_F(RunTest, VariableKeys) {
     EXPECT_EQ(rf.Pars->Defs.FindDef(QStringLiteral("ABC"))->Kind, dkSynonym);
   };
   EXPECT_TRUE(Run(QStringLiteral("-SYN abc t -LET ABC u")));
+}
+
+// An argument read by a key is the text compiled once as a format string: what SAMPLE writes
+// of each argument equals the direct compilation, escapes and commands alike.
+TEST_F(RunTest, KeyArgumentsExpandOnceAsFormatStrings) {
+  const char* const args[] = {
+      R"(a\\b)",        R"(x\[y\] and \;)", R"(a\,b c:\dir\file)", R"(tail\)",
+      "[T6;ab]|",       "plain text",       "Ёлка [R5;x]",         R"([T4;a\\b])",
+  };
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("sample.txt"));
+  for (const char* a : args) {
+    SCOPED_TRACE(a);
+    const QString arg = QString::fromUtf8(a);
+    QString direct;
+    onFinish = [&](TRF& rf) {
+      orvReps_FormatString::FormatText(direct, arg, rf.Out(), false, -1, 10, -1, false, false);
+    };
+    ASSERT_TRUE(Run(QStringLiteral("-REPFORMAT TEXT -FILE \"%1\" -SAMPLE \"%2\"").arg(file, arg)))
+        << messages.join('|').toStdString();
+    EXPECT_EQ(FromAnsi(ReadBytes(file)), direct);
+  }
+  onFinish = nullptr;
+  // A doubled backslash stands for one.
+  ASSERT_TRUE(Run(QStringLiteral("-LET V \"a\\\\b\" -DEF \"W,a\\\\b\"")));
+  EXPECT_EQ(Var("V"), "a\\\\b") << "LET keeps its value as written";
+  EXPECT_EQ(Var("W"), "a\\b");
 }
 
 TEST_F(RunTest, FormulaFunctionsReadTheCurrentRun) {
