@@ -2,9 +2,44 @@
 // key lookup of the same class live in orvReps_Keys{Lexer,Items,Parser,Lookup}.cpp.
 #include "reports/lang/orvReps_Keys.h"
 
+#include "reports/lang/orvReps_KeyBinding.h"
 #include "reports/lang/orvReps_Run.h"
 
 #include <QtCore/QElapsedTimer>
+
+namespace {
+
+// Rows that stand without procedures on purpose (markers, keys read from the key history).
+bool DeclaredWithoutProcedures(int key) {
+  static const std::vector<bool> marked = [] {
+    std::vector<bool> m(KeyCount, false);
+    for (const TKeyShape& s : orvReps_KeyBinding::KeyShapes()) {
+      const int k = orvReps_KeyDefs::KeyByPath(QString::fromLatin1(s.Path));
+      if (k >= 0 && !s.OnKey && !s.After) m[size_t(k)] = true;
+    }
+    return m;
+  }();
+  return marked[size_t(key)];
+}
+
+}  // namespace
+
+// A key of the catalogue that nothing carries out yet: said once per item, the run goes on.
+void TRepsPars::WarnNoProcedure(int key, int item) {
+  if (!OwnerRun || DeclaredWithoutProcedures(key)) return;
+  if (warnedItems_.size() < items_.size()) warnedItems_.resize(items_.size(), false);
+  if (item < 0 || item >= Count() || warnedItems_[size_t(item)]) return;
+  warnedItems_[size_t(item)] = true;
+  QString file = GetItemFile(item);
+  if (!file.isEmpty()) file = QStringLiteral(", файл ") + file;
+  const QString name =
+      QLatin1Char('-') +
+      QString::fromLatin1(KeyPaths[key]).replace(QLatin1Char('.'), QLatin1Char(' '));
+  OwnerRun->WriteMes(QStringLiteral("Ключ %1 (строка %2%3) пропущен: он пока не выполняется")
+                         .arg(name)
+                         .arg(GetItemLine(item))
+                         .arg(file));
+}
 
 int TRepsPars::KeyArgCount() {
   const int n = qMax<int>(KeyDefs[CurKey].ArgCount, 0);
@@ -34,6 +69,7 @@ void TRepsPars::ExecKey(int key, bool topLevel) {
   const int last = PC + argCount;
   const TKeyProcPair procs = KeyProcs ? (*KeyProcs)[key] : TKeyProcPair{};
   if (SyntaxCheck || !procs.OnKey) {
+    if (!SyntaxCheck && KeyProcs && !procs.After) WarnNoProcedure(key, start);
     PC += argCount + 1;
   } else {
     procs.OnKey(*OwnerRun);

@@ -72,6 +72,7 @@ class TRepsPars {
   QString GetItemText(int index) const;  // unescaped, variables substituted
   QString GetRawText(int index) const;   // exactly as in the source
   QString GetItemFile(int index) const;
+  int GetItemLine(int index) const;  // 1-based line of the item in its file; 0 past the end
 
   TRepsFiles Files;
   TRepsErrs Errs;
@@ -92,6 +93,7 @@ class TRepsPars {
   void CallKey(int key);
   void ExecKey(int key, bool topLevel);
   int KeyArgCount();
+  void WarnNoProcedure(int key, int item);
   static int FindKey(const QString& word, int parent);
   static int FindSubKey(const QString& upperWord, int level, int first, bool exactOnly);
   static bool ResolveKeyAlias(int& key, bool& exactOnly, int& level);
@@ -100,6 +102,7 @@ class TRepsPars {
   struct Token {
     int start = 0, end = 0;  // 1-based, inclusive
     bool escapes = false, vars = false, quoted = false;
+    int openQuote = -1;  // 0-based position of a quote the text leaves open
   };
   static bool NextToken(const QString& text, int& pos, Token& token);
   QString TokenText(int fileIndex, const Token& t) const;
@@ -108,6 +111,7 @@ class TRepsPars {
                  bool fromFile);
 
   std::vector<TRepsPar> items_;
+  std::vector<bool> warnedItems_;  // items whose key has no procedure, reported once
   // Classifier state.
   int remainingArgs_ = 0;
   int lastFoundKey_ = -1;
@@ -122,6 +126,8 @@ namespace orvReps_Keys {
 bool ParseReps(const QString& text, std::unique_ptr<TRepsPars>& pars, const QString& sourceName);
 // Resolves quotes, "##", "#ddd", comments and tilde-backquote between two 1-based positions.
 void UnescapeSpan(QString& s, int from, int to);
+// The 1-based line of a 0-based position: CR LF, LF and a lone CR each end a line.
+int LineAt(const QString& text, int position);
 
 struct TExecuteCallbacks {
   std::function<void(TRepsRun&, TRepsPars&)> ParseError;

@@ -30,6 +30,12 @@ QString TRepsPars::GetRawText(int index) const {
   return Files.Item(it.FileIndex).Text.mid(it.Start - 1, it.End - it.Start + 1);
 }
 
+int TRepsPars::GetItemLine(int index) const {
+  if (index < 0 || index >= Count()) return 0;
+  const TRepsPar& it = items_[index];
+  return orvReps_Keys::LineAt(Files.Item(it.FileIndex).Text, it.Start - 1);
+}
+
 QString TRepsPars::GetItemFile(int index) const {
   if (index < 0 || index >= Count()) return QString();
   const int f = items_[index].FileIndex;

@@ -88,6 +88,8 @@ bool TRepsPars::NextToken(const QString& t, int& pos, Token& token) {
     }
   }
   if (end < 0) end = p - 1;
+  // The text ran out inside quotes: the last quote met opened them.
+  if (quoted && p >= n) token.openQuote = q2;
   pos = p;
   token.start = start + 1;
   token.end = end + 1;
@@ -99,6 +101,17 @@ bool TRepsPars::NextToken(const QString& t, int& pos, Token& token) {
     token.escapes = true;
   }
   return true;
+}
+
+int orvReps_Keys::LineAt(const QString& text, int position) {
+  int line = 1;
+  const int end = qMin(position, static_cast<int>(text.size()));
+  for (int i = 0; i < end; ++i)
+    if (text[i] == QLatin1Char('\n') ||
+        (text[i] == QLatin1Char('\r') &&
+         (i + 1 >= text.size() || text[i + 1] != QLatin1Char('\n'))))
+      ++line;
+  return line;
 }
 
 void orvReps_Keys::UnescapeSpan(QString& s, int from, int to) {

@@ -70,6 +70,16 @@ bool TRepsPars::ParseFile(const QString& fileName, const QString& sourceName, co
   int pos = 0;
   Token tok;
   while (NextToken(src, pos, tok)) {
+    if (tok.openQuote >= 0) {
+      // A quote left open would swallow the rest of the script as one argument.
+      const QString where = fromFile ? QStringLiteral(", файл ") + fileName : QString();
+      Errs.AddErr(Count(), recNoPrepareScript,
+                  FormatRepsErr(recNoPrepareScript, {}) +
+                      QStringLiteral(": не закрыта кавычка (строка %1%2)")
+                          .arg(orvReps_Keys::LineAt(src, tok.openQuote))
+                          .arg(where));
+      return false;
+    }
     TRepsPar item;
     item.FileIndex = static_cast<quint8>(fileIndex);
     item.Start = tok.start;

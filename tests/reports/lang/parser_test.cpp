@@ -69,6 +69,38 @@ TEST(Lexer, WordsQuotesEscapesAndComments) {
   }
 }
 
+// A quote left open at the end of a text fails the parse and names the line it opened on;
+// quotes inside comments and closed quotes spanning lines are no fault.
+TEST(Lexer, AnUnclosedQuoteIsAParseErrorWithItsLine) {
+  const struct {
+    const char* script;
+    int line;  // 0: parses
+  } cases[] = {
+      {"-MES \"a", 1},
+      {"-MES a\r\n-MES \"b c\n-MES d", 2},
+      {"-MES a\r-MES b\r\n\n-MES x\"y", 4},
+      {"-MES \"a\nb\" -MES c", 0},
+      {"-MES a // \"\n-MES /* \" */ b", 0},
+      {"-MES \"a\" \"", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    auto p = Parse(S(c.script), c.line == 0);
+    if (c.line == 0) continue;
+    ASSERT_EQ(p->Errs.Count(), 1);
+    EXPECT_EQ(p->Errs.Last()->Code, recNoPrepareScript);
+    EXPECT_EQ(p->Errs.Last()->Message,
+              S("Ошибка подготовки скрипта: не закрыта кавычка (строка %1)").arg(c.line));
+  }
+  // In an included file the message names the file.
+  const QString inc = testsupport::TempFolder() + S("/open.txt");
+  WriteFile(inc, S("-MES a\n-MES \"b"));
+  auto p = Parse(S("-MES x -PARAMFILE ") + inc, false);
+  ASSERT_EQ(p->Errs.Count(), 1);
+  EXPECT_EQ(p->Errs.Last()->Message,
+            S("Ошибка подготовки скрипта: не закрыта кавычка (строка 2, файл %1)").arg(inc));
+}
+
 TEST(Lexer, QuotedWordIsNotEscapedAndRawTextKeepsEverything) {
   auto p = Parse(S("-MES \"a b\" x#032y"));
   ASSERT_EQ(p->Count(), 3);

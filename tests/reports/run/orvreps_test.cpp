@@ -58,6 +58,11 @@ TEST_F(Orvreps, ExitCodesAndOutputs) {
 
   EXPECT_EQ(Exec({Script("-NOSUCHKEY"), "--db", conninfo}), 1);
   EXPECT_EQ(err, S("Неизвестный ключ \"-NOSUCHKEY\"\n"));
+  // A quote left open fails the run before any key runs, naming its line.
+  EXPECT_EQ(Exec({Script("-EXEC \"insert into t values ('x')\"\n-MES \"open"), "--db", conninfo}),
+            1);
+  EXPECT_TRUE(err.contains(S("не закрыта кавычка (строка 2)"))) << err.toStdString();
+  EXPECT_EQ(db->Scalar("select count(*) from t where v = 'x'"), "0");
 
   EXPECT_EQ(Exec({}), 2);
   EXPECT_EQ(Exec({ok, "--timeout", "x"}), 2);

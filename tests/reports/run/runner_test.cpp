@@ -3,11 +3,14 @@
 #include "platform/data/fielddefs.h"
 #include "platform/data/zquery.h"
 #include "platform/rtl/codepage.h"
+#include "reports/lang/orvReps_KeyBinding.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/run/orvReps_RunKeys.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+
+#include <set>
 #include "run_fixture.h"
 
 QString PgSchema::Scalar(const QString& sql) {
@@ -116,6 +119,36 @@ TEST_F(RunTest, KeyArgumentsExpandOnceAsFormatStrings) {
   ASSERT_TRUE(Run(QStringLiteral("-LET V \"a\\\\b\" -DEF \"W,a\\\\b\"")));
   EXPECT_EQ(Var("V"), "a\\\\b") << "LET keeps its value as written";
   EXPECT_EQ(Var("W"), "a\\b");
+}
+
+// A catalogue key that nothing carries out yet is said in the log with its line, and the run
+// goes on; keys that stand without procedures on purpose say nothing.
+TEST_F(RunTest, KeysWithoutAProcedureAreReportedWithTheirLine) {
+  ASSERT_TRUE(Run(QStringLiteral("-LET A 1\n-WIDTH A.X 10 -LABEL here -LET B 2")));
+  EXPECT_EQ(messages, QStringList());
+  EXPECT_EQ(Var("B"), "2");
+
+  std::set<QString> declared;
+  for (const TKeyShape& s : orvReps_KeyBinding::KeyShapes())
+    if (!s.OnKey && !s.After) declared.insert(QString::fromLatin1(s.Path));
+  const TKeyProcs& procs = orvReps_KeyProcs::KeyProcs();
+  for (int k = 0; k < KeyCount; ++k) {
+    const QString path = QString::fromLatin1(KeyPaths[k]);
+    if (KeyDefs[k].Level != 0 || orvReps_KeyDefs::IsAlias(k) || procs[k].OnKey ||
+        procs[k].After || declared.count(path))
+      continue;
+    SCOPED_TRACE(KeyPaths[k]);
+    QString script = QStringLiteral("-LET A 1\n\n-WHILE \"%N < 2\" -SET N \"%N+1\" -") + path;
+    for (int i = 0; i < KeyDefs[k].ArgCount; ++i) script += QStringLiteral(" x");
+    ASSERT_TRUE(Run(QStringLiteral("-LET N 0 ") + script + QStringLiteral(" -WHILEEND -LET B 3")))
+        << messages.join('|').toStdString();
+    EXPECT_EQ(Var("B"), "3");
+    // Said once, though the loop reaches it twice.
+    EXPECT_EQ(messages, QStringList{S("Ключ -%1 (строка 3) пропущен: он пока не выполняется")
+                                        .arg(path)});
+    return;
+  }
+  GTEST_SKIP() << "every key of the catalogue has its procedures";
 }
 
 TEST_F(RunTest, FormulaFunctionsReadTheCurrentRun) {
