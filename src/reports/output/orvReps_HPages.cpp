@@ -1,5 +1,6 @@
 #include "reports/output/orvReps_HPages.h"
 
+#include "platform/rtl/replacingfile.h"
 #include "reports/lang/orvReps_Errs.h"
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/lang/orvReps_Run.h"
@@ -105,9 +106,10 @@ void TRepLines::AppendFrom(TRepLines& other) {
       left -= chunk.size();
     }
     if (left != 0 && error_.isEmpty())
-      error_ = from.fileName() + QStringLiteral(": ") +
-               (from.error() != QFileDevice::NoError ? from.errorString()
-                                                     : QStringLiteral("прочитано меньше записанного"));
+      error_ =
+          from.fileName() + QStringLiteral(": ") +
+          (from.error() != QFileDevice::NoError ? from.errorString()
+                                                : QStringLiteral("прочитано меньше записанного"));
   }
   pending_ += other.pending_;
   if (pending_.size() > SpoolThreshold) Flush();
@@ -497,26 +499,18 @@ void THRepsPages::AddOutput(int page, const QString& text, int kind) {
     Raise(recGeneralError, {QStringLiteral("ошибка записи во временный файл %1").arg(err)});
 }
 
+// The file replaces the one of that name only when it is complete: a run stopped or failing
+// while it writes leaves the previous file as it was, and no part of the new one.
 void THRepsPages::WriteResultFile(const QString& fileName, TRepLines& lines, bool append) {
-  QFile file(fileName);
-  const bool existed = QFileInfo::exists(fileName);
-  const bool appending = append && existed;
+  TReplacingFile file(fileName);
   errno = 0;
-  if (!file.open(appending ? QIODevice::WriteOnly | QIODevice::Append
-                           : QIODevice::WriteOnly | QIODevice::Truncate)) {
+  if (!file.Open(append)) {
     const int err = errno;
     Raise(recNoOpenFile, {QString::number(err), fileName});
   }
   QString why;
-  const bool ok = lines.WriteTo(file, why) && file.flush();
-  if (ok) {
-    file.close();
-    return;
-  }
-  if (why.isEmpty()) why = file.errorString();
-  file.close();
-  // A file this write made and cut short is not left behind as if it were the report.
-  if (!existed) QFile::remove(fileName);
+  if (lines.WriteTo(file.Device(), why) && file.Commit()) return;
+  if (why.isEmpty()) why = file.ErrorString();
   Raise(recGeneralError, {QStringLiteral("ошибка записи в файл %1: %2").arg(fileName, why)});
 }
 

@@ -12,6 +12,7 @@
 #include "reports/run/orvReps_SheetFiles.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <climits>
 #include <utility>
@@ -182,7 +183,10 @@ void TReportSteps::TDocOut::WriteSheetFile(int level) {
 }
 
 void TReportSteps::TDocOut::Abandon() {
-  if (!FileName.isEmpty() && Pages.FileStarted) QFile::remove(FileName);
+  // Nothing of this report reached its file (it is written whole, at the end): a previous
+  // report there stays; only the empty file a default name made goes.
+  if (!FileName.isEmpty() && Pages.FileStarted && QFileInfo(FileName).size() == 0)
+    QFile::remove(FileName);
   if (Pages.Count() > 0) Pages.GetItem(0).Lines.ClearAll();
   Pages.FileStarted = false;
   FileName.clear();

@@ -1,6 +1,7 @@
 // SAMPLE, ONSAMPLE and REPLACEREP: a fixed text or a frame in place of the report, and the
 // replacement of a report whose main table is empty; the named frames heads and tails insert.
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/replacingfile.h"
 #include "reports/lang/orvReps_KeyBinding.h"
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/lang/orvReps_Values.h"
@@ -45,17 +46,13 @@ bool WriteSample(TRF& rf, bool unconditional) {
     if (type == rtExcel) type = rtHExcel;
     rf.SetRepType(static_cast<TRepType>(type));
   }
-  QFile f(rf.ResultFile);
-  const bool existed = f.exists();
-  const bool append = rf.AppendMode && existed;
+  // Written beside the file and renamed over it when complete, as reports are.
+  TReplacingFile f(rf.ResultFile);
   const QByteArray bytes = ToAnsi(text);
-  // The bytes may wait in the file's buffer: only a successful flush means they were written.
-  if (!f.open(append ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate)) ||
-      f.write(bytes) != bytes.size() || !f.flush()) {
-    const QString why = f.errorString();
-    f.close();
-    // A sample cut short is no report: a file this write made goes, and so does its entry.
-    if (!existed) QFile::remove(rf.ResultFile);
+  if (!f.Open(rf.AppendMode) || f.Device().write(bytes) != bytes.size() || !f.Commit()) {
+    const QString why =
+        f.Device().error() != QFileDevice::NoError ? f.Device().errorString() : f.ErrorString();
+    // A sample cut short is no report: its entry goes.
     if (rf.Reports) rf.Reports->Truncate(listed);
     RaiseRepsError(rf, recGeneralError,
                    {QStringLiteral("ошибка записи в файл %1: %2").arg(rf.ResultFile, why)}, false);

@@ -1,14 +1,18 @@
 // orvreps as a process: exit codes, messages, definitions, time-out and SIGTERM.
 #include "run_fixture.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
 #include "platform/rtl/codepage.h"
 
 #include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -95,4 +99,46 @@ TEST_F(Orvreps, StoppedRunsExitWithThree) {
   ASSERT_TRUE(p.waitForFinished(15000));
   EXPECT_EQ(p.exitCode(), 3);
   EXPECT_EQ(db->Scalar("select count(*) from t"), "0");
+}
+
+// A report killed while it writes its file (here by the file size limit, which the kernel
+// enforces with SIGXFSZ) leaves the previous file as it was; a run that ends normally leaves
+// nothing but its file.
+TEST_F(Orvreps, AKilledWriteKeepsThePreviousFile) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("report.txt");
+  const QString script =
+      Script("-REPFORMAT TEXT -FILE \"%OUT/report.txt\" "
+             "-REPQ \"select g from generate_series(1, %N) g\" -REPBUILD");
+  const auto run = [&](const char* rows, bool limited) {
+    QProcess p;
+    if (limited)
+      p.setChildProcessModifier([] {
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      });
+    Start(p, {script, "--db", conninfo, "--def", "OUT=" + dir.path(), "--def",
+              QStringLiteral("N=%1").arg(QLatin1String(rows))});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  };
+  const auto names = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
+
+  ASSERT_EQ(run("3", false), 0) << err.toStdString();
+  EXPECT_EQ(names(), QStringList{"report.txt"});
+  const QByteArray previous = ReadBytes(file);
+  ASSERT_TRUE(previous.contains("3\r\n")) << previous.toStdString();
+
+  // About 26 kB: above the limit, below the size the report spools to a temporary folder.
+  EXPECT_EQ(run("2000", true), -1) << err.toStdString();
+  EXPECT_EQ(ReadBytes(file), previous);
+  // The kill came while the new file was being written beside the old one.
+  const QStringList left = names().filter(QStringLiteral("report.txt.tmp-"));
+  EXPECT_EQ(left.size(), 1) << names().join(' ').toStdString();
+  for (const QString& f : left) QFile::remove(dir.filePath(f));
+
+  ASSERT_EQ(run("2000", false), 0) << err.toStdString();
+  EXPECT_EQ(names(), QStringList{"report.txt"});
+  EXPECT_TRUE(ReadBytes(file).contains("2000\r\n"));
 }
