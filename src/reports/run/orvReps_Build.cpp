@@ -198,10 +198,31 @@ int FolderEnd(const QString& name) {
 
 bool MakeFolder(const QString& folder) { return QDir().mkpath(folder); }
 
+// The first variable reference ("%NAME" or "[%NAME]") left in a text whose variables were
+// substituted: no variable of that name exists. Empty when there is none.
+QString UndefinedVariable(const QString& text) {
+  const auto nameChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+  for (int i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != QLatin1Char('%') || !(text[i + 1].isLetter() || text[i + 1] == QLatin1Char('_')))
+      continue;
+    int end = i + 1;
+    while (end < text.size() && nameChar(text[end])) ++end;
+    return text.mid(i, end - i);
+  }
+  return QString();
+}
+
 }  // namespace
 
 void TRF::ClaimResultFile() {
   const QString mask = ResultFile;
+  // Left as it stands, the reference would become a folder of that name.
+  const QString undefined = UndefinedVariable(mask);
+  if (!undefined.isEmpty())
+    RaiseRepsError(*this, recGeneralError,
+                   {QStringLiteral("не определена переменная %1 в имени файла отчета %2")
+                        .arg(undefined, mask)},
+                   false);
   int firstQ = 0, lastQ = 0;
   const int n = orvReps_Lib::QuestionMarks(mask, firstQ, lastQ);
   // 16^n in 64 bits: eight or more "?" would overflow 32 bits.

@@ -175,6 +175,39 @@ TEST_F(ResultFile, DefaultNameAndFolderErrors) {
       << messages.join('|').toStdString();
 }
 
+// A variable the script never defined stops the run with its name instead of becoming a
+// folder; defined ones (plain or bracketed) and a lone percent sign make a name.
+TEST_F(ResultFile, AnUndefinedVariableInTheNameIsAnError) {
+  const struct {
+    const char* mask;
+    const char* undefined;  // nullptr: claimed
+  } cases[] = {
+      {"%OUT/u.txt", "%OUT"},
+      {"[%OUT]/u.txt", "%OUT"},
+      {"%D/sub/%Name_2.txt", "%Name_2"},
+      {"%D/%Папка/u.txt", "%Папка"},
+      {"%D/v.txt", nullptr},
+      {"%D/100%.txt", nullptr},
+      {"%D/w%1.txt", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mask);
+    const QString mask = QString::fromUtf8(c.mask);
+    const bool ok = Claim("-LET D \"" + dir + "\" -FILE \"" + mask + "\"");
+    if (!c.undefined) {
+      EXPECT_TRUE(ok) << messages.join('|').toStdString();
+      EXPECT_EQ(claimed, QString(mask).replace("%D", dir));
+      continue;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(messages.join('|').contains(S("не определена переменная ") +
+                                            QString::fromUtf8(c.undefined)))
+        << messages.join('|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromUtf8(c.undefined)));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/" + c.undefined));
+  }
+}
+
 TEST_F(ResultFile, ComposedReportKeepsItsFile) {
   // REPNEW after NOLAST keeps one result for both reports; without it a new one is chosen.
   ASSERT_TRUE(Claim("-FILE " + dir + "/m?.txt -REPBUILD NOLAST -REPNEW -FILE " + dir + "/n?.txt"))
