@@ -2,8 +2,11 @@
 // The password reaches orvreps through libpq's environment, never its command line.
 #include "demo_conn.h"
 
+#include "platform/rtl/codepage.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
 namespace {
@@ -61,9 +64,20 @@ TEST(DemoReport, InvoiceRegisterIsWrittenWithThePasswordFromTheEnvironmentOrAFil
 
   const ReportRun a = RunInvoices(byVariable);
   ASSERT_EQ(a.exitCode, 0) << a.err.toStdString();
-  // Code page 1251: the grand total's legend and a month's group title.
-  EXPECT_TRUE(a.html.contains("\xc2\xf1\xe5\xe3\xee:")) << "Всего:";
-  EXPECT_TRUE(a.html.contains("ColSpan=6>\xcc\xe5\xf1\xff\xf6: 2024-01")) << "Месяц: 2024-01";
+  const QString html = FromAnsi(a.html).replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+  // As an accountant prints it: the period in the title, the month once in its group's head
+  // (not in a column), dates dd.mm.yyyy, amounts with grouped thousands and two decimals.
+  EXPECT_TRUE(html.contains(S("Реестр счетов за период с 01.01.2024 по 31.12.2024")));
+  EXPECT_EQ(html.count(S("январь 2024")), 1);
+  EXPECT_GE(html.count(S(">Месяц: ")), 2);
+  EXPECT_TRUE(html.contains(S("Итого за месяц:")));
+  EXPECT_TRUE(html.contains(S("Всего за период:")));
+  const QStringList rows = html.split(QStringLiteral("<tr>")).filter(QStringLiteral("СЧ-"));
+  ASSERT_FALSE(rows.isEmpty());
+  static const QRegularExpression row(QStringLiteral(
+      ">СЧ-\\d+<td class=\\w+>\\d\\d\\.\\d\\d\\.20\\d\\d<td class=\\w+>[^<]+"
+      "<td class=\\w+>\\d{1,3}( \\d{3})*\\.\\d\\d<td class=\\w+>\\d{1,3}( \\d{3})*\\.\\d\\d\\s*$"));
+  for (const QString& r : rows) EXPECT_TRUE(row.match(r).hasMatch()) << r.toStdString();
 
   const ReportRun b = RunInvoices(byFile);
   ASSERT_EQ(b.exitCode, 0) << b.err.toStdString();
