@@ -1,11 +1,15 @@
 #include "platform/rtl/streams.h"
 
+#include "platform/rtl/replacingfile.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -128,4 +132,50 @@ TEST(FileStream, AtomicWriteKeepsPermissionsAndLeavesNoTemporaries) {
   EXPECT_EQ(m.Bytes(), QByteArray("two"));
   EXPECT_THROW(m.LoadFromFile(folder + "/missing"), EFOpenError);
   EXPECT_THROW(WriteFileAtomically(folder + "/none/x", "x"), EFCreateError);
+}
+
+// A file written piece by piece: the target keeps its old content until Commit, an abandoned
+// writer leaves nothing behind, and the target's permissions and links survive.
+TEST(ReplacingFile, TheTargetChangesOnlyOnCommit) {
+  const QString folder = testsupport::TempFolder();
+  const QString name = folder + "/report.txt";
+  WriteFileAtomically(name, "old");
+  ::chmod(QFile::encodeName(name).constData(), 0640);
+  {
+    TReplacingFile f(name);
+    ASSERT_TRUE(f.Open(false));
+    f.Device().write("new, never committed");
+    f.Device().flush();
+    EXPECT_EQ(ReadFileBytes(name), QByteArray("old"));
+  }
+  EXPECT_EQ(ReadFileBytes(name), QByteArray("old"));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"report.txt"});
+  {
+    TReplacingFile f(name);
+    ASSERT_TRUE(f.Open(true));
+    f.Device().write("+new");
+    ASSERT_TRUE(f.Commit()) << f.ErrorString().toStdString();
+  }
+  EXPECT_EQ(ReadFileBytes(name), QByteArray("old+new"));
+  struct stat st;
+  ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"report.txt"});
+
+  // Through a symbolic link the file it points to is replaced; the link stays.
+  ASSERT_TRUE(QFile::link(name, folder + "/link.txt"));
+  TReplacingFile viaLink(folder + "/link.txt");
+  ASSERT_TRUE(viaLink.Open(false));
+  viaLink.Device().write("via link");
+  ASSERT_TRUE(viaLink.Commit());
+  EXPECT_TRUE(QFileInfo(folder + "/link.txt").isSymLink());
+  EXPECT_EQ(ReadFileBytes(name), QByteArray("via link"));
+
+  TReplacingFile dir(folder);
+  EXPECT_FALSE(dir.Open(false));
+  EXPECT_EQ(errno, EISDIR);
+  TReplacingFile missing(folder + "/none/x.txt");
+  EXPECT_FALSE(missing.Open(false));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(missing.Commit());
 }
