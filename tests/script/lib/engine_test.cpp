@@ -48,8 +48,11 @@ TEST_F(EngineTest, ConstantsPushOnlyTheirValueWhereverTheyStand) {
   root->AddGlobalConst(QStringLiteral("KFLOAT"), Variant(2.5));
   root->AddGlobalConst(QStringLiteral("KTEXT"), Variant(QStringLiteral("4")));
   root->AddGlobalConst(QStringLiteral("KBOOL"), Variant(true));
+  // clNavy: a registered constant whose literal has its Variant type (dupError is a 64-bit
+  // integer, which no literal of its value gives).
   const std::pair<const char*, const char*> constants[] = {
-      {"KINT", "3"}, {"KFLOAT", "2.5"}, {"KTEXT", "'4'"}, {"KBOOL", "True"}, {"dupError", "2"}};
+      {"KINT", "3"}, {"KFLOAT", "2.5"}, {"KTEXT", "'4'"}, {"KBOOL", "True"},
+      {"clNavy", "8388608"}};
   // @ stands for the constant.
   const char* const formulas[] = {
       "@",
