@@ -147,7 +147,16 @@ void HtmlExcelCell(QString& out, const QString& text, const QString& attrs, cons
 namespace orvReps_Styles {
 
 void AddHtmlPageStyles(TRepsOutput& out) {
-  out.Styles.AddStyle(
+  // Every head of a run comes here (one per sheet file): a rule the list already holds with
+  // the same text is not added again, so later style blocks do not repeat it.
+  auto addOnce = [&out](const QString& name, const QString& definition, bool isClass) {
+    for (int i = 0; i < out.Styles.Count(); ++i) {
+      const TRepStyle& style = out.Styles.GetItem(i);
+      if (style.Name == name && style.Definition == definition) return;
+    }
+    out.Styles.AddStyle(name, definition, isClass);
+  };
+  addOnce(
       QStringLiteral("table"),
       QStringLiteral(
           "mso-displayed-decimal-separator:\"\\,\";mso-displayed-thousand-separator:\" \";"),
@@ -169,8 +178,8 @@ void AddHtmlPageStyles(TRepsOutput& out) {
   if (pp.FooterSpace >= 0)
     d += QLatin1String("mso-footer-margin:") + inches(pp.FooterSpace) + QLatin1String("in;");
   if (pp.Landscape) d += QLatin1String("mso-page-orientation:landscape;");
-  if (!d.isEmpty()) out.Styles.AddStyle(QStringLiteral("@page"), d, false);
-  out.Styles.AddStyle(
+  if (!d.isEmpty()) addOnce(QStringLiteral("@page"), d, false);
+  addOnce(
       QStringLiteral("style0"),
       QStringLiteral("mso-number-format:General;text-align:general;vertical-align:top;"
                      "white-space:nowrap;mso-rotate:0;mso-background-source:auto;"

@@ -346,3 +346,23 @@ TEST_F(SheetsTest, RtfFramesRenumberColoursAndFonts) {
 }
 
 }  // namespace
+
+// Each sheet file's head registers the page styles again; the list keeps one of each rule, and
+// a sheet with other page settings adds its own "@page" after the first.
+TEST_F(SheetsTest, PageStylesStandOnceOverSeveralHeads) {
+  auto count = [this](const QString& name) {
+    int n = 0;
+    for (int i = 0; i < out.Styles.Count(); ++i) n += out.Styles.GetItem(i).Name == name;
+    return n;
+  };
+  out.Paper.Landscape = true;
+  orvReps_Styles::AddHtmlPageStyles(out);
+  orvReps_Styles::AddHtmlPageStyles(out);
+  EXPECT_EQ(count(QStringLiteral("table")), 1);
+  EXPECT_EQ(count(QStringLiteral("style0")), 1);
+  EXPECT_EQ(count(QStringLiteral("@page")), 1);
+  out.Paper.Landscape = false;
+  out.Paper.HeaderSpace = 720;
+  orvReps_Styles::AddHtmlPageStyles(out);
+  EXPECT_EQ(count(QStringLiteral("@page")), 2);
+}
