@@ -44,6 +44,7 @@ DECLARE
   static_ text;
   plain_ text;
   upper_ text;
+  inner_ text;
 BEGIN
   IF btrim(d.params) = '' THEN toks := '{}'; END IF;
   d.proc := coalesce(d.proc, d.listid);
@@ -62,6 +63,12 @@ BEGIN
   END LOOP;
   SELECT string_agg(format('q.%I::%s', lower(a.attname), format_type(a.atttypid, a.atttypmod)), ', ' ORDER BY a.attnum)
   INTO outer_
+  FROM pg_attribute a WHERE a.attrelid = format('%I', 't_' || d.proc)::regclass AND a.attnum > 0;
+  -- The same columns without lengths, for the sorted rows: the planner takes a varchar(500)
+  -- for hundreds of bytes a row, and rows that look that wide are sorted by an index walk
+  -- that took three times the plain query's time.
+  SELECT string_agg(format('q.%I::%s', lower(a.attname), format_type(a.atttypid, NULL)), ', ' ORDER BY a.attnum)
+  INTO inner_
   FROM pg_attribute a WHERE a.attrelid = format('%I', 't_' || d.proc)::regclass AND a.attnum > 0;
   -- FILTER and ORDER may name the result columns as the client sees them ("NAME") or unquoted.
   SELECT string_agg(format('q0.%I AS %I', lower(a.attname), a.attname), ', ' ORDER BY a.attnum)
@@ -87,10 +94,10 @@ BEGIN
   -- into the caller's query (no intermediate result); with them, from the dynamic one. Both
   -- only read, and say so: a parallel-unsafe name anywhere in a query keeps the whole query
   -- from parallel plans.
-  static_ := 'SELECT ' || outer_ || ' FROM (' || d.body || ') q'
+  static_ := 'SELECT ' || outer_ || ' FROM (SELECT ' || inner_ || ' FROM (' || d.body || ') q'
     || CASE WHEN k > 0 THEN format(' WHERE (coalesce($%s::text, '''') IN ('''', ''0'') OR q.%I = $%s)',
                                    k, lower(d.keycol), k) ELSE '' END
-    || coalesce(' ORDER BY ' || d.deforder, '');
+    || coalesce(' ORDER BY ' || d.deforder, '') || ') q';
   IF f = 0 AND o = 0 THEN
     EXECUTE format('CREATE FUNCTION %I(%s) RETURNS SETOF %I LANGUAGE sql STABLE PARALLEL SAFE AS %L',
                    d.proc, array_to_string(args, ', ') || coalesce(', ' || d.extra, ''), 't_' || d.proc, static_);

@@ -103,3 +103,45 @@ TEST(DemoSearch, DefaultAndExplicitCallsAgree) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every cell of every row, and each column's name and length as the client sees them.
+QStringList Table(DbConnection& c, const QByteArray& sql, const std::vector<DbParam>& p) {
+  QStringList out;
+  auto r = c.Execute(sql, p).rows;
+  QStringList head;
+  for (int k = 0; k < r->ColumnCount(); ++k)
+    head << r->Columns()[size_t(k)].name.toLower() + QLatin1Char('/') +
+                QString::number(r->Columns()[size_t(k)].size);
+  out << head.join(QLatin1Char('|'));
+  for (int i = 0; i < r->RowCount(); ++i) {
+    QStringList row;
+    for (int k = 0; k < r->ColumnCount(); ++k)
+      row << (r->IsNull(i, k) ? QStringLiteral("<null>") : QString::fromUtf8(r->Cell(i, k)));
+    out << row.join(QLatin1Char('|'));
+  }
+  return out;
+}
+
+// The default path sorts rows before it gives them their declared lengths; the dynamic path
+// after. Texts with capitals, Ё and equal names must come in the same order both ways, with
+// the same cells and the same column lengths.
+TEST(DemoSearch, DefaultPathKeepsOrderCellsAndLengthsOfTheDynamicOne) {
+  REQUIRE_DEMO();
+  auto c = Login("orv");
+  const QByteArray orgs = "SELECT * FROM справочник_организации($1, $2, $3)";
+  const QStringList plain = Table(*c, orgs, {DbParam::Null(), DbParam::Null(), DbParam::Null()});
+  ASSERT_GT(plain.size(), 20);
+  EXPECT_TRUE(plain.first().contains(QStringLiteral("name/150"))) << qPrintable(plain.first());
+  EXPECT_EQ(Table(*c, orgs, {DbParam::Null(), DbParam::Text("1 = 1"), DbParam::Text("name, id")}),
+            plain);
+  const QByteArray docs = "SELECT * FROM документы($1, $2, $3)";
+  const QStringList documents =
+      Table(*c, docs, {DbParam::Null(), DbParam::Null(), DbParam::Null()});
+  EXPECT_TRUE(documents.first().contains(QStringLiteral("note/500"))) << qPrintable(documents.first());
+  EXPECT_EQ(Table(*c, docs, {DbParam::Null(), DbParam::Text("\"ID\" > 0"), DbParam::Null()}),
+            documents);
+}
+
+}  // namespace
