@@ -3,7 +3,7 @@
 // the statements the client sent, and psql fetching the same metadata rows (aliases, lists,
 // list fields, scripts, value lists) as the reference. Targets: <= 1 s, <= 30 statements.
 //
-//   bench_client --host H --db NAME [--user U]   (the password of orv on standard input)
+//   PGPASSWORD=... bench_client --host H --db NAME   (the password of orv, as libpq reads it)
 #include "app/startlist.h"
 #include "platform/data/dbdriver.h"
 #include "screens/orvbrowf.h"
@@ -14,16 +14,12 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
-#include <iostream>
-#include <string>
 
 int main(int argc, char** argv) {
   const double t0 = BenchNow();
   QApplication qt(argc, argv);
   DemoBenchArgs a;
   if (!a.Parse(QCoreApplication::arguments(), "bench_client")) return 2;
-  std::string password;
-  std::getline(std::cin, password);
   const qint64 s0 = DbStatementCount();
   TApplication app(nullptr);
   orvapp::Startup();
@@ -38,7 +34,7 @@ int main(int argc, char** argv) {
   app.SetMainForm(form);
   form->Show();
   form->UserNameComboBox->SetText(QStringLiteral("orv"));
-  form->PasswordEdit->SetText(QString::fromStdString(password));
+  form->PasswordEdit->SetText(qEnvironmentVariable("PGPASSWORD"));
   form->OKBtn->Click();
   app.ProcessMessages();
   DeliverPendingMessages();
@@ -53,6 +49,7 @@ int main(int argc, char** argv) {
           QStringLiteral("select * from setup_listfld_v"),
           QStringLiteral("select * from setup_scripts_v"), QStringLiteral("select * from val_lists_v"),
           QStringLiteral("select * from val_vallist")});
+  PrintBenchLoadAverage();
   std::printf("client start to first tab: %.0f ms, %lld statements (targets 1000 ms, 30)\n",
               seconds * 1000, static_cast<long long>(statements));
   std::printf("psql, the same metadata rows: %.0f ms\n", psql * 1000);

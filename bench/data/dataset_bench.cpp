@@ -8,6 +8,7 @@
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
 #include "support/bench_cluster.h"
+#include "support/bench_env.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,8 +48,8 @@ double CopyThroughPsql(const QString& host) {
   QElapsedTimer t;
   t.start();
   psql.start(QStringLiteral("psql"),
-             {"-X", "-q", "-h", host, "-U", "orv", "-d", "orv_test", "-c",
-              QStringLiteral("COPY (%1) TO STDOUT").arg(QLatin1String(kQuery))});
+             BenchPsqlArgs(host, QStringLiteral("orv_test"))
+                 << QStringLiteral("-c") << QStringLiteral("COPY (%1) TO STDOUT").arg(QLatin1String(kQuery)));
   psql.waitForFinished(-1);
   return t.nsecsElapsed() / 1e9;
 }
@@ -78,7 +79,7 @@ struct DataSetRun {
 DataSetRun OpenAndWalk(const QString& host) {
   TZConnection conn(nullptr);
   conn.SetHostName(host);
-  conn.SetUser(QStringLiteral("orv"));
+  conn.SetUser(BenchPgUser());
   conn.SetDatabase(QStringLiteral("orv_test"));
   conn.Connect();
   ResetPeak();
@@ -132,6 +133,7 @@ void BM_DataSetVersusCopy(benchmark::State& state) {
     state.SetIterationTime(best.seconds);
     const double ratio = best.seconds / copy;
     const double memory = double(best.peakGrowthKb) * 1024 / double(best.rawBytes);
+    PrintBenchLoadAverage();
     std::printf("psql COPY to /dev/null: %.3f s\n", copy);
     std::printf("dataset open + walk:    %.3f s (open %.3f s)\n", best.seconds, best.openSeconds);
     std::printf("ratio:                  %.2f (target <= 1.5)\n", ratio);

@@ -5,6 +5,7 @@
 // Usage: bench_grids [rows]   (default 1000000)
 #include "controls/simplegrid.h"
 #include "platform/classes/rtlclasses.h"
+#include "support/bench_env.h"
 
 #include <QtCore/QAbstractTableModel>
 #include <QtGui/QImage>
@@ -203,6 +204,7 @@ int main(int argc, char** argv) {
   const int gridTop = grid->TopRow();
   const int viewTop = view->rowAt(0);
 
+  PrintBenchLoadAverage();
   std::printf("rows %d, %d columns, %dx%d, row height %d\n", rows, kCols, kWidth, kHeight,
               kRowHeight);
   std::printf("full paint        grid %8.3f ms  QTableView %8.3f ms  ratio %.2f\n", gridPaint,

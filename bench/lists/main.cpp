@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     if (ours.seconds < best.seconds) best = ours;
     psql = std::min(psql, PsqlSeconds(args, {call}));
   }
+  PrintBenchLoadAverage();
   std::printf("list %s: %d rows, call %s\n", kList, best.rows, qPrintable(best.call));
   std::printf("ours (better of 3):  %8.1f ms, %lld statement(s) for the open\n",
               best.seconds * 1000, static_cast<long long>(best.statements));

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
+  PrintBenchLoadAverage();
   std::printf("registry load: %d lists, %d fields\n", best.lists, best.fields);
   std::printf("ours (better of 2):  %8.1f ms, %lld statements\n", best.seconds * 1000,
               static_cast<long long>(best.statements));

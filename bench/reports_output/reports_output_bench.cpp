@@ -5,6 +5,7 @@
 #include "reports/lang/orvReps_Keys.h"
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/output/orvReps_FormatString.h"
+#include "support/bench_env.h"
 
 #include <QtCore/QLocale>
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
                     qPrintable(theirs[i]));
     }
   }
+  PrintBenchLoadAverage();
   std::printf("lines: %d, different: %d\n", n, different);
   std::printf("format string: %.3f s\nQString::arg:  %.3f s\nratio: %.2f\n", bestOurs, bestTheirs,
               bestOurs / bestTheirs);

@@ -10,6 +10,7 @@
 #include "reports/run/orvReps_Queries.h"
 #include "reports/run/orvReps_Runner.h"
 #include "support/bench_cluster.h"
+#include "support/bench_env.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +30,6 @@ struct Cluster : BenchCluster {
   Cluster() : BenchCluster("reps") {}
 };
 
-QString User() { return qEnvironmentVariable("ORV_PG_USER", "orv"); }
-
 qint64 ProcStatusKb(const char* key) {
   QFile f(QStringLiteral("/proc/self/status"));
   if (!f.open(QIODevice::ReadOnly)) return 0;
@@ -46,7 +45,7 @@ void ResetPeak() {
 }
 
 QStringList PsqlArgs(const QString& host, const QString& sql) {
-  return {"-X", "-q", "-h", host, "-U", User(), "-d", "orv_test", "-c", sql};
+  return BenchPsqlArgs(host, QStringLiteral("orv_test")) << QStringLiteral("-c") << sql;
 }
 
 double CopyThroughPsql(const QString& host) {
@@ -121,7 +120,7 @@ void BM_ReportRunVersusCopy(benchmark::State& state) {
   orvapp::Startup();
   TZConnection conn(nullptr);
   conn.SetHostName(cluster.host);
-  conn.SetUser(User());
+  conn.SetUser(BenchPgUser());
   conn.SetDatabase(QStringLiteral("orv_test"));
   conn.Connect();
   conn.ExecuteDirect(QStringLiteral(
@@ -147,6 +146,7 @@ void BM_ReportRunVersusCopy(benchmark::State& state) {
     }
     state.SetIterationTime(best.seconds);
     const double ratio = best.seconds / copy;
+    PrintBenchLoadAverage();
     std::printf("psql COPY to /dev/null:   %.3f s\n", copy);
     std::printf("report run (RunRepsCore): %.3f s, %lld rows\n", best.seconds, best.rows);
     std::printf("ratio:                    %.2f (target <= 3)\n", ratio);

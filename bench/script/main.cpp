@@ -1,9 +1,12 @@
 // The interpreter beside Lua 5.4: the same programs in both languages, run in one go. Prints
-// per program our time, Lua's time and the ratio (ours / Lua's), and the memory before and
-// after the formula loop.
+// per program our time, Lua's time, the ratio (ours / Lua's) and both check values (they must
+// agree: the exit status is 1 when one differs), and the memory before and after the formula
+// loops. Formula rows compare like with like: one text compiled once and called N times on
+// both sides, and N new texts compiled on both sides.
 #include "core/orvenv.h"
 #include "script/orvcode2.h"
 #include "script/orvcodeh.h"
+#include "support/bench_env.h"
 
 #include <QtCore/QFile>
 
@@ -54,21 +57,38 @@ double Seconds(F&& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void Report(const char* what, double ours, const char* lua, const QString& ourResult) {
+// Our number or text as the Lua programs print theirs ("%.10g"), so the two check values can
+// be compared as texts.
+QString CheckValue(const Variant& v) {
+  if (v.IsString()) return VarToStr(v);
+  return QString::asprintf("%.10g", v.ToDouble());
+}
+
+int mismatches = 0;
+
+// One row: our time, Lua's time for the same work, the ratio and both check values.
+void Report(const char* what, double ours, const char* lua, const QString& ourCheck) {
   std::string rest;
   const double theirs = RunLua(lua, &rest);
-  while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.pop_back();
+  while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r' || rest.back() == '\t' ||
+                           rest.back() == ' '))
+    rest.pop_back();
   if (theirs <= 0) {
     std::printf("%-28s ours %8.4f s   lua: not available (%s)\n", what, ours, rest.c_str());
     return;
   }
-  std::printf("%-28s ours %8.4f s   lua %8.4f s   ratio %5.2f   [ours: %s; lua:%s]\n", what, ours,
-              theirs, ours / theirs, ourResult.left(20).toUtf8().constData(), rest.c_str());
+  const QString luaCheck = QString::fromStdString(rest).trimmed();
+  const bool same = luaCheck == ourCheck;
+  if (!same) ++mismatches;
+  std::printf("%-28s ours %8.4f s   lua %8.4f s   ratio %5.2f   check %s %s %s\n", what, ours,
+              theirs, ours / theirs, qPrintable(ourCheck), same ? "=" : "DIFFERS FROM",
+              qPrintable(luaCheck));
 }
 
 }  // namespace
 
 int main() {
+  PrintBenchLoadAverage();
   TRootEnvScope env;
   TRootCls* root = orvcodeh::CreateRegistry();
   orvcode2::InstallCompiler(root);
@@ -84,9 +104,9 @@ int main() {
   };
 
   auto [fibTime, fib] = run("Fib(27)");
-  Report("recursive Fib(27)", fibTime, "fib.lua", VarToStr(fib));
+  Report("recursive Fib(27)", fibTime, "fib.lua", CheckValue(fib));
   auto [loopTime, loops] = run("Loops(1000)");
-  Report("loops 1000 x 1000 with mod", loopTime, "loops.lua", VarToStr(loops));
+  Report("loops 1000 x 1000 with mod", loopTime, "loops.lua", CheckValue(loops));
   auto [appendTime, text] = run("Appends(1000000)");
   Report("1000000 one-char appends", appendTime, "appends.lua",
          QString::number(VarToStr(text).size()));
@@ -95,16 +115,17 @@ int main() {
               "500000 one-char appends", halfTime);
   (void)half;
 
+  // One text again and again: compiled once and kept, as a Lua function loaded once.
   const long before = ResidentKb();
   Variant last;
   const double formulaTime = Seconds([&] {
     for (int i = 0; i < 100000; ++i) last = root->CalcFormula(QStringLiteral("1 + 2 * 3 - 4 / 2"));
   });
   const long after = ResidentKb();
-  Report("100000 CalcFormula calls", formulaTime, "formulas.lua", VarToStr(last));
+  Report("100000 calls of one formula", formulaTime, "formula_cached.lua", CheckValue(last));
   std::printf("%-28s memory before %ld KB, after %ld KB\n", "", before, after);
 
-  // Every text new: each call compiles, as Lua's load does every time.
+  // Every text new: each call compiles, on both sides.
   const long freshBefore = ResidentKb();
   const double freshCompiles = Seconds([&] {
     for (int i = 0; i < 100000; ++i)
@@ -112,16 +133,16 @@ int main() {
                                QStringLiteral(" / 2"));
   });
   const long freshAfter = ResidentKb();
-  Report("100000 new formula texts", freshCompiles, "formulas.lua", VarToStr(last));
+  Report("100000 new formula texts", freshCompiles, "formula_texts.lua", CheckValue(last));
   std::printf("%-28s memory before %ld KB, after %ld KB\n", "", freshBefore, freshAfter);
 
   // New texts that name a routine of the program: the names are looked up at each compile.
   const double namedTime = Seconds([&] {
     for (int i = 0; i < 20000; ++i)
-      last = root->CalcFormula(QStringLiteral("Fib(2) + ") + QString::number(i));
+      last = root->CalcFormula(QStringLiteral("Fib(2) + ") + QString::number(i + 1));
   });
-  std::printf("%-28s ours %8.4f s   (%.2f us a call)\n", "20000 new texts naming Fib", namedTime,
-              namedTime * 1e6 / 20000);
+  Report("20000 new texts naming Fib", namedTime, "fib_texts.lua", CheckValue(last));
   root->Free();
-  return 0;
+  if (mismatches > 0) std::printf("%d check value(s) differ from Lua's\n", mismatches);
+  return mismatches > 0 ? 1 : 0;
 }

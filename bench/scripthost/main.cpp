@@ -17,6 +17,7 @@
 #include "script/orvcode2.h"
 #include "script/orvcodeh.h"
 #include "script/orvlib99.h"
+#include "support/bench_env.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
@@ -87,7 +88,7 @@ double LuacSeconds(const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QString host = DemoHost(), db = QStringLiteral("orvdemo"), user = QStringLiteral("postgres");
+  QString host = DemoHost(), db = QStringLiteral("orvdemo"), user = BenchPgUser();
   QString view = QStringLiteral("setup_scripts_v");
   for (int i = 1; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
   }
   const double luaAll = LuacSeconds(program);
   const double luaEmpty = LuacSeconds(empty);
+  PrintBenchLoadAverage();
   std::printf("stored scripts: %zu (%zu system units), %d lines, read once in %.1f ms\n",
               scripts.size() + units.size(), units.size(), linesPerRound, readSeconds * 1000);
   std::printf("rounds: %d, lines: %d; fresh registry per round: %.2f ms (not counted)\n", rounds,

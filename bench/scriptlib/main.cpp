@@ -4,6 +4,7 @@
 #include "script/lib/orvopf.h"
 #include "script/orvcode2.h"
 #include "script/orvcodeh.h"
+#include "support/bench_env.h"
 
 #include <QtCore/QFile>
 
@@ -34,6 +35,7 @@ int main() {
     if (std::fgets(line, sizeof line, p) != nullptr) lua = std::strtod(line, nullptr);
     pclose(p);
   }
+  PrintBenchLoadAverage();
   std::printf("library loop x100000   ours %8.4f s   lua %8.4f s   ratio %5.2f   [ours: %s]\n",
               ours, lua, lua > 0 ? ours / lua : 0.0, result.ToString().toUtf8().constData());
   root->Free();

@@ -1,6 +1,9 @@
 #pragma once
-// What the demo-database benchmarks share: their "--host H --db NAME [--user U]" arguments,
-// a monotonic clock in seconds, and psql's time for the same statements into /dev/null.
+// What the demo-database benchmarks share: their "--host H --db NAME [--user U]" arguments
+// (the role defaults to the environment's, the password is libpq's PGPASSWORD), a monotonic
+// clock in seconds, and psql's time for the same statements into /dev/null.
+#include "support/bench_env.h"
+
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
 
@@ -9,7 +12,7 @@
 #include <cstdlib>
 
 struct DemoBenchArgs {
-  QString host, db, user = QStringLiteral("postgres");
+  QString host, db, user = BenchPgUser();
 
   // False, with the usage printed, when the host or the database is missing.
   bool Parse(const QStringList& args, const char* program) {
@@ -31,6 +34,7 @@ inline double BenchNow() {
 // Seconds "psql -X -A -t" takes to run the statements, output thrown away; exits on failure.
 inline double PsqlSeconds(const DemoBenchArgs& a, const QStringList& statements) {
   QStringList args = {QStringLiteral("-X"),
+                      QStringLiteral("-w"),
                       QStringLiteral("-A"),
                       QStringLiteral("-t"),
                       QStringLiteral("-h"),

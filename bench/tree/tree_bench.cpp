@@ -11,6 +11,7 @@
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
 #include "support/bench_cluster.h"
+#include "support/bench_env.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,7 @@ qint64 RssKb() {
 
 void Connect(TZConnection& conn, const QString& host) {
   conn.SetHostName(host);
-  conn.SetUser(QStringLiteral("postgres"));
+  conn.SetUser(BenchPgUser());
   conn.SetDatabase(QStringLiteral("orv_test"));
   conn.Connect();
 }
@@ -120,6 +121,7 @@ void BM_TreeExpandVersusQuery(benchmark::State& state) {
     qint64 ignored = 0;
     const double unique = ExpandInTree(cluster.host, ignored, true);
     state.SetIterationTime(tree);
+    PrintBenchLoadAverage();
     std::printf("query open + walk:  %.3f s\n", query);
     std::printf("tree node expand:   %.3f s\n", tree);
     std::printf("ratio:              %.2f (target <= 1.5)\n", tree / query);

@@ -7,6 +7,7 @@
 #include "platform/ui/comctrls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/uiclasses.h"
+#include "support/bench_env.h"
 
 #include <QtCore/QBuffer>
 #include <QtUiTools/QUiLoader>
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
       loader.push_back(Loader(ui));
     }
     const double a = Median(ours), b = Median(loader);
+    PrintBenchLoadAverage();
     std::printf(
         "%s, %d widgets, %d rounds\n  ours (component text): median %.2f ms\n"
         "  QUiLoader (.ui): median %.2f ms\n  ratio ours/QUiLoader: %.2f\n",

@@ -9,6 +9,7 @@
 // Uses the cluster named by ORV_PG_HOST, or starts a private one under /tmp.
 #include "platform/rtl/codepage.h"
 #include "support/bench_cluster.h"
+#include "support/bench_env.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,8 +34,6 @@ struct Cluster : BenchCluster {
   Cluster() : BenchCluster("doc") {}
 };
 
-QString User() { return qEnvironmentVariable("ORV_PG_USER", "postgres"); }
-
 QString Select(int rows) {
   return QStringLiteral(
              "select region, branch, id, name, qty, amount from bench_doc where id <= %1 "
@@ -45,8 +44,9 @@ QString Select(int rows) {
 bool Psql(const QString& host, const QString& sql, bool toNull) {
   QProcess p;
   if (toNull) p.setStandardOutputFile(QProcess::nullDevice());
-  p.start(QStringLiteral("psql"), {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", host, "-U", User(),
-                                   "-d", "orv_test", "-c", sql});
+  p.start(QStringLiteral("psql"), BenchPsqlArgs(host, QStringLiteral("orv_test"))
+                                      << QStringLiteral("-v") << QStringLiteral("ON_ERROR_STOP=1")
+                                      << QStringLiteral("-c") << sql);
   return p.waitForFinished(-1) && p.exitCode() == 0;
 }
 
@@ -69,7 +69,7 @@ struct Child {
 Child Report(const QString& host, const QString& script) {
   const QByteArray bin = ORVREPS_BIN, file = script.toLocal8Bit(),
                    db = QStringLiteral("host=%1 user=%2 dbname=orv_test")
-                            .arg(host, User())
+                            .arg(host, BenchPgUser())
                             .toLocal8Bit();
   QElapsedTimer t;
   t.start();
@@ -151,7 +151,8 @@ void BM_GroupedHtmlVersusCopy(benchmark::State& state) {
     }
     const double ratio = reportAtMax / copyAtMax;
     const double growth = 100.0 * (rss[1] - rss[0]) / double(rss[0]);
-    std::printf("ratio at 1,000,000 rows: %.2f (target <= 3)\n", ratio);
+    std::printf("ratio at 1,000,000 rows: %.2f (target <= 3), %s\n", ratio,
+                qPrintable(BenchLoadAverage()));
     std::printf("peak resident 1,000,000 vs 100,000 rows: %+.1f %% (target within 10 %%)\n",
                 growth);
     state.SetIterationTime(reportAtMax);
