@@ -39,9 +39,9 @@ void IRepsBuildSteps::AdvanceRecord(TRF& rf) {
 void TRF::BuildReport() {
   QString fileText;
   if (FileFormat) FileFormat->Execute(fileText, 10, 10, 10, false, nullptr, -1);
-  const QString shown = FileText.isEmpty() ? fileText : FileText;
-  if (!PrepareStartText.isEmpty() && ShowAll)
-    WriteMes(PrepareStartText + shown + PrepareEndText, true, true);
+  const QString shown = Log.FileText.isEmpty() ? fileText : Log.FileText;
+  if (!Log.PrepareStartText.isEmpty() && Log.ShowAll)
+    WriteMes(Log.PrepareStartText + shown + Log.PrepareEndText, true, true);
   // A report whose build fails was not produced: the caller must not be offered its file.
   const int listed = Reports ? Reports->Count() : 0;
   try {
@@ -55,7 +55,7 @@ void TRF::BuildReport() {
 void TRF::BuildLoop() {
   const bool lastPiece = CurPart->LastPart;
   PrepareParts();
-  ProgressStage = 2;
+  Log.ProgressStage = 2;
   QElapsedTimer t;
   t.start();
   bool first = true;
@@ -67,7 +67,7 @@ void TRF::BuildLoop() {
     SelectPart(next);
     first = false;
   }
-  ProgressStage = 3;
+  Log.ProgressStage = 3;
   BuildTime += t.elapsed();
 }
 
@@ -250,7 +250,7 @@ void TRF::ClaimResultFile() {
       const bool exists = QFileInfo::exists(candidate);
       // The second sweep takes a file nobody holds, probing without emptying it.
       fileOk = !exists || (sweep == 2 && orvReps_Lib::FileCanOpen(candidate, 2));
-      if (fileOk && FileNameHook && !FileNameHook(candidate)) fileOk = false;
+      if (fileOk && Log.FileNameHook && !Log.FileNameHook(candidate)) fileOk = false;
     }
     if (folderOk && fileOk) break;
     if (n > 0 && i >= highest) {

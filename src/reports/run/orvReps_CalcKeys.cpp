@@ -14,7 +14,7 @@ using orvReps_KeyArgs::Arg;
 using orvReps_KeyArgs::R;
 using orvReps_KeyArgs::RawArg;
 
-TRF::TNumberingDraft& Draft(TRepsRun& run) { return R(run).Numbering; }
+TRunCalcFields::TNumberingDraft& Draft(TRepsRun& run) { return R(run).Calc.Numbering; }
 
 bool FieldTypeByName(const QString& word, TFieldType& type) {
   const QString w = orvReps_Lib::UpperCase(word.trimmed());
@@ -33,38 +33,37 @@ bool FieldTypeByName(const QString& word, TFieldType& type) {
 
 // Kind 1 (CALCFIELD, or a numbering of all rows) is stage 2; the others stage 1, after every
 // other field.
-void AddCalcField(TRF& rf, const QString& name, const QString& typeWord, const QString& formula,
-                  int kind) {
-  TReportPart& p = *rf.CurPart;
+void AddCalcField(TRepsRun& run, TRunCalcFields& calc, TReportPart& p, const QString& name,
+                  const QString& typeWord, const QString& formula, int kind) {
   p.CalcStage2Used = true;
-  TRF::TCalcFieldDef def;
+  TRunCalcFields::TFieldDef def;
   def.Name = name.startsWith(QLatin1String("@.")) ? name.mid(2) : name;
-  if (!FieldTypeByName(typeWord, def.Type)) RaiseRepsError(rf, recBadFieldType, {typeWord}, false);
+  if (!FieldTypeByName(typeWord, def.Type)) RaiseRepsError(run, recBadFieldType, {typeWord}, false);
   def.Formula = formula;
   def.Stage = kind == 1 ? 2 : 1;
   if (def.Stage == 1) p.CalcStage1Used = true;
-  rf.CalcFields.push_back(def);
+  calc.Fields.push_back(def);
 }
 
 void KeyCalcField(TRepsRun& run) {
   const QString name = RawArg(run);
   const QString type = RawArg(run);
   const QString formula = RawArg(run);
-  AddCalcField(R(run), name, type, formula, 1);
+  AddCalcField(run, R(run).Calc, *R(run).CurPart, name, type, formula, 1);
 }
 
 template <int Stage>
 void KeyCalcStage(TRepsRun& run) {
   TRF& rf = R(run);
-  if (rf.CalcFields.empty()) return;
-  rf.CalcFields.back().Stage = Stage;
+  if (rf.Calc.Fields.empty()) return;
+  rf.Calc.Fields.back().Stage = Stage;
   TReportPart& p = *rf.CurPart;
   (Stage == 1 ? p.CalcStage1Used : Stage == 3 ? p.CalcStage3Used : p.CalcStage4Used) = true;
 }
 
 template <bool Compound>
 void KeyNumbering(TRepsRun& run) {
-  TRF::TNumberingDraft& d = Draft(run);
+  TRunCalcFields::TNumberingDraft& d = Draft(run);
   d = {};
   d.Compound = Compound;
   d.Levels = Arg(run);
@@ -96,7 +95,7 @@ void KeyNumAlign(TRepsRun& run) {
     Draft(run).VAlignWord = word;
 }
 
-QString NumberingFormula(TRF::TNumberingDraft& d) {
+QString NumberingFormula(TRunCalcFields::TNumberingDraft& d) {
   const QString p = d.RowKind == 1   ? QStringLiteral("PP")
                     : d.RowKind == 3 ? QStringLiteral("VisiblePP")
                                      : QStringLiteral("ExistPP");
@@ -137,13 +136,13 @@ QString NumberingFormula(TRF::TNumberingDraft& d) {
 }
 
 void KeyNumberingAfter(TRepsRun& run) {
-  TRF& rf = R(run);
-  TRF::TNumberingDraft& d = rf.Numbering;
+  TRunCalcFields& calc = R(run).Calc;
+  TRunCalcFields::TNumberingDraft& d = calc.Numbering;
   if (d.Formula.isEmpty()) d.Formula = NumberingFormula(d);
-  AddCalcField(rf, d.Name, d.TypeWord, d.Formula, d.RowKind);
+  AddCalcField(run, calc, *R(run).CurPart, d.Name, d.TypeWord, d.Formula, d.RowKind);
   const QString ref = QStringLiteral("@.") + d.Name;
-  rf.NumberingList += ref + QLatin1Char(',');
-  rf.NumberingCols.push_back(
+  calc.NumberingList += ref + QLatin1Char(',');
+  calc.NumberingCols.push_back(
       {ref, d.Caption, orvReps_Values::HAlignByName(orvReps_Lib::UpperCase(d.HAlignWord.trimmed())),
        orvReps_Values::VAlignByName(orvReps_Lib::UpperCase(d.VAlignWord.trimmed()))});
 }

@@ -141,7 +141,7 @@ int FindKeyForColumn(TRF& rf, const TColumnKeyQuery& q) {
   const TRepsPars& pars = *rf.Pars;
   const int from = qMin(pars.TopEntry - 1, static_cast<int>(pars.KeyHistory.size()) - 1);
   int skip = q.Skip;
-  for (int i = from; i >= qMax(0, rf.FirstKeyOfReport); --i) {
+  for (int i = from; i >= qMax(0, rf.Script.FirstKeyOfReport); --i) {
     const TIndOfKeys& e = pars.KeyHistory[i];
     if (pars.Item(e.ItemIndex).Key != q.Key) continue;
     if (q.Required != kAnyBits && (e.Flags & q.Required) != q.Required) continue;

@@ -71,17 +71,13 @@ class TColKeys {
   QString alias_, name_;
 };
 
-int Measure(TRF& rf, const QString& text, TMeasUnit defaultUnit, TMeasUnit target) {
+int Measure(const TRepsOutput& out, const QString& text, TMeasUnit defaultUnit, TMeasUnit target) {
   return static_cast<int>(
-      orvReps_CellWriters::ParseMeasure(text.trimmed(), defaultUnit, target, rf.Out().CharWidth));
+      orvReps_CellWriters::ParseMeasure(text.trimmed(), defaultUnit, target, out.CharWidth));
 }
 
-const TRF::TNumberingCol* NumberingOf(const TRF& rf, const TCol& c) {
-  if (c.DataIndex != -1) return nullptr;
-  const QString ref = QStringLiteral("@.") + orvReps_Lib::UpperCase(c.FieldName);
-  for (const auto& n : rf.NumberingCols)
-    if (orvReps_Lib::UpperCase(n.Ref) == ref) return &n;
-  return nullptr;
+const TRunCalcFields::TNumberingCol* NumberingOf(const TRunCalcFields& calc, const TCol& c) {
+  return c.DataIndex == -1 ? calc.NumberingOf(c.FieldName) : nullptr;
 }
 
 void SetupTotals(TRF& rf, TCol& c, TColKeys& k, bool numbering) {
@@ -136,7 +132,7 @@ void SetupWidths(TRF& rf, TCol& c, TColKeys& k) {
   if (k.Value(Keys().Width, v)) {
     v = v.trimmed();
     if (v.endsWith(QLatin1Char('%'))) v.chop(1);
-    c.Width = Measure(rf, v, out.InputUnit, out.MeasUnit);
+    c.Width = Measure(rf.Out(), v, out.InputUnit, out.MeasUnit);
   }
   c.AutoWidth = false;
   c.AutoWidthPercent = 100;
@@ -153,8 +149,8 @@ void SetupWidths(TRF& rf, TCol& c, TColKeys& k) {
     c.AutoMaskSpan = (f & 4) != 0;
     if (c.AutoMaskSpan) p.MaskSpanUsed = true;
   }
-  c.MinWidth = k.Value(Keys().MinWidth, v) ? Measure(rf, v, out.InputUnit, out.MeasUnit) : -1;
-  c.MaxWidth = k.Value(Keys().MaxWidth, v) ? Measure(rf, v, out.InputUnit, out.MeasUnit) : -1;
+  c.MinWidth = k.Value(Keys().MinWidth, v) ? Measure(rf.Out(), v, out.InputUnit, out.MeasUnit) : -1;
+  c.MaxWidth = k.Value(Keys().MaxWidth, v) ? Measure(rf.Out(), v, out.InputUnit, out.MeasUnit) : -1;
 }
 
 // Colours, fonts, borders and margins of the three areas.
@@ -182,13 +178,13 @@ void SetupCellProps(TRF& rf, TCol& c, TColKeys& k) {
     for (int side = 0; side < 4; ++side) {
       const qint32 req = bit | kSideBits[side];
       p.BorderWidths[side] =
-          k.Value(K.Border, v, req) ? ClampToInt16(Measure(rf, v, muPoint, muTwip)) : 10;
+          k.Value(K.Border, v, req) ? ClampToInt16(Measure(rf.Out(), v, muPoint, muTwip)) : 10;
       p.BorderColors[side] =
           k.Value(K.BorderColor, v, req) ? orvReps_Values::ColorByName(v) : clNoColor;
       p.BorderStyles[side] =
           k.Value(K.BorderStyle, v, req) ? orvReps_Values::BorderStyleByName(v) : 0;
       p.Margins[side] =
-          k.Value(K.Marg, v, req) ? ClampToInt16(Measure(rf, v, muPoint, muTwip)) : 10;
+          k.Value(K.Marg, v, req) ? ClampToInt16(Measure(rf.Out(), v, muPoint, muTwip)) : 10;
     }
   }
 }
@@ -231,7 +227,7 @@ void SetupColsIf(TRF& rf, TCol& c, TColKeys& k) {
   }
 }
 
-void SetupAlignment(TCol& c, TColKeys& k, const TRF::TNumberingCol* numbering) {
+void SetupAlignment(TCol& c, TColKeys& k, const TRunCalcFields::TNumberingCol* numbering) {
   const std::tuple<TCellProp*, qint32, qint32, qint32> areas[3] = {
       {&c.HeadProps, kHead, 3, 2},
       {&c.BodyProps, kBody,
@@ -253,8 +249,7 @@ void SetupAlignment(TCol& c, TColKeys& k, const TRF::TNumberingCol* numbering) {
   }
 }
 
-std::shared_ptr<TFormatCommands> CompileColumnFormat(TRF& rf, const QString& text) {
-  TRepsOutput& out = rf.Out();
+std::shared_ptr<TFormatCommands> CompileColumnFormat(TRepsOutput& out, const QString& text) {
   return std::shared_ptr<TFormatCommands>(orvReps_FormatString::CompileFormatString(
       text, out, out.IsMarkupType(), false, false, false, out.RepType == rtFlatODS));
 }
@@ -264,7 +259,7 @@ void SetupOptions(TRF& rf, TCol& c) {
   TRepsOutput& out = rf.Out();
   const TKeyCodes& K = Keys();
   TColKeys k(rf, c);
-  const TRF::TNumberingCol* numbering = NumberingOf(rf, c);
+  const TRunCalcFields::TNumberingCol* numbering = NumberingOf(rf.Calc, c);
   c.IsNumbering = numbering != nullptr;
   SetupTotals(rf, c, k, numbering != nullptr);
   SetupTexts(rf, c, k);
@@ -274,7 +269,7 @@ void SetupOptions(TRF& rf, TCol& c) {
   SetupCellProps(rf, c, k);
   QString v;
   c.AddWidth = 0;
-  if (k.Value(K.AddWidth, v)) c.AddWidth = Measure(rf, v, out.InputUnit, out.MeasUnit);
+  if (k.Value(K.AddWidth, v)) c.AddWidth = Measure(rf.Out(), v, out.InputUnit, out.MeasUnit);
   c.MaxLines = k.Value(K.MaxLines, v) ? StrToInt(v.trimmed()) : -1;
   SetupColsIf(rf, c, k);
   SetupVisibility(rf, c, k);
@@ -302,9 +297,9 @@ void SetupOptions(TRF& rf, TCol& c) {
   SetupAlignment(c, k, numbering);
   c.BodyFormat.reset();
   c.TotalFormat.reset();
-  if (k.Value(K.Format, v, kBody)) c.BodyFormat = CompileColumnFormat(rf, v);
+  if (k.Value(K.Format, v, kBody)) c.BodyFormat = CompileColumnFormat(rf.Out(), v);
   if (k.Value(K.Format, v, kTotal)) {
-    c.TotalFormat = CompileColumnFormat(rf, v);
+    c.TotalFormat = CompileColumnFormat(rf.Out(), v);
     p.TotalFormatUsed = true;
   }
   SetupCellFormats(rf, c);
@@ -316,8 +311,7 @@ void SetupOptions(TRF& rf, TCol& c) {
   out.Styles.FindOrAddCellStyle(c.TotalProps, QStringLiteral("r"));
 }
 
-int CharsToUnit(TRF& rf, int chars) {
-  const TRepsOutput& out = rf.Out();
+int CharsToUnit(const TRepsOutput& out, int chars) {
   if (out.MeasUnit == muChar) return chars;
   return static_cast<int>(
       orvReps_CellWriters::ConvertMeasure(chars, muChar, out.MeasUnit, out.CharWidth));
@@ -386,18 +380,18 @@ QString ValueText(const TCol& col, const Variant& v, const QString& pattern) {
 void SetupColumns(TRF& rf, int dataIndex, TRepsData* data, bool& anyTotal) {
   TReportPart& p = *rf.CurPart;
   const bool calc = dataIndex < 0;
-  const int count = calc ? static_cast<int>(rf.CalcFields.size()) : data->Fields.Count();
+  const int count = calc ? static_cast<int>(rf.Calc.Fields.size()) : data->Fields.Count();
   for (int i = 0; i < count; ++i) {
     TCol& c = p.Cols.Add();
     c.Alias = QChar(char16_t(65 + dataIndex));
     c.DataIndex = dataIndex;
     c.FieldIndex = i;
     if (calc) {
-      const TRF::TCalcFieldDef& def = rf.CalcFields[i];
+      const TRunCalcFields::TFieldDef& def = rf.Calc.Fields[i];
       c.DataField = nullptr;
       c.FieldName = def.Name;
       c.ValueType = ValueTypeOf(def.Type);
-      c.DefaultWidth = CharsToUnit(rf, static_cast<int>(def.Name.size()));
+      c.DefaultWidth = CharsToUnit(rf.Out(), static_cast<int>(def.Name.size()));
       c.CalcKind = def.Stage;
       c.CalcOrder = i;
       if (def.Formula.left(6).compare(QLatin1String("CONST:"), Qt::CaseInsensitive) == 0) {
@@ -414,7 +408,7 @@ void SetupColumns(TRF& rf, int dataIndex, TRepsData* data, bool& anyTotal) {
       c.FieldName = f.Name;
       c.ValueType = ValueTypeOf(f.DataType);
       c.DefaultWidth =
-          CharsToUnit(rf, qMax<int>(f.DisplayWidth > 0 ? f.DisplayWidth : 10, f.Name.size()));
+          CharsToUnit(rf.Out(), qMax<int>(f.DisplayWidth > 0 ? f.DisplayWidth : 10, f.Name.size()));
     }
     c.DisplayName = c.FieldName;
     c.IsNumeric = c.ValueType == 3 || c.ValueType == 6;

@@ -176,18 +176,18 @@ void KeySub(TRepsRun& run) {
   run.NextKeyArg(name);
   name = orvReps_Lib::UpperCase(name);
   TRF& rf = R(run);
-  if (rf.SubStack.size() >= MaxOpenSubs) RaiseRepsError(run, recSubLimit, {name}, false);
+  if (rf.Script.SubStack.size() >= MaxOpenSubs) RaiseRepsError(run, recSubLimit, {name}, false);
   const int body = FindNamed(run, K().SubBegin, name);
   if (body < 0) return;
-  rf.SubStack.push_back(P(run).PC);
+  rf.Script.SubStack.push_back(P(run).PC);
   P(run).PC = body;
 }
 
 void KeySubEnd(TRepsRun& run) {
   TRF& rf = R(run);
-  if (rf.SubStack.empty()) return;
-  P(run).PC = rf.SubStack.back();
-  rf.SubStack.pop_back();
+  if (rf.Script.SubStack.empty()) return;
+  P(run).PC = rf.Script.SubStack.back();
+  rf.Script.SubStack.pop_back();
 }
 
 void KeyGoto(TRepsRun& run) {

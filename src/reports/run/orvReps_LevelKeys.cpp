@@ -25,38 +25,30 @@ QString UpperArg(TRepsRun& run) { return orvReps_Lib::UpperCase(Arg(run)); }
 
 int IntArg(TRepsRun& run) { return StrToInt(Arg(run).trimmed()); }
 
-// The current level; a level index left over from a reset part falls back to level 0.
-TGroupBy& Level(TRF& rf) {
-  TGroupBys& g = rf.CurPart->GroupBys;
-  if (rf.CurGroupIndex < 0 || rf.CurGroupIndex >= g.Count()) rf.CurGroupIndex = 0;
-  return g.GetItem(rf.CurGroupIndex);
-}
-
-bool InGroupBy(TRF& rf) {
+bool InGroupBy(const TRepsRun& run) {
   static const int groupBy = orvReps_KeyDefs::KeyByPath(QStringLiteral("GROUPBY"));
-  const TRepsPars& pars = *rf.Pars;
+  const TRepsPars& pars = *run.Pars;
   if (pars.TopEntry < 0 || pars.TopEntry >= static_cast<int>(pars.KeyHistory.size())) return false;
   return pars.Item(pars.KeyHistory[pars.TopEntry].ItemIndex).Key == groupBy;
 }
 
 // BREAK, MIN, MAX, LEVEL, HEAD and TAIL act on the current level inside GROUPBY, on level 0
 // otherwise (which then becomes current).
-TGroupBy& KeyLevel(TRF& rf) {
-  if (!InGroupBy(rf)) rf.CurGroupIndex = 0;
-  return Level(rf);
+TGroupBy& KeyLevel(const TRepsRun& run, TLevelKeyDraft& keys, TGroupBys& levels) {
+  if (!InGroupBy(run)) keys.CurGroupIndex = 0;
+  return keys.CurrentLevel(levels);
 }
 
-qint32 HideType(TRF& rf, const QString& word) {
+qint32 HideType(TRepType type, const QString& word) {
   return orvReps_Groups::ResolveHideType(orvReps_Values::HideKindByName(word),
-                                         PropRepType(rf.Out().RepType).CanHideRows);
+                                         PropRepType(type).CanHideRows);
 }
 
 // "On"/"True"/"Yes" true, "Off"/"False"/"No" false, any other word the default.
 bool OnOffWord(const QString& word, bool def) { return orvReps_KeyDefs::ArgBool(word, def); }
 
-std::shared_ptr<TFormatCommands> Compile(TRF& rf, const QString& text) {
-  return orvReps_FormatString::CompileFormatString(text, rf.Out(), false, false, false, false,
-                                                   false);
+std::shared_ptr<TFormatCommands> Compile(TRepsOutput& out, const QString& text) {
+  return orvReps_FormatString::CompileFormatString(text, out, false, false, false, false, false);
 }
 
 // ---- Levels -------------------------------------------------------------------------------
@@ -66,9 +58,9 @@ void KeyGroupBy(TRepsRun& run) {
   TGroupBys& levels = rf.CurPart->GroupBys;
   TGroupBy& g = levels.Add();
   const QString fields = Arg(run);
-  rf.CurGroupIndex = levels.Count() - 1;
+  rf.LevelKeys.CurGroupIndex = levels.Count() - 1;
   if (levels.ForcedLevel < 0 && orvReps_Lib::UpperCase(fields) == QLatin1String("EACHROW"))
-    levels.ForcedLevel = rf.CurGroupIndex;
+    levels.ForcedLevel = rf.LevelKeys.CurGroupIndex;
   g.InitDefaults();
   g.GroupFields = fields;
 }
@@ -80,22 +72,22 @@ TRowGrpConstrMeasure MeasureByWord(const QString& word) {
                                          : rgmNotSet;
 }
 
-void NoteRowLimit(TRF& rf, TRowGrpConstrMeasure measure) {
-  if (measure == rgmSubRows) rf.CurPart->CountsSubRows = true;
-  rf.CurPart->LimitLevel = rf.CurGroupIndex;
+void NoteRowLimit(TReportPart& p, int level, TRowGrpConstrMeasure measure) {
+  if (measure == rgmSubRows) p.CountsSubRows = true;
+  p.LimitLevel = level;
 }
 
 void KeyMin(TRepsRun& run) {
   TRF& rf = R(run);
-  TGroupBy& g = KeyLevel(rf);
+  TGroupBy& g = KeyLevel(rf, rf.LevelKeys, rf.CurPart->GroupBys);
   g.MinMeasure = MeasureByWord(Arg(run));
   g.MinCount = IntArg(run);
-  NoteRowLimit(rf, g.MinMeasure);
+  NoteRowLimit(*rf.CurPart, rf.LevelKeys.CurGroupIndex, g.MinMeasure);
 }
 
 void KeyMax(TRepsRun& run) {
   TRF& rf = R(run);
-  TGroupBy& g = KeyLevel(rf);
+  TGroupBy& g = KeyLevel(rf, rf.LevelKeys, rf.CurPart->GroupBys);
   g.MaxMeasure = MeasureByWord(Arg(run));
   g.MaxCount = IntArg(run);
   static const char* const actions[] = {"NEWGROUP", "HIDE", "DELIFCANTHIDE", "DEL", "SHOW"};
@@ -103,50 +95,54 @@ void KeyMax(TRepsRun& run) {
   g.MaxAction = rgaNewGroup;
   for (int i = 0; i < 5; ++i)
     if (w == QLatin1String(actions[i])) g.MaxAction = static_cast<TRowGrpConstrAction>(i);
-  NoteRowLimit(rf, g.MaxMeasure);
+  NoteRowLimit(*rf.CurPart, rf.LevelKeys.CurGroupIndex, g.MaxMeasure);
 }
 
 void KeyContinue(TRepsRun& run) {
   TRF& rf = R(run);
-  TGroupBy& g = Level(rf);
+  TGroupBy& g = rf.LevelKeys.CurrentLevel(rf.CurPart->GroupBys);
   g.ContinueNextPart = UpperArg(run) == QLatin1String("NEXTPART");
   if (g.ContinueNextPart) rf.CyclicPart = rf.Continued = true;
 }
 
-void KeyLevelKey(TRepsRun& run) { KeyLevel(R(run)).HasOutline = true; }
+void KeyLevelKey(TRepsRun& run) {
+  KeyLevel(run, R(run).LevelKeys, R(run).CurPart->GroupBys).HasOutline = true;
+}
 
 void KeyLevelRows(TRepsRun& run) {
   TRF& rf = R(run);
-  Level(rf).RowsType = HideType(rf, Arg(run));
+  rf.LevelKeys.CurrentLevel(rf.CurPart->GroupBys).RowsType = HideType(rf.Out().RepType, Arg(run));
 }
 
-void KeyLevelHide(TRepsRun& run) { Level(R(run)).RowsType = rhtHide; }
+void KeyLevelHide(TRepsRun& run) {
+  R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys).RowsType = rhtHide;
+}
 
 void KeyRowsIf(TRepsRun& run) {
   TRF& rf = R(run);
   rf.CurPart->HasRowsIf = true;
   TLevelHideCond rule;
   rule.Condition = orvReps_CellWriters::CompileFormula(rf.Out(), Arg(run));
-  Level(rf).RowsIfRules.push_back(std::move(rule));
+  rf.LevelKeys.CurrentLevel(rf.CurPart->GroupBys).RowsIfRules.push_back(std::move(rule));
 }
 
 void KeyInLevel(TRepsRun& run) {
   TRF& rf = R(run);
-  TGroupBy& g = Level(rf);
+  TGroupBy& g = rf.LevelKeys.CurrentLevel(rf.CurPart->GroupBys);
   const QString target = UpperArg(run).trimmed();
   qint32 level = -2;
   if (target == QLatin1String("BODY"))
     level = -1;
   else if (target == QLatin1String("CURLEVEL"))
-    level = rf.CurGroupIndex;
+    level = rf.LevelKeys.CurGroupIndex;
   else if (!TryStrToInt(target, level))
     level = -2;
-  const qint32 hide = HideType(rf, Arg(run));
+  const qint32 hide = HideType(rf.Out().RepType, Arg(run));
   if (!g.RowsIfRules.empty()) g.RowsIfRules.back().Targets.emplace_back(level, hide);
 }
 
 void KeyLevelArea(TRepsRun& run, bool from) {
-  TGroupBy& g = Level(R(run));
+  TGroupBy& g = R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys);
   qint32 n = 0;
   const qint32 area = orvReps_Values::StyleAreaByName(UpperArg(run).trimmed(), n);
   (from ? g.FromArea : g.ToArea) = area;
@@ -158,7 +154,7 @@ void KeyLevelTo(TRepsRun& run) { KeyLevelArea(run, false); }
 // AfterAll[+n|-n] followed by Page, Sheet, Sheet:name or File; any other first word: no break.
 void KeyBreak(TRepsRun& run) {
   TRF& rf = R(run);
-  TGroupBy& g = KeyLevel(rf);
+  TGroupBy& g = KeyLevel(rf, rf.LevelKeys, rf.CurPart->GroupBys);
   g.SheetName.reset();
   const QString first = Arg(run);
   static const QLatin1String afterAll("AFTERALL");
@@ -187,25 +183,25 @@ void KeyBreak(TRepsRun& run) {
   if (g.BreakKind == 2) {
     QString name = upper.startsWith(sheetColon) ? kind.mid(sheetColon.size()) : QString();
     if (name.isEmpty()) name = QStringLiteral("Лист[?SheetNum]");
-    g.SheetName = Compile(rf, name);
+    g.SheetName = Compile(rf.Out(), name);
   }
 }
 
 void KeyBreakPage(TRepsRun& run) {
-  R(run).BreakPageMayFollow = UpperArg(run) == QLatin1String("MAYBENEXT");
+  R(run).LevelKeys.BreakPageMayFollow = UpperArg(run) == QLatin1String("MAYBENEXT");
 }
 
 void KeyNewHeadBy(TRepsRun& run) {
-  R(run).NewHeadBy = UpperArg(run);
-  R(run).NewHeadByGiven = true;
+  R(run).LevelKeys.NewHeadBy = UpperArg(run);
+  R(run).LevelKeys.NewHeadByGiven = true;
 }
 
 // ---- Head and tail ------------------------------------------------------------------------
 
 void KeyHead(TRepsRun& run) {
   TRF& rf = R(run);
-  TGroupBy& g = KeyLevel(rf);
-  rf.HeadTailSel = 0;
+  TGroupBy& g = KeyLevel(rf, rf.LevelKeys, rf.CurPart->GroupBys);
+  rf.LevelKeys.HeadTailSel = 0;
   g.HeadStyleKeys.clear();
   g.HeadShowing = true;
   g.HeadShowTotal = false;
@@ -218,8 +214,8 @@ void KeyHead(TRepsRun& run) {
 
 void KeyTail(TRepsRun& run) {
   TRF& rf = R(run);
-  TGroupBy& g = KeyLevel(rf);
-  rf.HeadTailSel = 1;
+  TGroupBy& g = KeyLevel(rf, rf.LevelKeys, rf.CurPart->GroupBys);
+  rf.LevelKeys.HeadTailSel = 1;
   g.TailStyleKeys.clear();
   g.TailShowing = true;
   g.TailShowHead = false;
@@ -234,25 +230,25 @@ void LegendDefault(TGroupBy& g) {
   g.Legend = true;
 }
 
-void KeyTailAfter(TRepsRun& run) { LegendDefault(Level(R(run))); }
-
-bool& Showing(TRF& rf) {
-  TGroupBy& g = Level(rf);
-  return rf.HeadTailSel == 0 ? g.HeadShowing : g.TailShowing;
+void KeyTailAfter(TRepsRun& run) {
+  LegendDefault(R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys));
 }
-void KeyShowing(TRepsRun& run) { Showing(R(run)) = OnOffWord(Arg(run), true); }
-void KeyHide(TRepsRun& run) { Showing(R(run)) = false; }
+
+void KeyShowing(TRepsRun& run) {
+  R(run).LevelKeys.Showing(R(run).CurPart->GroupBys) = OnOffWord(Arg(run), true);
+}
+void KeyHide(TRepsRun& run) { R(run).LevelKeys.Showing(R(run).CurPart->GroupBys) = false; }
 
 void KeyRowsLess(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.PendingRowsLessKind = 3;
-  rf.PendingRowsLess = {};
-  rf.PendingRowsLess.Threshold = IntArg(run);
-  rf.PendingRowsLess.Action = HideType(rf, Arg(run));
+  rf.LevelKeys.PendingRowsLessKind = 3;
+  rf.LevelKeys.PendingRowsLess = {};
+  rf.LevelKeys.PendingRowsLess.Threshold = IntArg(run);
+  rf.LevelKeys.PendingRowsLess.Action = HideType(rf.Out().RepType, Arg(run));
 }
 
 void KeyRowsLessForRows(TRepsRun& run) {
-  R(run).PendingRowsLessKind = orvReps_Values::RowKindByName(UpperArg(run));
+  R(run).LevelKeys.PendingRowsLessKind = orvReps_Values::RowKindByName(UpperArg(run));
 }
 
 void KeyRowsLessForParts(TRepsRun& run) {
@@ -262,70 +258,72 @@ void KeyRowsLessForParts(TRepsRun& run) {
   for (const QString& item : items) {
     qint32 n = 0;
     const qint32 area = orvReps_Values::StyleAreaByName(item.trimmed(), n);
-    if (area < 11) rf.PendingRowsLess.Areas |= 1 << area;
+    if (area < 11) rf.LevelKeys.PendingRowsLess.Areas |= 1 << area;
   }
 }
 
 // The first free slot of the row kind, else the second one.
 void KeyRowsLessAfter(TRepsRun& run) {
   TRF& rf = R(run);
-  TGroupBy& g = Level(rf);
-  auto& rules =
-      (rf.HeadTailSel == 0 ? g.HeadRowsLess : g.TailRowsLess)[rf.PendingRowsLessKind == 3 ? 0 : 1];
-  (rules[0].Action == 0 ? rules[0] : rules[1]) = rf.PendingRowsLess;
+  TGroupBy& g = rf.LevelKeys.CurrentLevel(rf.CurPart->GroupBys);
+  auto& rules = (rf.LevelKeys.HeadTailSel == 0
+                     ? g.HeadRowsLess
+                     : g.TailRowsLess)[rf.LevelKeys.PendingRowsLessKind == 3 ? 0 : 1];
+  (rules[0].Action == 0 ? rules[0] : rules[1]) = rf.LevelKeys.PendingRowsLess;
 }
 
 void KeyShowingTotal(TRepsRun& run) {
-  TGroupBy& g = Level(R(run));
+  TGroupBy& g = R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys);
   g.HeadShowTotal = OnOffWord(Arg(run), false);
   if (g.HeadShowTotal) LegendDefault(g);
 }
 
 void KeyShowTotal(TRepsRun& run) {
-  TGroupBy& g = Level(R(run));
+  TGroupBy& g = R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys);
   g.HeadShowTotal = true;
   LegendDefault(g);
 }
 
 void KeySeps(TRepsRun& run) {
   TRF& rf = R(run);
-  TGroupBy& g = Level(rf);
-  QString* seps = rf.HeadTailSel == 0 ? g.HeadSeps : g.TailSeps;
+  TGroupBy& g = rf.LevelKeys.CurrentLevel(rf.CurPart->GroupBys);
+  QString* seps = rf.LevelKeys.HeadTailSel == 0 ? g.HeadSeps : g.TailSeps;
   seps[0] = Arg(run);
   seps[1] = Arg(run);
 }
 
 void KeyTexts(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.PendingTextsPages = 0;
-  rf.PendingTexts[0] = RawArg(run);
-  rf.PendingTexts[1] = RawArg(run);
+  rf.LevelKeys.PendingTextsPages = 0;
+  rf.LevelKeys.PendingTexts[0] = RawArg(run);
+  rf.LevelKeys.PendingTexts[1] = RawArg(run);
 }
 
-void KeyTextsFirst(TRepsRun& run) { R(run).PendingTextsPages |= 1; }
-void KeyTextsSequel(TRepsRun& run) { R(run).PendingTextsPages |= 2; }
-void KeyTextsLast(TRepsRun& run) { R(run).PendingTextsPages |= 4; }
+void KeyTextsFirst(TRepsRun& run) { R(run).LevelKeys.PendingTextsPages |= 1; }
+void KeyTextsSequel(TRepsRun& run) { R(run).LevelKeys.PendingTextsPages |= 2; }
+void KeyTextsLast(TRepsRun& run) { R(run).LevelKeys.PendingTextsPages |= 4; }
 
 // The first page kind taken compiles the texts; the later ones share them. An empty text
 // leaves its slots as they were.
 void KeyTextsAfter(TRepsRun& run) {
   TRF& rf = R(run);
-  TGroupBy& g = Level(rf);
-  const int base = rf.HeadTailSel == 0 ? 0 : 2;
+  TGroupBy& g = rf.LevelKeys.CurrentLevel(rf.CurPart->GroupBys);
+  const int base = rf.LevelKeys.HeadTailSel == 0 ? 0 : 2;
   for (int j = 0; j < 2; ++j) {
-    if (rf.PendingTexts[j].isEmpty()) continue;
+    if (rf.LevelKeys.PendingTexts[j].isEmpty()) continue;
     std::shared_ptr<TFormatCommands> text;
     for (int page = 0; page < 3; ++page) {
-      if (rf.PendingTextsPages != 0 && !(rf.PendingTextsPages & (1 << page))) continue;
-      if (!text) text = Compile(rf, rf.PendingTexts[j]);
+      if (rf.LevelKeys.PendingTextsPages != 0 && !(rf.LevelKeys.PendingTextsPages & (1 << page)))
+        continue;
+      if (!text) text = Compile(rf.Out(), rf.LevelKeys.PendingTexts[j]);
       g.Texts[base + j][page] = text;
       g.TextFrames[base + j][page].clear();
       g.FrameTexts[base + j][page] = false;
     }
   }
-  if (rf.HeadTailSel == 0)
+  if (rf.LevelKeys.HeadTailSel == 0)
     g.ShowGroup = false;
-  else if (!rf.PendingTexts[0].isEmpty() || !rf.PendingTexts[1].isEmpty())
+  else if (!rf.LevelKeys.PendingTexts[0].isEmpty() || !rf.LevelKeys.PendingTexts[1].isEmpty())
     g.HasTexts = true;
 }
 
@@ -333,48 +331,66 @@ void KeyTextsAfter(TRepsRun& run) {
 // once every frame key has run.
 void KeyFramesAfter(TRepsRun& run) {
   TRF& rf = R(run);
-  TGroupBy& g = Level(rf);
-  const int base = rf.HeadTailSel == 0 ? 0 : 2;
+  TGroupBy& g = rf.LevelKeys.CurrentLevel(rf.CurPart->GroupBys);
+  const int base = rf.LevelKeys.HeadTailSel == 0 ? 0 : 2;
   for (int j = 0; j < 2; ++j) {
-    if (rf.PendingTexts[j].isEmpty()) continue;
+    if (rf.LevelKeys.PendingTexts[j].isEmpty()) continue;
     for (int page = 0; page < 3; ++page) {
-      if (rf.PendingTextsPages != 0 && !(rf.PendingTextsPages & (1 << page))) continue;
+      if (rf.LevelKeys.PendingTextsPages != 0 && !(rf.LevelKeys.PendingTextsPages & (1 << page)))
+        continue;
       g.Texts[base + j][page].reset();
-      g.TextFrames[base + j][page] = rf.PendingTexts[j];
+      g.TextFrames[base + j][page] = rf.LevelKeys.PendingTexts[j];
       g.FrameTexts[base + j][page] = false;
     }
   }
-  if (rf.HeadTailSel == 0)
+  if (rf.LevelKeys.HeadTailSel == 0)
     g.ShowGroup = false;
-  else if (!rf.PendingTexts[0].isEmpty() || !rf.PendingTexts[1].isEmpty())
+  else if (!rf.LevelKeys.PendingTexts[0].isEmpty() || !rf.LevelKeys.PendingTexts[1].isEmpty())
     g.HasTexts = true;
 }
 
-void KeyShowingGroup(TRepsRun& run) { Level(R(run)).ShowGroup = OnOffWord(Arg(run), true); }
-void KeyShowGroup(TRepsRun& run) { Level(R(run)).ShowGroup = true; }
-void KeyHideGroup(TRepsRun& run) { Level(R(run)).ShowGroup = false; }
-void KeyUseTotal(TRepsRun& run) {
-  Level(R(run)).UseTotal = orvReps_Values::IsTrueWord(UpperArg(run));
+void KeyShowingGroup(TRepsRun& run) {
+  R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys).ShowGroup = OnOffWord(Arg(run), true);
 }
-void KeyNumCols(TRepsRun& run) { Level(R(run)).NumCols = true; }
+void KeyShowGroup(TRepsRun& run) {
+  R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys).ShowGroup = true;
+}
+void KeyHideGroup(TRepsRun& run) {
+  R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys).ShowGroup = false;
+}
+void KeyUseTotal(TRepsRun& run) {
+  R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys).UseTotal =
+      orvReps_Values::IsTrueWord(UpperArg(run));
+}
+void KeyNumCols(TRepsRun& run) {
+  R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys).NumCols = true;
+}
 
 void KeyNcSeps(TRepsRun& run) {
-  TGroupBy& g = Level(R(run));
+  TGroupBy& g = R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys);
   g.NumColsSeps[0] = Arg(run);
   g.NumColsSeps[1] = Arg(run);
 }
 
 void KeyTailLegend(TRepsRun& run) {
-  TGroupBy& g = Level(R(run));
+  TGroupBy& g = R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys);
   g.LegendText = RawArg(run);
   g.Legend = true;
   g.LegendFrom = g.LegendTo = 0;
 }
-void KeyLegendFrom(TRepsRun& run) { Level(R(run)).LegendFrom = IntArg(run); }
-void KeyLegendTo(TRepsRun& run) { Level(R(run)).LegendTo = IntArg(run); }
+void KeyLegendFrom(TRepsRun& run) {
+  R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys).LegendFrom = IntArg(run);
+}
+void KeyLegendTo(TRepsRun& run) {
+  R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys).LegendTo = IntArg(run);
+}
 
-void KeyShowingHead(TRepsRun& run) { Level(R(run)).TailShowHead = OnOffWord(Arg(run), false); }
-void KeyShowHead(TRepsRun& run) { Level(R(run)).TailShowHead = true; }
+void KeyShowingHead(TRepsRun& run) {
+  R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys).TailShowHead = OnOffWord(Arg(run), false);
+}
+void KeyShowHead(TRepsRun& run) {
+  R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys).TailShowHead = true;
+}
 
 // ---- Part and run options -----------------------------------------------------------------
 
@@ -400,17 +416,16 @@ void KeyStick(TRepsRun& run) {
 }
 
 // Text sizes are measured with the default font first.
-void MeasureDefaultFont(TRF& rf) {
-  TRepsOutput& out = rf.Out();
+void MeasureDefaultFont(TRepsOutput& out, qint32 fontStyle) {
   if (out.Canvas)
-    out.TextSizes.FindOrAdd(out.Canvas.get(), out.DefFontName, out.DefFontSize, rf.DefFontStyle,
-                            false, true);
+    out.TextSizes.FindOrAdd(out.Canvas.get(), out.DefFontName, out.DefFontSize, fontStyle, false,
+                            true);
 }
 
 void KeyDefFont(TRepsRun& run) {
   TRF& rf = R(run);
   rf.Out().DefFontName = Arg(run);
-  MeasureDefaultFont(rf);
+  MeasureDefaultFont(rf.Out(), rf.DefFontStyle);
 }
 
 // Points with a point as the decimal separator, kept in half-points (halves to even).
@@ -455,7 +470,7 @@ void KeyCopyDown(TRepsRun& run) { R(run).CurPart->CopyCount = IntArg(run); }
 
 void CopyText(TRepsRun& run, int slot) {
   TRF& rf = R(run);
-  rf.CurPart->CopyTexts[slot] = Compile(rf, RawArg(run));
+  rf.CurPart->CopyTexts[slot] = Compile(rf.Out(), RawArg(run));
 }
 void KeyCopyFirst(TRepsRun& run) { CopyText(run, 0); }
 void KeyCopyBetween(TRepsRun& run) { CopyText(run, 1); }

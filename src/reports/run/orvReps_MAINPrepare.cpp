@@ -41,8 +41,7 @@ QString DataName(const TRepsData& d, int index) {
 
 bool LevelShowsHeadTotals(const TGroupBy& g) { return g.HeadShowTotal; }
 
-// Steps 14-18: cross-tabs, column order, cross captions, multi-record rows and unions come
-// with their part of the model.
+// Cross-tabs, column order and unions come with their part of the model.
 void BindCrossColumns(TRF&) {}
 void ApplyColumnOrder(TRF&) {}
 void ResolveUnionCols(TRF&) {}
@@ -59,10 +58,11 @@ double PointNumber(const QString& text) {
 
 }  // namespace
 
-void ApplyStyleValue(TRF& rf, TCellProp& p, TStyleKind kind, const QString& text, int sides) {
+void ApplyStyleValue(const TRepsOutput& out, TCellProp& p, TStyleKind kind, const QString& text,
+                     int sides) {
   const auto measure = [&] {
     return ClampToInt16(
-        orvReps_CellWriters::ParseMeasure(text.trimmed(), muPoint, muTwip, rf.Out().CharWidth));
+        orvReps_CellWriters::ParseMeasure(text.trimmed(), muPoint, muTwip, out.CharWidth));
   };
   switch (kind) {
     case TStyleKind::Color: p.Color = orvReps_Values::ColorByName(text.trimmed()); return;
@@ -124,7 +124,7 @@ void PrepareLevelCellProps(TRF& rf) {
               !include)
             continue;
           done[kind] = true;
-          ApplyStyleValue(rf, props, k->Kind, rf.FormatArg(rf.Pars->GetItemText(k->ArgPos + 1)),
+          ApplyStyleValue(out, props, k->Kind, rf.FormatArg(rf.Pars->GetItemText(k->ArgPos + 1)),
                           k->Sides);
         }
       };
@@ -222,11 +222,8 @@ QString CaptionText(TRF& rf, const TCol& c) {
   if (KeyValueForColumn(rf, cap, v)) return v;
   const TColumnKeyQuery title{c.Alias, c.FieldName, kColTitle};
   if (KeyValueForColumn(rf, title, v)) return v;
-  if (c.DataIndex == -1) {
-    const QString ref = QStringLiteral("@.") + orvReps_Lib::UpperCase(c.FieldName);
-    for (const auto& n : rf.NumberingCols)
-      if (orvReps_Lib::UpperCase(n.Ref) == ref) return n.Caption;
-  }
+  if (c.DataIndex == -1)
+    if (const auto* n = rf.Calc.NumberingOf(c.FieldName)) return n->Caption;
   return c.FieldName;
 }
 
@@ -435,77 +432,167 @@ void PrepareCellProps(TRF& rf) {
   if (out.RepType == rtRTF) RotateRtfMargins(rf);
 }
 
-void PreparePart(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
-  TRepsOutput& out = rf.Out();
-  const qint64 start = Ticks();
-  const TRepType type = out.RepType;
-  p.StyledOutput =
+namespace {
+
+// ---- The steps of PreparePart, in their order ------------------------------------------------
+
+bool SheetOutput(TRepType type) { return type == rtHExcel || type == rtFlatODS; }
+
+void MarkStyledOutput(TRF& rf) {
+  const TRepType type = rf.Out().RepType;
+  rf.CurPart->StyledOutput =
       type == rtExcel || type == rtHTML || type == rtRTF || type == rtHExcel || type == rtFlatODS;
-  // 2: progress bookkeeping.
+}
+
+// Progress bookkeeping: the records of the main data source.
+void CountRecords(TRF& rf) {
+  TReportPart& p = *rf.CurPart;
   if (p.Datas.Count() > 0 && p.Datas.GetItem(0) && p.Datas.GetItem(0)->IsActive()) {
     p.RecordCount = p.Datas.GetItem(0)->RecordCount();
     rf.RecordTotal += p.RecordCount;
   }
-  CheckPartDatas(rf);                                                             // 3
-  p.TableWanted = !rf.ReplacedByFrame && !(p.ReplaceOnEmpty && p.MainDataEmpty);  // 4
-  p.NewTableLevel = -1;                                                           // 5
+}
+
+// The page width is the page driver's own: nothing of it is decided here.
+void DecideTableWanted(TRF& rf) {
+  TReportPart& p = *rf.CurPart;
+  p.TableWanted = !rf.ReplacedByFrame && !(p.ReplaceOnEmpty && p.MainDataEmpty);
+  p.NewTableLevel = -1;
   p.SeveralLevels = p.GroupBys.Count() > 1;
-  // 6: the page width is the page driver's own.
-  p.Cols.Clear();  // 7
+}
+
+void ClearColumns(TReportPart& p) {
+  p.Cols.Clear();
   p.CalcCols = TCalcCols();
-  if (!p.TotalsWanted) p.TotalsWanted = p.ColsIfUsed;  // 8
+}
+
+void DecideTotalsWanted(TReportPart& p) {
+  if (!p.TotalsWanted) p.TotalsWanted = p.ColsIfUsed;
   for (int i = 0; i < p.GroupBys.Count() && !p.TotalsWanted; ++i) {
     const TGroupBy& g = p.GroupBys.GetItem(i);
     p.TotalsWanted = g.TailShowing || g.HeadShowTotal || g.UseTotal;
   }
-  bool anyTotal = false;  // 9
+}
+
+// The columns of every data source, then of the calculated fields.
+void SetupAllColumns(TRF& rf) {
+  TReportPart& p = *rf.CurPart;
+  bool anyTotal = false;
   for (int d = 0; d < p.Datas.Count(); ++d) SetupColumns(rf, d, p.Datas.GetItem(d), anyTotal);
   SetupColumns(rf, -1, nullptr, anyTotal);
   p.TotalsWanted = anyTotal || p.ColsIfUsed;
-  p.Cols.ClampWidths(false);  // 10
-  // The texts of the levels above the new-head level depend on it: marked before them. A
-  // NEWHEADBY left from an earlier report may name no level of this one.
-  if (!p.GroupBys.MarkNewHeadLevel(p.Cols, rf.NewHeadBy) && rf.NewHeadByGiven)
+  p.Cols.ClampWidths(false);
+}
+
+// The texts of the levels above the new-head level depend on it: marked before them. A
+// NEWHEADBY left from an earlier report may name no level of this one.
+void MarkNewHeadLevel(TRF& rf) {
+  TReportPart& p = *rf.CurPart;
+  if (!p.GroupBys.MarkNewHeadLevel(p.Cols, rf.LevelKeys.NewHeadBy) && rf.LevelKeys.NewHeadByGiven)
     RaiseRepsError(rf, recGeneralError,
                    {QStringLiteral("В -NewHeadBy задан неизвестный уровень группировки: %1")
-                        .arg(rf.NewHeadBy)},
+                        .arg(rf.LevelKeys.NewHeadBy)},
                    false);
   p.NewHeadLevel = p.GroupBys.NewHeadLevel;
   p.HasNewHeadLevel = p.NewHeadLevel > 0;
-  BindLevelTexts(rf);         // 11
-  QString bad;                // 12
+}
+
+void PrepareLevels(TRF& rf) {
+  TReportPart& p = *rf.CurPart;
+  QString bad;
   if (!p.GroupBys.PrepareLevels(p.Cols, bad))
     RaiseRepsError(rf, recBadGroupFieldName, {bad}, false);
-  p.GroupBys.PrepareRowRules(PropRepType(type).CanHideRows);
+  p.GroupBys.PrepareRowRules(PropRepType(rf.Out().RepType).CanHideRows);
   p.Cols.SizeTotals(p.GroupBys.Count());
-  PrepareRefreshFlags(rf);                                               // 13
-  BindCrossColumns(rf);                                                  // 14
-  ApplyColumnOrder(rf);                                                  // 15
-  PrepareCaptions(rf);                                                   // 16
-  PrepareMultiRecordRows(rf);                                            // 17
-  ResolveUnionCols(rf);                                                  // 18
-  PrepareCalcStages(rf);                                                 // 19
-  if (type == rtHExcel || type == rtFlatODS) MergeFrameMasks(rf);        // 20
-  PrepareCellProps(rf);                                                  // 21
-  if (TFormatStringReestrs* reg = out.FormatRegistry()) reg->BindAll();  // 22
-  // 23: THROUGH marks the columns repeated on every horizontal page (page driver).
+}
+
+void MergeSheetFrameMasks(TRF& rf) {
+  if (SheetOutput(rf.Out().RepType)) MergeFrameMasks(rf);
+}
+
+void BindFormatStrings(TRF& rf) {
+  if (TFormatStringReestrs* reg = rf.Out().FormatRegistry()) reg->BindAll();
+}
+
+// THROUGH marks the columns repeated on every horizontal page later (page driver).
+void ClearThroughMarks(TReportPart& p) {
   for (int i = 0; i < p.Cols.Count(); ++i) p.Cols.GetItem(i).OnAllPages = false;
-  PrepareSheetAreas(rf);                                     // 24
-  rf.ResetLevelCounters(false, true);                        // 25
-  if (p.CopyOn) p.Copies = std::make_unique<QStringList>();  // 26
-  for (int i = 0; i < p.Cols.Count(); ++i) {                 // 27
+}
+
+void ResetLevelCounters(TRF& rf) { rf.ResetLevelCounters(false, true); }
+
+void StartCopies(TReportPart& p) {
+  if (p.CopyOn) p.Copies = std::make_unique<QStringList>();
+}
+
+void ClearColumnValues(TReportPart& p) {
+  for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
     c.Value = c.PrevValue = Variant::Null();
   }
-  p.EndOfData = false;                      // 28
-  DerivePassFlags(rf);                      // 29
-  InitHasDataFlags(rf);                     // 30
-  p.CurDataIndex = p.MatchedDataIndex = 0;  // 31
-  rf.PrepArgsKeys = TprepArgsKeys();        // 32
-  p.SheetHeader = (type == rtHExcel || type == rtFlatODS) &&  // 33
+}
+
+void ClearEndOfData(TReportPart& p) { p.EndOfData = false; }
+
+void RewindDataIndexes(TReportPart& p) { p.CurDataIndex = p.MatchedDataIndex = 0; }
+
+void ResetPrepArgs(TRF& rf) { rf.PrepArgsKeys = TprepArgsKeys(); }
+
+void DecideSheetHeader(TRF& rf) {
+  TReportPart& p = *rf.CurPart;
+  p.SheetHeader = SheetOutput(rf.Out().RepType) &&
                   (p.SheetOptions.FreezeRowCount > 0 || rf.SheetOptions.PrintTitleLastRow > 0);
-  rf.PrepareTime += Ticks() - start;        // 34
+}
+
+using TPrepareStep = void (*)(TRF&);
+
+// A step that needs nothing but the part.
+template <void (*Step)(TReportPart&)>
+void OnPart(TRF& rf) {
+  Step(*rf.CurPart);
+}
+
+// Each step reads what the ones before it decided: the order is the preparation's contract.
+constexpr TPrepareStep PrepareSteps[] = {
+    MarkStyledOutput,
+    CountRecords,
+    CheckPartDatas,
+    DecideTableWanted,
+    OnPart<ClearColumns>,
+    OnPart<DecideTotalsWanted>,
+    SetupAllColumns,
+    MarkNewHeadLevel,
+    BindLevelTexts,
+    PrepareLevels,
+    PrepareRefreshFlags,
+    BindCrossColumns,
+    ApplyColumnOrder,
+    PrepareCaptions,
+    PrepareMultiRecordRows,
+    ResolveUnionCols,
+    PrepareCalcStages,
+    MergeSheetFrameMasks,
+    PrepareCellProps,
+    BindFormatStrings,
+    OnPart<ClearThroughMarks>,
+    PrepareSheetAreas,
+    ResetLevelCounters,
+    OnPart<StartCopies>,
+    OnPart<ClearColumnValues>,
+    OnPart<ClearEndOfData>,
+    DerivePassFlags,
+    InitHasDataFlags,
+    OnPart<RewindDataIndexes>,
+    ResetPrepArgs,
+    DecideSheetHeader,
+};
+
+}  // namespace
+
+void PreparePart(TRF& rf) {
+  const qint64 start = Ticks();
+  for (const TPrepareStep step : PrepareSteps) step(rf);
+  rf.PrepareTime += Ticks() - start;
 }
 
 }  // namespace orvReps_MAINPrepare

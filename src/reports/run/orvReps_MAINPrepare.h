@@ -9,6 +9,7 @@
 #include "reports/model/orvReps_Groups.h"
 
 class TRF;
+class TRepsOutput;
 class TCol;
 class TRepsData;
 struct TCellProp;
@@ -47,7 +48,8 @@ void PrepareSeparators(TRF& rf);
 // The linked source's record matches the main record on every link field.
 bool LinkMatches(TRF& rf, int index);
 // A style parameter's text converted into the cell record (sides 1 left ... 8 bottom).
-void ApplyStyleValue(TRF& rf, TCellProp& props, TStyleKind kind, const QString& text, int sides);
+void ApplyStyleValue(const TRepsOutput& out, TCellProp& props, TStyleKind kind, const QString& text,
+                     int sides);
 
 // Appends a column per field of the data source (alias "A" + index) or, with index -1 and no
 // data source, per calculated field of the run (alias "@"); sets anyTotal when a column got

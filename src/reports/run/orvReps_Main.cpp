@@ -1,15 +1,12 @@
 // The run state: creation, messages, per-report reset, parts and data lookup.
 #include "reports/run/orvReps_Main.h"
 
-#include "platform/rtl/codepage.h"
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_HPages.h"
 #include "reports/run/orvReps_FieldRefs.h"
 #include "reports/run/orvReps_Queries.h"
 #include "reports/run/orvReps_RunKeys.h"
-
-#include <QtCore/QFileInfo>
 
 namespace orvReps_Main {
 TRF* RF = nullptr;
@@ -34,7 +31,6 @@ THRepsPages& TRF::HPages() {
 
 TRF::~TRF() {
   OutPtr->DataAccess = nullptr;
-  CloseOutFile();
   if (FileFormat) orvReps_FormatString::UnregisterFormat(FileFormat.get());
   FileFormat.reset();
   CurData = nullptr;
@@ -52,47 +48,8 @@ bool TRF::CheckStop() {
 
 // ---- Messages -------------------------------------------------------------------------------
 
-void TRF::CloseOutFile() {
-  if (outFile_) outFile_->close();
-  outFile_.reset();
-}
-
 void TRF::WriteMes(const QString& text, bool bringUp, bool newLine) {
-  if (MesHook) MesHook(text);
-  if (!OutFileName.isEmpty() && !inOutFailure_) {
-    bool ok = true;
-    if (!outFile_) {
-      outFile_ = std::make_unique<QFile>(OutFileName);
-      // The log may hold what the script read from the database: the owner alone reads it.
-      // Only a plain file is narrowed: a device such as /dev/null is shared by everyone, and a
-      // run as root would otherwise take it away from every other user.
-      const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-      ok = outFile_->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text, owner) &&
-           (!QFileInfo(OutFileName).isFile() || outFile_->setPermissions(owner));
-    }
-    if (ok) {
-      const QByteArray line = ToAnsi(text) + '\n';
-      ok = outFile_->write(line) == line.size() && outFile_->flush();
-    }
-    if (!ok) {
-      // Forget the file first: the report of the failure comes back through here.
-      const QString name = OutFileName;
-      const QString why = outFile_ ? outFile_->errorString() : QString();
-      CloseOutFile();
-      OutFileName.clear();
-      inOutFailure_ = true;
-      RaiseRepsError(*this, recGeneralError,
-                     {QStringLiteral("Не удалось записать файл сообщений %1: %2").arg(name, why)},
-                     true);
-      inOutFailure_ = false;
-    }
-  }
-  if (!MesOnScreen) return;
-  if (bringUp) LogShown = true;
-  if (newLine || Messages.isEmpty())
-    TRepsRun::WriteMes(text);
-  else
-    Messages.last() += text;
+  Log.Write(*this, text, bringUp, newLine);
 }
 
 void TRF::ListVars() {
@@ -105,11 +62,11 @@ void TRF::ListVars() {
 }
 
 void TRF::DoOnExitActions() {
-  if (OnExitListVars) ListVars();
-  if (OnExitPause) {
+  if (Log.OnExitListVars) ListVars();
+  if (Log.OnExitPause) {
     const bool saved = BreakFlag;
     BreakFlag = false;
-    orvReps_KeyProcs::PauseForKey(*this, true, true);
+    orvReps_KeyProcs::PauseForKey(*this, Log, true, true);
     BreakFlag = saved;
   }
 }
@@ -138,26 +95,17 @@ void TRF::SelectPart(TReportPart* part) {
 }
 
 void TRF::ResetReportSettings() {
-  if (Pars) FirstKeyOfReport = qMax(0, int(Pars->KeyHistory.size()) - 1);
+  if (Pars) Script.FirstKeyOfReport = qMax(0, int(Pars->KeyHistory.size()) - 1);
   OutputStage = -2;
   ClearRowSizeRules();
   RowSizeRulesNumbered = false;
   CurPart->ResetSettings();
   // A frame named by SAMPLE replaces one report, not the ones after it.
   ReplacedByFrame = false;
-  CurGroupIndex = 0;
-  NewHeadByGiven = false;
-  CalcFields.clear();
-  NumberingCols.clear();
-  NumberingList.clear();
-  DoingText = QStringLiteral("Делаю: ");
-  SQLShowText.clear();
-  FileText.clear();
-  PrepareStartText = QStringLiteral("Готовлю файл ");
-  PrepareEndText = QStringLiteral(" ...");
-  OkText = QStringLiteral("Ok");
-  SuccessText = QStringLiteral("Выполнение успешно завершено!\r\n");
-  TryExecText = QStringLiteral("TryExec error");
+  LevelKeys.CurGroupIndex = 0;
+  LevelKeys.NewHeadByGiven = false;
+  Calc.Clear();
+  Log.ResetStatusTexts();
   PrevContinued = Continued;
   Continued = false;
   if (!PrevContinued) {
@@ -173,7 +121,7 @@ void TRF::ResetReportSettings() {
     Out().OdsFontNames.clear();
     PageSettings = {};
     SheetOptions = {};
-    ProgressStage = 3;
+    Log.ProgressStage = 3;
     Steps().ResetFormatDefaults(*this);
   }
 }

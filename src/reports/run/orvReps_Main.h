@@ -6,12 +6,14 @@
 #include "reports/lang/orvReps_Keys.h"
 #include "reports/lang/orvReps_Run.h"
 #include "reports/output/orvReps_Output.h"
+#include "reports/run/orvReps_CalcFields.h"
 #include "reports/run/orvReps_Datas.h"
 #include "reports/run/orvReps_InputParams.h"
+#include "reports/run/orvReps_LevelKeyDraft.h"
 #include "reports/run/orvReps_PageSettings.h"
 #include "reports/run/orvReps_RunClasses.h"
-
-#include <QtCore/QFile>
+#include "reports/run/orvReps_RunLog.h"
+#include "reports/run/orvReps_RunScript.h"
 
 #include <atomic>
 #include <memory>
@@ -69,60 +71,25 @@ class IRepsBuildSteps {
   virtual void JoinPages(TRF&) {}
 };
 
-// Headless run log: the lines, and whether something asked for the window to come up.
+// One report run. Scripts, formula functions (through orvReps_Main::RF) and stored texts
+// reach it by this name.
 class TRF : public TRepsRun {
  public:
   explicit TRF(TRepsRunOptions options = {}, std::unique_ptr<ITextMetrics> canvas = nullptr);
   ~TRF() override;
 
   // Script and interpreter.
-  QString ScriptText;
-  std::unique_ptr<TRepsPars> ParsOwned;
-  bool StepMode = false;
-  qint64 ParseMs = 0;
-  double ScriptVersion = 4.0101;
-  qint32 FirstKeyOfReport = 0;
+  TRunScript Script;
+  // The output stage rows are being written for (-2 before the first).
   qint32 OutputStage = -2;
-  // Return positions of the open SUB calls.
-  std::vector<int> SubStack;
 
   // Messages.
-  std::function<void(const QString&)> MesHook;
-  std::function<bool(const QString&)> FileNameHook;
-  bool MesOnScreen = true;
-  bool ShowAll = false;   // SHOWING All: status and result messages bring up the window
-  bool LogShown = false;  // the window was brought up
-  QString OutFileName;
-  bool OnExitPause = false, OnExitListVars = false;
-  QString DoingText, SQLShowText, FileText, PrepareStartText, PrepareEndText, OkText, SuccessText,
-      TryExecText;
-  bool ShowMes = true;     // SHOWING Mes: MES brings up the window
-  bool DebugInfo = false;  // DEBUG: trace before every key
-  bool KeyPressed = false;
-  bool WaitingInStop = false;
+  TRunLog Log;
   bool FormHidden = false;  // FORM Hide
   std::unique_ptr<TInputParams> InputParams;
   // The program that opens produced files; empty in a non-interactive run opens nothing.
   QString Opener;
   std::function<void(const QString& file, bool& mayOpen)> OpenHook;
-  // Coloured segments of log lines, counted from each line's end.
-  struct TMesSegments {
-    int Line = 0;
-    std::vector<qint32> Lengths, Colors, Styles;
-  };
-  std::vector<TMesSegments> Segments;
-  // Step trace (DEBUG): the header is still to come, the tick at the end of the last step,
-  // the log's line count after the last trace line and the parts of that line.
-  bool FirstStep = true;
-  qint64 LastStepTick = 0;
-  qsizetype TraceLineCount = -1;
-  qint32 TraceKeyLen = 0, TraceArgLen = 0;
-  // Millisecond ticks of the trace; a steady clock unless a test sets its own.
-  std::function<qint64()> Clock;
-  qint64 Ticks() const;
-  qint32 ProgressDelay = 10000;
-  bool ProgressEnabled = true;
-  qint32 ProgressStage = 3;
 
   // Output and result file.
   std::unique_ptr<TRepsOutput> OutPtr;
@@ -146,20 +113,8 @@ class TRF : public TRepsRun {
   bool FirstReport = true;
   bool CyclicPart = false;
   bool RepNewNoClose = false;
-  // Level keys: the level that HEAD, TAIL and LEVEL fill (GROUPBY makes its new level
-  // current), the NEWHEADBY text, BREAKPAGE, the head/tail selector (0 head, 1 tail) and the
-  // ROWSLESS rule being built with its row kind.
-  qint32 CurGroupIndex = 0;
-  QString NewHeadBy;
-  // NEWHEADBY was given for the report being described (the text itself lasts the run).
-  bool NewHeadByGiven = false;
-  bool BreakPageMayFollow = false;
-  qint32 HeadTailSel = 0;
-  TRowsLessRule PendingRowsLess;
-  // TEXTS being read: its before and after texts and the page kinds (1 first, 2 sequel, 4 last).
-  QString PendingTexts[2];
-  qint32 PendingTextsPages = 0;
-  qint32 PendingRowsLessKind = 3;
+  // What the level, head, tail and style keys are building.
+  TLevelKeyDraft LevelKeys;
   // Text reports' column separator; the default font style; the document's view mode
   // (1 print, 2 master, 4 normal, 5 web; 0 not given) and window title.
   QString SepStr;
@@ -170,33 +125,11 @@ class TRF : public TRepsRun {
   // that the last column lookup found.
   qint32 SpecFieldCount = 0;
   qint32 FoundKeyFlags = 0;
-  // Calculated fields (CALCFIELD, PP, GP; stage 1-4) and the numbering columns among them
-  // ("@." + name, caption, alignments).
-  struct TCalcFieldDef {
-    QString Name;
-    TFieldType Type = ftString;
-    QString Formula;
-    qint32 Stage = 2;
-  };
-  std::vector<TCalcFieldDef> CalcFields;
-  struct TNumberingCol {
-    QString Ref, Caption;
-    qint32 HAlign = 2, VAlign = 2;
-  };
-  std::vector<TNumberingCol> NumberingCols;
-  QString NumberingList;
-  // The numbering column PP or GP is building.
-  struct TNumberingDraft {
-    bool Compound = false;  // GP
-    QString Levels, LeadZero, Name, TypeWord, Formula, Caption, HAlignWord, VAlignWord;
-    qint32 RowKind = 2;
-  } Numbering;
+  // Calculated fields and numbering columns.
+  TRunCalcFields Calc;
   // KEYFIELDS and NOKEYFIELDS were given; the field list of the IFMORELINES rules.
   bool KeyFieldsGiven = false, NoKeyFieldsGiven = false;
   QString IfMoreLinesFields;
-  // Style parameters of the numbering row and the legend waiting for their side words.
-  TStyleKind PendingStyleKind = TStyleKind::Border;
-  QString PendingStyleText;
   // SAMPLE/ONSAMPLE: a frame replaces the report; the script stops after the sample.
   bool ReplacedByFrame = false, StopAfterSample = false;
   // Milliseconds spent preparing parts; records of all prepared parts.
@@ -255,7 +188,7 @@ class TRF : public TRepsRun {
   // Messages.
   void WriteMes(const QString& text) override { WriteMes(text, false, true); }
   void WriteMes(const QString& text, bool bringUp, bool newLine);
-  void ShowLog() { LogShown = true; }
+  void ShowLog() { Log.LogShown = true; }
   void ListVars();
   void DoOnExitActions() override;
   QString FormatArg(const QString& text) const override;
@@ -334,13 +267,10 @@ class TRF : public TRepsRun {
   void CreateFilesDir();
 
  private:
-  void CloseOutFile();
   void EndOfPass(bool first);
   std::unique_ptr<TFormatDataAccess> fieldAccess_;
   IRepsBuildSteps defaultSteps_;
   IRepsBuildSteps* steps_ = &defaultSteps_;
-  std::unique_ptr<QFile> outFile_;
-  bool inOutFailure_ = false;
   // Where value targets point while empty rows are written; the kept MainDataEmpty.
   Variant scratchValue_;
   bool savedMainDataEmpty_ = false;

@@ -11,8 +11,6 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 
-#include <algorithm>
-
 namespace {
 
 using orvReps_KeyArgs::R;
@@ -31,11 +29,11 @@ double PointNumber(const QString& text) {
   return StrToFloat(text.trimmed(), fs);
 }
 
-void AddPauseTime(TRF& rf, const QElapsedTimer& t) {
-  if (rf.Pars) rf.Pars->PauseMs += t.elapsed();
+void AddPauseTime(TRepsRun& run, const QElapsedTimer& t) {
+  if (run.Pars) run.Pars->PauseMs += t.elapsed();
 }
 
-void KeyVer(TRepsRun& run) { R(run).ScriptVersion = PointNumber(Arg(run)); }
+void KeyVer(TRepsRun& run) { R(run).Script.Version = PointNumber(Arg(run)); }
 
 void KeyWhatVer(TRepsRun& run) {
   QString v = QString::number(GeneratorVersion, 'f', 4);
@@ -51,22 +49,22 @@ void KeyOnExit(TRepsRun& run) {
   const bool list = w == QLatin1String("LISTVARS");
   const bool pause = list || w == QLatin1String("PAUSE");
   rf.OnExitSet = pause;
-  rf.OnExitPause = pause;
-  rf.OnExitListVars = list;
+  rf.Log.OnExitPause = pause;
+  rf.Log.OnExitListVars = list;
 }
 
 void KeyListVars(TRepsRun& run) { R(run).ListVars(); }
 
-void KeyPause(TRepsRun& run) { orvReps_KeyProcs::PauseForKey(R(run), true, true); }
+void KeyPause(TRepsRun& run) { orvReps_KeyProcs::PauseForKey(run, R(run).Log, true, true); }
 
 void KeyStop(TRepsRun& run) {
   TRF& rf = R(run);
   QElapsedTimer t;
   t.start();
   rf.ShowLog();
-  rf.WaitingInStop = true;
+  rf.Log.WaitingInStop = true;
   if (!rf.Options.NonInteractive) rf.WaitForKey();
-  rf.WaitingInStop = false;
+  rf.Log.WaitingInStop = false;
   AddPauseTime(rf, t);
 }
 
@@ -82,64 +80,64 @@ void KeySleep(TRepsRun& run) {
 }
 
 void KeyDebug(TRepsRun& run) {
-  R(run).DebugInfo = true;
-  R(run).StepMode = false;
+  R(run).Log.DebugInfo = true;
+  R(run).Log.StepMode = false;
 }
 
 void KeyDebugMode(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.StepMode = Word(run) == QLatin1String("STEPBYSTEP");
-  if (rf.StepMode) rf.MesOnScreen = true;
+  rf.Log.StepMode = Word(run) == QLatin1String("STEPBYSTEP");
+  if (rf.Log.StepMode) rf.Log.MesOnScreen = true;
 }
 
 void KeyOut(TRepsRun& run) {
-  R(run).OutFileName = Arg(run);
-  R(run).MesOnScreen = false;
+  R(run).Log.OutFileName = Arg(run);
+  R(run).Log.MesOnScreen = false;
 }
 
-void KeyOutScreen(TRepsRun& run) { R(run).MesOnScreen = true; }
+void KeyOutScreen(TRepsRun& run) { R(run).Log.MesOnScreen = true; }
 
-template <QString TRF::*Text>
+template <QString TRunLog::*Text>
 void KeyStatusText(TRepsRun& run) {
-  R(run).*Text = Arg(run);
+  R(run).Log.*Text = Arg(run);
 }
 
 void KeyOnPrepare(TRepsRun& run) {
-  R(run).PrepareStartText = Arg(run);
-  R(run).PrepareEndText = Arg(run);
+  R(run).Log.PrepareStartText = Arg(run);
+  R(run).Log.PrepareEndText = Arg(run);
 }
 
 void KeyProgress(TRepsRun& run) {
   const double delay = PointNumber(Arg(run)) * 1000;
   if (!(delay > -2147483649.0 && delay < 2147483648.0))
     throw Exception(QStringLiteral("Недопустимая задержка окна хода выполнения"));
-  R(run).ProgressDelay = static_cast<qint32>(delay);
-  R(run).ProgressEnabled = R(run).ProgressDelay >= 0;
+  R(run).Log.ProgressDelay = static_cast<qint32>(delay);
+  R(run).Log.ProgressEnabled = R(run).Log.ProgressDelay >= 0;
 }
 
 void KeyCls(TRepsRun& run) {
   run.Messages.clear();
-  R(run).Segments.clear();
+  R(run).Log.Segments.clear();
 }
 
 void KeyMes(TRepsRun& run) {
   TRF& rf = R(run);
   const QString text = Arg(run);
-  rf.WriteMes(QString(), rf.ShowMes, true);
-  orvReps_KeyProcs::ColorLastMes(rf, {1}, {0}, {BoldStyle});
-  rf.WriteMes(text, rf.ShowMes, false);
+  rf.WriteMes(QString(), rf.Log.ShowMes, true);
+  rf.Log.ColorLastLine(rf, {1}, {0}, {BoldStyle});
+  rf.WriteMes(text, rf.Log.ShowMes, false);
 }
 
 void KeyShowing(TRepsRun& run) {
   TRF& rf = R(run);
   const QString w = Word(run);
   if (w == QLatin1String("ALL")) {
-    rf.ShowAll = rf.ShowMes = true;
+    rf.Log.ShowAll = rf.Log.ShowMes = true;
   } else if (w == QLatin1String("MES")) {
-    rf.ShowMes = true;
-    rf.ShowAll = false;
+    rf.Log.ShowMes = true;
+    rf.Log.ShowAll = false;
   } else if (w == QLatin1String("ONLYERR")) {
-    rf.ShowAll = rf.ShowMes = false;
+    rf.Log.ShowAll = rf.Log.ShowMes = false;
   }
 }
 
@@ -156,12 +154,12 @@ const TKeyBinding kBindings[] = {
     {"DEBUG.MODE", KeyDebugMode, nullptr},
     {"OUT", KeyOut, nullptr},
     {"OUT.SCREEN", KeyOutScreen, nullptr},
-    {"ONDOING", KeyStatusText<&TRF::DoingText>, nullptr},
-    {"ONTRYEXEC", KeyStatusText<&TRF::TryExecText>, nullptr},
-    {"ONSQL", KeyStatusText<&TRF::SQLShowText>, nullptr},
-    {"ONFILE", KeyStatusText<&TRF::FileText>, nullptr},
-    {"ONOK", KeyStatusText<&TRF::OkText>, nullptr},
-    {"ONSUCCESS", KeyStatusText<&TRF::SuccessText>, nullptr},
+    {"ONDOING", KeyStatusText<&TRunLog::DoingText>, nullptr},
+    {"ONTRYEXEC", KeyStatusText<&TRunLog::TryExecText>, nullptr},
+    {"ONSQL", KeyStatusText<&TRunLog::SQLShowText>, nullptr},
+    {"ONFILE", KeyStatusText<&TRunLog::FileText>, nullptr},
+    {"ONOK", KeyStatusText<&TRunLog::OkText>, nullptr},
+    {"ONSUCCESS", KeyStatusText<&TRunLog::SuccessText>, nullptr},
     {"ONPREPARE", KeyOnPrepare, nullptr},
     {"PROGRESS", KeyProgress, nullptr},
     {"CLS", KeyCls, nullptr},
@@ -175,46 +173,19 @@ namespace orvReps_KeyProcs {
 
 std::span<const TKeyBinding> MesBindings() { return kBindings; }
 
-void PauseForKey(TRF& rf, bool forced, bool showPrompt) {
-  if (!forced && !rf.PauseOnError) return;
+void PauseForKey(TRepsRun& run, TRunLog& log, bool forced, bool showPrompt) {
+  if (!forced && !run.PauseOnError) return;
   if (showPrompt) {
-    rf.WriteMes(QString(), true, true);
-    ColorLastMes(rf, {1}, {PromptColor}, {0});
-    rf.WriteMes(QStringLiteral("ПАУЗА, НАЖМИТЕ ЛЮБУЮ КЛАВИШУ..."), true, false);
+    log.Write(run, QString(), true, true);
+    log.ColorLastLine(run, {1}, {PromptColor}, {0});
+    log.Write(run, QStringLiteral("ПАУЗА, НАЖМИТЕ ЛЮБУЮ КЛАВИШУ..."), true, false);
   }
-  rf.KeyPressed = false;
-  if (!rf.LogShown || rf.Options.NonInteractive) return;
+  log.KeyPressed = false;
+  if (!log.LogShown || run.Options.NonInteractive) return;
   QElapsedTimer t;
   t.start();
-  rf.WaitForKey();
-  AddPauseTime(rf, t);
-}
-
-void ColorLastMes(TRF& rf, std::vector<qint32> lengths, std::vector<qint32> colors,
-                  std::vector<qint32> styles) {
-  if (rf.Messages.isEmpty() || !rf.MesOnScreen) return;
-  const size_t n = std::min({lengths.size(), colors.size(), styles.size()});
-  lengths.resize(n);
-  colors.resize(n);
-  styles.resize(n);
-  // Segments run back from the line's end; those that start before the line's start are
-  // cut there, and the ones before them dropped.
-  const qint64 lineLength = rf.Messages.last().size();
-  qint64 sum = 0;
-  for (size_t i = n; i-- > 0;) {
-    sum += qMax<qint32>(lengths[i], 0);
-    if (sum >= lineLength) {
-      lengths[i] -= static_cast<qint32>(sum - lineLength);
-      lengths.erase(lengths.begin(), lengths.begin() + i);
-      colors.erase(colors.begin(), colors.begin() + i);
-      styles.erase(styles.begin(), styles.begin() + i);
-      break;
-    }
-  }
-  rf.LastMesColor = colors.empty() ? -1 : colors.back();
-  const int line = static_cast<int>(rf.Messages.size()) - 1;
-  if (!rf.Segments.empty() && rf.Segments.back().Line == line) rf.Segments.pop_back();
-  rf.Segments.push_back({line, std::move(lengths), std::move(colors), std::move(styles)});
+  run.WaitForKey();
+  AddPauseTime(run, t);
 }
 
 }  // namespace orvReps_KeyProcs

@@ -569,7 +569,7 @@ void PreviewLoop(TRF& rf) {
 void PreviewPart(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   const qint64 start = orvReps_KeyProcs::Ticks();
-  rf.ProgressStage = 1;
+  rf.Log.ProgressStage = 1;
   rf.CurLevel = -1;
   p.GroupBys.BreakCount = 0;
   p.GroupBys.Titles = &p.SaveTtls;

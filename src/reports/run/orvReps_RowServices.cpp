@@ -157,7 +157,7 @@ void TRF::AddRowToTotals() {
 
 void TRF::CalcStageColumns(int stage) {
   TReportPart& p = *CurPart;
-  const qint64 start = Ticks();
+  const qint64 start = Log.Ticks();
   for (int i = 0; i < p.CalcCols.Count(); ++i) {
     TCol& c = *p.CalcCols.GetItem(i);
     CurCol = &c;
@@ -168,7 +168,7 @@ void TRF::CalcStageColumns(int stage) {
     else
       ++c.RecCount;
   }
-  FormulaTime += Ticks() - start;
+  FormulaTime += Log.Ticks() - start;
 }
 
 void TRF::CalcEachRecordColumns() { CalcStageColumns(4); }

@@ -106,7 +106,8 @@ void KeyRepBuildAfter(TRepsRun& run) {
     }
   } fin{rf, start};
   rf.BuildReport();
-  if (!rf.OkText.isEmpty() && rf.ShowAll) rf.WriteMes(QStringLiteral("\r") + rf.OkText, true, true);
+  if (!rf.Log.OkText.isEmpty() && rf.Log.ShowAll)
+    rf.WriteMes(QStringLiteral("\r") + rf.Log.OkText, true, true);
 }
 
 void KeyFile(TRepsRun& run) {
@@ -191,7 +192,7 @@ void KeyRepQ(TRepsRun& run) {
   if (p.QueryNo < 1) p.QueryNo = 1;
   rf.QueryAlias = QString(QChar('A' - 1 + p.QueryNo));
   rf.SaveToFile.clear();
-  if (rf.ShowAll) rf.WriteMes(QString());
+  if (rf.Log.ShowAll) rf.WriteMes(QString());
   DefineQuery(rf);
   rf.SkipFormula.clear();
 }
@@ -524,8 +525,9 @@ void PrepareQuery(TRF& rf, int fieldMode) {
   auto q = NewQuery(rf, 3, QString());
   TDataSet& ds = *q->DataSet();
   if (Supports<ISQLQuery>(&ds)) {
-    if (rf.ShowAll && !rf.DoingText.isEmpty())
-      rf.WriteMes(rf.DoingText + (rf.SQLShowText.isEmpty() ? rf.QuerySQL : rf.SQLShowText));
+    if (rf.Log.ShowAll && !rf.Log.DoingText.isEmpty())
+      rf.WriteMes(rf.Log.DoingText +
+                  (rf.Log.SQLShowText.isEmpty() ? rf.QuerySQL : rf.Log.SQLShowText));
     // Colons of the statement are no parameters.
     orvReps_Queries::SetParamCheck(ds, false);
     orvReps_Queries::SetSQLText(ds, rf.QuerySQL);
@@ -630,10 +632,10 @@ void ExecStatement(TRF& rf, const QString& statement, bool tryOnly, const QStrin
   TDataSet& ds = *q->DataSet();
   orvReps_Queries::SetParamCheck(ds, false);
   orvReps_Queries::SetSQLText(ds, statement);
-  if (rf.ShowAll && !rf.DoingText.isEmpty())
-    rf.WriteMes(rf.DoingText + (rf.SQLShowText.isEmpty()
-                                    ? orvReps_Queries::SQLText(ds)
-                                    : rf.SQLShowText + QStringLiteral("\r\n")));
+  if (rf.Log.ShowAll && !rf.Log.DoingText.isEmpty())
+    rf.WriteMes(rf.Log.DoingText + (rf.Log.SQLShowText.isEmpty()
+                                        ? orvReps_Queries::SQLText(ds)
+                                        : rf.Log.SQLShowText + QStringLiteral("\r\n")));
   if (!file.isEmpty()) SaveStatement(file, ds);
   SetLastErr(rf, QString());
   try {
@@ -643,7 +645,7 @@ void ExecStatement(TRF& rf, const QString& statement, bool tryOnly, const QStrin
   } catch (const Exception& e) {
     SetLastErr(rf, Doubled(e.Message()) + QLatin1Char(' '));
     if (!tryOnly) RaiseRepsError(rf, recGeneralError, {e.Message()}, false);
-    if (rf.ShowAll && !rf.TryExecText.isEmpty()) rf.WriteMes(rf.TryExecText);
+    if (rf.Log.ShowAll && !rf.Log.TryExecText.isEmpty()) rf.WriteMes(rf.Log.TryExecText);
   }
   rf.ExecTime += Ticks() - start;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class TRF;
+class TRunLog;
 class TRepsRun;
 class TRepsDatas;
 class IRepQuery;
@@ -49,10 +50,7 @@ std::span<const TKeyBinding> FileBindings();
 std::span<const TKeyBinding> MesBindings();
 // Pauses until a key is pressed; unless forced, only when pause on error is on. The prompt
 // line brings up the window. A non-interactive run never waits.
-void PauseForKey(TRF& rf, bool forced, bool showPrompt);
-// Marks segments at the end of the log's last line (lengths, colours, style bits).
-void ColorLastMes(TRF& rf, std::vector<qint32> lengths, std::vector<qint32> colors,
-                  std::vector<qint32> styles);
+void PauseForKey(TRepsRun& run, TRunLog& log, bool forced, bool showPrompt);
 // The interpreter's step hook while DEBUG is on: the trace line of the key about to run, the
 // time of the previous one, and in step-by-step mode a wait for a key.
 void OnStepDebug(TRepsRun& run);

@@ -35,10 +35,10 @@ bool RunRepsCore(const QString& text, std::unique_ptr<TReports>& reports, const 
     TRF rf(TRepsRunOptions{setup.NonInteractive}, setup.Canvas ? setup.Canvas() : nullptr);
     orvReps_Main::RF = &rf;
     rf.SetBuildSteps(setup.Steps);
-    rf.ScriptText = text;
-    rf.MesHook = hook;
-    rf.ParsOwned = std::make_unique<TRepsPars>();
-    rf.Pars = rf.ParsOwned.get();
+    rf.Script.Text = text;
+    rf.Log.MesHook = hook;
+    rf.Script.ParsOwned = std::make_unique<TRepsPars>();
+    rf.Pars = rf.Script.ParsOwned.get();
     if (setup.OnCreate) setup.OnCreate(rf);
     try {
       orvReps_KeyProcs::RunRepsScript(rf, QString(), true);
@@ -55,7 +55,7 @@ bool RunRepsCore(const QString& text, std::unique_ptr<TReports>& reports, const 
     if (rf.Failed) rf.PauseForKey(true);
     if (setup.OnFinish) setup.OnFinish(rf);
     rf.Pars = nullptr;
-    rf.ParsOwned.reset();
+    rf.Script.ParsOwned.reset();
   } catch (const std::exception& e) {
     // What escapes the run's own error reporting (its set-up, the closing pause, the finish
     // hook) still fails the run, says why, and the outer run's state must come back below.
@@ -119,8 +119,8 @@ void OnRunException(TRepsRun& run, const QString& message) {
 
 void AfterRun(TRF& rf, TRepsPars& pars, bool unknownKeysMet) {
   // The success text is for runs that succeeded, and only when all messages are shown.
-  if (!rf.SuccessText.isEmpty() && rf.ShowAll && !rf.Failed)
-    rf.WriteMes(rf.SuccessText, true, true);
+  if (!rf.Log.SuccessText.isEmpty() && rf.Log.ShowAll && !rf.Failed)
+    rf.WriteMes(rf.Log.SuccessText, true, true);
   if (rf.OnExitSet && !pars.SyntaxCheck) rf.DoOnExitActions();
   if (unknownKeysMet && pars.SyntaxCheck) rf.PauseForKey(true);
 }
@@ -138,10 +138,10 @@ void RunRepsScript(TRF& rf, const QString& sourceName, bool parse) {
   cb.Exception = OnRunException;
   cb.Step = OnStepDebug;
   orvReps_Keys::TExecuteState state;
-  state.StepMode = &rf.DebugInfo;
-  const bool ran = orvReps_Keys::ExecuteReps(rf.ScriptText, KeyProcs(), rf, parse, rf.ParsOwned, cb,
-                                             false, state, sourceName);
-  rf.ParseMs = state.ParseMs;
+  state.StepMode = &rf.Log.DebugInfo;
+  const bool ran = orvReps_Keys::ExecuteReps(rf.Script.Text, KeyProcs(), rf, parse,
+                                             rf.Script.ParsOwned, cb, false, state, sourceName);
+  rf.Script.ParseMs = state.ParseMs;
   if (rf.Failed) orvReps_Main::RepsFailed = 1;
   if (ran) AfterRun(rf, *rf.Pars, state.UnknownKeysMet);
 }

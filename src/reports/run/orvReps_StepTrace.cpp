@@ -5,8 +5,6 @@
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_RunKeys.h"
 
-#include <QtCore/QElapsedTimer>
-
 namespace {
 
 constexpr qint32 Silver = 12632256;
@@ -45,87 +43,79 @@ QString KeyLine(const TRepsPars& pars, int pc, qint32& keyLength) {
 
 // Marks the last trace line: the arrow, the number, the key, its arguments and, when given,
 // the time appended after them.
-void MarkTraceLine(TRF& rf, qint32 timeLength, bool zeroTime) {
-  if (rf.Messages.isEmpty()) return;
-  const auto lineLength = static_cast<qint32>(rf.Messages.last().size());
-  const qint32 number = lineLength - 3 - rf.TraceKeyLen - rf.TraceArgLen - timeLength;
-  std::vector<qint32> lengths{3, number, rf.TraceKeyLen, rf.TraceArgLen};
+void MarkTraceLine(TRepsRun& run, TRunLog& log, qint32 timeLength, bool zeroTime) {
+  if (run.Messages.isEmpty()) return;
+  const auto lineLength = static_cast<qint32>(run.Messages.last().size());
+  const qint32 number = lineLength - 3 - log.TraceKeyLen - log.TraceArgLen - timeLength;
+  std::vector<qint32> lengths{3, number, log.TraceKeyLen, log.TraceArgLen};
   std::vector<qint32> colors{Silver, Grey, Blue, Olive};
   if (timeLength > 0) {
     lengths.push_back(timeLength);
     colors.push_back(zeroTime ? Silver : 0);
   }
-  orvReps_KeyProcs::ColorLastMes(rf, lengths, colors, std::vector<qint32>(lengths.size(), 0));
+  log.ColorLastLine(run, lengths, colors, std::vector<qint32>(lengths.size(), 0));
 }
 
 // A header line: the arrow silver, the text as it is.
-void WriteHeaderLine(TRF& rf, const QString& text) {
-  rf.WriteMes(Arrow + text, rf.ShowAll, true);
-  orvReps_KeyProcs::ColorLastMes(rf, {3, static_cast<qint32>(text.size())}, {Silver, 0}, {0, 0});
+void WriteHeaderLine(TRepsRun& run, TRunLog& log, const QString& text) {
+  log.Write(run, Arrow + text, log.ShowAll, true);
+  log.ColorLastLine(run, {3, static_cast<qint32>(text.size())}, {Silver, 0}, {0, 0});
 }
 
-void WriteHeader(TRF& rf) {
-  WriteHeaderLine(rf, QStringLiteral(" Отладочная информация."));
-  WriteHeaderLine(rf, QStringLiteral(" Количество слов: ") + QString::number(rf.Pars->Count()));
-  if (rf.StepMode) {
-    rf.ShowLog();
-    rf.WriteMes(QString(), rf.ShowAll, true);
-    rf.WriteMes(QStringLiteral("==> РЕЖИМ ПОШАГОВОГО ВЫПОЛНЕНИЯ!\r\n"
-                               "Нажимайте любую клавишу перед выполнением ключа."),
-                rf.ShowAll, false);
+void WriteHeader(TRepsRun& run, TRunLog& log) {
+  WriteHeaderLine(run, log, QStringLiteral(" Отладочная информация."));
+  WriteHeaderLine(run, log,
+                  QStringLiteral(" Количество слов: ") + QString::number(run.Pars->Count()));
+  if (log.StepMode) {
+    log.LogShown = true;
+    log.Write(run, QString(), log.ShowAll, true);
+    log.Write(run,
+              QStringLiteral("==> РЕЖИМ ПОШАГОВОГО ВЫПОЛНЕНИЯ!\r\n"
+                             "Нажимайте любую клавишу перед выполнением ключа."),
+              log.ShowAll, false);
   }
 }
 
-void WriteKeyTime(TRF& rf) {
-  const qint64 ms = rf.Ticks() - rf.LastStepTick;
+void WriteKeyTime(TRepsRun& run, TRunLog& log) {
+  const qint64 ms = log.Ticks() - log.LastStepTick;
   const QString time = QString::number(ms) + QStringLiteral("мс");
-  if (rf.Messages.size() == rf.TraceLineCount) {
+  if (run.Messages.size() == log.TraceLineCount) {
     const QString tail = QStringLiteral(". ") + time;
-    rf.WriteMes(tail, rf.ShowAll, false);
-    MarkTraceLine(rf, static_cast<qint32>(tail.size()), ms == 0);
+    log.Write(run, tail, log.ShowAll, false);
+    MarkTraceLine(run, log, static_cast<qint32>(tail.size()), ms == 0);
   } else {
-    rf.WriteMes(QStringLiteral(". ") + time, rf.ShowAll, true);
-    if (ms == 0)
-      orvReps_KeyProcs::ColorLastMes(rf, {static_cast<qint32>(time.size())}, {Silver}, {0});
+    log.Write(run, QStringLiteral(". ") + time, log.ShowAll, true);
+    if (ms == 0) log.ColorLastLine(run, {static_cast<qint32>(time.size())}, {Silver}, {0});
   }
 }
 
 }  // namespace
 
-qint64 TRF::Ticks() const {
-  if (Clock) return Clock();
-  static const QElapsedTimer started = [] {
-    QElapsedTimer t;
-    t.start();
-    return t;
-  }();
-  return started.elapsed();
-}
-
 namespace orvReps_KeyProcs {
 
 void OnStepDebug(TRepsRun& run) {
-  TRF& rf = static_cast<TRF&>(run);
-  if (!rf.Pars) return;
-  if (rf.FirstStep) {
-    WriteHeader(rf);
-    rf.FirstStep = false;
+  TRunLog& log = static_cast<TRF&>(run).Log;
+  if (!run.Pars) return;
+  if (log.FirstStep) {
+    WriteHeader(run, log);
+    log.FirstStep = false;
   } else {
-    WriteKeyTime(rf);
+    WriteKeyTime(run, log);
   }
-  const int pc = rf.Pars->PC;
-  const QString line = KeyLine(*rf.Pars, pc, rf.TraceKeyLen);
-  rf.TraceArgLen = static_cast<qint32>(line.size()) - rf.TraceKeyLen;
-  rf.WriteMes(Arrow + QLatin1Char(' ') + orvReps_Lib::AlignLeft(QString::number(pc), NumberWidth) +
-                  QLatin1Char(' ') + line,
-              rf.ShowAll, true);
-  MarkTraceLine(rf, 0, false);
-  rf.TraceLineCount = rf.Messages.size();
-  if (rf.StepMode) {
-    rf.ShowLog();
-    PauseForKey(rf, true, false);
+  const int pc = run.Pars->PC;
+  const QString line = KeyLine(*run.Pars, pc, log.TraceKeyLen);
+  log.TraceArgLen = static_cast<qint32>(line.size()) - log.TraceKeyLen;
+  log.Write(run,
+            Arrow + QLatin1Char(' ') + orvReps_Lib::AlignLeft(QString::number(pc), NumberWidth) +
+                QLatin1Char(' ') + line,
+            log.ShowAll, true);
+  MarkTraceLine(run, log, 0, false);
+  log.TraceLineCount = run.Messages.size();
+  if (log.StepMode) {
+    log.LogShown = true;
+    PauseForKey(run, log, true, false);
   }
-  rf.LastStepTick = rf.Ticks();
+  log.LastStepTick = log.Ticks();
 }
 
 }  // namespace orvReps_KeyProcs

@@ -19,12 +19,6 @@ using orvReps_KeyArgs::Arg;
 using orvReps_KeyArgs::R;
 using orvReps_MAINPrepare::TStyleKind;
 
-TGroupBy& Level(TRF& rf) {
-  TGroupBys& g = rf.CurPart->GroupBys;
-  if (rf.CurGroupIndex < 0 || rf.CurGroupIndex >= g.Count()) rf.CurGroupIndex = 0;
-  return g.GetItem(rf.CurGroupIndex);
-}
-
 qint32& HistoryFlags(TRepsRun& run) { return run.Pars->KeyHistory.at(run.Pars->TopEntry).Flags; }
 
 // ---- Per-column parameters of HEAD and TAIL ----------------------------------------------
@@ -32,44 +26,45 @@ qint32& HistoryFlags(TRepsRun& run) { return run.Pars->KeyHistory.at(run.Pars->T
 template <bool Tail, TStyleKind Kind>
 void KeyLevelStyle(TRepsRun& run) {
   TRF& rf = R(run);
-  TGroupBy& g = Level(rf);
+  TGroupBy& g = rf.LevelKeys.CurrentLevel(rf.CurPart->GroupBys);
   (Tail ? g.TailStyleKeys : g.HeadStyleKeys).push_back({Kind, run.Pars->PC + 1, 0});
   run.Pars->KeyArgCount();
 }
 
 template <quint8 Side>
 void KeyLevelStyleSide(TRepsRun& run) {
-  TGroupBy& g = Level(R(run));
-  auto& list = R(run).HeadTailSel == 0 ? g.HeadStyleKeys : g.TailStyleKeys;
+  TGroupBy& g = R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys);
+  auto& list = R(run).LevelKeys.HeadTailSel == 0 ? g.HeadStyleKeys : g.TailStyleKeys;
   if (!list.empty()) list.back().Sides |= Side;
 }
 
 void KeyLevelStyleSidesAfter(TRepsRun& run) {
-  TGroupBy& g = Level(R(run));
-  auto& list = R(run).HeadTailSel == 0 ? g.HeadStyleKeys : g.TailStyleKeys;
+  TGroupBy& g = R(run).LevelKeys.CurrentLevel(R(run).CurPart->GroupBys);
+  auto& list = R(run).LevelKeys.HeadTailSel == 0 ? g.HeadStyleKeys : g.TailStyleKeys;
   if (!list.empty() && list.back().Sides == 0) list.back().Sides = 15;
 }
 
 // ---- Immediate parameters: the numbering row and the legend ------------------------------
 
 template <bool Legend>
-TCellProp& Target(TRF& rf) {
-  TGroupBy& g = Level(rf);
+TCellProp& Target(TLevelKeyDraft& keys, TGroupBys& levels) {
+  TGroupBy& g = keys.CurrentLevel(levels);
   return Legend ? g.LegendProps : g.NumColsProps;
 }
 
 template <bool Legend, TStyleKind Kind>
 void KeyImmediate(TRepsRun& run) {
   TRF& rf = R(run);
-  orvReps_MAINPrepare::ApplyStyleValue(rf, Target<Legend>(rf), Kind, Arg(run), 15);
+  orvReps_MAINPrepare::ApplyStyleValue(rf.Out(), Target<Legend>(rf.LevelKeys, rf.CurPart->GroupBys),
+                                       Kind, Arg(run), 15);
 }
 
 // Border and margin values wait for their side words.
 template <TStyleKind Kind>
 void KeyImmediateSided(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.PendingStyleKind = Kind;
-  rf.PendingStyleText = Arg(run);
+  rf.LevelKeys.PendingStyleKind = Kind;
+  rf.LevelKeys.PendingStyleText = Arg(run);
   HistoryFlags(run) &= ~(8 | 16 | 32 | 64);
 }
 
@@ -78,12 +73,13 @@ void KeyImmediateSidedAfter(TRepsRun& run) {
   TRF& rf = R(run);
   qint32& f = HistoryFlags(run);
   if ((f & (8 | 16 | 32 | 64)) == 0) f |= 8 | 16 | 32 | 64;
-  orvReps_MAINPrepare::ApplyStyleValue(rf, Target<Legend>(rf), rf.PendingStyleKind,
-                                       rf.PendingStyleText, (f >> 3) & 15);
+  orvReps_MAINPrepare::ApplyStyleValue(rf.Out(), Target<Legend>(rf.LevelKeys, rf.CurPart->GroupBys),
+                                       rf.LevelKeys.PendingStyleKind, rf.LevelKeys.PendingStyleText,
+                                       (f >> 3) & 15);
 }
 
 void KeyLegAlign(TRepsRun& run) {
-  TCellProp& p = Target<true>(R(run));
+  TCellProp& p = Target<true>(R(run).LevelKeys, R(run).CurPart->GroupBys);
   const QString w = orvReps_Lib::UpperCase(Arg(run).trimmed());
   if (w == QLatin1String("TOP") || w == QLatin1String("MIDDLE") || w == QLatin1String("BOTTOM"))
     p.VAlign = orvReps_Values::VAlignByName(w);
@@ -92,7 +88,7 @@ void KeyLegAlign(TRepsRun& run) {
 }
 
 void KeyLegWrap(TRepsRun& run) {
-  Target<true>(R(run)).Wrap =
+  Target<true>(R(run).LevelKeys, R(run).CurPart->GroupBys).Wrap =
       orvReps_Lib::UpperCase(Arg(run).trimmed()) == QLatin1String("WRAP") ? 1 : 2;
 }
 

@@ -30,8 +30,8 @@ TEST_F(RunTest, NumberingKeysBuildTheirFormulas) {
   };
   for (const auto& k : cases) {
     onFinish = [&](TRF& rf) {
-      ASSERT_EQ(rf.CalcFields.size(), 1u) << k.keys;
-      const auto& f = rf.CalcFields[0];
+      ASSERT_EQ(rf.Calc.Fields.size(), 1u) << k.keys;
+      const auto& f = rf.Calc.Fields[0];
       EXPECT_EQ(f.Name, k.name) << k.keys;
       EXPECT_EQ(f.Formula, k.formula) << k.keys;
       EXPECT_EQ(f.Type, k.type) << k.keys;
@@ -40,11 +40,11 @@ TEST_F(RunTest, NumberingKeysBuildTheirFormulas) {
     EXPECT_TRUE(Run(QString::fromUtf8(k.keys))) << k.keys << messages.join('|').toStdString();
   }
   onFinish = [](TRF& rf) {
-    ASSERT_EQ(rf.NumberingCols.size(), 1u);
-    EXPECT_EQ(rf.NumberingList, "@.PP1,");
-    EXPECT_EQ(rf.NumberingCols[0].Caption, "Номер");
-    EXPECT_EQ(rf.NumberingCols[0].HAlign, 4);
-    EXPECT_EQ(rf.NumberingCols[0].VAlign, 3);
+    ASSERT_EQ(rf.Calc.NumberingCols.size(), 1u);
+    EXPECT_EQ(rf.Calc.NumberingList, "@.PP1,");
+    EXPECT_EQ(rf.Calc.NumberingCols[0].Caption, "Номер");
+    EXPECT_EQ(rf.Calc.NumberingCols[0].HAlign, 4);
+    EXPECT_EQ(rf.Calc.NumberingCols[0].VAlign, 3);
   };
   EXPECT_TRUE(Run("-PP 1 CAP Номер ALIGN Right ALIGN Middle ALIGN Justify"));
   onFinish = nullptr;

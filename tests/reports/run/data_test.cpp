@@ -321,7 +321,7 @@ TEST_F(QueryKeys, RunsTakeTheirDatasetsFromThePublishedFactory) {
 }
 
 TEST_F(QueryKeys, EchoLinesAndSubKeysOpenIgnores) {
-  orvReps_Run::RunSetup().OnCreate = [](TRF& rf) { rf.ShowAll = true; };
+  orvReps_Run::RunSetup().OnCreate = [](TRF& rf) { rf.Log.ShowAll = true; };
   ASSERT_TRUE(
       Run("-OPEN n \"select 1 as v\" SKIPRECORDS \"true\" REFRESHBY eachrec "
           "-SET V \"FieldVal('n.v')\" -TRYEXEC \"select * from nowhere\" "

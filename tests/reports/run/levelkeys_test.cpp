@@ -94,8 +94,8 @@ TEST_F(RunTest, LevelKeysSetTheLevels) {
        }},
       {"-NEWHEADBY grp -BREAKPAGE maybenext",
        [](TRF& rf) {
-         EXPECT_EQ(rf.NewHeadBy, "GRP");
-         EXPECT_TRUE(rf.BreakPageMayFollow);
+         EXPECT_EQ(rf.LevelKeys.NewHeadBy, "GRP");
+         EXPECT_TRUE(rf.LevelKeys.BreakPageMayFollow);
        }},
   };
   for (const KeyCase& c : cases) {

@@ -42,7 +42,7 @@ TEST_F(RunTest, MessageKeysHookSequences) {
     bool shown = false;
     onFinish = [&](TRF& rf) {
       log = rf.Messages;
-      shown = rf.LogShown;
+      shown = rf.Log.LogShown;
     };
     EXPECT_TRUE(Run(QString::fromUtf8(c.script))) << c.script << messages.join('|').toStdString();
     // ListVars lists the run's system variables too: compare the script's own lines.
@@ -70,11 +70,11 @@ TEST_F(RunTest, RunControlSettings) {
   } got{};
   onFinish = [&](TRF& rf) {
     seen = &rf;
-    got = {rf.PauseOnError,   rf.OnExitSet,     rf.OnExitPause, rf.OnExitListVars,
-           rf.DebugInfo,      rf.StepMode,      rf.MesOnScreen, rf.ProgressEnabled,
-           rf.ProgressDelay,  rf.ScriptVersion, rf.DoingText,   rf.PrepareStartText,
-           rf.PrepareEndText, rf.SQLShowText,   rf.FileText,    rf.OkText,
-           rf.TryExecText};
+    got = {rf.PauseOnError,       rf.OnExitSet,       rf.Log.OnExitPause, rf.Log.OnExitListVars,
+           rf.Log.DebugInfo,      rf.Log.StepMode,    rf.Log.MesOnScreen, rf.Log.ProgressEnabled,
+           rf.Log.ProgressDelay,  rf.Script.Version,  rf.Log.DoingText,   rf.Log.PrepareStartText,
+           rf.Log.PrepareEndText, rf.Log.SQLShowText, rf.Log.FileText,    rf.Log.OkText,
+           rf.Log.TryExecText};
   };
   ASSERT_TRUE(
       Run("-ONERR pause -ONEXIT Pause -DEBUG MODE StepByStep -PROGRESS 0.5 -VER 4.5 "
@@ -124,8 +124,8 @@ TEST_F(RunTest, OutWritesTheFileWithOrWithoutTheScreen) {
 }
 
 TEST_F(RunTest, MesAndPromptMarkTheirSegments) {
-  std::vector<TRF::TMesSegments> segs;
-  onFinish = [&](TRF& rf) { segs = rf.Segments; };
+  std::vector<TRunLog::TMesSegments> segs;
+  onFinish = [&](TRF& rf) { segs = rf.Log.Segments; };
   ASSERT_TRUE(Run("-MES a -PAUSE"));
   ASSERT_EQ(segs.size(), 2u);
   EXPECT_EQ(segs[0].Line, 0);

@@ -8,7 +8,7 @@ TEST_F(RunTest, RunOptionKeys) {
     QStringList params;
   } seen;
   onFinish = [&](TRF& rf) {
-    seen = {rf.LogShown,
+    seen = {rf.Log.LogShown,
             rf.FormHidden,
             rf.RepShowing,
             rf.Pars->SyntaxCheck,

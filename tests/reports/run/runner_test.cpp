@@ -56,7 +56,7 @@ TEST_F(RunTest, FailuresAnswerFalseWithTheirMessage) {
 
 TEST_F(RunTest, SuccessTextOnlyForSucceededRunsWithAllMessagesShown) {
   // SHOWING belongs to another family: the switch is set directly.
-  orvReps_Run::RunSetup().OnCreate = [](TRF& rf) { rf.ShowAll = true; };
+  orvReps_Run::RunSetup().OnCreate = [](TRF& rf) { rf.Log.ShowAll = true; };
   EXPECT_TRUE(Run(QStringLiteral("-LET A 1")));
   EXPECT_EQ(messages, QStringList{S("Выполнение успешно завершено!\r\n")});
   EXPECT_FALSE(Run(QStringLiteral("-LET A 1 -NOSUCHKEY")));
@@ -238,7 +238,7 @@ TEST(RunLog, OutFileIsOwnerOnlyCodePage1251AndFailsOnce) {
   rf.Pars = &pars;
   QStringList errors;
   rf.OnError = [&](const TRepsErr& e) { errors << e.Message; };
-  rf.OutFileName = name;
+  rf.Log.OutFileName = name;
   rf.WriteMes(S("строка"));
   rf.WriteMes(" 2", false, false);
   QFile f(name);
@@ -251,12 +251,12 @@ TEST(RunLog, OutFileIsOwnerOnlyCodePage1251AndFailsOnce) {
   TRF bad(TRepsRunOptions{true});
   bad.Pars = &pars;
   bad.OnError = [&](const TRepsErr& e) { errors << e.Message; };
-  bad.OutFileName = "/nonexistent-folder/out.txt";
+  bad.Log.OutFileName = "/nonexistent-folder/out.txt";
   bad.WriteMes("a");
   bad.WriteMes("b");
   ASSERT_EQ(errors.size(), 1);
   EXPECT_TRUE(errors[0].contains("/nonexistent-folder/out.txt")) << errors[0].toStdString();
-  EXPECT_TRUE(bad.OutFileName.isEmpty());
+  EXPECT_TRUE(bad.Log.OutFileName.isEmpty());
   EXPECT_EQ(bad.Messages, (QStringList{"a", "b"}));
   EXPECT_TRUE(bad.Failed);
 
@@ -266,7 +266,7 @@ TEST(RunLog, OutFileIsOwnerOnlyCodePage1251AndFailsOnce) {
     TRF quiet(TRepsRunOptions{true});
     quiet.Pars = &pars;
     quiet.OnError = [&](const TRepsErr& e) { errors << e.Message; };
-    quiet.OutFileName = "/dev/null";
+    quiet.Log.OutFileName = "/dev/null";
     quiet.WriteMes("x");
     EXPECT_FALSE(quiet.Failed);
   }
@@ -295,14 +295,14 @@ TEST(RunLog, ListVarsAndBringingUpTheWindow) {
   TRF rf(TRepsRunOptions{true});
   rf.Pars = &pars;
   rf.ListVars();
-  EXPECT_FALSE(rf.LogShown);  // the listing does not bring the window up
+  EXPECT_FALSE(rf.Log.LogShown);  // the listing does not bring the window up
   EXPECT_EQ(rf.Messages, (QStringList{S("СПИСОК ПЕРЕМЕННЫХ:"), "\"Name\" = \"v\""}));
-  rf.OnExitListVars = true;
+  rf.Log.OnExitListVars = true;
   rf.DoOnExitActions();
   EXPECT_EQ(rf.Messages.size(), 4);
   rf.WriteMes("up", true, true);
-  EXPECT_TRUE(rf.LogShown);
-  rf.MesOnScreen = false;
+  EXPECT_TRUE(rf.Log.LogShown);
+  rf.Log.MesOnScreen = false;
   rf.WriteMes("hidden");
   EXPECT_EQ(rf.Messages.last(), "up");
 }

@@ -12,17 +12,17 @@ class StepTraceTest : public RunTest {
   // Every reading of the clock is `step` ms after the previous one.
   void Trace(const QString& script, qint64 step) {
     orvReps_Run::RunSetup().OnCreate = [step](TRF& rf) {
-      rf.Clock = [step, now = qint64(0)]() mutable { return now += step; };
+      rf.Log.Clock = [step, now = qint64(0)]() mutable { return now += step; };
     };
     onFinish = [this](TRF& rf) {
       log = rf.Messages;
-      segments = rf.Segments;
-      shown = rf.LogShown;
+      segments = rf.Log.Segments;
+      shown = rf.Log.LogShown;
     };
     ASSERT_TRUE(Run(script)) << messages.join('|').toStdString();
   }
   QStringList log;
-  std::vector<TRF::TMesSegments> segments;
+  std::vector<TRunLog::TMesSegments> segments;
   bool shown = false;
 };
 
@@ -36,7 +36,7 @@ TEST_F(StepTraceTest, TraceLinesCarryTheTimeOfThePreviousKey) {
   EXPECT_FALSE(shown);
   // Every line is marked; a trace line with its time: arrow, number, key, arguments, time.
   ASSERT_EQ(segments.size(), log.size());
-  const TRF::TMesSegments& second = segments[3];
+  const TRunLog::TMesSegments& second = segments[3];
   EXPECT_EQ(second.Line, 3);
   EXPECT_EQ(second.Lengths, (std::vector<qint32>{3, 7, 4, 4, 5}));
   EXPECT_EQ(second.Colors, (std::vector<qint32>{Silver, Grey, Blue, Olive, 0}));
@@ -83,18 +83,18 @@ TEST_F(StepTraceTest, StepByStepShowsTheWindowAndGoesOnInAnUnattendedRun) {
 TEST(RunLog, ColorLastMesCutsTheSegmentsToTheLastLine) {
   TRF rf(TRepsRunOptions{true});
   rf.WriteMes("abcdef", false, true);
-  orvReps_KeyProcs::ColorLastMes(rf, {4, 3, 2}, {1, 2, 3}, {0, 1, 0});
-  ASSERT_EQ(rf.Segments.size(), 1u);
-  EXPECT_EQ(rf.Segments[0].Lengths, (std::vector<qint32>{1, 3, 2}));
-  EXPECT_EQ(rf.Segments[0].Colors, (std::vector<qint32>{1, 2, 3}));
+  rf.Log.ColorLastLine(rf, {4, 3, 2}, {1, 2, 3}, {0, 1, 0});
+  ASSERT_EQ(rf.Log.Segments.size(), 1u);
+  EXPECT_EQ(rf.Log.Segments[0].Lengths, (std::vector<qint32>{1, 3, 2}));
+  EXPECT_EQ(rf.Log.Segments[0].Colors, (std::vector<qint32>{1, 2, 3}));
   // Segments shorter than the line cover its end; marking again replaces the line's marks.
-  orvReps_KeyProcs::ColorLastMes(rf, {2}, {9}, {0});
-  ASSERT_EQ(rf.Segments.size(), 1u);
-  EXPECT_EQ(rf.Segments[0].Lengths, std::vector<qint32>{2});
+  rf.Log.ColorLastLine(rf, {2}, {9}, {0});
+  ASSERT_EQ(rf.Log.Segments.size(), 1u);
+  EXPECT_EQ(rf.Log.Segments[0].Lengths, std::vector<qint32>{2});
   rf.WriteMes("", false, true);
-  orvReps_KeyProcs::ColorLastMes(rf, {5, 1}, {1, 2}, {0, 1});
-  ASSERT_EQ(rf.Segments.size(), 2u);
-  EXPECT_EQ(rf.Segments[1].Line, 1);
-  EXPECT_EQ(rf.Segments[1].Lengths, std::vector<qint32>{0});
-  EXPECT_EQ(rf.Segments[1].Styles, std::vector<qint32>{1});
+  rf.Log.ColorLastLine(rf, {5, 1}, {1, 2}, {0, 1});
+  ASSERT_EQ(rf.Log.Segments.size(), 2u);
+  EXPECT_EQ(rf.Log.Segments[1].Line, 1);
+  EXPECT_EQ(rf.Log.Segments[1].Lengths, std::vector<qint32>{0});
+  EXPECT_EQ(rf.Log.Segments[1].Styles, std::vector<qint32>{1});
 }
