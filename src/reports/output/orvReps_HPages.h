@@ -12,6 +12,7 @@
 #include "reports/model/orvReps_Types.h"
 #include "reports/output/orvReps_DocBlocks.h"
 #include "reports/output/orvReps_LevelRows.h"
+#include "reports/output/orvReps_PageLimits.h"
 #include "reports/output/orvReps_SheetOptions.h"
 
 #include <QtCore/QByteArray>
@@ -102,7 +103,7 @@ struct THPagesPartSettings : TSheetCols {
   bool Growth = false;  // ADDWIDTH
 };
 
-class THRepsPages : public TDocPages {
+class THRepsPages : public TDocPages, public THPageLimits {
  public:
   explicit THRepsPages(TRepsRun* run = nullptr);
   ~THRepsPages() override;
@@ -112,12 +113,8 @@ class THRepsPages : public TDocPages {
   TRepsRun* Run;
   // Tells one run's pages from another's that may reuse its address.
   const quint64 Serial;
-  TPaperListProp Paper, LastPaper;
+  TPaperListProp LastPaper;
   qint32 PageWidth = 0;
-  // Limits in run measure units; -1 or 0 is none.
-  qint32 MaxWidth = -1, MaxCols = -1, MaxMaskCols = -1;
-  QStringList ThroughMasks;
-  QStringList EmptyFields, EmptyValues;
 
   // Output state: the output type, the part's case mode (1 upper, -1 lower), STICK and the
   // ASCII flag. The last output kind of page 1, the tail flag and COPY's capture list are

@@ -114,7 +114,7 @@ void KeyLandscape(TRepsRun& run) {
   if ((p.PaperWidth < p.PaperHeight) == p.Landscape) std::swap(p.PaperWidth, p.PaperHeight);
 }
 
-void KeyThrough(TRepsRun& run) { orvReps_Lib::SplitList(Page(run).ThroughCols, Arg(run), ','); }
+void KeyThrough(TRepsRun& run) { orvReps_Lib::SplitList(Page(run).ThroughMasks, Arg(run), ','); }
 
 void KeyEmpty(TRepsRun& run) {
   TRF& rf = R(run);

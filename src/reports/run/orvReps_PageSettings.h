@@ -3,6 +3,7 @@
 // record for the page driver and the document writers. The run's page settings and sheet
 // options live in TRF; the part's own sheet options in TReportPart.
 #include "reports/model/orvReps_Types.h"
+#include "reports/output/orvReps_PageLimits.h"
 #include "reports/output/orvReps_SheetOptions.h"
 
 #include <QtCore/QString>
@@ -15,23 +16,24 @@ struct TTogetherCols {
   QString First, Last;
 };
 
-struct TRepsPageSettings {
+// The limits as the keys give them: paper size, margins, header and footer texts and spaces
+// in twips (negative = not set; PaperSizeIndex is the paper code of the paper table, -1 also
+// for LETTER); a MaxWidth of -2 (CONSTRAINT On) is the usable page width.
+struct TRepsPageSettings : THPageLimits {
   TRepsPageSettings() { Paper.PaperWidth = Paper.PaperHeight = -1; }
 
-  // Paper size, margins, header and footer texts and spaces, all in twips (negative = not
-  // set); PaperSizeIndex is the paper code of the paper table (-1 also for LETTER).
-  TPaperListProp Paper;
   // Usable page width in the run's measure unit.
   qint32 UsableWidth = INT_MAX;
-  // Limits of one horizontal page: width in the run's measure unit (-2 = the usable page
-  // width), columns, spreadsheet columns; -1 = no limit.
-  qint32 MaxWidth = -1, MaxCols = -1, MaxMaskCols = -1;
-  // Column references repeated on every page (THROUGH) and ranges kept on one page.
-  QStringList ThroughCols;
+  // Ranges of columns kept on one page.
   std::vector<TTogetherCols> TogetherCols;
-  // Empty-row rules: field lists and their value lists, in step.
-  QStringList EmptyFields, EmptyValues;
   bool MirrorMargins = false;
+
+  // The limits the page driver works with: the usable width put in for CONSTRAINT On.
+  THPageLimits ForPages() const {
+    THPageLimits l = *this;
+    if (MaxWidth == -2) l.MaxWidth = UsableWidth == INT_MAX ? -1 : UsableWidth;
+    return l;
+  }
 
   // HEADER or FOOTER being built: the output type it is for (0 all), its space (-1 not
   // given) and its text.

@@ -250,14 +250,7 @@ void TReportSteps::StartDocument(TRF& rf) {
   pages.Dos = p.DosOutput;
   const TRepsPageSettings& s = rf.PageSettings;
   pages.PageWidth = s.UsableWidth == INT_MAX ? 0 : s.UsableWidth;
-  // CONSTRAINT On: the page's usable width is the limit.
-  pages.MaxWidth = s.MaxWidth == -2 ? (s.UsableWidth == INT_MAX ? -1 : s.UsableWidth) : s.MaxWidth;
-  pages.MaxCols = s.MaxCols;
-  pages.MaxMaskCols = s.MaxMaskCols;
-  pages.ThroughMasks = s.ThroughCols;
-  pages.EmptyFields = s.EmptyFields;
-  pages.EmptyValues = s.EmptyValues;
-  pages.Paper = s.Paper;
+  static_cast<THPageLimits&>(pages) = s.ForPages();
   pages.FreezeCols = pages.DefFreezeCols = -1;
   pages.PrintTitleCols.clear();
   pages.FileStarted = false;

@@ -125,7 +125,7 @@ TEST_F(KeysTest, PageColumnListsAndHeaders) {
        R"(EMPTY "A.S,A.T" "0,0" EMPTY A.U "" MIRROR)",
        [](TRF& rf) {
          const TRepsPageSettings& s = rf.PageSettings;
-         EXPECT_EQ(s.ThroughCols, QStringList({"A.K", "B.L"}));
+         EXPECT_EQ(s.ThroughMasks, QStringList({"A.K", "B.L"}));
          ASSERT_EQ(s.TogetherCols.size(), 2u);
          EXPECT_EQ(s.TogetherCols[0].First, "A.F1");
          EXPECT_EQ(s.TogetherCols[0].Last, "A.F3");
@@ -138,7 +138,7 @@ TEST_F(KeysTest, PageColumnListsAndHeaders) {
        }},
       {R"(-PAGE THROUGH "A.ID,A.NAME\,X")",
        [](TRF& rf) {
-         EXPECT_EQ(rf.PageSettings.ThroughCols.size(), 2);
+         EXPECT_EQ(rf.PageSettings.ThroughMasks.size(), 2);
          EXPECT_FALSE(rf.CurPart->HasEmptyRowRules);
        }},
       {"-PAGE HEADER Шапка SPACE 10 FOOTER Подвал",
