@@ -14,6 +14,7 @@
 #include "reports/run/orvReps_ColumnKeys.h"
 #include "reports/run/orvReps_Main.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvReps_MAINPrepare {
@@ -41,8 +42,56 @@ QString DataName(const TRepsData& d, int index) {
 
 bool LevelShowsHeadTotals(const TGroupBy& g) { return g.HeadShowTotal; }
 
-// Cross-tabs, column order and unions come with their part of the model.
-void BindCrossColumns(TRF&) {}
+QStringList FieldItems(const QString& list) {
+  QStringList items;
+  orvReps_Lib::SplitList(items, list, QLatin1Char(','));
+  for (QString& s : items) s = orvReps_Lib::Trimmed(s);
+  items.removeAll(QString());
+  return items;
+}
+
+// The head, body and ORDERBY fields of one cross-tab must be columns of the part; an ORDERBY
+// field must also be a head field, and one beyond the deciding ones is read with every record.
+void BindCross(TRF& rf, TReportPart& p, THors& h) {
+  std::vector<TCol*> heads;
+  for (const QString& name : FieldItems(h.HeadFieldsText)) {
+    TCol* c = p.Cols.FindCol(name);
+    if (!c) RaiseRepsError(rf, recNoFieldInHor, {name}, false);
+    heads.push_back(c);
+  }
+  if (heads.empty()) RaiseRepsError(rf, recNoFieldsInHor, {h.HeadFieldsText}, false);
+  for (const QString& name : FieldItems(h.BodyFieldsText))
+    if (!p.Cols.FindCol(name)) RaiseRepsError(rf, recNoFieldInHor, {name}, false);
+  h.MainHeadCount = std::clamp(h.MainHeadCount, 1, static_cast<int>(heads.size()));
+  h.MatchCount = h.MainHeadCount;
+  h.HeadCols.assign(heads.begin(), heads.begin() + h.MainHeadCount);
+  h.DataIndex = heads.front()->DataIndex;
+  h.OrderByIdx.clear();
+  for (const QString& name : FieldItems(h.OrderByText)) {
+    TCol* c = p.Cols.FindCol(name);
+    if (!c) RaiseRepsError(rf, recNoFieldInHorOrderBy, {name}, false);
+    if (std::find(heads.begin(), heads.end(), c) == heads.end())
+      RaiseRepsError(rf, recBadFieldInHorOrderBy, {name}, false);
+    auto at = std::find(h.HeadCols.begin(), h.HeadCols.end(), c);
+    if (at == h.HeadCols.end()) at = h.HeadCols.insert(h.HeadCols.end(), c);
+    h.OrderByIdx.push_back(static_cast<qint32>(at - h.HeadCols.begin()));
+  }
+  h.Values.assign(h.HeadCols.size(), Variant());
+}
+
+// The case columns and the placing of records come with the rest of the cross-tab machinery;
+// the fields are checked now so that a report naming a wrong one stops before any output.
+void BindCrossColumns(TRF& rf) {
+  TReportPart& p = *rf.CurPart;
+  if (!p.HasCross) return;
+  for (const auto& h : p.Hors) {
+    // HORIZONTAL has no step after its sub-keys: what it would derive is derived here.
+    orvReps_KeyProcs::FinishCross(p, *h);
+    BindCross(rf, p, *h);
+  }
+}
+
+// Column order and unions come with their part of the model.
 void ApplyColumnOrder(TRF&) {}
 void ResolveUnionCols(TRF&) {}
 

@@ -103,10 +103,13 @@ void orvReps_OutClasses::AddReport(std::unique_ptr<TReports>& reports, const QSt
 
 // ---- Parts ----------------------------------------------------------------------------------
 
-TReportPart::TReportPart() = default;
+TReportPart::TReportPart() { Hors.push_back(std::make_unique<THors>()); }
 TReportPart::~TReportPart() = default;
 
 void TReportPart::ResetSettings() {
+  Hors.clear();
+  Hors.push_back(std::make_unique<THors>());
+  HasCross = HasRectCross = HasFillEmptyCross = HasAutoCases = false;
   IfMoreLines.Clear();
   HasEmptyRowRules = false;
   SheetOptions = {};

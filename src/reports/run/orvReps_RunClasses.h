@@ -2,6 +2,7 @@
 // Report-level lists of a run: named frames, separator rules, value ranges, key arguments kept
 // for the preparation, database links, the produced reports and the report parts.
 #include "reports/lang/orvReps_Values.h"
+#include "reports/model/orvReps_Cross.h"
 #include "reports/model/orvReps_Groups.h"
 #include "reports/model/orvReps_Saves.h"
 #include "reports/output/orvReps_LevelRows.h"
@@ -187,6 +188,12 @@ class TReportPart {
   // The part's FREEZECOLS and THROUGHCOLS; the run's FREEZEROWS and THROUGHROWS as
   // preparation resolved them for this part.
   TSheetOptions SheetOptions;
+
+  // Cross-tabs: the first exists from the start and the first CROSS takes it; the keys work
+  // on the last one. Flags: a cross-tab with grid limits, one that fills its grid, one whose
+  // cases come from the data.
+  std::vector<std::unique_ptr<THors>> Hors;
+  bool HasCross = false, HasRectCross = false, HasFillEmptyCross = false, HasAutoCases = false;
 
   // The table: columns, grouping levels and the document tags.
   TCols Cols;

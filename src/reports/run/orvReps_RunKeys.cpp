@@ -454,7 +454,7 @@ std::vector<TKeyBinding> AllBindings() {
   for (auto family :
        {RunBindings(), FlowBindings(), MesBindings(), FileBindings(), ResultBindings(),
         OptionBindings(), LevelBindings(), ColumnBindings(), CalcBindings(), LayoutBindings(),
-        StyleBindings(), SampleBindings(), PageBindings(), SheetBindings()})
+        StyleBindings(), SampleBindings(), PageBindings(), SheetBindings(), CrossBindings()})
     all.insert(all.end(), family.begin(), family.end());
   return all;
 }

@@ -18,6 +18,8 @@ class TRepsField;
 class TFormatCommands;
 class TDataSet;
 class TField;
+class THors;
+class TReportPart;
 
 namespace orvReps_KeyProcs {
 
@@ -46,6 +48,14 @@ std::span<const TKeyBinding> SheetBindings();
 std::span<const TKeyBinding> SampleBindings();
 // The file keys.
 std::span<const TKeyBinding> FileBindings();
+// CROSS, HORIZONTAL and their sub-keys.
+std::span<const TKeyBinding> CrossBindings();
+// Records a CASE (or, with isElse, an ELSE) of the cross-tab; a condition piece without a
+// sign stops the run with recBadDetermineCrossPar.
+void AddCrossCase(TRepsRun& run, THors& h, bool isElse, const QString& conds,
+                  const QString& heads);
+// What follows from the cross-tab's sub-keys for it and for its part.
+void FinishCross(TReportPart& p, THors& h);
 // The run-control and message keys.
 std::span<const TKeyBinding> MesBindings();
 // Pauses until a key is pressed; unless forced, only when pause on error is on. The prompt
