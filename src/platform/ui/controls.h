@@ -38,6 +38,10 @@ ORV_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
 ORV_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
 const TTypeInfo* TBorderStyleType();  // TFormBorderStyle under the name TBorderStyle
 ORV_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
+// The state of an item handed to custom drawing (tree and list views).
+ORV_ENUM(TCustomDrawStateItem, cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused,
+         cdsDefault, cdsHot, cdsMarked, cdsIndeterminate)
+ORV_SET(TCustomDrawState, TCustomDrawStateItem)
 
 ORV_EVENT(TKeyEvent, void(TObject*, quint16&, TShiftState),
           "procedure(Sender: TObject; var Key: Word; Shift: TShiftState)")

@@ -8,7 +8,9 @@
 // writes them. An error while writing (conversion, validation) goes to
 // Application.HandleException and the control keeps the focus and what the user typed.
 #include "fielddatalink.h"
+#include "labels.h"
 #include "maskedit.h"
+#include "memos.h"
 
 class TDataSource;
 class TField;

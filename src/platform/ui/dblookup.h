@@ -5,6 +5,7 @@
 // field the control takes; choosing a list entry writes its key into the key field. A
 // KeyValue no list record has shows empty text and writes nothing.
 #include "dbctrls.h"
+#include "listboxes.h"
 
 class TLookupListLink;
 

@@ -1,6 +1,8 @@
 #include "dialogs.h"
 
-#include "extctrls.h"
+#include "buttons.h"
+#include "images.h"
+#include "labels.h"
 
 #include "platform/classes/classregistry.h"
 

@@ -744,3 +744,8 @@ void TBitmap::DefineProperties(TFiler* filer) {
       QStringLiteral("Data"), [this](const QByteArray& data) { LoadFromData(data); },
       [this]() { return SaveToData(); }, !Empty());
 }
+
+int FontLineHeight(const TFont& font) { return QFontMetrics(font.ToQFont()).height(); }
+int FontTextWidth(const TFont& font, const QString& text) {
+  return QFontMetrics(font.ToQFont()).horizontalAdvance(text);
+}

@@ -373,3 +373,7 @@ bool CharsetToIdent(qint64 charset, QString& ident);
 bool IdentToCharset(const QString& ident, qint64& charset);
 bool CursorToIdent(qint64 cursor, QString& ident);
 bool IdentToCursor(const QString& ident, qint64& cursor);
+
+// The height of a text line in a control's font (the fixed-metric canvas when asked to).
+int FontLineHeight(const TFont& font);
+int FontTextWidth(const TFont& font, const QString& text);

@@ -2,7 +2,8 @@
 
 #include "dialogs.h"
 #include "forms.h"
-#include "stdctrls.h"
+#include "buttons.h"
+#include "edits.h"
 
 #include "platform/rtl/scopeexit.h"
 

@@ -16,3 +16,9 @@ void SafeEntry(TObject* sender, F&& f) {
     HandleEntryException(sender);
   }
 }
+
+// Runs f on the control behind a widget's signal, if it still lives.
+template <class C, class F>
+void OnControl(qint64 handle, F&& f) {
+  if (auto* c = dynamic_cast<C*>(TObject::FromHandle(handle))) SafeEntry(c, [&] { f(c); });
+}

@@ -1,0 +1,186 @@
+#include "application.h"
+
+#include "dialogservice.h"
+#include "forms.h"
+#include "uientry.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+#include <QtCore/QProcess>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+TApplication* Application = nullptr;
+
+namespace {
+TApplication::TExceptionShower& DefaultShower() {
+  static TApplication::TExceptionShower shower;
+  return shower;
+}
+QString& HelpOpener() {
+  static QString opener = QStringLiteral("xdg-open");
+  return opener;
+}
+}  // namespace
+
+ORV_DESCRIBE(TApplication) {
+  c.Prop("HelpFile", &TApplication::HelpFile, &TApplication::SetHelpFile);
+  c.Prop("Hint", &TApplication::Hint, &TApplication::SetHint);
+  c.Prop("ShowHint", &TApplication::ShowHint, &TApplication::SetShowHint);
+  c.Prop("Title", &TApplication::Title, &TApplication::SetTitle);
+  c.Prop("OnException", &TApplication::OnException);
+  c.Prop("OnHint", &TApplication::OnHint);
+  c.Prop("OnIdle", &TApplication::OnIdle);
+}
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {
+  if (Application == nullptr) Application = this;
+}
+
+TApplication::~TApplication() {
+  if (Application == this) Application = nullptr;
+}
+
+TCustomForm* TApplication::CreateForm(TClass cls) {
+  if (cls == nullptr || !cls->InheritsFrom(TCustomForm::StaticClass()))
+    throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+  auto* form = static_cast<TCustomForm*>(CreateComponentOfClass(cls, this));
+  if (mainForm_ == 0 || !TObject::IsLiveHandle(mainForm_)) mainForm_ = form->ObjectHandle();
+  return form;
+}
+
+TCustomForm* TApplication::MainForm() const {
+  return dynamic_cast<TCustomForm*>(TObject::FromHandle(mainForm_));
+}
+
+void TApplication::SetMainForm(TCustomForm* form) {
+  mainForm_ = form != nullptr ? form->ObjectHandle() : 0;
+}
+
+void TApplication::Run() {
+  running_ = true;
+  terminated_ = false;
+  if (TCustomForm* main = MainForm(); main != nullptr && showMainForm_) main->Show();
+  while (!terminated_) HandleMessage();
+  running_ = false;
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  if (QCoreApplication::instance() != nullptr)
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::None));
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::HandleMessage() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  Idle();
+}
+
+void TApplication::Idle() {
+  if (inIdle_) return;
+  inIdle_ = true;
+  for (TCustomForm* f : std::vector<TCustomForm*>(Screen()->forms_)) {
+    const qint64 h = f->ObjectHandle();
+    if (!TObject::IsLiveHandle(h) || !f->Visible() || !f->Enabled()) continue;
+    SafeEntry(f, [f] { f->UpdateActions(); });
+  }
+  bool done = true;
+  SafeEntry(this, [&] { OnIdle(this, done); });
+  inIdle_ = false;
+}
+
+void TApplication::HandleException(TObject* sender) {
+  if (!std::current_exception()) return;  // called outside a handler: nothing to handle
+  std::unique_ptr<Exception> e;
+  try {
+    throw;
+  } catch (const EAbort&) {
+    return;
+  } catch (const Exception& ex) {
+    e = ex.Clone();
+  } catch (const std::exception& ex) {
+    e = std::make_unique<Exception>(QString::fromUtf8(ex.what()));
+  } catch (...) {
+    e = std::make_unique<Exception>(QStringLiteral("Unknown exception"));
+  }
+  try {
+    if (OnException.Assigned())
+      OnException(sender, e.get());
+    else
+      ShowException(e.get());
+  } catch (...) {
+    // A failing handler must not take the event loop down with it.
+  }
+}
+
+void TApplication::ShowException(Exception* e) {
+  if (e == nullptr) return;
+  if (DefaultShower()) {
+    DefaultShower()(*e);
+    return;
+  }
+  QString message = e->Message();
+  if (!message.isEmpty() && !message.endsWith(QLatin1Char('.'))) message += QLatin1Char('.');
+  DialogService().MessageBox(message, title_, mbOKOnly | mbIconError);
+}
+
+void TApplication::SetDefaultExceptionShower(TExceptionShower shower) {
+  DefaultShower() = std::move(shower);
+}
+
+int TApplication::MessageBox(const QString& text, const QString& caption, int flags) {
+  return DialogService().MessageBox(text, caption.isEmpty() ? title_ : caption, flags);
+}
+
+bool TApplication::HelpCommand(quint16 command, qint64 data) {
+  bool callHelp = true;
+  bool result = false;
+  if (OnHelp.Assigned()) result = OnHelp(command, data, callHelp);
+  if (!callHelp) return result;
+  if (helpFile_.isEmpty() || HelpOpener().isEmpty()) return false;
+  return QProcess::startDetached(HelpOpener(), {helpFile_});
+}
+
+bool TApplication::HelpContext(int context) { return HelpCommand(1, context); }
+bool TApplication::HelpKeyword(const QString&) { return HelpCommand(0x101, 0); }
+void TApplication::SetHelpOpener(const QString& program) { HelpOpener() = program; }
+
+void TApplication::SetHint(const QString& v) {
+  if (v == hint_) return;
+  hint_ = v;
+  OnHint(this);
+}
+
+bool TApplication::Active() const {
+  return QApplication::activeWindow() != nullptr || Screen()->ActiveForm() != nullptr;
+}
+
+QString TApplication::ExeName() const {
+  return QCoreApplication::instance() != nullptr ? QCoreApplication::applicationFilePath()
+                                                 : QString();
+}
+
+void TApplication::BringToFront() {
+  if (TCustomForm* f = Screen()->ActiveForm()) {
+    if (QWidget* w = f->WidgetIfMade()) {
+      w->raise();
+      w->activateWindow();
+    }
+  }
+}
+
+void HandleEntryException(TObject* sender) {
+  if (Application != nullptr) {
+    Application->HandleException(sender);
+    return;
+  }
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    qWarning("Unhandled exception: %s", e.what());
+  } catch (...) {
+    qWarning("Unhandled exception");
+  }
+}

@@ -1,0 +1,99 @@
+#include "screen.h"
+
+#include "forms.h"
+#include "widgetbridge.h"
+
+#include "platform/rtl/stringlist.h"
+
+#include <QtGui/QFontDatabase>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+
+ORV_DESCRIBE(TScreen) {
+  c.Prop("Cursor", &TScreen::Cursor, &TScreen::SetCursor).Type(TCursorType());
+  c.Prop("OnActiveControlChange", &TScreen::OnActiveControlChange);
+  c.Prop("OnActiveFormChange", &TScreen::OnActiveFormChange);
+}
+
+TScreen::TScreen(TComponent* owner) : TComponent(owner) {}
+TScreen::~TScreen() = default;
+
+TScreen* Screen() {
+  static TScreen* screen = new TScreen(nullptr);  // process-wide; forms outlive any scope
+  return screen;
+}
+
+TCustomForm* TScreen::Forms(int index) const {
+  if (index < 0 || index >= FormCount())
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+  return forms_[size_t(index)];
+}
+
+TDataModule* TScreen::DataModules(int index) const {
+  if (index < 0 || index >= DataModuleCount())
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+  return dataModules_[size_t(index)];
+}
+
+TCustomForm* TScreen::ActiveForm() const {
+  return dynamic_cast<TCustomForm*>(TObject::FromHandle(activeForm_));
+}
+
+TWinControl* TScreen::ActiveControl() const {
+  return dynamic_cast<TWinControl*>(TObject::FromHandle(activeControl_));
+}
+
+void TScreen::SetCursor(int v) {
+  if (v == cursor_) return;
+  if (QGuiApplication::instance() != nullptr) {
+    if (cursor_ != crDefault) QGuiApplication::restoreOverrideCursor();
+    if (v != crDefault) QGuiApplication::setOverrideCursor(QCursor(CursorShape(v)));
+  }
+  cursor_ = v;
+}
+
+int TScreen::Width() const {
+  QScreen* s = QGuiApplication::instance() != nullptr ? QGuiApplication::primaryScreen() : nullptr;
+  return s != nullptr ? s->geometry().width() : 1024;
+}
+
+int TScreen::Height() const {
+  QScreen* s = QGuiApplication::instance() != nullptr ? QGuiApplication::primaryScreen() : nullptr;
+  return s != nullptr ? s->geometry().height() : 768;
+}
+
+TStrings* TScreen::Fonts() {
+  if (!fonts_) {
+    auto list = std::make_unique<TStringList>();
+    for (const QString& family : QFontDatabase::families()) list->Add(family);
+    fonts_ = std::move(list);
+  }
+  return fonts_.get();
+}
+
+void TScreen::AddForm(TCustomForm* f) { forms_.push_back(f); }
+
+void TScreen::RemoveForm(TCustomForm* f) {
+  forms_.erase(std::remove(forms_.begin(), forms_.end(), f), forms_.end());
+}
+
+void TScreen::SetActiveForm(TCustomForm* f) {
+  TCustomForm* old = ActiveForm();
+  if (old == f) return;
+  activeForm_ = f != nullptr ? f->ObjectHandle() : 0;
+  if (old != nullptr) old->OnDeactivate(old);
+  if (f != nullptr) {
+    f->OnActivate(f);
+    SetActiveControl(f->FocusedControl());
+  } else {
+    SetActiveControl(nullptr);
+  }
+  OnActiveFormChange(this);
+}
+
+void TScreen::SetActiveControl(TWinControl* c) {
+  const qint64 h = c != nullptr ? c->ObjectHandle() : 0;
+  if (h == activeControl_) return;
+  activeControl_ = h;
+  OnActiveControlChange(this);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The screen object: the forms and data modules that live, the active form and control, the
+// cursor and the display's size.
+#include "controls.h"
+
+#include <memory>
+#include <vector>
+
+class TDataModule;
+class TStrings;
+
+class TScreen : public TComponent {
+  ORV_CLASS(TScreen, TComponent)
+  explicit TScreen(TComponent* owner);
+  ~TScreen() override;
+
+  int FormCount() const { return int(forms_.size()); }
+  TCustomForm* Forms(int index) const;
+  int DataModuleCount() const { return int(dataModules_.size()); }
+  TDataModule* DataModules(int index) const;
+  TCustomForm* ActiveForm() const;
+  TWinControl* ActiveControl() const;
+  int Cursor() const { return cursor_; }
+  void SetCursor(int v);
+  int PixelsPerInch() const { return 96; }
+  int Width() const;
+  int Height() const;
+  TStrings* Fonts();
+
+  TNotifyEvent OnActiveFormChange;
+  TNotifyEvent OnActiveControlChange;
+
+ private:
+  friend class TCustomForm;
+  friend class TDataModule;
+  friend class TApplication;
+  void AddForm(TCustomForm* f);
+  void RemoveForm(TCustomForm* f);
+  void SetActiveForm(TCustomForm* f);
+  void SetActiveControl(TWinControl* c);
+  std::vector<TCustomForm*> forms_;
+  std::vector<TDataModule*> dataModules_;
+  qint64 activeForm_ = 0;
+  qint64 activeControl_ = 0;
+  int cursor_ = crDefault;
+  std::unique_ptr<TStrings> fonts_;
+};
+
+// The screen object (made on first use).
+TScreen* Screen();

@@ -1,0 +1,30 @@
+#pragma once
+// Timers: a Qt timer behind the component.
+#include "platform/classes/component.h"
+#include "platform/classes/events.h"
+
+#include <QtCore/QPointer>
+
+class QTimer;
+
+class TTimer : public TComponent {
+  ORV_CLASS(TTimer, TComponent)
+  explicit TTimer(TComponent* owner);
+  ~TTimer() override;
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool v);
+  int Interval() const { return interval_; }
+  void SetInterval(int v);
+  void Loaded() override;
+  // The timer's tick (Qt calls it; tests may too).
+  void Timer();
+  void SetOnTimer(const TNotifyEvent& e);
+
+  TNotifyEvent OnTimer;
+
+ private:
+  void Restart();
+  bool enabled_ = true;
+  int interval_ = 1000;
+  QPointer<QTimer> timer_;
+};
