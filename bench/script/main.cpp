@@ -10,6 +10,7 @@
 
 #include <QtCore/QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -103,9 +104,16 @@ int main() {
     return std::make_pair(s, v);
   };
 
-  auto [fibTime, fib] = run("Fib(27)");
+  // The run loop's rows take the best of five runs on both sides: a run lasts 10-30 ms, and
+  // one run moves by a third with the load of a shared machine.
+  auto best = [&run](const char* formula) {
+    auto result = run(formula);
+    for (int k = 1; k < 5; ++k) result.first = std::min(result.first, run(formula).first);
+    return result;
+  };
+  auto [fibTime, fib] = best("Fib(27)");
   Report("recursive Fib(27)", fibTime, "fib.lua", CheckValue(fib));
-  auto [loopTime, loops] = run("Loops(1000)");
+  auto [loopTime, loops] = best("Loops(1000)");
   Report("loops 1000 x 1000 with mod", loopTime, "loops.lua", CheckValue(loops));
   auto [appendTime, text] = run("Appends(1000000)");
   Report("1000000 one-char appends", appendTime, "appends.lua",
