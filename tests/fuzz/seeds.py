@@ -159,3 +159,22 @@ regress("repformat", "deep-brackets", "\x00" + "[L5;" * deep + "x" + "]" * deep)
 regress("repformat", "huge-widths", "\x00[M2000000000;ab][L2000000000;x][E2000000000;a b;]"
         "[A2000000000;l;c;r][W2000000000;n;L;*;abc][&2000000000;n]")
 regress("textfile", "nul-in-delimited-text", b"a\x00b,\x00")
+
+# Data files: the rules of a read, then the file.
+write("datafile", [
+    b"fields A s,N i,F f\nfileformat DATA\nformat A,N VALUE + ';'\nformat F VALUE + WHITESPACE\n"
+    b"====\nab;12;2.5\r\ncd;3;10\r\n",
+    b"fields A s,N i,F f\nfileformat DATA + SOMESPACE\nformat A,N,F VALUE\nvlen A 2\nvlen N 3\n"
+    b"vlen F 4\n====\nab12 2.5 cd3  10  ef",
+    b"fields A i,B s,C s\nrelation 1\nmust B\nthrough C\nordered\nfileformat DATA\n"
+    b"format * NAME + '=' + VALUE + ';'\n====\nA=1;B=x;B=y;A=2;C=z;zz=1;",
+    b"fields A s,B s\nfileformat 'HEAD' + WHITESPACE + DATA\nformat * VALLEN + VALUE\nlenbytes * 1\n"
+    b"====\nHEAD\r\n\x03abc\x00\x02de",
+    b"fields I i,D d,F f,B b\nfileformat DATA\nformat * VALUE\nenc * BINARY\nvlen I 4\nvlen D 8\n"
+    b"vlen F 8\nvlen B 1\n====\n\xfe\xff\xff\xff\x01\x00\x00\x00\x96\x00\x00\x00"
+    b"\x00\x00\x00\x00\x00\x00\xf4\xbf\x01",
+    b"fields A s,N i\nfileformat DATA\nformat A VALUE + ';'\nformat N VALUE + '\n'\nenc * UTF8\n"
+    b"null N '-\n'\n====\n\xd0\x81\xd0\xbb;1\n\xff\xfe;-\n",
+    b"fields A s,B s\nfileformat DATA\nformat A SYMBS(# ) + VALUE + WHITESPACE\nformat B SOMESPACE + "
+    b"';' + VALUE\nenc * OEM\n====\n # x\r\n\xf0\xf1;y",
+])

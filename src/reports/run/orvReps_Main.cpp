@@ -1,5 +1,6 @@
 // The run state: creation, messages, per-report reset, parts and data lookup.
 #include "reports/run/orvReps_Main.h"
+#include "reports/run/orvReps_ReadData.h"
 
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/output/orvReps_FormatString.h"

@@ -20,6 +20,7 @@
 
 class TRF;
 class TCompileCode;
+class TRulesReadData;
 
 // A ROWHEIGHT target: an area (-1 every area, 0..10 the style areas, 11 a sheet row number)
 // with a number (row within the area from 1, 0 every row; or the sheet row).
@@ -166,6 +167,8 @@ class TRF : public TRepsRun {
   QString CashFields, CashOrdered;
   bool CashDesc = false;
   bool FieldsFromPending = false;
+  // The rules of the READFILE being interpreted; none outside one.
+  std::unique_ptr<TRulesReadData> ReadRules;
   QString FieldsFromAlias;
   QString FieldsFromFormats[5];
   qint32 PartQueryIndex = 0;

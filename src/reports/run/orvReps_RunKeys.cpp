@@ -454,7 +454,8 @@ std::vector<TKeyBinding> AllBindings() {
   for (auto family :
        {RunBindings(), FlowBindings(), MesBindings(), FileBindings(), ResultBindings(),
         OptionBindings(), LevelBindings(), ColumnBindings(), CalcBindings(), LayoutBindings(),
-        StyleBindings(), SampleBindings(), PageBindings(), SheetBindings(), CrossBindings()})
+        StyleBindings(), SampleBindings(), PageBindings(), SheetBindings(), CrossBindings(),
+        ReadFileBindings()})
     all.insert(all.end(), family.begin(), family.end());
   return all;
 }

@@ -56,6 +56,8 @@ void AddCrossCase(TRepsRun& run, THors& h, bool isElse, const QString& conds,
                   const QString& heads);
 // What follows from the cross-tab's sub-keys for it and for its part.
 void FinishCross(TReportPart& p, THors& h);
+// READFILE of REPQ and its sub-keys.
+std::span<const TKeyBinding> ReadFileBindings();
 // The run-control and message keys.
 std::span<const TKeyBinding> MesBindings();
 // Pauses until a key is pressed; unless forced, only when pause on error is on. The prompt

@@ -1,0 +1,95 @@
+// READFILE in report scripts: a data file as the source of a report, its keys, and the errors
+// that stop the run with the file and line.
+#include "platform/rtl/codepage.h"
+#include "run_fixture.h"
+
+namespace {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class ReadFileKeys : public ReportFileTest {
+ protected:
+  QString DataFile(const QByteArray& bytes) {
+    const QString name = dir.filePath(QStringLiteral("data%1.txt").arg(++files));
+    QFile f(name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return name;
+  }
+  // The source keys of a report over the file with the given cell keys.
+  QString Source(const QString& file, const char* cells) {
+    return S("-REPQ \"\" FIELDS \"NAME, QTY i, PRICE f\" READFILE \"%1\" FILEFORMAT DATA CELLS %2 ")
+        .arg(file, S(cells));
+  }
+  int files = 0;
+};
+
+// A delimited file in code page 866 and the same records as fixed positions in UTF-8 make
+// the same report.
+TEST_F(ReadFileKeys, DataFilesAreReportSources) {
+  const QString oem = DataFile(ToCodePage(S("Ёлка;2;10,5\r\nЩит;-1;3\r\n"), TCodePage::Cp866));
+  const QByteArray a = BuildReport(
+      "TEXT", Source(oem,
+                     "FORMAT \"NAME,QTY\" \"VALUE+';'\" FORMAT PRICE \"VALUE+WHITESPACE\" "
+                     "DATAENCODING * OEM SEPARATORDECIMAL \",\"") +
+                  "-HEAD -TAIL LEGEND \"Всего:\"");
+  // Widths are bytes: "Ёлка" takes 8 of its 10 in UTF-8, "Щит" 6.
+  const QString utf8 = DataFile(S("Ёлка   2 10.5\nЩит    -1 3   \n").toUtf8());
+  const QByteArray b = BuildReport(
+      "TEXT", Source(utf8,
+                     "FORMAT * VALUE VALUELEN NAME 10 VALUELEN QTY 3 FORMAT PRICE "
+                     "\"VALUE+WHITESPACE\" VALUELEN PRICE 4 DATAENCODING * UTF8") +
+                  "-HEAD -TAIL LEGEND \"Всего:\"");
+  EXPECT_FALSE(a.isEmpty());
+  const QString text = FromAnsi(a);
+  EXPECT_TRUE(text.contains(S("Ёлка"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(S("10.5")));
+  EXPECT_TRUE(text.contains(S("13.5")));  // the total
+  EXPECT_EQ(FromAnsi(b).remove(' '), QString(text).remove(' '));
+  EXPECT_EQ(Var("LastErrText"), QString());
+}
+
+// By-name cells with a type rule and FOR: the rule by type reads the dates of every date
+// field, DATETYPE and DATEFORMAT decide the text.
+TEST_F(ReadFileKeys, RulesByTypeAndDateSettings) {
+  const QString file = DataFile("D=31-12-2024;N=x;D=01-02-2025;N=y;");
+  const QByteArray out = BuildReport(
+      "TEXT",
+      S("-REPQ \"\" FIELDS \"D d, N\" READFILE \"%1\" FILEFORMAT DATA CELLS RELATION ByName "
+        "FORMAT * \"NAME+'='+VALUE+';'\" DATAENCODINGBYTYPE Date ANSI DATETYPE Date "
+        "SEPARATORDATE - DATEFORMAT dd/mm/yyyy -WIDTH D 12 ")
+          .arg(file));
+  // The report shows dates in the program's short form.
+  const QString text = FromAnsi(out);
+  EXPECT_TRUE(text.contains(S("31.12.24"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(S("1.2.25")));
+}
+
+// A file that cannot be read stops the run with the reader's message, the file and the
+// line; no report file is left behind.
+TEST_F(ReadFileKeys, ReadErrorsStopTheRun) {
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    const char* said;
+  } cases[] = {
+      {"missing", QByteArray(), "Не найден файл: "},
+      {"bad number", "a;1;2\nb;x;3\n", "строка 2"},
+      {"NUL", QByteArray("a;1;2\n\0;1;2\n", 12), "нулевой байт"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString file =
+        c.bytes.isNull() ? dir.filePath(QStringLiteral("none.txt")) : DataFile(c.bytes);
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    EXPECT_FALSE(Run(S("-REPFORMAT TEXT -FILE \"%1\" ").arg(out) +
+                     Source(file, "FORMAT \"NAME,QTY\" \"VALUE+';'\" FORMAT PRICE "
+                                  "\"VALUE+WHITESPACE\"") +
+                     S("-REPBUILD")));
+    EXPECT_TRUE(messages.join('|').contains(S(c.said))) << messages.join('|').toStdString();
+    EXPECT_TRUE(Var("LastErrText").contains(S(c.said)));
+    EXPECT_FALSE(QFile::exists(out));
+  }
+}
+
+}  // namespace
