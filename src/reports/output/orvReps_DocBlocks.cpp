@@ -3,6 +3,7 @@
 #include "reports/lang/orvReps_Values.h"
 #include "reports/output/orvReps_DocWriters.h"
 #include "reports/output/orvReps_FormatWriter.h"
+#include "reports/output/orvReps_OdsDoc.h"
 
 namespace {
 
@@ -207,6 +208,14 @@ void TableOpen(TDocRun& run, int page, int columnsOfPage) {
   if (s.DeferFirstTableCall) {
     s.DeferredTableOpen = true;
     s.DeferFirstTableCall = false;
+  } else if (!s.TableOpen && run.Part->RepType == rtFlatODS) {
+    if (run.Part->Out && run.Part->Ods)
+      run.Pages->AddOutput(
+          page,
+          OdsTableOpen(*run.Part->Out, *run.Part->Ods, run.TableTag,
+                       run.OdsSheetName ? run.OdsSheetName() : QStringLiteral("Sheet 1"),
+                       run.Pages->Slot(columnsOfPage).MaskCols.get()),
+          okContent);
   } else if (!s.TableOpen) {
     run.Pages->AddOutput(page, QLatin1String("<table ") + run.TableTag + QLatin1Char('>'),
                          okContent);
@@ -222,6 +231,11 @@ void TableClose(TDocRun& run, int page) {
   if (s.DeferFirstTableCall) {
     s.DeferredTableOpen = false;
     s.DeferFirstTableCall = false;
+  } else if (s.TableOpen && run.Part->RepType == rtFlatODS) {
+    if (run.Part->Ods) {
+      run.Pages->AddOutput(page, OdsTableClose(*run.Part->Ods), okFrame);
+      if (run.OdsFinishSheet) run.OdsFinishSheet();
+    }
   } else if (s.TableOpen) {
     run.Pages->AddOutput(page, orvReps_DocWriters::TableClose(), okFrame);
   }

@@ -116,6 +116,10 @@ struct TDocRun {
   std::function<QString(int level, int page)> LegendText;
   // Told the style area about to be written (the run's output stage).
   std::function<void(int area)> OnArea;
+  // Flat ODS: the name of the sheet a table starts, and what a sheet leaves when its table
+  // ends.
+  std::function<QString()> OdsSheetName;
+  std::function<void()> OdsFinishSheet;
 };
 
 using TBreakProc = void (*)(TDocRun& run, int level, bool endOfPart);

@@ -40,7 +40,9 @@ qint64 TRepLines::SpoolThreshold = 256 * 1024;
 TRepLines::TRepLines() = default;
 TRepLines::~TRepLines() = default;
 
-void TRepLines::SetEncoding(bool markup, bool dos) { markup_ = markup, dos_ = dos; }
+void TRepLines::SetEncoding(bool markup, bool dos, bool utf8) {
+  markup_ = markup, dos_ = dos, utf8_ = utf8;
+}
 
 void TRepLines::InsertHeadLine(const QString& text) {
   HeadPos = std::clamp<qint32>(HeadPos, 0, static_cast<qint32>(head_.size()));
@@ -48,7 +50,17 @@ void TRepLines::InsertHeadLine(const QString& text) {
 }
 
 void TRepLines::Encode(QByteArray& into, const TRepLine& line) const {
-  orvReps_DocWriters::AppendEncodedLine(into, line.Text, markup_, dos_);
+  if (utf8_) {
+    // XML admits no control character but TAB, CR and LF: any other would lose the file.
+    QString t = line.Text;
+    for (QChar& c : t)
+      if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r') &&
+          c != QLatin1Char('\n'))
+        c = QLatin1Char('?');
+    into += t.toUtf8();
+  } else {
+    orvReps_DocWriters::AppendEncodedLine(into, line.Text, markup_, dos_);
+  }
   if (line.EndsLine) into += kCrLf;
 }
 
@@ -202,7 +214,7 @@ THRepsPage& THRepsPages::AddPage() {
 
 void THRepsPages::SetEncoding() {
   const bool markup = RepType == rtHTML || RepType == rtHExcel;
-  for (auto& p : pages_) p->Lines.SetEncoding(markup, Dos);
+  for (auto& p : pages_) p->Lines.SetEncoding(markup, Dos, RepType == rtFlatODS);
 }
 
 void THRepsPages::AttachSlots(THPageSlots& pageSlots) {

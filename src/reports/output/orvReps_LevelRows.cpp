@@ -19,6 +19,8 @@ std::unique_ptr<TVirRow> NewRow(TPageRowsPart& part, THPageSlot& slot, const QSt
   // Text rows print their rules when the level gives them.
   row->PrintTopLine = part.RepType == rtText && !top.isEmpty();
   row->PrintBottomLine = part.RepType == rtText && !bottom.isEmpty();
+  row->Out = part.Out;
+  row->Ods = part.Ods;
   return row;
 }
 
@@ -193,6 +195,8 @@ void BuildPageBodyRows(TPageRowsPart& part, int page, THPageSlot& slot) {
   slot.BodyRow = std::make_unique<TVirRow>(part.RepType, part.Styles, slot.MaskCols.get(),
                                            part.RowTopLine, part.RowBottomLine, part.MultiLine);
   slot.BodyRow->Outline = part.BodyOutline;
+  slot.BodyRow->Out = part.Out;
+  slot.BodyRow->Ods = part.Ods;
   if (part.CrossTabOrMultiHead) PlaceHeadRowRanges(part, page);
   TCols& cols = *part.Cols;
   int s = 0;
@@ -239,6 +243,8 @@ void BuildPageBodyRows(TPageRowsPart& part, int page, THPageSlot& slot) {
 
   slot.TitleRow = std::make_unique<TVirRow>(part.RepType, part.Styles, slot.MaskCols.get(),
                                             QString(), QString(), part.MultiLine);
+  slot.TitleRow->Out = part.Out;
+  slot.TitleRow->Ods = part.Ods;
   slot.Title->Props = part.TitleProps;
   slot.Title->Text.clear();
   if (s > 0) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 class TValOnDiaps;
+class TRepsOutput;
+struct TOdsSheetState;
 
 // The rows of one grouping level on one page; each is absent until the level asks for it.
 struct TGrpRow {
@@ -75,6 +77,9 @@ struct TPageRowsPart {
   TCellProp TitleProps;
   bool MultiLine = true;
   bool CrossTabOrMultiHead = false;
+  // Flat ODS: what its rows write through.
+  TRepsOutput* Out = nullptr;
+  TOdsSheetState* Ods = nullptr;
 };
 
 namespace orvReps_LevelRows {

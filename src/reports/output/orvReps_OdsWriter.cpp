@@ -2,7 +2,10 @@
 
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/orvReps_DocBlocks.h"
+#include "reports/output/orvReps_OdsDoc.h"
 #include "reports/output/orvReps_Output.h"
+#include "reports/output/orvReps_SheetWriter.h"
 #include "reports/output/orvReps_Styles.h"
 
 #include <QtCore/QMap>
@@ -16,9 +19,42 @@ const QString kCrLf = QStringLiteral("\r\n");
 // Twips as points with "." and the shortest general form.
 QString Pt(double twips) { return FloatToStrDot(twips / 20.0); }
 
+// BREAK Page: the next row starts a page; after the end of a part, a row of its own does.
+void PageBreak(TDocRun& run, int, bool endOfPart) {
+  if (orvReps_DocWriters::NothingSinceBreak(run) || !run.Part->Ods) return;
+  if (endOfPart && run.Pages->State(0).TableOpen) {
+    run.Pages->AddOutput(
+        0, QStringLiteral("<table:table-row table:style-name=\"rowPageBreak\"></table:table-row>"),
+        okPageBreak);
+  } else {
+    run.Part->Ods->PageBreakPending = true;
+  }
+  run.Pages->LastOutKind = okPageBreak;
+}
+
+// BREAK Sheet: the table ends with its sheet; the next row opens the next sheet.
+void SheetBreak(TDocRun& run, int, bool) {
+  if (orvReps_DocWriters::NothingSinceBreak(run)) return;
+  orvReps_DocWriters::TableClose(run, 0);
+  if (run.Part->Ods) run.Part->Ods->OutlineLevel = 0;
+  run.Pages->State(0).TableOpen = false;
+  orvReps_DocWriters::ResetSheetSettings(run);
+}
+
 }  // namespace
 
-void TOdsWriter::WriteRow(TVirRow&, QString&) const {}
+TBreakProc TOdsWriter::BreakProc(qint32 kind, bool) const {
+  switch (kind) {
+    case 1: return PageBreak;
+    case 2: return SheetBreak;
+    case 3: return orvReps_DocWriters::FileBreak;
+    default: return nullptr;
+  }
+}
+
+void TOdsWriter::WriteRow(TVirRow& row, QString& text) const {
+  if (row.Out && row.Ods) orvReps_VirRows::WriteSheetRow(row, text, row.Ods);
+}
 
 void TOdsWriter::WriteStyleSheet(const TRepStyles& list, QString& text, TRepsOutput& out,
                                  const TMaskSubCols* page, const TRepStyles* textList,

@@ -1,7 +1,7 @@
 #pragma once
-// The flat OpenDocument spreadsheet writer. Its style sheet (font faces, automatic and master
-// styles), FRAME definitions and cell pieces are here; its rows, tables and breaks are still
-// to come (a row writes nothing yet, and the format has no break).
+// The flat OpenDocument spreadsheet writer: its style sheet (font faces, automatic and master
+// styles), FRAME definitions, cell pieces, rows (through the spreadsheet row layout) and its
+// page and sheet breaks. The document frame is in orvReps_OdsDoc.h.
 #include "reports/output/orvReps_FormatWriter.h"
 
 class TOdsWriter : public TFormatWriter {
@@ -13,6 +13,7 @@ class TOdsWriter : public TFormatWriter {
   void WriteFrameText(TRepsOutput& out, ITextMetrics* canvas, QString& result,
                       const QString& definition, const QString& text, TFormatCommands* cmds,
                       int upTo, TRepStyles& styles) const override;
+  TBreakProc BreakProc(qint32 kind, bool hasSheetName) const override;
 };
 
 namespace orvReps_Styles {

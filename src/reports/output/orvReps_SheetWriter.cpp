@@ -2,12 +2,17 @@
 
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/output/orvReps_CellWriters.h"
+#include "reports/model/orvReps_Cols.h"
 #include "reports/output/orvReps_HtmlDoc.h"
+#include "reports/output/orvReps_OdsDoc.h"
 #include "reports/output/orvReps_Output.h"
 #include "reports/output/orvReps_Styles.h"
 #include "reports/output/orvReps_VirRows.h"
 
+#include "platform/rtl/datetime.h"
+
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -30,6 +35,43 @@ void SheetBreak(TDocRun& run, int level, bool) {
 }  // namespace
 
 void THExcelWriter::WriteRow(TVirRow& row, QString& text) const {
+  orvReps_VirRows::WriteSheetRow(row, text, nullptr);
+}
+
+namespace orvReps_VirRows {
+
+// The flat-ODS value of a cell that shows its column's value or total, typed; none for a
+// cell without a column or one that shows a caption.
+void SetOdsValue(TCellProp& p, const TVirCell& c) {
+  p.ValueType = 0;
+  p.ValueText.clear();
+  if (!c.Column) return;
+  const bool total = c.TextRef == &c.Column->TotalText;
+  if (!total && c.TextRef != &c.Column->Text) return;
+  const Variant& v = total ? c.Column->TotalValue : c.Column->Value;
+  if (v.IsEmpty() || v.IsNull()) return;
+  switch (c.Column->ValueType) {
+    case 3:
+    case 6:
+      p.ValueType = 6;
+      p.ValueText = orvReps_Lib::FloatToStrDot(v.ToDouble());
+      break;
+    case 5:
+      p.ValueType = 5;
+      p.ValueText = v.ToDouble() != 0 ? QStringLiteral("true") : QStringLiteral("false");
+      break;
+    case 11: {
+      const double d = v.ToDouble();
+      p.ValueType = 11;
+      p.ValueText = FormatDateTime(QStringLiteral("yyyy\"-\"mm\"-\"dd"), d);
+      if (d != std::floor(d)) p.ValueText += FormatDateTime(QStringLiteral("\"T\"hh:nn:ss"), d);
+      break;
+    }
+    default: break;
+  }
+}
+
+void WriteSheetRow(TVirRow& row, QString& text, TOdsSheetState* ods) {
   std::vector<TVirCell*> printed;
   for (const auto& c : row.Cells())
     if (c->Printed) printed.push_back(c.get());
@@ -71,7 +113,13 @@ void THExcelWriter::WriteRow(TVirRow& row, QString& text) const {
   }
   row.LastLine = qint16(last);
   for (int l = 0; l <= last; ++l) {
-    orvReps_VirRows::RowOpener(text, row.Outline);
+    if (ods) {
+      if (l > 0) text += QLatin1String("\r\n");
+      orvReps_DocWriters::OdsRowStart(text, *row.Out, *ods, row.Outline.Level, row.Outline.Hidden,
+                                        l);
+    } else {
+      orvReps_VirRows::RowOpener(text, row.Outline);
+    }
     int pos = 0;
     for (;;) {
       // Collection order on single-sub-row rows, sub-column order otherwise.
@@ -86,10 +134,13 @@ void THExcelWriter::WriteRow(TVirRow& row, QString& text) const {
         if (row.SingleSubRow) break;
       }
       if (!pick) break;
+      const int skipped = pick->FirstCol - pos;
       pos = pick->LastCol + 1;
       QString attrs;
       const int n = pick->LastCol - pick->FirstCol;
-      if (n >= 1 && !row.NoColSpan) attrs = QLatin1String("ColSpan=") + QString::number(n + 1);
+      if (n >= 1 && !row.NoColSpan)
+        attrs = ods ? QStringLiteral("table:number-columns-spanned=\"%1\"").arg(n + 1)
+                    : QLatin1String("ColSpan=") + QString::number(n + 1);
       const bool split = !pick->Lines.isEmpty();
       int span;
       if (!split || pick->Height == 0)
@@ -102,9 +153,25 @@ void THExcelWriter::WriteRow(TVirRow& row, QString& text) const {
         span = pick->LastLine - l + 1;
       if (span > 1) {
         if (!attrs.isEmpty()) attrs += QLatin1Char(' ');
-        attrs += QLatin1String("RowSpan=") + QString::number(span);
+        attrs += ods ? QStringLiteral("table:number-rows-spanned=\"%1\"").arg(span)
+                     : QLatin1String("RowSpan=") + QString::number(span);
       }
       const TCellProp& p = pick->Props();
+      if (ods) {
+        const bool split = !pick->Lines.isEmpty();
+        const int index = l == pick->FirstLine ? 0 : l - pick->FirstLine - pick->TopPad;
+        QString piece = !split ? pick->Text()
+                        : index >= 0 && index < pick->Lines.size() ? pick->Lines.at(index)
+                                                                   : QString();
+        TCellProp typed = p;
+        SetOdsValue(typed, *pick);
+        // A piece of a split text is no longer the column's value.
+        const bool whole = !split || pick->Lines.size() == 1;
+        orvReps_CellWriters::OdsCell(*row.Out, text, piece, attrs,
+                                     n >= 1 && !row.NoColSpan ? n : 0, typed, *row.Styles,
+                                     qMax(0, skipped), whole);
+        continue;
+      }
       if (!p.Formula.isEmpty()) {
         if (!attrs.isEmpty()) attrs += QLatin1Char(' ');
         attrs += QLatin1String("x:fmla=\"") + p.Formula + QLatin1Char('"');
@@ -118,10 +185,13 @@ void THExcelWriter::WriteRow(TVirRow& row, QString& text) const {
           index >= 0 && index < pick->Lines.size() ? pick->Lines.at(index) : QString();
       orvReps_CellWriters::HtmlExcelCell(text, piece, attrs, p, *row.Styles);
     }
+    if (ods) text += QLatin1String("</table:table-row>");
   }
   for (TVirCell* c : printed)
     if (c->SpanRows > 0) c->Piece += last + 1;
 }
+
+}  // namespace orvReps_VirRows
 
 QString THExcelWriter::TableOpen(const QString& tableTag, const TMaskSubCols* page) const {
   QString t = THtmlWriter::TableOpen(tableTag, page);

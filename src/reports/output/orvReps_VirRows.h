@@ -10,7 +10,9 @@
 #include <vector>
 
 class TRepStyles;
+class TRepsOutput;
 class TCol;
+struct TOdsSheetState;
 
 struct TVirCell {
   bool UseAltSeps = false;
@@ -81,6 +83,9 @@ class TVirRow {
   bool PrintTopLine = false, PrintBottomLine = false;
   QString TopLine, BottomLine;
   bool NoColSpan = false;
+  // Flat ODS: the run's output and the state of the sheet being written.
+  TRepsOutput* Out = nullptr;
+  TOdsSheetState* Ods = nullptr;
 
   int Count() const { return static_cast<int>(cells_.size()); }
   TVirCell& GetItem(int i) { return *cells_.at(i); }

@@ -178,8 +178,8 @@ void AfterRowHeight(TRepsRun& run) {
       rule.Condition = orvReps_CellWriters::CompileFormula(rf.Out(), condition);
     const QString height = rf.PendingRowHeight[2].trimmed();
     rule.Height = height.isEmpty() ? -1
-                                   : static_cast<qint32>(orvReps_CellWriters::ParseMeasure(
-                                         height, muMM, muMM, rf.Out().CharWidth));
+                                   : orvReps_CellWriters::ParseMeasure(height, muMM, muMM,
+                                                                       rf.Out().CharWidth);
     rf.RowSizeRules.push_back(std::move(rule));
     rf.RowSizeRulesPresent = true;
   }

@@ -34,7 +34,7 @@ struct TRowSizeTarget {
 struct TRowSizeRule {
   std::vector<TRowSizeTarget> Targets;
   std::shared_ptr<TCompileCode> Condition;
-  qint32 Height = 0;
+  double Height = 0;  // millimetres: 12.5 stays 12.5
 };
 class THRepsPages;
 

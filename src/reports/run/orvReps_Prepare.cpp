@@ -142,8 +142,10 @@ void KeyRepFormat(TRepsRun& run) {
   TReportPart& p = *rf.CurPart;
   p.HeadTag.clear();
   p.BodyTag.clear();
+  // The HTML table attributes would make a flat-ODS document malformed: its tag starts empty.
   p.TableTag =
-      type == rtHExcel
+      type == rtFlatODS ? QString()
+      : type == rtHExcel
           ? QStringLiteral("style=\"border:none\" cellspacing=0 cellpadding=0 BorderColor=Black")
           : QStringLiteral(
                 "style=\"border:none\" border=1 cellspacing=0 cellpadding=0 BorderColor=Black");

@@ -6,6 +6,7 @@
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_HPages.h"
 #include "reports/output/orvReps_HtmlDoc.h"
+#include "reports/output/orvReps_OdsDoc.h"
 #include "reports/output/orvReps_RepClasses.h"
 #include "reports/output/orvReps_VirRows.h"
 #include "reports/run/orvReps_ReadPass.h"
@@ -54,6 +55,7 @@ struct TReportSteps::TDocOut {
   QString PendingSheetName;
   bool SheetsWritten = false;
   TPartOut* Part = nullptr;
+  TOdsSheetState Ods;
 
   void StartFile();
   void CloseAndJoin();
@@ -143,6 +145,20 @@ void TReportSteps::TDocOut::WriteFile() {
     orvReps_DocWriters::WriteFrameset(host);
     SheetsWritten = false;
     s.PrintTitlesXml.clear();
+  } else if (Type == rtFlatODS) {
+    TRepsOutput& out = Rf.Out();
+    const THtmlDocSettings& s = HeadSettings();
+    orvReps_DocWriters::InsertHead(
+        Pages, orvReps_DocWriters::OdsHead(out, s, int(out.OdsSheetSettings.size()), s.ViewKind,
+                                           Part ? Part->Slots[0].MaskCols.get() : nullptr));
+    Pages.AddOutput(0, orvReps_DocWriters::OdsTail(), okFrame);
+    Pages.WriteFirstPage(FileName, Rf.AppendMode);
+    Pages.GetItem(0).Lines.ClearAll();
+    // The next file starts its sheets afresh.
+    for (QStringList* l : {&out.OdsSheetSettings, &out.OdsPageLayouts, &out.OdsHeaderTexts,
+                           &out.OdsFooterTexts})
+      l->clear();
+    out.SheetNames.reset();
   } else {
     if (Markup) {
       THtmlDocSettings& s = HeadSettings();
@@ -244,7 +260,14 @@ void TReportSteps::StartDocument(TRF& rf) {
   doc_ = std::make_unique<TDocOut>(rf);
   TDocOut& doc = *doc_;
   doc.Type = rf.Out().RepType;
-  doc.Markup = doc.Type == rtHTML || doc.Type == rtHExcel;
+  doc.Markup = doc.Type == rtHTML || doc.Type == rtHExcel || doc.Type == rtFlatODS;
+  // ROWHEIGHT: the rule of the stage and sheet row that a flat-ODS row line lands on.
+  doc.Ods.RowHeight = [&rf](int line) {
+    if (!rf.RowSizeRulesPresent) return -1.0;
+    const int row = (rf.FirstPageRowCount ? rf.FirstPageRowCount() : 0) + 1 + line;
+    double height = -1;
+    return rf.FindRowSizeRule(rf.OutputStage, row, rf.StageStartRow + 1, height) ? height : -1.0;
+  };
   THRepsPages& pages = doc.Pages;
   pages.RepType = doc.Type;
   pages.Dos = p.DosOutput;
@@ -307,6 +330,8 @@ void TReportSteps::PreparePart(TRF& rf) {
   rows.SheetMasks = &p.SheetMasks;
   rows.MaskWidths = p.MaskWidths;
   rows.TitleProps = BaseCellProp(rf.Out());
+  rows.Out = &rf.Out();
+  rows.Ods = &doc_->Ods;
   if (text) rows.RowBottomLine = p.UnderlineMask;
   po.Settings = PartPageSettings(p);
   pages.ApplyColumnMasks(p.Cols);
@@ -355,6 +380,28 @@ void TReportSteps::PreparePart(TRF& rf) {
     d.TitleRows.Freeze.Area = d.TitleRows.TitleStart.Area = d.TitleRows.TitleEnd.Area = saNone;
   }
   d.OnArea = [&rf](int area) { rf.SetOutputStage(area); };
+  d.OdsSheetName = [&rf, &p] {
+    TRepsOutput& out = rf.Out();
+    if (!out.SheetNames) out.SheetNames = std::make_unique<TSheetNames>();
+    QString name;
+    const int level = p.GroupBys.Count() - 1;
+    if (level >= 0 && p.GroupBys.GetItem(level).SheetName)
+      p.GroupBys.GetItem(level).SheetName->Execute(name, 10, 10, 10, false, nullptr, level);
+    else
+      name = QStringLiteral("Sheet %1").arg(out.SheetNames->Count() + 1);
+    QString used;
+    out.SheetNames->AddUnique(used, name);
+    return used;
+  };
+  d.OdsFinishSheet = [this, &rf] {
+    const THtmlDocSettings& s = doc_->HeadSettings();
+    TOdsSheetSetup setup;
+    setup.View = s;
+    setup.FreezeCols = qMax(0, s.FreezeCols);
+    setup.FreezeRows = s.FreezeRows;
+    setup.Paper = doc_->Pages.Paper;
+    orvReps_DocWriters::OdsFinishSheet(rf.Out(), doc_->Ods, setup);
+  };
   d.SetValueText = [&rf](TCol& c) {
     rf.CurCol = &c;
     c.Text = rf.ColValueToText(c, -1, c.Value, -1, c.Width, true);

@@ -130,8 +130,9 @@ TEST_F(FormatWriters, EachWriterMatchesItsGoldenFile) {
   }
 }
 
-// Flat ODS and RTF have their style sheets and FRAME definitions but no rows or breaks yet;
-// the other report types write no document at all.
+// RTF has its style sheets and FRAME definitions but no rows or breaks yet; a flat-ODS row
+// needs the sheet it is written into, and the format breaks pages, sheets and files. The
+// other report types write no document at all.
 TEST_F(FormatWriters, FormatsWithoutRowsWriteNothing) {
   for (TRepType t : {rtFlatODS, rtRTF}) {
     const TFormatWriter* w = FormatWriter(t);
@@ -147,7 +148,8 @@ TEST_F(FormatWriters, FormatsWithoutRowsWriteNothing) {
     QString line = QStringLiteral("left over");
     row.Write(line);
     EXPECT_EQ(line, QString());
-    for (int kind : {1, 2, 3}) EXPECT_EQ(w->BreakProc(kind, true), nullptr);
+    for (int kind : {1, 2, 3})
+      EXPECT_EQ(w->BreakProc(kind, true) != nullptr, t == rtFlatODS) << kind;
   }
   for (TRepType t : {rtNone, rtExcel, rtReps}) EXPECT_EQ(FormatWriter(t), nullptr);
 }

@@ -1,0 +1,119 @@
+// Flat OpenDocument spreadsheets of whole reports: golden files that xmllint accepts, and
+// LibreOffice reading back the values, Russian texts, totals, sheets, spans and row heights.
+#include "../run/run_fixture.h"
+#include "lo_reader.h"
+
+#include "platform/rtl/codepage.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
+
+namespace {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Grouped amounts with markup characters, a line break, a character outside code page 1251
+// and a control character.
+const char* const kData =
+    "-REPQ \"\" FIELDS \"GRP, NAME, AMOUNT f, QTY i\" "
+    "VALS \"Север,Ёлка <b>&,10.5,1\" VALS \"Север,Б,-2,2\" "
+    "VALS \"Юг,C\r\nD,4,5000000000\" VALS \"Юг,x\xe4\xb8\xad\x01y,,3\" ";
+const char* const kGrouped =
+    "-HEAD -TAIL LEGEND \"Всего:\" -GROUPBY GRP HEAD TAIL LEGEND \"Итого:\" %1 "
+    "-TOTAL AMOUNT Sum -TOTAL QTY Sum";
+
+class Fods : public ReportFileTest {
+ protected:
+  // extra: keys of the grouping level, then any others.
+  QString Build(const char* name, const QString& extra, const QString& level = {}) {
+    BuildReport(QStringLiteral("FLATODS"),
+                S(kData) + S(kGrouped).arg(level) + QLatin1Char(' ') + extra,
+                QString::fromLatin1(name));
+    EXPECT_EQ(testsupport::XmllintComplaints(last, false), QString()) << name;
+    return last;
+  }
+  QString Text(const QString& file) { return QString::fromUtf8(ReadBytes(file)); }
+  // A folder of its own for what LibreOffice writes.
+  QString OutDir(const char* name) {
+    const QString d = dir.filePath(QString::fromLatin1(name));
+    QDir().mkpath(d);
+    return d;
+  }
+};
+
+TEST_F(Fods, GroupedReportMatchesItsGoldenFile) {
+  const QString file = Build("grouped.fods", {});
+  const QByteArray got = ReadBytes(file);
+  if (qEnvironmentVariableIsSet("ORV_UPDATE_GOLDEN")) {
+    QFile g(Golden("grouped.fods"));
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(got);
+  } else {
+    EXPECT_EQ(got, ReadBytes(Golden("grouped.fods")));
+  }
+  const QString text = Text(file);
+  // Numbers are typed with their values; the control character is gone, markup escaped.
+  EXPECT_TRUE(text.contains(S("office:value-type=\"float\" office:value=\"10.5\"")));
+  EXPECT_TRUE(text.contains(S("office:value=\"5000000000\"")));
+  EXPECT_TRUE(text.contains(S("Ёлка &lt;b>&amp;")));
+  EXPECT_TRUE(text.contains(S("office:value=\"8.5\"")));  // a group's total
+  EXPECT_FALSE(text.contains(S("office:value-type=\"float\" office:value=\"10.5\"><text:p>AMOUNT")));
+  EXPECT_FALSE(text.contains(QChar(1)));
+}
+
+TEST_F(Fods, LibreOfficeReadsTheValuesBack) {
+  const QString file = Build("values.fods", {});
+  QString why;
+  const QStringList csv = lotest::SheetsAsCsv(file, OutDir("values"), &why);
+  ASSERT_EQ(csv.size(), 1) << why.toStdString();
+  const QList<QStringList> rows = lotest::ReadCsv(csv[0]);
+  QStringList lines;
+  for (const QStringList& r : rows) lines << r.join('|');
+  const QString all = lines.join('\n');
+  EXPECT_TRUE(all.contains(S("Ёлка <b>&|10.5|1"))) << all.toStdString();
+  EXPECT_TRUE(all.contains(S("Б|-2|2")));
+  EXPECT_TRUE(all.contains(S("|4|5000000000")));
+  EXPECT_TRUE(all.contains(S("x中?y")));
+  // Totals of the groups and of the report.
+  EXPECT_TRUE(all.contains(S("Итого:"))) << all.toStdString();
+  EXPECT_TRUE(all.contains(S("|8.5|3")));
+  EXPECT_TRUE(all.contains(S("|4|5000000003")));
+  EXPECT_TRUE(all.contains(S("|12.5|5000000006")));
+}
+
+TEST_F(Fods, SheetBreaksMakeNamedSheets) {
+  const QString file = Build("sheets.fods", {}, S("BREAK AfterAll \"Sheet:[*GRP]\""));
+  QString why;
+  const QStringList csv = lotest::SheetsAsCsv(file, OutDir("sheets"), &why);
+  ASSERT_EQ(csv.size(), 2) << why.toStdString();
+  const QString text = Text(file);
+  QStringList names;
+  const QRegularExpression re(S("<table:table table:name=\"([^\"]*)\""));
+  for (auto it = re.globalMatch(text); it.hasNext();) names << it.next().captured(1);
+  EXPECT_EQ(names, (QStringList{S("Север"), S("Юг")})) << names.join('/').toStdString();
+  EXPECT_TRUE(text.contains(S("<config:config-item config:name=\"HasSheetTabs\" "
+                              "config:type=\"boolean\">true</config:config-item>")));
+}
+
+// Row heights, frozen rows and column spans as LibreOffice keeps them when it writes the
+// document again.
+TEST_F(Fods, RowHeightsFrozenRowsAndSpansReadBack) {
+  const QString file =
+      Build("layout.fods", S("-ROWHEIGHT Body \"\" 12.5 -OPTIONS FREEZEROWS HHead"));
+  const QString text = Text(file);
+  EXPECT_TRUE(text.contains(S("table:style-name=\"RD_h12_5\""))) << text.toStdString();
+  // A headless LibreOffice keeps no view settings: the frozen rows are checked as written.
+  EXPECT_TRUE(text.contains(S("\"VerticalSplitPosition\" config:type=\"int\">1<")));
+  QString why;
+  const QStringList again = lotest::Convert(file, QStringLiteral("fods"), OutDir("layout"), &why);
+  ASSERT_EQ(again.size(), 1) << why.toStdString();
+  const QString lo = Text(again[0]);
+  bool height = false;
+  const QRegularExpression re(S("style:row-height=\"([0-9.]+(?:in|cm|mm|pt))\""));
+  for (auto it = re.globalMatch(lo); it.hasNext();)
+    height |= qAbs(lotest::ToMM(it.next().captured(1)) - 12.5) < 0.1;
+  EXPECT_TRUE(height) << lo.toStdString();
+  EXPECT_TRUE(lo.contains(S("table:number-columns-spanned")));
+}
+
+}  // namespace
