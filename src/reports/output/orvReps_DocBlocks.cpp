@@ -208,6 +208,8 @@ void TableOpen(TDocRun& run, int page, int columnsOfPage) {
   if (s.DeferFirstTableCall) {
     s.DeferredTableOpen = true;
     s.DeferFirstTableCall = false;
+  } else if (!s.TableOpen && run.Part->RepType == rtRTF) {
+    run.Pages->AddOutput(page, QStringLiteral("\\intbl"), okContent);
   } else if (!s.TableOpen && run.Part->RepType == rtFlatODS) {
     if (run.Part->Out && run.Part->Ods)
       run.Pages->AddOutput(
@@ -231,6 +233,8 @@ void TableClose(TDocRun& run, int page) {
   if (s.DeferFirstTableCall) {
     s.DeferredTableOpen = false;
     s.DeferFirstTableCall = false;
+  } else if (s.TableOpen && run.Part->RepType == rtRTF) {
+    run.Pages->AddOutput(page, QStringLiteral("\\pard"), okFrame);
   } else if (s.TableOpen && run.Part->RepType == rtFlatODS) {
     if (run.Part->Ods) {
       run.Pages->AddOutput(page, OdsTableClose(*run.Part->Ods), okFrame);

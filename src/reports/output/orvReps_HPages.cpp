@@ -1,5 +1,6 @@
 #include "reports/output/orvReps_HPages.h"
 
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/replacingfile.h"
 #include "reports/lang/orvReps_Errs.h"
 #include "reports/lang/orvReps_Lib.h"
@@ -40,8 +41,8 @@ qint64 TRepLines::SpoolThreshold = 256 * 1024;
 TRepLines::TRepLines() = default;
 TRepLines::~TRepLines() = default;
 
-void TRepLines::SetEncoding(bool markup, bool dos, bool utf8) {
-  markup_ = markup, dos_ = dos, utf8_ = utf8;
+void TRepLines::SetEncoding(bool markup, bool dos, bool utf8, bool rtf) {
+  markup_ = markup, dos_ = dos, utf8_ = utf8, rtf_ = rtf;
 }
 
 void TRepLines::InsertHeadLine(const QString& text) {
@@ -58,6 +59,19 @@ void TRepLines::Encode(QByteArray& into, const TRepLine& line) const {
           c != QLatin1Char('\n'))
         c = QLatin1Char('?');
     into += t.toUtf8();
+  } else if (rtf_) {
+    // RTF carries any character as a signed 16-bit \u with "?" for readers without it.
+    const TCodePage page = dos_ ? TCodePage::Cp866 : TCodePage::Cp1251;
+    for (const QChar c : line.Text) {
+      const int code = CharCode(c, page);
+      if (code >= 0 && (code >= 0x20 || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
+                        c == QLatin1Char('\n')))
+        into += char(code);
+      else if (code >= 0)
+        into += '?';
+      else
+        into += "\\u" + QByteArray::number(qint16(c.unicode())) + '?';
+    }
   } else {
     orvReps_DocWriters::AppendEncodedLine(into, line.Text, markup_, dos_);
   }
@@ -214,7 +228,7 @@ THRepsPage& THRepsPages::AddPage() {
 
 void THRepsPages::SetEncoding() {
   const bool markup = RepType == rtHTML || RepType == rtHExcel;
-  for (auto& p : pages_) p->Lines.SetEncoding(markup, Dos, RepType == rtFlatODS);
+  for (auto& p : pages_) p->Lines.SetEncoding(markup, Dos, RepType == rtFlatODS, RepType == rtRTF);
 }
 
 void THRepsPages::AttachSlots(THPageSlots& pageSlots) {

@@ -42,9 +42,9 @@ class TRepLines {
   static qint64 SpoolThreshold;
 
   // How lines become bytes: markup writes a character without a code as "&#N;"; dos
-  // selects code page 866 instead of 1251; utf8 (flat ODS) writes UTF-8. Set before the
-  // first line.
-  void SetEncoding(bool markup, bool dos, bool utf8 = false);
+  // selects code page 866 instead of 1251; utf8 (flat ODS) writes UTF-8; rtf writes such a
+  // character as "\uN?". Set before the first line.
+  void SetEncoding(bool markup, bool dos, bool utf8 = false, bool rtf = false);
 
   // Where the next document-head line goes among the head lines.
   qint32 HeadPos = 0;
@@ -70,7 +70,7 @@ class TRepLines {
   void Encode(QByteArray& into, const TRepLine& line) const;
   void Flush();
   void Spill(const QByteArray& bytes);
-  bool markup_ = false, dos_ = false, utf8_ = false;
+  bool markup_ = false, dos_ = false, utf8_ = false, rtf_ = false;
   QStringList head_;
   QByteArray pending_;
   std::unique_ptr<QTemporaryFile> spool_;

@@ -1,5 +1,7 @@
 #include "reports/output/orvReps_RtfWriter.h"
 
+#include "reports/output/orvReps_DocBlocks.h"
+#include "reports/output/orvReps_RtfDoc.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_Output.h"
@@ -92,7 +94,27 @@ void RtfFrame(TRepsOutput& out, ITextMetrics* canvas, QString& result, const QSt
 
 }  // namespace
 
-void TRtfWriter::WriteRow(TVirRow&, QString&) const {}
+void TRtfWriter::WriteRow(TVirRow& row, QString& text) const {
+  if (row.Out) orvReps_VirRows::WriteRtfRow(row, text, *row.Out);
+}
+
+namespace {
+
+// BREAK Page and BREAK Sheet: a new page, unless the part ends here (the next part's section
+// starts one).
+void RtfPageBreak(TDocRun& run, int, bool endOfPart) {
+  if (orvReps_DocWriters::NothingSinceBreak(run) || endOfPart) return;
+  orvReps_DocWriters::TableClose(run, 0);
+  run.Pages->AddOutput(0, QStringLiteral("\\pard\\page"), okPageBreak);
+  run.Pages->LastOutKind = okPageBreak;
+}
+
+}  // namespace
+
+TBreakProc TRtfWriter::BreakProc(qint32 kind, bool) const {
+  if (kind == 3) return orvReps_DocWriters::FileBreak;
+  return kind == 1 || kind == 2 ? RtfPageBreak : nullptr;
+}
 
 void TRtfWriter::WriteFrameText(TRepsOutput& out, ITextMetrics* canvas, QString& result,
                                 const QString& definition, const QString& text,

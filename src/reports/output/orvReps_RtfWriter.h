@@ -1,7 +1,6 @@
 #pragma once
-// The RTF writer. Its FRAME definitions (colours and fonts renumbered into the run's tables)
-// and cell pieces are here; its rows, tables and breaks are still to come (a row writes
-// nothing yet, and the format has no break).
+// The RTF writer: FRAME definitions (colours and fonts renumbered into the run's tables), cell
+// pieces, rows (orvReps_RtfDoc.h) and the page and file breaks.
 #include "reports/output/orvReps_FormatWriter.h"
 
 class TRtfWriter : public TFormatWriter {
@@ -10,4 +9,5 @@ class TRtfWriter : public TFormatWriter {
   void WriteFrameText(TRepsOutput& out, ITextMetrics* canvas, QString& result,
                       const QString& definition, const QString& text, TFormatCommands* cmds,
                       int upTo, TRepStyles& styles) const override;
+  TBreakProc BreakProc(qint32 kind, bool hasSheetName) const override;
 };

@@ -8,6 +8,7 @@
 #include "reports/output/orvReps_HtmlDoc.h"
 #include "reports/output/orvReps_OdsDoc.h"
 #include "reports/output/orvReps_RepClasses.h"
+#include "reports/output/orvReps_RtfDoc.h"
 #include "reports/output/orvReps_VirRows.h"
 #include "reports/run/orvReps_ReadPass.h"
 #include "reports/run/orvReps_SheetFiles.h"
@@ -145,6 +146,17 @@ void TReportSteps::TDocOut::WriteFile() {
     orvReps_DocWriters::WriteFrameset(host);
     SheetsWritten = false;
     s.PrintTitlesXml.clear();
+  } else if (Type == rtRTF) {
+    TRtfSectionView view;
+    view.Zoom = Rf.SheetOptions.Zoom;
+    view.ViewKind = Rf.ViewMode;
+    view.BlackAndWhite = Rf.SheetOptions.BlackAndWhite;
+    orvReps_DocWriters::InsertHead(
+        Pages, orvReps_DocWriters::RtfHead(Rf.Out(), Rf.Title, Pages.Dos) +
+                   orvReps_DocWriters::RtfSectionSetup(view, Pages.Paper));
+    Pages.AddOutput(0, orvReps_DocWriters::RtfTail(), okFrame);
+    Pages.WriteFirstPage(FileName, Rf.AppendMode);
+    Pages.GetItem(0).Lines.ClearAll();
   } else if (Type == rtFlatODS) {
     TRepsOutput& out = Rf.Out();
     const THtmlDocSettings& s = HeadSettings();
@@ -260,7 +272,8 @@ void TReportSteps::StartDocument(TRF& rf) {
   doc_ = std::make_unique<TDocOut>(rf);
   TDocOut& doc = *doc_;
   doc.Type = rf.Out().RepType;
-  doc.Markup = doc.Type == rtHTML || doc.Type == rtHExcel || doc.Type == rtFlatODS;
+  doc.Markup = doc.Type == rtHTML || doc.Type == rtHExcel || doc.Type == rtFlatODS ||
+               doc.Type == rtRTF;
   // ROWHEIGHT: the rule of the stage and sheet row that a flat-ODS row line lands on.
   doc.Ods.RowHeight = [&rf](int line) {
     if (!rf.RowSizeRulesPresent) return -1.0;

@@ -130,9 +130,9 @@ TEST_F(FormatWriters, EachWriterMatchesItsGoldenFile) {
   }
 }
 
-// RTF has its style sheets and FRAME definitions but no rows or breaks yet; a flat-ODS row
-// needs the sheet it is written into, and the format breaks pages, sheets and files. The
-// other report types write no document at all.
+// A flat-ODS or RTF row needs the run it is written for (the sheet, the colour and font
+// tables); both formats break pages, sheets and files. The other report types write no
+// document at all.
 TEST_F(FormatWriters, FormatsWithoutRowsWriteNothing) {
   for (TRepType t : {rtFlatODS, rtRTF}) {
     const TFormatWriter* w = FormatWriter(t);
@@ -149,7 +149,7 @@ TEST_F(FormatWriters, FormatsWithoutRowsWriteNothing) {
     row.Write(line);
     EXPECT_EQ(line, QString());
     for (int kind : {1, 2, 3})
-      EXPECT_EQ(w->BreakProc(kind, true) != nullptr, t == rtFlatODS) << kind;
+      EXPECT_NE(w->BreakProc(kind, true), nullptr) << kind;
   }
   for (TRepType t : {rtNone, rtExcel, rtReps}) EXPECT_EQ(FormatWriter(t), nullptr);
 }

@@ -1,0 +1,78 @@
+// RTF documents of whole reports: golden files, and LibreOffice reading back the texts,
+// values and totals as plain text.
+#include "../run/run_fixture.h"
+#include "lo_reader.h"
+
+#include "platform/rtl/codepage.h"
+
+#include <QtCore/QDir>
+
+namespace {
+
+QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+
+const char* const kData =
+    "-REPQ \"\" FIELDS \"GRP, NAME, AMOUNT f, QTY i\" "
+    "VALS \"Север,Ёлка {b},10.5,1\" VALS \"Север,Б,-2,2\" "
+    "VALS \"Юг,C\r\nD,4,5000000000\" VALS \"Юг,x\xe4\xb8\xad y,,3\" ";
+const char* const kGrouped =
+    "-HEAD -TAIL LEGEND \"Всего:\" -GROUPBY GRP HEAD TAIL LEGEND \"Итого:\" %1 "
+    "-TOTAL AMOUNT Sum -TOTAL QTY Sum ";
+
+class Rtf : public ReportFileTest {
+ protected:
+  QString Build(const char* name, const QString& extra, const QString& level = {}) {
+    BuildReport(QStringLiteral("RTF"), S(kData) + S(kGrouped).arg(level) + extra,
+                QString::fromLatin1(name));
+    return last;
+  }
+  QString OutDir(const char* name) {
+    const QString d = dir.filePath(QString::fromLatin1(name));
+    QDir().mkpath(d);
+    return d;
+  }
+  // The document as LibreOffice's plain text.
+  QString AsText(const QString& file, const char* name) {
+    QString why;
+    const QStringList made =
+        lotest::Convert(file, QStringLiteral("txt:Text (encoded):UTF8"), OutDir(name), &why);
+    EXPECT_EQ(made.size(), 1) << why.toStdString();
+    return made.isEmpty() ? QString() : QString::fromUtf8(ReadBytes(made[0]));
+  }
+};
+
+TEST_F(Rtf, GroupedReportMatchesItsGoldenFile) {
+  const QString file = Build("grouped.rtf", {});
+  const QByteArray got = ReadBytes(file);
+  if (qEnvironmentVariableIsSet("ORV_UPDATE_GOLDEN")) {
+    QFile g(Golden("grouped.rtf"));
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(got);
+  } else {
+    EXPECT_EQ(got, ReadBytes(Golden("grouped.rtf")));
+  }
+  EXPECT_TRUE(got.startsWith("{\\rtf1\\ansi\\ansicpg1251 "));
+  EXPECT_TRUE(got.trimmed().endsWith("}"));
+  // Braces of the data are escaped; a character outside 1251 is \u.
+  EXPECT_TRUE(got.contains(ToAnsi(S("Ёлка \\{b\\}"))));
+  EXPECT_TRUE(got.contains("x\\u20013?"));
+}
+
+TEST_F(Rtf, LibreOfficeReadsTheTextsBack) {
+  const QString text = AsText(Build("values.rtf", {}), "values");
+  for (const char* want : {"Ёлка {b}", "10.5", "Итого:", "8.5", "5000000003", "Всего:", "12.5",
+                           "5000000006", "x中 y"})
+    EXPECT_TRUE(text.contains(S(want))) << want << "\n" << text.toStdString();
+}
+
+// Page breaks and landscape: LibreOffice keeps the page setup when it writes RTF again.
+TEST_F(Rtf, PageBreaksAndLandscape) {
+  const QString file = Build("pages.rtf", S("-PAGE LANDSCAPE On"), S("BREAK AfterAll Page"));
+  const QByteArray got = ReadBytes(file);
+  EXPECT_TRUE(got.contains("\\lndscpsxn"));
+  EXPECT_EQ(got.count("\\pard\\page"), 1) << got.toStdString();  // between the groups only
+  const QString text = AsText(file, "pages");
+  EXPECT_TRUE(text.contains(S("Юг")));
+}
+
+}  // namespace
