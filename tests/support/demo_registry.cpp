@@ -3,6 +3,9 @@
 #include "db/orvdblists.h"
 #include "db/orvlib04.h"
 #include "db/orvzeossetup.h"
+#include "db/orvzeossplist.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/stringlist.h"
 
 namespace demoregistry {
 
@@ -35,6 +38,22 @@ TOrvDescList* LoadSetupTables(TZConnection* connection) {
   registry->AlignAllTitleLines();
   registry->UpdateLinks();
   return registry;
+}
+
+void SetAliasConnectionText(const QString& text) {
+  TOrvAliasList* all = orvdb::GetAliasList();
+  for (int i = 0; i < all->Count(); ++i)
+    if (all->Alias(i)->Param(QStringLiteral("CONNSTR")).isEmpty())
+      all->Alias(i)->ParamValues()->SetValues(QStringLiteral("CONNSTR"), text);
+}
+
+void BindList(TOrvZeosSPList& ds, TZConnection* connection, const QString& listId) {
+  TListDesc* list = orvdblists::GetDescList()->FindListDesc(listId);
+  if (list == nullptr) throw Exception(QStringLiteral("no list ") + listId);
+  ds.SetConnection(connection);
+  ds.SetListIDText(list->AliasID());
+  ds.SetProcExec(list->TableName() + QLatin1Char(' ') + list->Params);
+  ds.ListControl()->SetDesc(list);
 }
 
 }  // namespace demoregistry

@@ -7,6 +7,7 @@
 
 class TZConnection;
 class TOrvDescList;
+class TOrvZeosSPList;
 
 namespace demoregistry {
 
@@ -17,5 +18,9 @@ QString ConnectionText(const QString& host, const QString& database, const QStri
 void LoadAliases(TZConnection* connection);
 // Reads the setup tables into the registry, creating the registry when there is none.
 TOrvDescList* LoadSetupTables(TZConnection* connection);
+// Aliases without a connection text of their own reach the database by this one.
+void SetAliasConnectionText(const QString& text);
+// Binds a list dataset to a list of the registry with its call; raises for an unknown list.
+void BindList(TOrvZeosSPList& ds, TZConnection* connection, const QString& listId);
 
 }  // namespace demoregistry

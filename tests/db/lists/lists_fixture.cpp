@@ -43,20 +43,12 @@ TOrvDescList* LoadRegistry(TZConnection* connection) {
   demoregistry::LoadAliases(connection);
   TOrvDescList* registry = demoregistry::LoadSetupTables(connection);
   // The aliases reach the database by the login's text, as an installation's rows may say.
-  TOrvAliasList* all = orvdb::GetAliasList();
-  for (int i = 0; i < all->Count(); ++i)
-    if (all->Alias(i)->Param(QStringLiteral("CONNSTR")).isEmpty())
-      all->Alias(i)->ParamValues()->SetValues(QStringLiteral("CONNSTR"), DemoText());
+  demoregistry::SetAliasConnectionText(DemoText());
   return registry;
 }
 
 void BindList(TOrvZeosSPList& ds, TZConnection* connection, const QString& listId) {
-  TListDesc* list = orvdblists::GetDescList()->FindListDesc(listId);
-  if (list == nullptr) throw Exception(QStringLiteral("no list ") + listId);
-  ds.SetConnection(connection);
-  ds.SetListIDText(list->AliasID());
-  ds.SetProcExec(list->TableName() + QLatin1Char(' ') + list->Params);
-  ds.ListControl()->SetDesc(list);
+  demoregistry::BindList(ds, connection, listId);
 }
 
 void ResetDatabaseState() {
