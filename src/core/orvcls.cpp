@@ -59,6 +59,7 @@ bool SqlOleDbProvider = false;
 bool DesignerAllowed = true;
 bool SystemUser = false;
 bool SkipMainFormShow = false;
+bool AdminMode = false;
 
 namespace {
 TRootEnv* gOwnEnv = nullptr;  // the top environment this unit made

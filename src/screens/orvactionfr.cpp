@@ -1,18 +1,15 @@
 #include "orvactionfr.h"
 
+#include "core/orvcls.h"
 #include "fields.h"
 #include "orvrootf.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/messages.h"
 #include "script/orvlib99.h"
 
-namespace {
-bool gAdminMode = false;
-}
-
 namespace orvactionfr {
-bool AdminMode() { return gAdminMode; }
-void SetAdminMode(bool on) { gAdminMode = on; }
+bool AdminMode() { return orvcls::AdminMode; }
+void SetAdminMode(bool on) { orvcls::AdminMode = on; }
 }  // namespace orvactionfr
 
 ORV_DESCRIBE(TActionFrame) {
