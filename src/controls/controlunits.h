@@ -5,5 +5,9 @@ namespace orvdbnavigator {
 void Initialize();
 }  // namespace orvdbnavigator
 
+namespace orvdbgrid {
+void RegisterGridClasses();
+}  // namespace orvdbgrid
+
 // The controls' pictures (controls/glyphs), compiled in by controls/CMakeLists.txt.
 void RegisterControlResources();

@@ -1,0 +1,226 @@
+#include "controls/orvdbgrid.h"
+
+#include "db/orvdblists.h"
+#include "platform/classes/classregistry.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/rtl/scopeexit.h"
+
+ORV_DESCRIBE(TOrvCustomDBGrid) {
+  c.Implements<IEditRights>();
+  c.Implements<IAccessObject>();
+  c.Prop("Options", &TOrvCustomDBGrid::Options, &TOrvCustomDBGrid::SetOptions);
+  c.Prop("Columns", &TOrvCustomDBGrid::Columns).Stored(false);
+  c.Prop("HiddenFields", &TOrvCustomDBGrid::HiddenFields, &TOrvCustomDBGrid::SetHiddenFields);
+  c.Prop("ImageListFields", &TOrvCustomDBGrid::ImageListFields,
+         &TOrvCustomDBGrid::SetImageListFields);
+  c.Prop("ReadOnlyFields", &TOrvCustomDBGrid::ReadOnlyFields, &TOrvCustomDBGrid::SetReadOnlyFields);
+  c.Prop("VisibleFields", &TOrvCustomDBGrid::VisibleFields, &TOrvCustomDBGrid::SetVisibleFields);
+  c.Prop("HintFieldName", &TOrvCustomDBGrid::HintFieldName, &TOrvCustomDBGrid::SetHintFieldName);
+  c.Prop("SummaRedColor", &TOrvCustomDBGrid::SummaRedColor, &TOrvCustomDBGrid::SetSummaRedColor)
+      .Default(1);
+  c.Prop("AccessIdent", &TOrvCustomDBGrid::AccessIdent, &TOrvCustomDBGrid::SetAccessIdent);
+  c.Prop("HintRequest", &TOrvCustomDBGrid::HintRequest);
+  c.Prop("ScrollDisableInterval", &TOrvCustomDBGrid::ScrollDisableInterval,
+         &TOrvCustomDBGrid::SetScrollDisableInterval)
+      .Default(0);
+  c.Prop("NotKeyLocate", &TOrvCustomDBGrid::NotKeyLocate, &TOrvCustomDBGrid::SetNotKeyLocate)
+      .Default(0);
+  // One handler slot each, under both names.
+  c.Prop("OnColEnter", &TOrvCustomDBGrid::OnColEnter);
+  c.Prop("OnRowEnter", &TOrvCustomDBGrid::OnColEnter);
+  c.Prop("OnColExit", &TOrvCustomDBGrid::OnColExit);
+  c.Prop("OnRowExit", &TOrvCustomDBGrid::OnColExit);
+}
+
+TOrvCustomDBGrid::TOrvCustomDBGrid(TComponent* owner)
+    : TOrvCustomGrid(owner),
+      dataLink_(new TOrvGridDataLink(this)),
+      bookmarks_(new TOrvDBBookmarkList(this)) {
+  SetScrollBars(ssNone);
+}
+
+TOrvCustomDBGrid::~TOrvCustomDBGrid() {
+  EndFastScroll();
+  destroying_ = true;  // the link's last notifications find a grid with nothing to update
+  dataLink_->SetDataSource(nullptr);
+  delete dataLink_;
+  delete bookmarks_;
+}
+
+TTextVectors* TOrvCustomDBGrid::CreateVectors() {
+  return new TOrvDBGridVectors(this, TOrvDBPassthroughVector::StaticClass());
+}
+
+void TOrvCustomDBGrid::SetDataSource(TDataSource* source) {
+  if (source == dataLink_->DataSource()) return;
+  EndFastScroll();
+  if (EditorMode()) CommitEditor();
+  if (TDataSource* old = dataLink_->DataSource()) old->RemoveFreeNotification(this);
+  dataLink_->SetDataSource(source);
+  if (source != nullptr) source->FreeNotification(this);
+  LinkActive(dataLink_->Active());
+}
+
+TField* TOrvCustomDBGrid::SelectedField() {
+  const int index = GetVectorIndex();
+  TOrvDBVector* column = Columns()->GetVector(index);
+  return column != nullptr ? column->Field() : nullptr;
+}
+
+void TOrvCustomDBGrid::SelectField(TField* field) {
+  int found = -1;
+  for (int i = 0; i < Columns()->Count(); ++i)
+    if (Columns()->GetVector(i)->Field() == field) found = i;
+  if (found >= 0) SetSelectedIndex(found);
+}
+
+void TOrvCustomDBGrid::GetFieldCaption(QString& caption, TField* field) {
+  if (TPropDesc* desc = orvdblists::FieldPropDesc(field)) {
+    caption = desc->DisplayLabel();
+    return;
+  }
+  caption = field->DisplayLabel();
+  if (caption.isEmpty()) caption = field->FieldName();
+}
+
+bool TOrvCustomDBGrid::DoIsFieldVisible(TField* field) {
+  if (TPropControl* control = orvdblists::FieldPropControl(field))
+    return control->GetVisible(view_);
+  return field->Visible();
+}
+
+void TOrvCustomDBGrid::SetSummaRedColor(bool v) {
+  if (v == summaRedColor_) return;
+  summaRedColor_ = v;
+  Invalidate();
+}
+
+void TOrvCustomDBGrid::SetView(TGridSetup* view) {
+  if (view == view_) return;
+  view_ = view;
+  if (view_ != nullptr) {
+    if (auto* proxy = dynamic_cast<TComponent*>(static_cast<TObject*>(view_)))
+      proxy->FreeNotification(this);
+  }
+  RelayoutColumns();
+}
+
+void TOrvCustomDBGrid::Loaded() {
+  TOrvCustomGrid::Loaded();
+  RelayoutColumns();
+}
+
+void TOrvCustomDBGrid::Notification(TComponent* component, TOperation operation) {
+  TOrvCustomGrid::Notification(component, operation);
+  if (operation != opRemove) return;
+  if (component == fastScrollDataSet_) {
+    fastScrollHeld_ = false;
+    fastScrollDataSet_ = nullptr;
+  }
+  if (component == dataLink_->DataSource()) {
+    SetDataSource(nullptr);
+    return;
+  }
+  auto* field = dynamic_cast<TField*>(component);
+  if (field == nullptr) return;
+  if (dataLink_->TextColorField == field) dataLink_->TextColorField = nullptr;
+  const bool datasetGoing = field->DataSet() == nullptr ||
+                            field->DataSet()->ComponentState().Contains(csDestroying);
+  BeginLayout();
+  for (int i = 0; i < Columns()->Count(); ++i) Columns()->GetVector(i)->ForgetField(field);
+  if (datasetGoing)
+    EndLayoutQuiet();
+  else
+    EndLayout();
+}
+
+bool TOrvCustomDBGrid::IsMultiSelected() {
+  TDataSet* ds = DataSet();
+  if (ds == nullptr || (ds->IsEmpty() && ds->Eof())) return false;
+  if (!Options().Contains(dgMultiSelect) || !DataActive()) return false;
+  int index = 0;
+  return bookmarks_->Find(TOrvDBBookmarkList::ToText(ds->GetBookmark()), index);
+}
+
+void TOrvCustomDBGrid::ClearSelection() { bookmarks_->Clear(); }
+
+void TOrvCustomDBGrid::EditKeyPressed() {
+  TDataSet* ds = DataSet();
+  if (ds != nullptr && InEditOrInsert(ds->State())) ds->Post();
+}
+
+void TOrvCustomDBGrid::CommitEditor(bool flag) {
+  (void)flag;
+  if (!EditorMode() || !dataLink_->Active()) return;
+  if (EditorModified()) TOrvCustomGrid::CommitEditor();
+  if (dataLink_->Modified()) dataLink_->UpdateRecord();
+}
+
+void TOrvCustomDBGrid::CommitEditText(int col, int row, const QString& text) {
+  TOrvCustomGrid::CommitEditText(col, row, text);
+  if (dataLink_->Modified()) dataLink_->UpdateRecord();
+}
+
+// ---- TFCustomDBGrid ------------------------------------------------------------------
+
+ORV_DESCRIBE(TFCustomDBGrid) {}
+
+ORV_DESCRIBE(TFDBGrid) {
+  c.Prop("DataSource", &TFDBGrid::GetDataSource, &TFDBGrid::SetDataSource);
+}
+
+TFCustomDBGrid::TFCustomDBGrid(TComponent* owner) : TOrvCustomDBGrid(owner) {
+  SetScrollBars(ssBoth);
+}
+
+void TFCustomDBGrid::Scroll(int distance) {
+  (void)distance;
+  if (DataLink()->RecordCount() != GetLogicalRecordCount()) UpdateRowCount();
+  SyncCurrentRecord();
+  Invalidate();
+  UpdateVertScrollBar();
+}
+
+void TFCustomDBGrid::ApplyColumnWidths() {
+  for (int i = 0; i < Columns()->Count(); ++i) {
+    const int w = Columns()->GetVector(i)->Width();
+    const int cell = VectorToGrid(i);
+    if (cell < 0 || cell >= GetVectorCount()) continue;
+    if (Flipped())
+      SetRowHeights(cell, std::max(w, 0));
+    else
+      SetColWidths(cell, std::max(w, 0));
+  }
+}
+
+namespace orvdbgrid {
+
+void SetFormGridsVisibleFields(TComponent* form, const QString& fields) {
+  if (form == nullptr) return;
+  for (int i = 0; i < form->ComponentCount(); ++i)
+    if (auto* grid = dynamic_cast<TOrvCustomDBGrid*>(form->Components(i)))
+      grid->SetVisibleFields(fields);
+}
+
+bool IsNumericField(const TField* field) {
+  switch (field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFMTBcd: return true;
+    default: return false;
+  }
+}
+
+void RegisterGridClasses() {
+  RegisterClasses({TOrvDBVector::StaticClass(), TOrvDBPassthroughVector::StaticClass(),
+                   TOrvDBGridVectors::StaticClass(), TFDBGrid::StaticClass()});
+}
+
+}  // namespace orvdbgrid

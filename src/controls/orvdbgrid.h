@@ -1,0 +1,393 @@
+#pragma once
+// The data-aware grid: a custom grid whose columns are bound to the fields of a dataset
+// through a data link. The grid shows only the link's window of buffered records (one
+// screen), so a list of a million rows costs the grid no more than a list of ten; every
+// keyboard, mouse and scroll-bar move goes through the dataset (MoveByDistance), and the
+// current row always shows the dataset's current record.
+//
+// Columns (TOrvDBVector) answer text, edit text, width and read-only state from their field
+// and its description; which fields become columns comes from the list's grid view (or the
+// field list) through the collection's hidden/visible lists. The grid answers IEditRights
+// and IAccessObject; copy and paste are in orvdbgrid_clipboard.cpp.
+//
+// Units: orvdbgrid_link.cpp (link, field map, layout, moves), orvdbgrid_columns.cpp
+// (columns, bookmarks), orvdbgrid_rights.cpp (rights, access), orvdbgrid_clipboard.cpp.
+#include "controls/customgrid.h"
+#include "db/orvaccessutils.h"
+#include "db/orvdbintf.h"
+#include "platform/data/datasource.h"
+
+#include <vector>
+
+class TDataSet;
+class TField;
+class TGridSetup;
+class TListDescView;
+class TOrvCustomDBGrid;
+class TOrvDBVector;
+class TTimer;
+
+ORV_EVENT(THintRequest, void(int, int, QString&),
+          "procedure(X: Integer; Y: Integer; var HintText: string)")
+
+class TOrvGridDataLink : public TDataLink {
+ public:
+  explicit TOrvGridDataLink(TOrvCustomDBGrid* grid) : grid_(grid) {}
+
+  // More than this many mapped fields raise "Too many columns".
+  static constexpr int MaxMapped = 268435454;
+
+  int FieldCount() const { return int(map_.size()); }
+  // The field of column i; nullptr outside the map or for an unmapped (-1) entry.
+  TField* Fields(int i) const;
+  // The field's place in the map, -1 when it is not mapped.
+  int MapIndexOf(const TField* field) const;
+  // Sparse maps keep -1 for a name the dataset lacks; others raise "Field not found".
+  void AddMapping(const QString& fieldName);
+  void Add(TField* field);
+  void ClearMapping();
+  bool DefaultFields() const;
+  bool SparseMap() const { return sparse_; }
+  void SetSparseMap(bool v) { sparse_ = v; }
+  bool Modified() const { return modified_; }
+  void SetModified() { modified_ = true; }
+  bool InUpdateData() const { return inUpdateData_; }
+  // Esc: a modified editor falls back to the field, an unmodified record is cancelled.
+  void Reset();
+  TField* TextColorField = nullptr;
+
+ protected:
+  void ActiveChanged() override;
+  void DataSetChanged() override;
+  void DataSetScrolled(int distance) override;
+  void EditingChanged() override;
+  void FocusControl(TField*& field) override;
+  void LayoutChanged() override;
+  void RecordChanged(TField* field) override;
+  void UpdateData() override;
+
+ private:
+  TOrvCustomDBGrid* grid_;
+  std::vector<int> map_;
+  bool inUpdateData_ = false;
+  bool modified_ = false;
+  bool sparse_ = false;
+};
+
+// A column bound to one field of the grid's dataset.
+class TOrvDBVector : public TOrvVector {
+  ORV_CLASS(TOrvDBVector, TOrvVector)
+  explicit TOrvDBVector(TCollection* collection) : TOrvVector(collection) {}
+
+  // The bound field, bound lazily by name when the dataset has it.
+  TField* Field() const;
+  virtual void SetField(TField* field);
+  // The field whose value is shown: the display field's value names it (see the .cpp).
+  TField* ShownField() const;
+  const QString& FieldName() const { return GetName(); }
+  void SetFieldName(const QString& name);
+  TDataSet* DataSet() const;
+  TOrvCustomDBGrid* DBGrid() const;
+  QString OrderName;
+
+  QString GetDefaultCaption() const override;
+  TAlignment GetDefaultAlignment() const override;
+  bool GetDefaultImageDisplay() const override;
+  bool GetReadOnly() const override;
+  int GetDefaultWidth() const override;
+  TTextFormat* GetKindFormat(int kind) override;
+  bool CanEdit() const override;
+  int GetStateFlags() const override;
+  int GetMaxLength() const override;
+  QString GetEditMask() const override;
+  QString GetEditText() const override;
+  QString GetDisplayText() const override;
+  bool IsValidChar(QChar key) const override;
+  QChar GetPasswordChar() const override;
+  void SetEditText(const QString& text) override;
+  TFieldType GetDataType() const override;
+  bool IsNull() const override;
+  void GetValue(Variant& value) const override;
+  void AssignVector(TTextVector* source) override;
+  // The grid forgets a freed field through this.
+  void ForgetField(const TField* field);
+
+ private:
+  bool FieldReadOnlyRule(TField* field) const;
+  mutable TField* field_ = nullptr;
+  mutable TField* displayField_ = nullptr;
+  mutable bool displayLooked_ = false;
+  TTextFormat* formats_[5] = {};
+  bool formatLooked_[5] = {};
+};
+
+// The default columns the layout makes: their settings write through to the field.
+class TOrvDBPassthroughVector : public TOrvDBVector {
+  ORV_CLASS(TOrvDBPassthroughVector, TOrvDBVector)
+  explicit TOrvDBPassthroughVector(TCollection* collection) : TOrvDBVector(collection) {}
+  void SetField(TField* field) override;
+  void SetAlignment(TAlignment value) override;
+  void SetReadOnly(bool v) override;
+  void SetWidth(int v) override;
+  TTextTitle* CreateTitle(TCollection* collection) override;
+};
+
+class TOrvDBPassthroughColumnTitle : public TPassthroughVectorTitle {
+  ORV_CLASS(TOrvDBPassthroughColumnTitle, TPassthroughVectorTitle)
+  using TPassthroughVectorTitle::TPassthroughVectorTitle;
+  void SetCaption(const QString& v) override;
+};
+
+class TOrvDBGridVectors : public TOrvGridVectors {
+  ORV_CLASS(TOrvDBGridVectors, TOrvGridVectors)
+  TOrvDBGridVectors(TTextGrid* grid, TClass itemClass) : TOrvGridVectors(grid, itemClass) {}
+
+  TOrvDBVector* GetVector(int index) const {
+    return dynamic_cast<TOrvDBVector*>(ItemOrNil(index));
+  }
+  TOrvDBVector* Add() { return static_cast<TOrvDBVector*>(AddItem()); }
+  // The field of the column of that name; nullptr without such a column.
+  TField* FieldOfColumn(const QString& name) const;
+  // ";"-lists of field names (letter case ignored).
+  const QString& Hidden() const { return hidden_; }
+  void SetHidden(const QString& v);
+  const QString& ImageListFields() const { return imageFields_; }
+  void SetImageListFields(const QString& v);
+  const QString& ReadOnlyFields() const { return readOnly_; }
+  void SetReadOnlyFields(const QString& v);
+  const QString& VisibleFields() const { return visible_; }
+  void SetVisibleFields(const QString& v);
+  // Whether the field becomes a column under the hidden/visible lists.
+  bool FieldAdmitted(TField* field) const;
+  // The read-only list's rule for the name ("*" inverts it).
+  bool NameReadOnly(const QString& name) const;
+  bool InImageList(const QString& name) const;
+  // Every field (or every field view of the grid's View) as a column.
+  void Rebuild() override;
+  // True once columns were made or edited by hand (component text, scripts).
+  bool Customized() const { return customized_; }
+  void SetCustomized(bool v) { customized_ = v; }
+  TOrvCustomDBGrid* DBGrid() const;
+
+ private:
+  void ListChanged(bool clearColumns);
+  QString hidden_, imageFields_, readOnly_, visible_;
+  bool customized_ = false;
+};
+
+// The selected records as the dataset's bookmarks.
+class TOrvDBBookmarkList : public TOrvBookmarkList {
+ public:
+  explicit TOrvDBBookmarkList(TOrvCustomDBGrid* grid);
+  bool BookmarkValid(const QString& bookmark) override;
+  void EnableControls() override;
+  void RefreshPosition() override;
+  void DisableControls() override;
+  void CheckBrowseMode() override;
+  void DeleteRecordAt(const QString& bookmark) override;
+  int CompareBookmarks(const QString& a, const QString& b) override;
+  QString CurrentBookmark() override;
+  // The bookmark list speaks texts; the dataset, bytes.
+  static QString ToText(const QByteArray& bookmark) { return QString::fromLatin1(bookmark.toHex()); }
+  static QByteArray ToBytes(const QString& text) { return QByteArray::fromHex(text.toLatin1()); }
+
+ private:
+  TDataSet* DataSet() const;
+  TOrvCustomDBGrid* dbGrid_;
+};
+
+class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAccessObject {
+  ORV_CLASS(TOrvCustomDBGrid, TOrvCustomGrid)
+  ORV_INTERFACES
+  explicit TOrvCustomDBGrid(TComponent* owner);
+  ~TOrvCustomDBGrid() override;
+
+  static constexpr int AccessID = -300200;
+  enum : int { OpViewAccess = -9997521, OpEditAccess = -9997526, OpDeleteAccess = -9997527 };
+
+  TOrvGridDataLink* DataLink() const { return dataLink_; }
+  TDataSource* GetDataSource() const { return dataLink_->DataSource(); }
+  void SetDataSource(TDataSource* source);
+  TDataSet* DataSet() const { return dataLink_->DataSet(); }
+  TOrvDBGridVectors* Columns() const {
+    return static_cast<TOrvDBGridVectors*>(const_cast<TOrvCustomDBGrid*>(this)->Vectors());
+  }
+  TOrvDBVector* Column(int i) const { return Columns()->GetVector(i); }
+  TOrvDBVector* GetSelectedColumn() { return dynamic_cast<TOrvDBVector*>(GetSelectedVector()); }
+  TField* SelectedField();
+  void SelectField(TField* field);
+  TOrvDBBookmarkList* Bookmarks() const { return bookmarks_; }
+
+  // The collection's field lists.
+  QString HiddenFields() const { return Columns()->Hidden(); }
+  void SetHiddenFields(const QString& v) { Columns()->SetHidden(v); }
+  QString ImageListFields() const { return Columns()->ImageListFields(); }
+  void SetImageListFields(const QString& v) { Columns()->SetImageListFields(v); }
+  QString ReadOnlyFields() const { return Columns()->ReadOnlyFields(); }
+  void SetReadOnlyFields(const QString& v) { Columns()->SetReadOnlyFields(v); }
+  QString VisibleFields() const { return Columns()->VisibleFields(); }
+  void SetVisibleFields(const QString& v) { Columns()->SetVisibleFields(v); }
+
+  const QString& TextColorFieldName() const { return textColorFieldName_; }
+  const QString& HintFieldName() const { return hintFieldName_; }
+  void SetHintFieldName(const QString& v) { hintFieldName_ = v; }
+  bool SummaRedColor() const { return summaRedColor_; }
+  void SetSummaRedColor(bool v);
+  const QString& AccessIdent() const { return accessIdent_; }
+  void SetAccessIdent(const QString& v);
+  int ScrollDisableInterval() const { return scrollDisableInterval_; }
+  void SetScrollDisableInterval(int v);
+  bool NotKeyLocate() const { return notKeyLocate_; }
+  void SetNotKeyLocate(bool v) { notKeyLocate_ = v; }
+  TGridSetup* View() const { return view_; }
+  void SetView(TGridSetup* view);
+  bool AcquireFocus() const { return acquireFocus_; }
+  int RememberedRow() const { return rememberedRow_; }
+  bool LayoutChanging() const { return layoutChanging_; }
+  // The canvas column widths are measured on (a fixed-metric one in tests).
+  TCanvas* MeasureCanvasForColumns() { return MeasureCanvas(); }
+  bool IsFieldVisible(TField* field) { return DoIsFieldVisible(field); }
+  void SendKeyDown(quint16& key, TShiftState shift) { KeyDown(key, shift); }
+  // Writes a changed editor text back into the field (no post) so that a caller that posts
+  // or commits next loses nothing.
+  void CommitEditor(bool flag);
+  using TOrvCustomGrid::CommitEditor;
+
+  THintRequest HintRequest;
+  TNotifyEvent OnColEnter;
+  TNotifyEvent OnColExit;
+
+  // ---- Moves: every key, wheel and bar move of the grid goes through here.
+  void MoveByDistance(int distance);
+  // Ends a run of fast moves: the dataset's controls hear the moves again.
+  void EndFastScroll();
+  bool FastScrollHeld() const { return fastScrollHeld_; }
+  // The program-wide FASTSCROLL setting (0 off); read once per process.
+  static int FastScrollSetting();
+  static void ResetFastScrollSetting();
+
+  // ---- Edit rights and access
+  bool CanDelete() override;
+  bool CanEdit() override;
+  bool CanInsert() override;
+  void ApplyAccess() override;
+  int GetAccessID() override { return AccessID; }
+
+  // ---- The virtuals of the data grid
+  virtual void ColEnter() { OnColEnter(this); }
+  virtual void ColExit();
+  virtual void DataChanged();
+  virtual void EditingChanged();
+  virtual void GetFieldCaption(QString& caption, TField* field);
+  virtual bool DoIsFieldVisible(TField* field);
+  virtual int RecordColumns() { return 1; }
+  virtual void LinkActive(bool value);
+  virtual void RecordChanged(TField* field);
+  virtual void Scroll(int distance) = 0;
+  virtual void ApplyColumnWidths() = 0;
+  virtual void UpdateRowCount();
+  virtual void GetCellHint(QString& text, int x, int y);
+  // The columns laid out again (the dataset's layout changed, a field list changed).
+  void RelayoutColumns();
+
+  // ---- Overrides of the grid family
+  int GetRecordState() override;
+  TTextVectors* CreateVectors() override;
+  TColor GetCellColor(TGridVector* vector) override;
+  int GetCurrentRecord() override;
+  int GetIndicatorGlyph() override;
+  bool DataActive() override;
+  void SelectVector(int index) override { SetSelectedIndex(index); }
+  void MoveToRecord(int index) override { dataLink_->SetActiveRecord(index); }
+  bool IsMultiSelected() override;
+  void ClearSelection() override;
+  void RebuildVectors() override { InternalLayout(); }
+  void EditKeyPressed() override;
+  bool CanEditCell() override;
+  void Loaded() override;
+  void Notification(TComponent* component, TOperation operation) override;
+  void KeyDown(quint16& key, TShiftState shift) override;
+  void KeyUp(quint16& key, TShiftState shift) override;
+  bool DoMouseWheelDown(TShiftState shift, TPoint pos) override;
+  bool DoMouseWheelUp(TShiftState shift, TPoint pos) override;
+  void ScrollAction(int bar, int code, int pos) override;
+  void DoExit() override;
+  void DoMouseMove(TShiftState shift, int x, int y) override;
+
+  // Copy and paste (orvdbgrid_clipboard.cpp).
+  void CopyToClipboard(bool all, bool withTitles, QChar decimalSeparator, bool selectedOnly);
+  void PasteFromClipboard(TShiftState mode);
+
+ protected:
+  friend class TOrvGridDataLink;
+  friend class TOrvDBGridVectors;
+  void InternalLayout();
+  void DefineFieldMap();
+  void SetSelectedIndex(int index);
+  void KeepRow();
+  void UpdateVertScrollBar();
+  void VisualChange() override;
+  void WindowCreated() override;
+  bool SelectCell(int col, int row) override;
+  void CommitEditText(int col, int row, const QString& text) override;
+
+ private:
+  bool MapAdmits(TField* field);
+  void FastScrollPaused(TObject*) { EndFastScroll(); }
+  void AddMapped(TField* field, QString& textColorName);
+
+  TOrvGridDataLink* dataLink_;
+  TOrvDBBookmarkList* bookmarks_;
+  QString textColorFieldName_;
+  QString hintFieldName_;
+  bool columnChanging_ = false;
+  bool layoutChanging_ = false;
+  QString keyLocateText_;
+  int rememberedRow_ = 0;
+  bool summaRedColor_ = true;
+  bool keepRowBusy_ = false;
+  bool accessApplying_ = false;
+  QString accessIdent_;
+  int scrollDisableInterval_ = 0;
+  bool notKeyLocate_ = false;
+  TGridSetup* view_ = nullptr;
+  bool acquireFocus_ = true;
+  int hintVectorRow_ = -1, hintVectorCol_ = -1;
+  QString hintText_;
+  TGridCoord hintCell_{-1, -1};
+  // Fast scrolling holds one DisableControls of this dataset at most.
+  TDataSet* fastScrollDataSet_ = nullptr;
+  bool fastScrollHeld_ = false;
+  TTimer* fastScrollTimer_ = nullptr;
+  static int FastScrollSetting_;
+  // Row moves the grid makes itself (no dataset move), a column selection under way, a
+  // row count being recomputed.
+  bool syncing_ = false;
+  bool selecting_ = false;
+  bool inRowCount_ = false;
+  bool destroying_ = false;
+};
+
+// The grid scripts and stored forms name: the data grid with its data source published, the
+// window of records shown row by row.
+class TFCustomDBGrid : public TOrvCustomDBGrid {
+  ORV_CLASS(TFCustomDBGrid, TOrvCustomDBGrid)
+  explicit TFCustomDBGrid(TComponent* owner);
+  void Scroll(int distance) override;
+  void ApplyColumnWidths() override;
+};
+
+class TFDBGrid : public TFCustomDBGrid {
+  ORV_CLASS(TFDBGrid, TFCustomDBGrid)
+  explicit TFDBGrid(TComponent* owner) : TFCustomDBGrid(owner) {}
+};
+
+namespace orvdbgrid {
+// Every data grid owned by the form shows the fields the text names ("*": all, "": the
+// grid's own setting).
+void SetFormGridsVisibleFields(TComponent* form, const QString& fields);
+// Makes the grid classes known to component text and scripts.
+void RegisterGridClasses();
+// Whether a field type is numeric (clipboard, red negatives).
+bool IsNumericField(const TField* field);
+}  // namespace orvdbgrid

@@ -1,0 +1,63 @@
+#include "dbgrid_fixture.h"
+
+#include "core/orvcls.h"
+#include "db/orvdb.h"
+#include "db/orvdblists.h"
+#include "db/orvzeosdb.h"
+#include "db/orvzeossplist.h"
+#include "db/orvdatasource.h"
+#include "support/demo_db.h"
+#include "support/demo_registry.h"
+#include "support/test_support.h"
+
+namespace dbgridtest {
+
+std::unique_ptr<DbConnection> Observer() {
+  auto c = CreatePgConnection();
+  DbConnectParams p;
+  p.host = testsupport::PgHost();
+  p.database = testsupport::DemoDatabase();
+  p.user = testsupport::PgUser();
+  c->Open(p);
+  return c;
+}
+
+QString Scalar(DbConnection& c, const QString& sql) {
+  auto r = c.Execute(sql.toUtf8(), {}).rows;
+  if (!r || r->RowCount() == 0 || r->IsNull(0, 0)) return QStringLiteral("<null>");
+  const QByteArrayView v = r->Cell(0, 0);
+  return QString::fromUtf8(v.data(), v.size());
+}
+
+void DemoList::SetUp() {
+  if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no PostgreSQL cluster";
+  orvdblists::FreeDescList();
+  orvdb::ResetState();
+  orvcls::DBKind = 0;
+  const QString text =
+      demoregistry::ConnectionText(testsupport::PgHost(), testsupport::DemoDatabase(), "orv",
+                                   testsupport::DemoPassword("orv"));
+  connection = orvzeosdb::GetConnection(text);
+  demoregistry::LoadAliases(connection);
+  demoregistry::LoadSetupTables(connection);
+  demoregistry::SetAliasConnectionText(text);
+  owner = std::make_unique<TComponent>(nullptr);
+}
+
+void DemoList::TearDown() {
+  owner.reset();
+  orvdblists::FreeDescList();
+  orvdb::ResetState();
+  orvcls::DBKind = 0;
+}
+
+void DemoList::Open(const QString& listId) {
+  list = new TOrvZeosSPList(owner.get());
+  demoregistry::BindList(*list, connection, listId);
+  source = new TOrvDataSource(owner.get());
+  source->SetDataSet(list);
+  list->Open();
+  grid = GridOver<TReadingGrid>(owner.get(), source);
+}
+
+}  // namespace dbgridtest

@@ -1,0 +1,59 @@
+#pragma once
+// The data grid over a list of the demo installation: the demo connection as user orv, the
+// registry read as a login reads it, a list dataset bound to its list with a data source, and
+// a grid of a fixed client size over it. GridOver makes a grid for any dataset.
+#include "controls/orvdbgrid.h"
+
+#include "platform/data/dbdriver.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+class TDataSource;
+class TOrvDataSource;
+class TOrvZeosSPList;
+class TZConnection;
+
+namespace dbgridtest {
+
+// A grid of 640 x 400 client pixels over the data source (two-phase construction done).
+template <class G = TFDBGrid>
+G* GridOver(TComponent* owner, TDataSource* source) {
+  auto* grid = new G(owner);
+  grid->AfterConstruction();
+  grid->SetViewportSize(640, 400);
+  grid->SetDataSource(source);
+  return grid;
+}
+
+// Keeps the list positions the grid asks the dataset for (its rows while painting).
+class TReadingGrid : public TFDBGrid {
+ public:
+  using TFDBGrid::TFDBGrid;
+  void MoveToRecord(int index) override {
+    Reads.insert(DataLink()->FirstRecord() + index);
+    TFDBGrid::MoveToRecord(index);
+  }
+  std::set<int> Reads;
+};
+// A superuser session outside the client's transactions.
+std::unique_ptr<DbConnection> Observer();
+QString Scalar(DbConnection& c, const QString& sql);
+
+class DemoList : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Opens the list (listId) as user orv, with its data source and a grid over it.
+  void Open(const QString& listId);
+
+  std::unique_ptr<TComponent> owner;
+  TZConnection* connection = nullptr;
+  TOrvZeosSPList* list = nullptr;
+  TOrvDataSource* source = nullptr;
+  TReadingGrid* grid = nullptr;
+};
+
+}  // namespace dbgridtest
