@@ -65,6 +65,7 @@ const std::vector<orvenv::TStartEntry>& StartList() {
       {"orvlookup", &orvlookup::Initialize, &orvlookup::Finalize},
       {"forms", &InitializeForms, nullptr},
       {"orvdbnavigator", &orvdbnavigator::Initialize, nullptr},
+      {"orvdbgrid", &orvdbgrid::RegisterGridClasses, nullptr},
       {"orvaccessutils", &orvaccessutils::Initialize, &orvaccessutils::Finalize},
       {"orvaccessctrls", &orvaccessctrls::Initialize, nullptr},
       {"orvopf", &orvopf::RegisterRuntimeLibrary, nullptr},

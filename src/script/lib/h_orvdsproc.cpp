@@ -2,6 +2,7 @@
 
 #include "controls/dbtreeview.h"
 #include "controls/orvpanels.h"
+#include "controls/orvdbgrid.h"
 #include "controls/orvgroupbox.h"
 #include "controls/orvpanels.h"
 #include "controls/orvsplitter.h"
@@ -245,9 +246,9 @@ void RegisterDataSetBindings() {
   orvcls::RegisterClasses({TOrvLookup::StaticClass(), TOrvLookupZeos::StaticClass()});
 }
 
-// The data grid TFDBGrid takes its place after the splitter panel when it comes.
 void RegisterControlClasses() {
   orvcls::RegisterClasses({TOrvPanel::StaticClass(), TOrvGroupBox::StaticClass(),
-                           TOrvFilterGroupBox::StaticClass(), TSplitterPanel::StaticClass()});
+                           TOrvFilterGroupBox::StaticClass(), TSplitterPanel::StaticClass(),
+                           TFDBGrid::StaticClass()});
 }
 }  // namespace h_orvdsproc
