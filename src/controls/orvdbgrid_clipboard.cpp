@@ -6,6 +6,7 @@
 // starts without the rights it needs, and a clipboard too long to paste at once is refused.
 #include "controls/orvdbgrid.h"
 
+#include "core/adminmode.h"
 #include "core/orvcls.h"
 #include "core/orvmsg.h"
 #include "db/orvaccessobj.h"

@@ -1,5 +1,7 @@
 #include "orvcls.h"
 
+#include "core/adminmode.h"
+
 #include "core/orvenv.h"
 #include "platform/classes/events.h"
 #include "platform/rtl/exceptions.h"

@@ -280,9 +280,6 @@ extern bool SqlOleDbProvider;  // the connection text names the SQLOLEDB provide
 extern bool DesignerAllowed;   // the user may use the run-time designer
 extern bool SystemUser;        // the user is ORV
 extern bool SkipMainFormShow;  // the main form skips its base show step
-// Administration mode (set at login for the system user): grids paste and fill columns
-// whatever the edit rights say, and "Все поля" is offered.
-extern bool AdminMode;
 
 enum : int { dbkUnknown = 0, dbkMSSQL = 1, dbkOracle = 2, dbkPostgres = 3 };
 

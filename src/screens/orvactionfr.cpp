@@ -1,5 +1,6 @@
 #include "orvactionfr.h"
 
+#include "core/adminmode.h"
 #include "core/orvcls.h"
 #include "fields.h"
 #include "orvrootf.h"

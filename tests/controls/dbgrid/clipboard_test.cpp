@@ -3,6 +3,7 @@
 // name the line and the column, and the rights a paste needs.
 #include "dbgrid_fixture.h"
 
+#include "core/adminmode.h"
 #include "core/orvcls.h"
 #include "db/orvzeossplist.h"
 #include "db/orvdatasource.h"
