@@ -183,6 +183,8 @@ void TFCustomDBGrid::Scroll(int distance) {
 }
 
 void TFCustomDBGrid::ApplyColumnWidths() {
+  // The indicator column holds one glyph (9 pixels wide) with a margin.
+  if (Options().Contains(dgIndicator) && !Flipped()) SetColWidths(0, 14);
   for (int i = 0; i < Columns()->Count(); ++i) {
     const int w = Columns()->GetVector(i)->Width();
     const int cell = VectorToGrid(i);
