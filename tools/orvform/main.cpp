@@ -1,8 +1,12 @@
-// orvform FILE [--root form|frame|module] [--png OUT]: reads a component-text file into a live
-// form, frame or data module offscreen, lists every component with its class and bounds after
-// alignment, and writes a form or frame as a PNG. Event names in the text are accepted without
-// being bound, so any stored root opens.
+// orvform FILE [--root form|frame|module] [--db CONNINFO] [--png OUT]: reads a component-text
+// file into a live form, frame or data module offscreen, lists every component with its class
+// and bounds after alignment, and writes a form or frame as a PNG. Event names in the text are
+// accepted without being bound, so any stored root opens. With --db the root's connections
+// reach that database and its datasets open, so the picture shows data.
 #include "../cli.h"
+#include "controls/controlunits.h"
+#include "platform/data/dataset.h"
+#include "platform/data/zconnection.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/comptext.h"
 #include "platform/classes/reader.h"
@@ -13,6 +17,7 @@
 #include "platform/ui/uiclasses.h"
 
 #include <QtCore/QFile>
+#include <libpq-fe.h>
 #include <QtCore/QHash>
 #include <QtWidgets/QApplication>
 
@@ -23,13 +28,44 @@
 namespace {
 
 const char kUsage[] =
-    "usage: orvform FILE [--root form|frame|module] [--png OUT]\n"
+    "usage: orvform FILE [--root form|frame|module] [--db CONNINFO] [--png OUT]\n"
     "Reads the component text of FILE into a form, frame or data module offscreen, lists\n"
     "every component with its class and bounds, and with --png draws the form or frame\n"
     "into OUT. The root's kind follows its class: a registered class says it, else a class\n"
     "name with \"Frame\" in it is a frame, one with \"Module\" a data module, any other a\n"
-    "form; --root overrides that. Exit codes: 0 done, 1 the text cannot be read into the\n"
-    "root, 2 bad arguments or an unreadable file.\n";
+    "form; --root overrides that. --db gives every connection of the root the host, port,\n"
+    "database and user of a libpq connection string (the password comes from PGPASSWORD or\n"
+    "a password file) and opens every dataset. Exit codes: 0 done, 1 the text cannot be\n"
+    "read into the root or its data cannot be opened, 2 bad arguments or an unreadable file.\n";
+
+// The host, port, database and user of a libpq connection string; false when it does not
+// parse. A password is left to libpq's own sources.
+bool ApplyConninfo(TZConnection* c, const QString& conninfo) {
+  PQconninfoOption* opts = PQconninfoParse(conninfo.toUtf8().constData(), nullptr);
+  if (opts == nullptr) return false;
+  for (PQconninfoOption* o = opts; o->keyword != nullptr; ++o) {
+    if (o->val == nullptr) continue;
+    const QString k = QString::fromLatin1(o->keyword), v = QString::fromUtf8(o->val);
+    if (k == QLatin1String("host")) c->SetHostName(v);
+    if (k == QLatin1String("port")) c->SetPort(v.toInt());
+    if (k == QLatin1String("dbname")) c->SetDatabase(v);
+    if (k == QLatin1String("user")) c->SetUser(v);
+  }
+  PQconninfoFree(opts);
+  return true;
+}
+
+// Connects the root's connections to the database and opens its datasets.
+void OpenData(TComponent* root, const QString& conninfo) {
+  for (TComponent* c : root->ComponentList())
+    if (auto* connection = dynamic_cast<TZConnection*>(c)) {
+      if (!ApplyConninfo(connection, conninfo))
+        throw Exception(QStringLiteral("--db: not a connection string"));
+      connection->Connect();
+    }
+  for (TComponent* c : root->ComponentList())
+    if (auto* dataSet = dynamic_cast<TDataSet*>(c)) dataSet->Open();
+}
 
 enum class RootKind { Form, Frame, Module };
 
@@ -89,16 +125,19 @@ int main(int argc, char** argv) {
   // The arguments are read before Qt sees them: Qt takes some options of its own.
   const char* fileName = nullptr;
   const char* png = nullptr;
+  const char* db = nullptr;
   bool kindGiven = false;
   RootKind kind = RootKind::Form;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (orvcli::IsHelp(argv[i])) return orvcli::Help(kUsage);
-    if (a == "--png" || a == "--root") {
+    if (a == "--png" || a == "--root" || a == "--db") {
       if (i + 1 >= argc)
         return orvcli::UsageError("orvform", (a + " needs a value").c_str(), kUsage);
       if (a == "--png")
         png = argv[++i];
+      else if (a == "--db")
+        db = argv[++i];
       else if (!ParseKind(argv[++i], kind))
         return orvcli::UsageError("orvform", "--root takes form, frame or module", kUsage);
       else
@@ -123,6 +162,7 @@ int main(int argc, char** argv) {
   DescribeRuntimeClasses();
   RegisterDataClasses();
   RegisterUIClasses();
+  orvdbgrid::RegisterGridClasses();
   TApplication app(nullptr);
   try {
     TTextObject parsed = ParseComponentText(text);
@@ -138,6 +178,7 @@ int main(int argc, char** argv) {
     TReader reader;
     reader.OnFindMethod = &Unbound;
     reader.ReadRootComponent(parsed, root);
+    if (db != nullptr) OpenData(root, QString::fromLocal8Bit(db));
     TCustomForm* drawn = dynamic_cast<TCustomForm*>(root);
     if (auto* frame = dynamic_cast<TCustomFrame*>(root)) {
       drawn = static_cast<TCustomForm*>(CreateNewOfClass(TForm::StaticClass(), &app));
@@ -149,7 +190,12 @@ int main(int argc, char** argv) {
     if (drawn != nullptr) drawn->Widget();
     List(root, 0);
     for (TComponent* c : root->ComponentList()) {
-      if (dynamic_cast<TControl*>(c) == nullptr)
+      if (dynamic_cast<TControl*>(c) != nullptr) continue;
+      auto* dataSet = dynamic_cast<TDataSet*>(c);
+      if (dataSet != nullptr && dataSet->Active())
+        std::printf("%s: %s, %d records\n", qPrintable(c->Name()), qPrintable(c->ClassName()),
+                    dataSet->RecordCount());
+      else
         std::printf("%s: %s\n", qPrintable(c->Name()), qPrintable(c->ClassName()));
     }
     if (png != nullptr) drawn->RenderToPng(QString::fromLocal8Bit(png));
