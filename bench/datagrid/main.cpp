@@ -1,0 +1,228 @@
+// The data grid over a live list dataset against QTableView over a QSqlQueryModel (QPSQL),
+// the same query of ROWS rows x 10 columns, same size and row height, offscreen:
+//   - time to first paint: open the data (ours: the list dataset; Qt: setQuery) and paint
+//     once into a QImage;
+//   - 1,000 page-downs, each followed by a paint (ours through the grid's bar, which moves
+//     the dataset; Qt's view fetches more rows as it goes);
+//   - memory: what the grid adds over its open dataset for 1,000 rows and for ROWS rows, and
+//     what the dataset itself takes (resident size, /proc/self/statm).
+// The table bench_grid_rows (made by bench/datagrid/run) holds the rows.
+// Targets: first paint <= 1.0x and page-downs <= 1.0x the Qt pair; the grid adds nothing per
+// row.
+//
+//   bench_datagrid --host H --db NAME [--user U] [--rows N]
+#include "controls/orvdbgrid.h"
+#include "db/orvzeossplist.h"
+#include "db/orvzeosdb.h"
+#include "platform/classes/rtlclasses.h"
+#include "platform/data/datasource.h"
+#include "platform/data/zconnection.h"
+#include "support/demo_bench.h"
+#include "support/demo_registry.h"
+
+#include <QtGui/QImage>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQueryModel>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTableView>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+constexpr int kWidth = 1000, kHeight = 700, kRowHeight = 20, kColWidth = 90;
+
+long ResidentKb() {
+  std::ifstream f("/proc/self/statm");
+  long size = 0, resident = 0;
+  f >> size >> resident;
+  return resident * 4;
+}
+
+QString Query(int rows) {
+  return QStringLiteral("SELECT * FROM bench_grid_rows WHERE id <= %1 ORDER BY id").arg(rows);
+}
+
+struct TOurs {
+  TComponent owner{nullptr};
+  TOrvZeosSPList* list = nullptr;
+  TDataSource* source = nullptr;
+  TFDBGrid* grid = nullptr;
+  QWidget* widget = nullptr;
+
+  void Open(TZConnection* connection, int rows) {
+    list = new TOrvZeosSPList(&owner);
+    list->SetConnection(connection);
+    list->SetSQLText(Query(rows));
+    list->Open();
+  }
+  void Show() {
+    source = new TDataSource(&owner);
+    source->SetDataSet(list);
+    grid = new TFDBGrid(&owner);
+    grid->AfterConstruction();
+    grid->SetDefaultRowHeight(kRowHeight - 1);
+    grid->SetDefaultColWidth(kColWidth - 1);
+    grid->SetBounds(0, 0, kWidth, kHeight);
+    grid->SetDataSource(source);
+    widget = grid->Widget();
+    widget->resize(kWidth, kHeight);
+    widget->show();
+    QApplication::processEvents();
+    auto* area = static_cast<QAbstractScrollArea*>(widget);
+    grid->SetViewportSize(area->viewport()->width(), area->viewport()->height());
+  }
+};
+
+struct TQt {
+  QSqlQueryModel* model = nullptr;
+  QTableView* view = nullptr;
+  void Open(int rows) {
+    model = new QSqlQueryModel;
+    model->setQuery(Query(rows), QSqlDatabase::database());
+    if (model->lastError().isValid()) {
+      std::fprintf(stderr, "QPSQL: %s\n", qPrintable(model->lastError().text()));
+      std::exit(1);
+    }
+  }
+  void Show() {
+    view = new QTableView;
+    view->setModel(model);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    view->horizontalHeader()->setDefaultSectionSize(kColWidth);
+    view->resize(kWidth, kHeight);
+    view->show();
+    QApplication::processEvents();
+  }
+  ~TQt() {
+    delete view;
+    delete model;
+  }
+};
+
+template <class F>
+double Seconds(F&& f) {
+  const double t0 = BenchNow();
+  f();
+  return BenchNow() - t0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  DescribeRuntimeClasses();
+  orvdbgrid::RegisterGridClasses();
+  DemoBenchArgs args;
+  if (!args.Parse(app.arguments(), "bench_datagrid")) return 2;
+  int rows = 1000000;
+  const QStringList a = app.arguments();
+  for (int i = 1; i + 1 < a.size(); ++i)
+    if (a[i] == QLatin1String("--rows")) rows = a[i + 1].toInt();
+  TZConnection* connection =
+      orvzeosdb::GetConnection(demoregistry::ConnectionText(args.host, args.db, args.user));
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));
+  db.setHostName(args.host);
+  db.setDatabaseName(args.db);
+  db.setUserName(args.user);
+  if (!db.open()) {
+    std::fprintf(stderr, "QPSQL: %s\n", qPrintable(db.lastError().text()));
+    return 1;
+  }
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+
+  // Warm-up: fonts, styles and the drivers' first statements are paid once for both.
+  {
+    TOurs o;
+    o.Open(connection, 10);
+    o.Show();
+    o.widget->render(&image);
+    TQt q;
+    q.Open(10);
+    q.Show();
+    q.view->render(&image);
+  }
+
+  // Memory first, before the timed runs leave freed pages behind: the dataset's own, and
+  // what the grid adds over it, for 1,000 and ROWS rows.
+  auto memory = [&](int n, long& dataset, long& grid) {
+    const long m0 = ResidentKb();
+    auto* o = new TOurs;
+    o->Open(connection, n);
+    const long m1 = ResidentKb();
+    o->Show();
+    o->widget->render(&image);
+    QApplication::processEvents();
+    const long m2 = ResidentKb();
+    dataset = m1 - m0;
+    grid = m2 - m1;
+    delete o;
+  };
+  long dsSmall = 0, gridSmall = 0, dsLarge = 0, gridLarge = 0;
+  memory(1000, dsSmall, gridSmall);
+  memory(rows, dsLarge, gridLarge);
+
+  // Time to first paint, best of three.
+  double oursFirst = 1e9, qtFirst = 1e9;
+  for (int r = 0; r < 3; ++r) {
+    oursFirst = std::min(oursFirst, Seconds([&] {
+                           TOurs o;
+                           o.Open(connection, rows);
+                           o.Show();
+                           o.widget->render(&image);
+                         }));
+    qtFirst = std::min(qtFirst, Seconds([&] {
+                         TQt q;
+                         q.Open(rows);
+                         q.Show();
+                         q.view->render(&image);
+                       }));
+  }
+
+  // 1,000 page-downs with a paint each.
+  double oursPages = 0, qtPages = 0;
+  int oursRecNo = 0, qtTop = 0;
+  {
+    TOurs o;
+    o.Open(connection, rows);
+    o.Show();
+    auto* bar = static_cast<QAbstractScrollArea*>(o.widget)->verticalScrollBar();
+    (void)bar;
+    oursPages = Seconds([&] {
+      for (int i = 0; i < 1000; ++i) {
+        o.grid->ScrollAction(SB_VERT, SB_PAGEDOWN, 0);
+        o.widget->render(&image);
+      }
+    });
+    oursRecNo = o.list->RecNo();
+    TQt q;
+    q.Open(rows);
+    q.Show();
+    qtPages = Seconds([&] {
+      for (int i = 0; i < 1000; ++i) {
+        q.view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        q.view->render(&image);
+      }
+    });
+    qtTop = q.view->rowAt(0) + 1;
+  }
+
+  std::printf("rows %d, 10 columns, %dx%d, row height %d\n", rows, kWidth, kHeight, kRowHeight);
+  std::printf("first paint       grid %8.1f ms  QTableView/QSqlQueryModel %8.1f ms  ratio %.2f\n",
+              oursFirst * 1000, qtFirst * 1000, oursFirst / qtFirst);
+  std::printf("1000 page-downs   grid %8.1f ms  QTableView/QSqlQueryModel %8.1f ms  ratio %.2f\n",
+              oursPages * 1000, qtPages * 1000, oursPages / qtPages);
+  std::printf("after paging      grid record %d, QTableView top row %d\n", oursRecNo, qtTop);
+  std::printf("memory            dataset %ld KiB (1,000 rows) %ld KiB (%d rows)\n", dsSmall,
+              dsLarge, rows);
+  std::printf("                  grid over it %ld KiB (1,000 rows) %ld KiB (%d rows)\n",
+              gridSmall, gridLarge, rows);
+  return 0;
+}
