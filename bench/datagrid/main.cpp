@@ -214,6 +214,7 @@ int main(int argc, char** argv) {
     qtTop = q.view->rowAt(0) + 1;
   }
 
+  PrintBenchLoadAverage();
   std::printf("rows %d, 10 columns, %dx%d, row height %d\n", rows, kWidth, kHeight, kRowHeight);
   std::printf("first paint       grid %8.1f ms  QTableView/QSqlQueryModel %8.1f ms  ratio %.2f\n",
               oursFirst * 1000, qtFirst * 1000, oursFirst / qtFirst);
