@@ -155,6 +155,20 @@ TEST_F(GridLink, FastScrollHoldsOneDisableAndGivesItBack) {
   EXPECT_EQ(ds->RecNo(), 13);
 }
 
+TEST_F(GridLink, CommitEditorWritesTheTypedTextWithoutPosting) {
+  grid->SetVectorIndex(1);  // NAME
+  grid->ShowEditor();
+  ASSERT_TRUE(grid->EditorMode());
+  grid->EditorTextChanged(QStringLiteral("Новое имя"));
+  EXPECT_EQ(ds->State(), dsEdit) << "typing puts the record in edit state";
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "Строка 1") << "not written while typing";
+  grid->CommitEditor(true);
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "Новое имя");
+  EXPECT_EQ(ds->State(), dsEdit) << "the caller decides when to post";
+  ds->Post();
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "Новое имя");
+}
+
 class TFakeParams : public IrParams {
  public:
   QString fastScroll;
