@@ -308,11 +308,6 @@ void TOrvCustomDBGrid::RecordChanged(TField* field) {
   for (int i = 0; i < Columns()->Count(); ++i)
     if (TField* own = Columns()->GetVector(i)->Field())
       if (TPropDesc* desc = orvdblists::FieldPropDesc(own)) desc->ChangedFlag = false;
-  // The editor shows the field again unless the user is typing into it.
-  if (EditorMode() && !dataLink_->Modified()) {
-    HideEditor();
-    if (Options().Contains(dgAlwaysShowEditor)) ShowEditor();
-  }
 }
 
 // The current record keeps its screen row after a change of the data (a delete in a long
