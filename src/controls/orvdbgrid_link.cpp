@@ -10,7 +10,7 @@
 #include "platform/data/field.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/scopeexit.h"
-#include "platform/ui/extctrls.h"
+#include "platform/ui/timers.h"
 
 #include <algorithm>
 #include <cstdlib>
