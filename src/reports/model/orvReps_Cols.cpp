@@ -2,6 +2,8 @@
 
 #include "reports/lang/orvReps_Values.h"
 
+#include <algorithm>
+
 namespace {
 
 bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -156,6 +158,14 @@ int TCols::IndexOf(const TCol* col) const {
   for (int i = 0; i < Count(); ++i)
     if (items_[i].get() == col) return i;
   return -1;
+}
+
+void TCols::Move(int from, int to) {
+  to = std::min(to, Count() - 1);
+  if (from < 0 || from >= Count() || to < 0 || from == to) return;
+  auto col = std::move(items_[size_t(from)]);
+  items_.erase(items_.begin() + from);
+  items_.insert(items_.begin() + to, std::move(col));
 }
 
 int TCols::IndexOfRefFrom(const QString& ref, int start) const {

@@ -169,6 +169,8 @@ class TCols {
   int Count() const { return static_cast<int>(items_.size()); }
   TCol& GetItem(int i) const { return *items_.at(i); }
   int IndexOf(const TCol* col) const;
+  // Moves the column at from to index to (the last index when to is past the end).
+  void Move(int from, int to);
   TCol* FindCol(const QString& ref) const;
   int IndexOfRefFrom(const QString& ref, int start) const;
   TCol* FindColByFieldAlias(const QString& alias, const QString& fieldName) const;

@@ -6,6 +6,7 @@
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/lang/orvReps_Values.h"
 #include "reports/output/orvReps_CellWriters.h"
+#include "reports/run/orvReps_ColumnKeys.h"
 #include "reports/run/orvReps_KeyArgs_p.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_RunKeys.h"
@@ -55,6 +56,15 @@ void KeyColsIf(TRepsRun& run) {
   TRF& rf = R(run);
   orvReps_RepClasses::PrepKeyArgs(rf, -1, true);
   rf.CurPart->ColsIfUsed = true;
+}
+
+void KeyColOrder(TRepsRun& run) {
+  orvReps_KeyProcs::PrepareSpecFields(R(run));
+  R(run).ColOrder = Arg(run);
+}
+
+void KeyColOrderAddCols(TRepsRun& run) {
+  R(run).CurPart->AddCols = orvReps_Values::IsTrueWord(Arg(run).trimmed());
 }
 
 void KeyIfMoreLines(TRepsRun& run) { R(run).IfMoreLinesFields = Arg(run); }
@@ -194,6 +204,8 @@ const TKeyBinding kBindings[] = {
     {"KEYFIELDS", KeyKeyFields<false>, nullptr},
     {"NOKEYFIELDS", KeyKeyFields<true>, nullptr},
     {"COLSIF", KeyColsIf, nullptr},
+    {"COLORDER", KeyColOrder, nullptr},
+    {"COLORDER.ADDCOLS", KeyColOrderAddCols, nullptr},
     {"COLSIF.LEVEL", orvReps_RepClasses::KeyColsIfLevel, nullptr},
     {"IFMORELINES", KeyIfMoreLines, nullptr},
     {"IFMORELINES.HORSEP", KeyMoreLinesSep<1>, nullptr},

@@ -91,8 +91,105 @@ void BindCrossColumns(TRF& rf) {
   }
 }
 
-// Column order and unions come with their part of the model.
-void ApplyColumnOrder(TRF&) {}
+// One COLORDER item as the item reader gives it.
+struct TOrderItem {
+  QString Name;
+  int Row = 0, Cross = -1;
+};
+
+std::vector<TOrderItem> OrderItems(const QString& order) {
+  std::vector<TOrderItem> items;
+  TOrderItem it;
+  int row = 0, from = 0, to = 0, pos = 1;
+  while (orvReps_Values::ParseColOrderItem(it.Name, row, from, to, it.Cross, order, pos)) {
+    it.Row = row;
+    items.push_back(it);
+  }
+  return items;
+}
+
+bool IsBodyField(const TReportPart& p, const THors& h, const TCol* c) {
+  for (const QString& name : FieldItems(h.BodyFieldsText))
+    if (p.Cols.FindCol(name) == c) return true;
+  return false;
+}
+
+// A COLORDER item: the column moves to pos. A Cross:n item must name one of that cross-tab's
+// body fields (or nothing); the case columns themselves come with the cross-tab machinery.
+void PlaceOrderItem(TRF& rf, const TOrderItem& item, std::vector<const TCol*>& placed, int& pos) {
+  TReportPart& p = *rf.CurPart;
+  TCol* c = item.Name.isEmpty() ? nullptr : p.Cols.FindCol(item.Name);
+  if (c && std::find(placed.begin(), placed.end(), c) != placed.end()) return;
+  if (c) placed.push_back(c);
+  if (item.Cross > 0) {
+    const int count = p.HasCross ? static_cast<int>(p.Hors.size()) : 0;
+    if (item.Cross > count)
+      RaiseRepsError(rf, recBadNumInCross,
+                     {QString::number(item.Cross), QStringLiteral("1"), QString::number(count)},
+                     false);
+    if (!item.Name.isEmpty() && (!c || !IsBodyField(p, *p.Hors[size_t(item.Cross - 1)], c)))
+      RaiseRepsError(rf, recBadBodyColInCross, {QString::number(item.Cross), item.Name}, false);
+  }
+  if (!c) return;
+  p.Cols.Move(p.Cols.IndexOf(c), pos);
+  ++pos;
+}
+
+// Numbering columns that COLORDER does not name lead the order, in the order they were
+// declared; a part with numbering columns has an order even without COLORDER.
+QString OrderWithNumbering(TRF& rf, const std::vector<TOrderItem>& items) {
+  TReportPart& p = *rf.CurPart;
+  QString lead;
+  for (const TRunCalcFields::TNumberingCol& n : rf.Calc.NumberingCols) {
+    const TCol* c = p.Cols.FindCol(n.Ref);
+    if (!c) continue;
+    const bool named = std::any_of(items.begin(), items.end(), [&](const TOrderItem& it) {
+      return it.Cross <= 0 && !it.Name.isEmpty() && p.Cols.FindCol(it.Name) == c;
+    });
+    if (!named) lead += c->Alias + QLatin1Char('.') + c->FieldName + QLatin1Char(',');
+  }
+  return lead + rf.ColOrder;
+}
+
+// A head of several rows names a column, or a cross-tab, in every item but the first "*".
+void CheckHeadLayout(TRF& rf, const std::vector<TOrderItem>& items) {
+  bool star = false;
+  for (const TOrderItem& it : items) {
+    if (it.Name == QLatin1String("*") && !star) {
+      star = true;
+      continue;
+    }
+    if (it.Cross <= 0 && !rf.CurPart->Cols.FindCol(it.Name))
+      RaiseRepsError(rf, recNoFieldInSchemeBody, {it.Name}, false);
+  }
+}
+
+void ApplyColumnOrder(TRF& rf) {
+  TReportPart& p = *rf.CurPart;
+  const QString order = OrderWithNumbering(rf, OrderItems(rf.ColOrder));
+  p.HeadLayout = false;
+  if (order.isEmpty()) return;
+  const std::vector<TOrderItem> items = OrderItems(order);
+  std::vector<const TCol*> placed;
+  int pos = 0, star = -1;
+  for (const TOrderItem& it : items) {
+    if (it.Name == QLatin1String("*") && it.Cross <= 0)
+      star = pos;
+    else
+      PlaceOrderItem(rf, it, placed, pos);
+  }
+  p.HeadLayout = !items.empty() && items.back().Row > 0;
+  if (star >= 0) {
+    // The columns not placed, in their order, go where the "*" stood.
+    for (int i = pos; i < p.Cols.Count(); ++i) p.Cols.Move(i, star++);
+  } else if (!p.AddCols) {
+    for (int i = pos; i < p.Cols.Count(); ++i) {
+      TCol& c = p.Cols.GetItem(i);
+      c.Visible = c.SavedVisible = false;
+    }
+  }
+  if (p.HeadLayout) CheckHeadLayout(rf, items);
+}
 void ResolveUnionCols(TRF&) {}
 
 // Row spans and the margins of rotated RTF text come with those parts of the model.

@@ -130,6 +130,8 @@ class TRF : public TRepsRun {
   TRunCalcFields Calc;
   // KEYFIELDS and NOKEYFIELDS were given; the field list of the IFMORELINES rules.
   bool KeyFieldsGiven = false, NoKeyFieldsGiven = false;
+  // COLORDER: the order of the columns, the cross-tabs' places and the rows of the head.
+  QString ColOrder;
   QString IfMoreLinesFields;
   // SAMPLE/ONSAMPLE: a frame replaces the report; the script stops after the sample.
   bool ReplacedByFrame = false, StopAfterSample = false;

@@ -110,6 +110,8 @@ void TReportPart::ResetSettings() {
   Hors.clear();
   Hors.push_back(std::make_unique<THors>());
   HasCross = HasRectCross = HasFillEmptyCross = HasAutoCases = false;
+  AddCols = true;
+  HeadLayout = false;
   IfMoreLines.Clear();
   HasEmptyRowRules = false;
   SheetOptions = {};

@@ -194,6 +194,9 @@ class TReportPart {
   // cases come from the data.
   std::vector<std::unique_ptr<THors>> Hors;
   bool HasCross = false, HasRectCross = false, HasFillEmptyCross = false, HasAutoCases = false;
+  // COLORDER ADDCOLS: columns the order does not name follow the named ones (else they are
+  // dropped); the order has head rows (";").
+  bool AddCols = true, HeadLayout = false;
 
   // The table: columns, grouping levels and the document tags.
   TCols Cols;

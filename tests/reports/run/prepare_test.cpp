@@ -101,7 +101,8 @@ TEST_F(Prepare, CaptionsFromCapColTitleAndNumberingAndPassFlags) {
     EXPECT_FALSE(rf.CurPart->PreviewNeeded);
   });
   EXPECT_TRUE(Output().contains("Titl")) << Output().toStdString();
-  EXPECT_TRUE(Output().contains("a x      1 1")) << "rows numbered from 1";
+  // Rows numbered from 1; a numbering column that COLORDER does not place leads.
+  EXPECT_TRUE(Output().contains("1   a x      1")) << Output().toStdString();
   Build("HTML", "", [](TRF& rf) { EXPECT_TRUE(rf.CurPart->PreviewNeeded); });
   Build("TEXT", "-COLSIF NAME AllNull Hide", [](TRF& rf) {
     EXPECT_TRUE(rf.CurPart->LevelStatsNeeded);
