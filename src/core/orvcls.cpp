@@ -11,6 +11,8 @@
 
 // ---- TRootEnv ----------------------------------------------------------------------------
 
+TRootEnv* IXOrvRoot::RootEnvironment() { return orvenv::GetRootEnv(); }
+
 TRootEnv::TRootEnv() : Root(this) {}
 
 TRootEnv::~TRootEnv() = default;

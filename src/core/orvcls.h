@@ -201,13 +201,34 @@ class IrRoot : public IrRunner {
   virtual bool MasterListActive() const = 0;
 };
 
+class TRootEnv;
+
+// What a client form offers the panels, frames and plug-ins it hosts (the browser frame
+// answers it). Operations 4 to 7 do nothing; they keep the numbering the plug-ins know.
+class IXOrvRoot : public IInterface {
+ public:
+  ORV_INTERFACE_ID(IXOrvRoot, "{6A0E4C21-93B7-4F5D-8E2A-1D7C5B3F9A40}")
+  // 3: the process-wide root environment.
+  virtual TRootEnv* RootEnvironment();
+  virtual void Reserved4() {}
+  virtual void Reserved5() {}
+  virtual void Reserved6() {}
+  virtual void Reserved7() {}
+  // 8: the id of the item the form shows; the access registry takes it as the form's access id.
+  virtual int GetItemID() = 0;
+  // 9: the panel script id last applied to the form ("" when none).
+  virtual QString GetPanelScriptId() { return QString(); }
+  // 10: brings that control of the form into view.
+  virtual void ShowClientControl(TComponent*) {}
+  // 11: builds the form's tree again.
+  virtual void ReCreateTree() {}
+};
+
 // The plug-in interface of client forms and panels: a created component that answers it
 // stops the run of the created components and stays alive.
-class IXOrvClientForm : public IInterface {
+class IXOrvClientForm : public IXOrvRoot {
  public:
   ORV_INTERFACE_ID(IXOrvClientForm, "{BCB72143-DAEE-4841-9492-5F129475F8B7}")
-  // The id of the item the form shows; the access registry takes it as the form's access id.
-  virtual int GetItemID() = 0;
 };
 
 class IrActionCtrl : public IInterface {

@@ -72,6 +72,17 @@ TConnectionEntry& CacheEntry(const QString& text) {
   return cache.back();
 }
 
+void DropConnection(const QString& text) {
+  auto& cache = ConnectionCache();
+  for (auto it = cache.begin(); it != cache.end(); ++it) {
+    if (it->Text.compare(text, Qt::CaseInsensitive) != 0) continue;
+    TZConnection* connection = it->Connection;
+    cache.erase(it);
+    if (connection != nullptr) connection->Free();
+    return;
+  }
+}
+
 QString ResolveConnectionText(const QString& text) {
   QString result = text;
   auto& cache = ConnectionCache();

@@ -321,6 +321,9 @@ struct TConnectionEntry {
 };
 std::vector<TConnectionEntry>& ConnectionCache();
 TConnectionEntry& CacheEntry(const QString& text);
+// Forgets the entry of that text and closes its connection: a refused login leaves neither
+// its session on the server nor its credentials for a later text to reuse.
+void DropConnection(const QString& text);
 
 // The process-wide connection descriptions; FindOrAdd("") is the one aliases share.
 TConnDescList& ConnDescs();

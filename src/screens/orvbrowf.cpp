@@ -124,6 +124,8 @@ void TCustomBrowForm::ShowBrowserLayer() {
   if (!LoginShown()) return;
   if (PassPanel != nullptr) PassPanel->SetVisible(false);
   if (BrowFormPanel != nullptr) BrowFormPanel->SetVisible(true);
+  // The login layer has no menu bar; the browser layer has the main menu.
+  if (MainMenu != nullptr) SetMenu(MainMenu);
   SetBorderStyle(bsSizeable);
   SetPosition(poDesigned);
   SetWidth(1024);

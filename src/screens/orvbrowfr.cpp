@@ -6,9 +6,13 @@
 
 ORV_DESCRIBE(TCustomBrowFrame) {
   c.Implements<IXOrvClientForm>();
+  c.Implements<IXOrvRoot>();
   c.Implements<IXOrvActionBar>();
   c.Field("ToolBar", &TCustomBrowFrame::ToolBar);
   c.Field("RightToolBar", &TCustomBrowFrame::RightToolBar);
+  c.Field("StartMenuTB", &TCustomBrowFrame::StartMenuTB);
+  c.Field("MainMenuTB", &TCustomBrowFrame::MainMenuTB);
+  c.Field("WinMenuTB", &TCustomBrowFrame::WinMenuTB);
   c.Field("MainToolMenu", &TCustomBrowFrame::MainToolMenu);
   c.Field("ContentsPanel", &TCustomBrowFrame::ContentsPanel);
   c.Method("TabShow", &TCustomBrowFrame::TabShow);
@@ -56,6 +60,11 @@ void TCustomBrowFrame::AfterConstruction() {
   TFrame::AfterConstruction();
   TTabSheet* tab = Tab();
   if (tab == nullptr) return;
+  // The start and window menus are the main window's; the buttons open them.
+  if (TCustomBrowForm* host = Host()) {
+    if (StartMenuTB != nullptr) StartMenuTB->SetDropdownMenu(host->StartToolMenu);
+    if (WinMenuTB != nullptr) WinMenuTB->SetDropdownMenu(host->WinToolMenu);
+  }
   SetParent(tab);
   SetAlign(alClient);
   tab->PageControl()->SetActivePage(tab);
@@ -116,3 +125,17 @@ void TCustomBrowFrame::Loaded() {
   TFrame::Loaded();
   screens::BindFields(this);
 }
+
+void TCustomBrowFrame::ShowClientControl(TComponent* component) {
+  auto* control = dynamic_cast<TControl*>(component);
+  if (control == nullptr) return;
+  // Twice, with the messages between: showing may build what the control stands in.
+  control->ShowControl();
+  SetVisible(true);
+  Repaint();
+  if (Application != nullptr) Application->ProcessMessages();
+  control->ShowControl();
+  if (Application != nullptr) Application->ProcessMessages();
+}
+
+void TCustomBrowFrame::ReCreateTree() { Perform(AM_REFRESHTREE); }

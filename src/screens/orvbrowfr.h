@@ -8,6 +8,7 @@
 #include "platform/ui/comctrls.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/toolbar.h"
 #include "script/orvformsvc.h"
 
 class TCustomBrowForm;
@@ -21,8 +22,12 @@ class TCustomBrowFrame : public TFrame, public IXOrvClientForm, public IXOrvActi
   void AfterConstruction() override;
   void Loaded() override;
   IInterface* QueryInterface(const TGUID& iid) override { return TComponent::QueryInterface(iid); }
-  // The client-form host: the current tree item's id (0 until the tree browser has one).
+  // The client-form host (IXOrvRoot): the current tree item's id and the panel script id
+  // (the tree browser fills them), a control brought into view, the tree built again
+  // (0x2B38 to the frame).
   int GetItemID() override { return 0; }
+  void ShowClientControl(TComponent* control) override;
+  void ReCreateTree() override;
 
   // The action bar: places one offered action; made collects the items and buttons.
   void AddAction(TCustomAction* action, std::vector<TComponent*>& made) override;
@@ -39,6 +44,9 @@ class TCustomBrowFrame : public TFrame, public IXOrvClientForm, public IXOrvActi
 
   TToolBar* ToolBar = nullptr;
   TToolBar* RightToolBar = nullptr;
+  TToolButton* StartMenuTB = nullptr;
+  TToolButton* MainMenuTB = nullptr;
+  TToolButton* WinMenuTB = nullptr;
   TPopupMenu* MainToolMenu = nullptr;
   TPanel* ContentsPanel = nullptr;
 

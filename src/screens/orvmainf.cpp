@@ -4,6 +4,7 @@
 #include "core/orvenv.h"
 #include "core/orvmsg.h"
 #include "db/orvappserverintf.h"
+#include "db/orvdb.h"
 #include "db/orvsetup.h"
 #include "db/orvzeosdb.h"
 #include "orvmdm.h"
@@ -201,10 +202,19 @@ void TMainForm::OKBtnClick(TObject*) {
   const QString user = UserNameComboBox != nullptr ? UserNameComboBox->Text() : QString();
   const QString password = PasswordEdit != nullptr ? PasswordEdit->Text() : QString();
   const QString text = orvmainf::FillCredentials(orvmainf::ConnectionTemplate(), user, password);
-  orvsetup::OpenAliasesTable(this, text);
   QString rights;
-  const int id = CheckUser(user, password, rights);
+  int id = 0;
+  try {
+    orvsetup::OpenAliasesTable(this, text);
+    id = CheckUser(user, password, rights);
+  } catch (...) {
+    orvdb::DropConnection(text);
+    throw;
+  }
   if (id == 0) {
+    // The refused user's session must not stay open, nor its text stay for the next login
+    // to reuse.
+    orvdb::DropConnection(text);
     ++FailedAttempts;
     if (FailedAttempts < 3) {
       orvmsg::ShowAttention(orvmainf::RefusedText());

@@ -15,6 +15,7 @@ TEST(ActionDM, OffersItsActionsToTheHostingFrameOnce) {
   auto* dm = static_cast<TActionDM*>(CreateComponentOfClass(TActionDM::StaticClass(), frame));
   ASSERT_NE(dm->ActionList, nullptr);
   ASSERT_NE(dm->Refs()->ActionBar(), nullptr);
+  const int own = frame->RightToolBar->ButtonCount();  // the frame's menu buttons
   auto* a = new TAction(dm);
   a->SetCategory(S("*\\Справка"));
   a->SetCaption(S("Сводка"));
@@ -22,11 +23,11 @@ TEST(ActionDM, OffersItsActionsToTheHostingFrameOnce) {
   dm->Refs()->RegisterActionLists(dm->ActionList);
   dm->Refs()->RegisterActionLists(dm->ActionList);  // Loaded offers again
   EXPECT_EQ(dm->Refs()->CreatedCount(), 2);           // the menu item and the button
-  EXPECT_EQ(frame->RightToolBar->ButtonCount(), 1);
+  EXPECT_EQ(frame->RightToolBar->ButtonCount(), own + 1);
   EXPECT_EQ(frame->MainToolMenu->Items()->Items(0)->Items(0)->Caption(), S("Сводка"));
   // What was made goes with the module.
   dm->Free();
-  EXPECT_EQ(frame->RightToolBar->ButtonCount(), 0);
+  EXPECT_EQ(frame->RightToolBar->ButtonCount(), own);
   EXPECT_EQ(frame->MainToolMenu->Items()->Items(0)->Count(), 0);
   // A frame that goes first takes its items; the module then frees nothing twice.
   auto* dm2 = static_cast<TActionDM*>(CreateComponentOfClass(TActionDM::StaticClass(), frame));
@@ -34,7 +35,7 @@ TEST(ActionDM, OffersItsActionsToTheHostingFrameOnce) {
   b->SetCategory(S("1"));
   b->SetActionList(dm2->ActionList);
   dm2->Refs()->RegisterActionLists(dm2->ActionList);
-  EXPECT_EQ(frame->RightToolBar->ButtonCount(), 1);
+  EXPECT_EQ(frame->RightToolBar->ButtonCount(), own + 1);
   frame->Free();
 }
 

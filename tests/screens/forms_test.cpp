@@ -1,6 +1,8 @@
 // The main window and its modules before any login: status bar, sizes, options and timers,
 // the transaction switches of the main data module, the root form's services.
+#include "core/orvenv.h"
 #include "screens/orvbrowf.h"
+#include "screens/orvbrowfr.h"
 #include "screens/orvmdm.h"
 #include "screens/orvopf.h"
 #include "screens/orvstatusf.h"
@@ -8,6 +10,7 @@
 #include "support/ui_driver.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtWidgets/QMenuBar>
 #include <gtest/gtest.h>
 
 using uidriver::TClient;
@@ -51,6 +54,66 @@ TEST_F(Forms, TheStatusLogKeepsTheNewest4000Lines) {
   EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\.\d{3} : )"))
                   .match(log->Memo->Lines()->Strings(0))
                   .hasMatch());
+}
+
+QStringList Captions(TMenuItem* item) {
+  QStringList out;
+  for (int i = 0; i < item->Count(); ++i) out << item->Items(i)->Caption();
+  return out;
+}
+
+TEST_F(Forms, TheBrowserLayerShowsTheMainMenuAndTheFrameItsToolBars) {
+  auto* frame = static_cast<TBrowFrame*>(CreateComponentOfClass(TBrowFrame::StaticClass(), w));
+  client.Drain();
+  ASSERT_FALSE(w->LoginShown());
+  // The main menu bar, on the window's widget.
+  EXPECT_EQ(w->Menu(), w->MainMenu);
+  EXPECT_EQ(Captions(w->MainMenu->Items()), (QStringList{S("Операции"), S("Поиск"), S("Печать"), S("Сценарии")}));
+  auto* bar = w->Widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->actions().size(), 4);
+  // The frame's buttons open the main window's start and window menus and its own tool menu.
+  for (TToolButton* b : {frame->StartMenuTB, frame->MainMenuTB, frame->WinMenuTB}) {
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->Showing()) << b->Name().toStdString();
+  }
+  EXPECT_EQ(frame->StartMenuTB->DropdownMenu(), w->StartToolMenu);
+  EXPECT_EQ(frame->WinMenuTB->DropdownMenu(), w->WinToolMenu);
+  EXPECT_EQ(frame->MainMenuTB->DropdownMenu(), frame->MainToolMenu);
+  EXPECT_EQ(frame->WinMenuTB->Caption(), S("WinTB"));
+  // The tool menu: the main data module's help and about, then the window's exit.
+  TMenuItem* tools = frame->MainToolMenu->Items();
+  EXPECT_EQ(Captions(tools), (QStringList{S("Справка"), S("О программе..."), S("-"), S("Выйти")}));
+  EXPECT_EQ(tools->Items(0)->Action(), dm->HelpAction);
+  EXPECT_EQ(tools->Items(3)->Action(), w->FindComponent(S("ExitAction")));
+  // The window menu: windows, the main data module's tools, sizes, then one item per frame.
+  const QStringList win = Captions(w->WinToolMenu->Items());
+  for (const char* c : {"Новое", "Закрыть все", "Калькулятор", "Календарь", "Доступ", "JScript",
+                        "Параметры", "Размер ..."})
+    EXPECT_TRUE(win.contains(S(c))) << c;
+  EXPECT_EQ(win.last(), S("Дерево"));
+  EXPECT_EQ(w->WinToolMenu->Items()->Items(win.indexOf(S("Калькулятор")))->Action(), dm->CalcAction);
+}
+
+TEST_F(Forms, TheFrameAnswersAsClientFormHost) {
+  auto* frame = static_cast<TBrowFrame*>(CreateComponentOfClass(TBrowFrame::StaticClass(), w));
+  client.Drain();
+  IXOrvRoot* root = Supports<IXOrvRoot>(frame);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(static_cast<IXOrvRoot*>(Supports<IXOrvClientForm>(frame)), root);
+  EXPECT_EQ(root->RootEnvironment(), orvenv::GetRootEnv());
+  EXPECT_EQ(root->GetItemID(), 0);             // no tree item yet
+  EXPECT_EQ(root->GetPanelScriptId(), QString());
+  // 10: a hidden control of the frame comes into view with its hidden parent.
+  auto* panel = new TPanel(frame);
+  panel->SetParent(frame->ContentsPanel);
+  auto* inner = new TPanel(frame);
+  inner->SetParent(panel);
+  panel->SetVisible(false);
+  inner->SetVisible(false);
+  root->ShowClientControl(inner);
+  EXPECT_TRUE(inner->Showing());
+  root->ShowClientControl(nullptr);  // nothing to show: nothing happens
 }
 
 TEST_F(Forms, TheClockShowsDateAndTime) {

@@ -14,6 +14,7 @@
 #include "support/ui_driver.h"
 
 #include <QtCore/QFileInfo>
+#include <libpq-fe.h>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
@@ -77,6 +78,37 @@ TEST_F(Shell, TheThirdRefusalWaitsAndWarnsAndSoDoesEveryLaterOne) {
   EXPECT_EQ(client.BoxTexts(), (QStringList{refused, refused, intrusion, intrusion}));
   // A later right login still works in the same window.
   EXPECT_TRUE(client.Login(S("buh"), S("buh")));
+}
+
+// Sessions the server has open for that user in this program's database.
+int SessionsOf(const QString& user) {
+  const QByteArray info = QStringLiteral("host=%1 dbname=%2 user=orv password=%3")
+                              .arg(testsupport::PgHost(), testsupport::DemoDatabase(),
+                                   testsupport::DemoPassword(QStringLiteral("orv")))
+                              .toUtf8();
+  PGconn* c = PQconnectdb(info.constData());
+  const QByteArray sql = "select count(*) from pg_stat_activity where usename = '" +
+                         user.toUtf8() + "' and datname = current_database()";
+  PGresult* r = PQexec(c, sql.constData());
+  const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? atoi(PQgetvalue(r, 0, 0)) : -1;
+  PQclear(r);
+  PQfinish(c);
+  return n;
+}
+
+TEST_F(Shell, ARefusedLoginLeavesNoSessionAndNoCredentialsBehind) {
+  TClient client(uidriver::DemoTemplate());
+  EXPECT_FALSE(client.Login(S("stazher"), S("stazher")));  // connected, then refused
+  EXPECT_FALSE(client.Login(S("buh"), S("wrong")));        // refused by the server
+  EXPECT_EQ(SessionsOf(S("stazher")), 0);
+  for (const orvdb::TConnectionEntry& e : orvdb::ConnectionCache()) {
+    EXPECT_FALSE(e.Text.contains(S("stazher"))) << e.Text.toStdString();
+    EXPECT_FALSE(e.Text.contains(S("wrong"))) << e.Text.toStdString();
+  }
+  // The next login works and is the only one of its kind.
+  ASSERT_TRUE(client.Login(S("buh"), S("buh")));
+  EXPECT_GE(SessionsOf(S("buh")), 1);
+  EXPECT_EQ(SessionsOf(S("stazher")), 0);
 }
 
 TEST_F(Shell, DesignerRightsFollowTheUser) {

@@ -15,8 +15,27 @@ ORV_DESCRIBE(TScreen) {
   c.Prop("OnActiveFormChange", &TScreen::OnActiveFormChange);
 }
 
-TScreen::TScreen(TComponent* owner) : TComponent(owner) {}
-TScreen::~TScreen() = default;
+namespace {
+// Component text names the application's forms and data modules ("MainDM.CalcAction").
+TComponent* FindApplicationModule(const QString& name) {
+  if (Application == nullptr) return nullptr;
+  TScreen* s = Screen();
+  for (int i = 0; i < s->FormCount(); ++i)
+    if (TCustomForm* f = s->Forms(i);
+        f->Owner() == Application && f->Name().compare(name, Qt::CaseInsensitive) == 0)
+      return f;
+  for (int i = 0; i < s->DataModuleCount(); ++i) {
+    TComponent* m = s->DataModules(i);
+    if (m->Owner() == Application && m->Name().compare(name, Qt::CaseInsensitive) == 0) return m;
+  }
+  return nullptr;
+}
+}  // namespace
+
+TScreen::TScreen(TComponent* owner) : TComponent(owner) {
+  RegisterFindGlobalComponentProc(&FindApplicationModule);
+}
+TScreen::~TScreen() { UnregisterFindGlobalComponentProc(&FindApplicationModule); }
 
 TScreen* Screen() {
   static TScreen* screen = new TScreen(nullptr);  // process-wide; forms outlive any scope

@@ -105,6 +105,29 @@ inherited CustomBrowForm: TCustomBrowForm
     object N1: TMenuItem
       Caption = '-'
     end
+    object CalcMI: TMenuItem
+      Action = MainDM.CalcAction
+      Caption = 'Калькулятор'
+    end
+    object CalendarMI: TMenuItem
+      Action = MainDM.CalendarAction
+      Caption = 'Календарь'
+    end
+    object AccessMI: TMenuItem
+      Action = MainDM.AccessFormAction
+      Caption = 'Доступ'
+    end
+    object JScriptMI: TMenuItem
+      Action = MainDM.JScriptAction
+      Caption = 'JScript'
+    end
+    object OpMI: TMenuItem
+      Action = MainDM.OpAction
+      Caption = 'Параметры'
+    end
+    object N3: TMenuItem
+      Caption = '-'
+    end
     object SizeMenuItem: TMenuItem
       Caption = 'Размер ...'
       OnClick = SizeMenuItemClick
