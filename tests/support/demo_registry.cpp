@@ -4,6 +4,7 @@
 #include "db/orvlib04.h"
 #include "db/orvzeossetup.h"
 #include "db/orvzeossplist.h"
+#include "platform/data/dbdriver.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
 
@@ -54,6 +55,24 @@ void BindList(TOrvZeosSPList& ds, TZConnection* connection, const QString& listI
   ds.SetListIDText(list->AliasID());
   ds.SetProcExec(list->TableName() + QLatin1Char(' ') + list->Params);
   ds.ListControl()->SetDesc(list);
+}
+
+std::unique_ptr<DbConnection> OpenObserver(const QString& host, const QString& database,
+                                           const QString& user) {
+  auto c = CreatePgConnection();
+  DbConnectParams p;
+  p.host = host;
+  p.database = database;
+  p.user = user;
+  c->Open(p);
+  return c;
+}
+
+QString FirstCell(DbConnection& c, const QString& sql, const QString& nullText) {
+  auto r = c.Execute(sql.toUtf8(), {}).rows;
+  if (!r || r->RowCount() == 0 || r->IsNull(0, 0)) return nullText;
+  const QByteArrayView v = r->Cell(0, 0);
+  return QString::fromUtf8(v.data(), v.size());
 }
 
 }  // namespace demoregistry

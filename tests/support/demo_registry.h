@@ -5,6 +5,10 @@
 // No test framework here: benchmarks link it too.
 #include <QtCore/QString>
 
+#include <memory>
+
+class DbConnection;
+
 class TZConnection;
 class TOrvDescList;
 class TOrvZeosSPList;
@@ -22,5 +26,12 @@ TOrvDescList* LoadSetupTables(TZConnection* connection);
 void SetAliasConnectionText(const QString& text);
 // Binds a list dataset to a list of the registry with its call; raises for an unknown list.
 void BindList(TOrvZeosSPList& ds, TZConnection* connection, const QString& listId);
+
+// A plain driver session to the demo database, beside the registry's: tests look through it
+// at what the client wrote, as a second user would.
+std::unique_ptr<DbConnection> OpenObserver(const QString& host, const QString& database,
+                                           const QString& user);
+// The first cell of the first row as text; `nullText` when there is no row or the cell is Null.
+QString FirstCell(DbConnection& c, const QString& sql, const QString& nullText);
 
 }  // namespace demoregistry

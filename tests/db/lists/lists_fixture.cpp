@@ -21,20 +21,12 @@ TZConnection* DemoConnection(const QString& user) {
 }
 
 std::unique_ptr<DbConnection> Observer() {
-  auto c = CreatePgConnection();
-  DbConnectParams p;
-  p.host = testsupport::PgHost();
-  p.database = testsupport::DemoDatabase();
-  p.user = testsupport::PgUser();
-  c->Open(p);
-  return c;
+  return demoregistry::OpenObserver(testsupport::PgHost(), testsupport::DemoDatabase(),
+                                    testsupport::PgUser());
 }
 
 QString Scalar(DbConnection& c, const QString& sql) {
-  auto r = c.Execute(sql.toUtf8(), {}).rows;
-  if (!r || r->RowCount() == 0 || r->IsNull(0, 0)) return QStringLiteral("<none>");
-  const QByteArrayView v = r->Cell(0, 0);
-  return QString::fromUtf8(v.data(), v.size());
+  return demoregistry::FirstCell(c, sql, QStringLiteral("<none>"));
 }
 
 void Exec(DbConnection& c, const QString& sql) { c.Execute(sql.toUtf8(), {}); }
