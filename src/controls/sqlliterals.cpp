@@ -35,7 +35,7 @@ QString DateTimeToSQL(const QString& s) {
   return QuoteText(text, QLatin1Char('\''), true);
 }
 
-bool CheckNumberText(const QString& s) {
+bool IsNumberValueText(const QString& s) {
   double v = 0;
   if (TryStrToFloat(s, v)) return true;
   QString other = s;
@@ -46,7 +46,11 @@ bool CheckNumberText(const QString& s) {
     const int point = int(other.indexOf(QLatin1Char('.')));
     if (point >= 0) other[point] = QLatin1Char(',');
   }
-  if (TryStrToFloat(other, v)) return true;
+  return TryStrToFloat(other, v);
+}
+
+bool CheckNumberText(const QString& s) {
+  if (IsNumberValueText(s)) return true;
   orvmsg::ShowAttention(QString::fromUtf8("Неверное числовое значение \"") + s + QLatin1Char('"'));
   return false;
 }

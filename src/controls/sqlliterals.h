@@ -19,6 +19,8 @@ QString DateToSQL(const QString& s, bool quote);
 // s trimmed: with a blank inside a date and time as 'yyyy-mm-dd hh:nn:ss', else the quoted
 // date; raises the conversion error for other texts.
 QString DateTimeToSQL(const QString& s);
+// True when s is a number, with "." or "," as the decimal separator (no message).
+bool IsNumberValueText(const QString& s);
 // True when s is a number, with "." or "," as the decimal separator; otherwise one attention
 // box "Неверное числовое значение "<s>"" and false.
 bool CheckNumberText(const QString& s);
