@@ -449,6 +449,25 @@ bool CreateKey(const Path& key) {
   return true;
 }
 
+bool CreateNewKey(const Path& key, const std::vector<Value>& values) {
+  if (key.size() < 2) return false;
+  bool created = false;
+  Change([&](Key& top) {
+    if (KeyAtPath(top, key, false) != nullptr) return false;
+    Key* k = KeyAtPath(top, key, true);
+    for (const Value& v : values) {
+      if (Value* old = k->FindValue(v.name)) {
+        *old = v;
+      } else {
+        k->values.push_back(v);
+      }
+    }
+    created = true;
+    return true;
+  });
+  return created;
+}
+
 bool DeleteKey(const Path& key) {
   if (key.size() < 2) return false;  // roots stay
   return Change([&](Key& top) {

@@ -18,6 +18,7 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <vector>
 
 ORV_DECLARE_EXCEPTION(ERegistryException, Exception)
 
@@ -52,6 +53,9 @@ QString FileName();
 bool KeyExists(const Path& key);
 // Creates the key and its missing parents; true when it exists afterwards.
 bool CreateKey(const Path& key);
+// Creates a key that does not exist yet, with its values, in one change of the file: false
+// (and nothing changed) when the key exists already. Parents are created as needed.
+bool CreateNewKey(const Path& key, const std::vector<Value>& values);
 // Deletes the key with all its subkeys; false when it did not exist.
 bool DeleteKey(const Path& key);
 QStringList KeyNames(const Path& key);    // by name
