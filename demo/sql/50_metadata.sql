@@ -81,8 +81,9 @@ JOIN pg_attribute a ON a.attrelid = ('t_' || coalesce(d.proc, d.listid))::regcla
 LEFT JOIN captions c ON c.fieldname = upper(a.attname)
 LEFT JOIN links l ON l.fieldname = a.attname;
 
--- Searches offered by the list's search box.
-UPDATE setup_listfld SET search = fieldname || ' LIKE ''%s%%'''
-WHERE fieldname IN ('NAME', 'ORGNAME', 'GOODNAME', 'NUM', 'INN');
+-- The properties offered as rows of the search dialog.
+UPDATE setup_listfld SET search = '1'
+WHERE fieldname IN ('NAME', 'ORGNAME', 'GOODNAME', 'NUM', 'INN', 'DOCDATE', 'SUMMA', 'STATENAME',
+                    'TYPENAME', 'NOTE', 'QTY', 'PRICE');
 
 DROP TABLE captions, links;
