@@ -1,0 +1,200 @@
+// The search grid over the demo's documents list: rows of the searchable properties, a date
+// period applied as the list's FILTER (the rows of a hand-written query), the saved search
+// and the combo box, bad criteria that keep the filter, the column keys, and a refused
+// hand-written criterion that reaches the user as a message.
+#include "controls/orvsearchgrid.h"
+
+#include "core/orvcls.h"
+#include "db/orvdb.h"
+#include "db/orvdblists.h"
+#include "db/orvsearchobjects.h"
+#include "db/orvzeosdb.h"
+#include "db/orvzeossplist.h"
+#include "platform/data/field.h"
+#include "platform/data/params.h"
+#include "platform/data/zconnection.h"
+#include "platform/data/zquery.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogservice.h"
+#include "platform/ui/listboxes.h"
+#include "support/demo_db.h"
+#include "support/demo_registry.h"
+#include "support/test_support.h"
+
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TAsked : public TObject {
+ public:
+  void Select(TObject*, int, int, TField* field) { Field = field; }
+  TField* Field = nullptr;
+};
+
+class SearchGrid : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no PostgreSQL cluster";
+    qputenv("ORV_REGISTRY_FILE", QFile::encodeName(testsupport::TempFolder() + "/registry"));
+    orvdblists::FreeDescList();
+    orvdb::ResetState();
+    orvcls::DBKind = 0;
+    const QString text =
+        demoregistry::ConnectionText(testsupport::PgHost(), testsupport::DemoDatabase(), "orv",
+                                     testsupport::DemoPassword("orv"));
+    connection = orvzeosdb::GetConnection(text);
+    demoregistry::LoadAliases(connection);
+    demoregistry::LoadSetupTables(connection);
+    demoregistry::SetAliasConnectionText(text);
+    owner = std::make_unique<TComponent>(nullptr);
+    list = new TOrvZeosSPList(owner.get());
+    demoregistry::BindList(*list, connection, QString::fromUtf8("документы"));
+    list->Open();
+    combo = new TComboBox(owner.get());
+    grid = new TOrvSearchGrid(owner.get());
+    grid->AfterConstruction();
+    grid->SetViewportSize(500, 300);
+    grid->SetComboBox(combo);
+    grid->SetDataSet(list);
+  }
+  void TearDown() override {
+    owner.reset();
+    orvdblists::FreeDescList();
+    orvdb::ResetState();
+    orvcls::DBKind = 0;
+    qunsetenv("ORV_REGISTRY_FILE");
+  }
+  int Row(const char* name) { return grid->RowOfProperty(QString::fromUtf8(name)); }
+  QString Filter() {
+    TParam* p = list->ParamByName(QStringLiteral("FILTER"));
+    return p->IsNull() ? QStringLiteral("<null>") : p->AsString();
+  }
+  int Count(const QString& sql) {
+    TZQuery q(nullptr);
+    q.SetConnection(connection);
+    q.SetSQLText(sql);
+    q.Open();
+    return q.Fields().Fields(0)->AsInteger();
+  }
+  QStringList ComboItems() {
+    QStringList r;
+    for (int i = 0; i < combo->Items()->Count(); ++i) r << combo->Items()->Strings(i);
+    return r;
+  }
+
+  TZConnection* connection = nullptr;
+  std::unique_ptr<TComponent> owner;
+  TOrvZeosSPList* list = nullptr;
+  TComboBox* combo = nullptr;
+  TOrvSearchGrid* grid = nullptr;
+};
+
+TEST_F(SearchGrid, RowsAreTheSearchablePropertiesOfTheList) {
+  ASSERT_GE(Row("DOCDATE"), 0);
+  EXPECT_GE(Row("NUM"), 0);
+  EXPECT_GE(Row("SUMMA"), 0);
+  EXPECT_LT(Row("ID"), 0);
+  EXPECT_EQ(grid->RowCount(), grid->RowCountOfVectors());
+  EXPECT_EQ(grid->ColCount(), 2);
+  EXPECT_EQ(ComboItems(), QStringList{""});
+}
+
+TEST_F(SearchGrid, ADatePeriodBecomesTheListsFilter) {
+  grid->SetCriterion(0, Row("DOCDATE"), "01.01.2024..31.01.2024");
+  grid->ApplyFilter();
+  ASSERT_FALSE(grid->ErrorFlag());
+  EXPECT_EQ(Filter(), "( DOCDATE  >= '2024-01-01' and DOCDATE <= '2024-01-31')");
+  EXPECT_EQ(list->RecordCount(),
+            Count("SELECT count(*) FROM documents WHERE docdate BETWEEN '2024-01-01' AND "
+                  "'2024-01-31'"));
+  const QString shown = grid->DisplayText();
+  EXPECT_TRUE(shown.startsWith(QString::fromUtf8("(Дата >= '01.01.2024' и ")) ||
+              shown.contains(QStringLiteral(">= '01.01.2024'")))
+      << shown.toStdString();
+  EXPECT_EQ(ComboItems(), (QStringList{"", shown}));
+  EXPECT_EQ(combo->ItemIndex(), 1);
+  TOrvSearchObjects* searches = grid->Searches();
+  ASSERT_NE(searches, nullptr);
+  ASSERT_NE(searches->GetCurrent(), nullptr);
+  EXPECT_EQ(searches->GetCurrent()->Filter, Filter());
+
+  // Emptied cells give the whole list back (FILTER null).
+  grid->ClearCriteria();
+  grid->ApplyFilter();
+  EXPECT_EQ(Filter(), "<null>");
+  EXPECT_EQ(list->RecordCount(), Count("SELECT count(*) FROM documents"));
+
+  // The saved search comes back into the cells by its display text.
+  grid->SetDisplayText(shown);
+  EXPECT_EQ(grid->SearchVector(Row("DOCDATE"))->Criterion(0), "01.01.2024..31.01.2024");
+}
+
+TEST_F(SearchGrid, ABadCriterionKeepsTheFilterAndMarksItsCell) {
+  THeadlessDialogs dialogs;
+  TDialogServiceScope scope(&dialogs);
+  grid->SetCriterion(0, Row("NUM"), "СЧ-1*");
+  grid->ApplyFilter();
+  const QString before = Filter();
+  const int rows = list->RecordCount();
+  for (const char* bad : {"1a", "31.02.2024"}) {
+    SCOPED_TRACE(bad);
+    const char* field = QString::fromUtf8(bad).contains('.') ? "DOCDATE" : "SUMMA";
+    grid->SetCriterion(1, Row(field), QString::fromUtf8(bad));
+    grid->ApplyFilter();
+    EXPECT_TRUE(grid->ErrorFlag());
+    EXPECT_EQ(grid->CriterionIndex(), 1);
+    EXPECT_EQ(grid->CurrentRow(), Row(field));
+    EXPECT_EQ(Filter(), before);
+    EXPECT_EQ(list->RecordCount(), rows);
+    grid->SetCriterion(1, Row(field), QString());
+  }
+  EXPECT_EQ(dialogs.Requests.size(), 1u);  // the number message; a bad date shows none
+}
+
+TEST_F(SearchGrid, ARefusedHandWrittenCriterionIsShownNotThrown) {
+  THeadlessDialogs dialogs;
+  TDialogServiceScope scope(&dialogs);
+  const int before = Count("SELECT count(*) FROM documents");
+  grid->SetCriterion(0, Row("NUM"), "\\= '1'; delete from documents");
+  EXPECT_NO_THROW(grid->ApplyFilter());
+  EXPECT_TRUE(grid->ErrorFlag());
+  EXPECT_EQ(dialogs.Requests.size(), 1u);
+  EXPECT_EQ(Count("SELECT count(*) FROM documents"), before);
+}
+
+TEST_F(SearchGrid, ColumnKeys) {
+  const int num = Row("NUM");
+  grid->FocusCell(1, num, true);
+  quint16 key = VK_RIGHT;
+  grid->KeyDown(key, {});
+  EXPECT_EQ(grid->ColCount(), 2);  // an empty column gets no neighbour
+  grid->SetCurrentCriterion("a");
+  key = VK_RIGHT;
+  grid->KeyDown(key, {});
+  EXPECT_EQ(grid->ColCount(), 3);
+  EXPECT_EQ(grid->CriterionIndex(), 1);
+  grid->SetCurrentCriterion("b");
+  EXPECT_EQ(grid->SearchVector(num)->Criteria, (QStringList{"a", "b"}));
+
+  // Moving left drops the empty columns to the right; Ctrl+Delete in column 0 keeps it.
+  grid->SetCurrentCriterion("");
+  grid->FocusCell(1, num, true);
+  EXPECT_EQ(grid->ColCount(), 2);
+  key = VK_DELETE;
+  grid->KeyDown(key, {ssCtrl});
+  EXPECT_EQ(grid->ColCount(), 2);
+  EXPECT_TRUE(grid->CurrentCriterionEmpty());
+
+  // F7 asks the owner for a value of the current cell's field.
+  TAsked asked;
+  grid->OnSelectCellValue.Bind<&TAsked::Select>(&asked);
+  grid->FocusCell(1, Row("SUMMA"), true);
+  key = VK_F1 + 6;
+  grid->KeyDown(key, {});
+  ASSERT_NE(asked.Field, nullptr);
+  EXPECT_EQ(asked.Field->FieldName(), "SUMMA");
+}
+
+}  // namespace
