@@ -274,6 +274,22 @@ BEGIN
   RETURN QUERY SELECT u;
 END $$;
 
+-- A session row is written the same way whether it exists or not; deleting it returns the
+-- user to today.
+CREATE FUNCTION sp_session_i(spdate date)
+RETURNS SETOF t_id LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+  SELECT * FROM sp_session_u(spdate)
+$$;
+
+CREATE FUNCTION sp_session_d(uid int)
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE u int := orv_uid();
+BEGIN
+  IF u IS NULL THEN RAISE EXCEPTION 'Пользователь не определен' USING ERRCODE = '42501'; END IF;
+  DELETE FROM sessions s WHERE s.uid = u AND s.uid = sp_session_d.uid;
+  RETURN QUERY SELECT u;
+END $$;
+
 -- Tree items
 CREATE FUNCTION sp_items_i(id int, parentid int, typeid int, name text)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$

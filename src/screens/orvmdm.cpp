@@ -16,6 +16,7 @@
 #include "platform/ui/extctrls.h"
 #include "platform/ui/messages.h"
 #include "script/orvlib99.h"
+#include "script/orvty.h"
 
 namespace {
 
@@ -285,14 +286,27 @@ void TMainDM::HelpActionExecute(TObject*) {
     Application->HelpCommand(3 /* contents */, 0);
 }
 
-void TMainDM::CalcActionExecute(TObject*) {
-  if (TClass cls = orvmdm::ScreenClass(QStringLiteral("TCalculatorForm")))
-    orvlib::ExecuteForm(cls, gCalcForm);
+namespace {
+
+// The menu's tool windows are shown without arguments and their result is nobody's: left
+// pending, it would be taken as the arguments of the next window shown.
+void ExecuteToolForm(const char* className, orvlib::TFormVar& var) {
+  TClass cls = orvmdm::ScreenClass(QString::fromLatin1(className));
+  if (cls == nullptr) return;
+  TYA*& pending = orvlib99::PendingArgs();
+  delete pending;
+  pending = nullptr;
+  orvlib::ExecuteForm(cls, var);
+  delete pending;
+  pending = nullptr;
 }
 
+}  // namespace
+
+void TMainDM::CalcActionExecute(TObject*) { ExecuteToolForm("TCalculatorForm", gCalcForm); }
+
 void TMainDM::CalendarActionExecute(TObject*) {
-  if (TClass cls = orvmdm::ScreenClass(QStringLiteral("TCalendarForm")))
-    orvlib::ExecuteForm(cls, gCalendarForm);
+  ExecuteToolForm("TCalendarForm", gCalendarForm);
 }
 
 void TMainDM::OpActionExecute(TObject*) {

@@ -8,6 +8,7 @@
 #include "orvdm.h"
 #include "orvmdm.h"
 #include "orvopf.h"
+#include "orvsearchf.h"
 #include "orvstatusf.h"
 #include "orvutilf.h"
 #include "platform/classes/classregistry.h"
@@ -41,6 +42,7 @@ void Initialize() {
   TBaseForm::RegisterMessages();
   TMainForm::RegisterMessages();
   TActionFrame::RegisterMessages();
+  orvsearchf::RegisterSearchForms();
   RegisterScreenResources();
 }
 

@@ -4,6 +4,7 @@
 #include "dbctrls.h"
 #include "dialogs.h"
 #include "forms.h"
+#include "grids.h"
 #include "menus.h"
 #include "notebook.h"
 #include "picture.h"
@@ -71,7 +72,8 @@ void RegisterUIClasses() {
                    TTabControl::StaticClass(),
                    TToolBar::StaticClass(),
                    TToolButton::StaticClass(),
-                   TMonthCalendar::StaticClass()});
+                   TMonthCalendar::StaticClass(),
+                   TStringGrid::StaticClass()});
   RegisterDBControlClasses();
   RegisterDialogClasses();
 }

@@ -1,0 +1,301 @@
+// The search dialogs as a user meets them, offscreen: the search form over the demo's
+// documents (a date period applied, a bad criterion keeping the dialog open), the value list
+// with its type-ahead, the calculator's results, and the calendar editing the session date
+// from the main window's menu.
+#include "controls/orvdbgrid.h"
+#include "controls/orvsearchgrid.h"
+#include "db/orvdblists.h"
+#include "db/orvzeosdb.h"
+#include "db/orvzeossplist.h"
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/data/params.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/ui/application.h"
+#include "platform/ui/buttons.h"
+#include "platform/ui/grids.h"
+#include "platform/ui/listboxes.h"
+#include "platform/ui/toolbar.h"
+#include "screens/orvcalcf.h"
+#include "screens/orvcalendarf.h"
+#include "screens/orvmainf.h"
+#include "screens/orvsearchf.h"
+#include "screens/orvsearchself.h"
+#include "script/orvlib99.h"
+#include "script/orvty.h"
+#include "support/demo_db.h"
+#include "support/test_support.h"
+#include "support/ui_driver.h"
+
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+
+using uidriver::TClient;
+
+namespace {
+
+template <class F>
+F* Make() {
+  return static_cast<F*>(CreateComponentOfClass(F::StaticClass(), nullptr));
+}
+
+void Pending(TYA* args) {
+  delete orvlib99::PendingArgs();
+  orvlib99::PendingArgs() = args;
+}
+
+QString SessionDate() {
+  const QByteArray conninfo = QStringLiteral("host=%1 dbname=%2 user=%3")
+                                  .arg(testsupport::PgHost(), testsupport::DemoDatabase(),
+                                       testsupport::PgUser())
+                                  .toUtf8();
+  PGconn* c = PQconnectdb(conninfo.constData());
+  PGresult* r = PQexec(c,
+                       "SELECT coalesce(s.spdate::text, '<null>') FROM sessions s JOIN users u "
+                       "ON u.id = s.uid WHERE u.name = 'buh'");
+  const QString v = PQntuples(r) == 0 ? QStringLiteral("<none>")
+                                      : QString::fromUtf8(PQgetvalue(r, 0, 0));
+  PQclear(r);
+  PQfinish(c);
+  return v;
+}
+
+class SearchForms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
+    qputenv("ORV_REGISTRY_FILE", QFile::encodeName(testsupport::TempFolder() + "/registry"));
+    ASSERT_TRUE(client.Login(S("buh"), S("buh")));
+  }
+  void TearDown() override {
+    Application->SetModalDriver(nullptr);
+    docs.reset();
+    Pending(nullptr);
+    qunsetenv("ORV_REGISTRY_FILE");
+  }
+  // The documents list with a data grid over it, as the user works in it.
+  TFDBGrid* OpenDocuments() {
+    owner = std::make_unique<TComponent>(nullptr);
+    docs = std::make_unique<TOrvZeosSPList>(nullptr);
+    TListDesc* list = orvdblists::GetDescList()->FindListDesc(QString::fromUtf8("документы"));
+    EXPECT_NE(list, nullptr);
+    docs->SetConnection(orvzeosdb::GetConnection(orvmainf::FillCredentials(
+        uidriver::DemoTemplate(), S("buh"), S("buh"))));
+    docs->SetListIDText(list->AliasID());
+    docs->SetProcExec(list->TableName() + QLatin1Char(' ') + list->Params);
+    docs->ListControl()->SetDesc(list);
+    docs->Open();
+    auto* source = new TDataSource(owner.get());
+    source->SetDataSet(docs.get());
+    auto* grid = new TFDBGrid(owner.get());
+    grid->AfterConstruction();
+    grid->SetViewportSize(600, 300);
+    grid->SetDataSource(source);
+    return grid;
+  }
+  TClient client{uidriver::DemoTemplate()};
+  std::unique_ptr<TComponent> owner;
+  std::unique_ptr<TOrvZeosSPList> docs;
+};
+
+TEST_F(SearchForms, APeriodOnTheDocumentsIsAppliedAndABadDateKeepsTheDialog) {
+  TFDBGrid* grid = OpenDocuments();
+  const int all = docs->RecordCount();
+  std::unique_ptr<TSearchForm> form(Make<TSearchForm>());
+  int shown = 0;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* s = static_cast<TSearchForm*>(f);
+    TOrvSearchGrid* g = s->SearchGrid;
+    const int row = g->RowOfProperty("DOCDATE");
+    ASSERT_GE(row, 0);
+    if (shown++ == 0) {
+      g->SetCriterion(0, row, "31.02.2024");
+      s->OkBtn->Click();
+      EXPECT_EQ(f->ModalResult(), 0);  // still open, on the bad cell
+      EXPECT_EQ(g->CurrentRow(), row);
+      f->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
+                     "/search-form.png");
+      s->CancelBtn->Click();
+      return;
+    }
+    s->ClearBtn->Click();  // the data grid's current value was the first criterion
+    g->SetCriterion(0, row, "01.01.2024..31.01.2024");
+    s->OkBtn->Click();
+  });
+  Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(grid))}));
+  form->ShowModal();
+  EXPECT_EQ(docs->RecordCount(), all);
+  Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(grid))}));
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(docs->ParamByName("FILTER")->AsString(),
+            "( DOCDATE  >= '2024-01-01' and DOCDATE <= '2024-01-31')");
+  EXPECT_LT(docs->RecordCount(), all);
+  EXPECT_GT(docs->RecordCount(), 0);
+  for (docs->First(); !docs->Eof(); docs->Next()) {
+    const double d = docs->FieldByName("DOCDATE")->AsDateTime();
+    EXPECT_TRUE(d >= EncodeDate(2024, 1, 1) && d <= EncodeDate(2024, 1, 31));
+  }
+}
+
+TEST_F(SearchForms, TheValueListOffersEachValueOnceAndReturnsTheChosenOne) {
+  TFDBGrid* grid = OpenDocuments();
+  docs->MoveBy(5);
+  const int id = docs->FieldByName("ID")->AsInteger();
+  std::unique_ptr<TSearchForm> form(Make<TSearchForm>());
+  Application->SetModalDriver([&](TCustomForm* f) {
+    if (auto* s = dynamic_cast<TSearchForm*>(f)) {
+      TOrvSearchGrid* g = s->SearchGrid;
+      g->FocusCell(1, g->RowOfProperty("STATENAME"), true);
+      const QStringList values = s->ValueList();
+      ASSERT_GE(values.size(), 3);
+      EXPECT_EQ(values.mid(1).size(), QSet<QString>(values.begin() + 1, values.end()).size());
+      s->WizSelectedFieldMIClick(nullptr);  // opens the value list (answered below)
+      EXPECT_EQ(g->SearchVector(g->CurrentRow())->Criterion(0), values[2]);
+      s->CancelBtn->Click();
+      return;
+    }
+    auto* select = static_cast<TSearchSelectForm*>(f);
+    EXPECT_EQ(select->Caption(), QString::fromUtf8("Выбор значения"));
+    select->SearchGrid->SetRow(2);
+    select->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
+                        "/search-select.png");
+    select->OkBtn->Click();
+  });
+  Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(grid))}));
+  form->ShowModal();
+  EXPECT_EQ(docs->FieldByName("ID")->AsInteger(), id);  // back on the user's record
+}
+
+qint64 gTick = 0;
+qint64 Tick() { return gTick; }
+
+TEST_F(SearchForms, TypeAheadWalksToTheFirstValueWithThePrefix) {
+  std::unique_ptr<TSearchSelectForm> f(Make<TSearchSelectForm>());
+  TSearchSelectForm::SetTickSource(&Tick);
+  f->SetItems({"Title", "alpha", "beta", "bravo", "Bremen", "charlie"});
+  auto type = [&](QChar c, qint64 at) {
+    gTick = at;
+    f->SearchGridKeyPress(nullptr, c);
+    return f->GetSelectedText();
+  };
+  gTick = 100000;
+  EXPECT_EQ(type('b', 100000), "beta");
+  EXPECT_EQ(type('r', 100500), "bravo");
+  EXPECT_EQ(type('E', 101000), "Bremen");    // letter case ignored
+  EXPECT_EQ(type('x', 101500), "Bremen");    // no match: stays, prefix grows
+  EXPECT_EQ(f->TypedText(), "brEx");
+  EXPECT_EQ(type('c', 104000), "charlie");   // after a pause a new prefix
+  EXPECT_EQ(type(QChar(8), 104100), "charlie");
+  EXPECT_EQ(f->TypedText(), "");
+  f->SelectText("alpha");
+  EXPECT_EQ(f->GetSelectedText(), "alpha");
+  f->SelectText("none");
+  EXPECT_EQ(f->GetSelectedText(), "alpha");
+  // A 33rd letter no longer moves.
+  f->SetItems({"T", QString(40, 'a'), QString(32, 'a') + "b"});
+  QChar esc(27);
+  f->SearchGridKeyPress(nullptr, esc);
+  for (int i = 0; i < 32; ++i) type('a', 110000 + i);
+  EXPECT_EQ(f->GetSelectedText(), QString(40, 'a'));
+  EXPECT_EQ(type('b', 110100), QString(40, 'a'));
+  TSearchSelectForm::SetTickSource(nullptr);
+}
+
+TEST_F(SearchForms, CalculatorShowsResultsByTypeAndReturnsNumbers) {
+  struct Case {
+    Variant value;
+    const char* display;
+    bool number;
+  };
+  const Case cases[] = {
+      {Variant(0.25), "0.250000", true},
+      {Variant(7), "7", true},
+      {Variant(true), "Да!", false},
+      {Variant(QStringLiteral("x")), "'x'", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display);
+    EXPECT_EQ(CalcResultText(c.value).display, QString::fromUtf8(c.display));
+    EXPECT_EQ(IsCalcNumber(c.value), c.number);
+  }
+  std::unique_ptr<TCalculatorForm> f(Make<TCalculatorForm>());
+  EXPECT_EQ(f->CalcComboBox->Items()->Count(), 10);
+  Application->SetModalDriver([&](TCustomForm*) {
+    EXPECT_EQ(f->CalcComboBox->GetText(), "12.5");  // the argument, as plain text
+    f->CalcComboBox->SetText("1/4");
+    QChar enter(13);
+    f->CalcComboBoxKeyPress(nullptr, enter);
+    EXPECT_EQ(f->ResultValue->Caption(), "0.250000");
+    EXPECT_TRUE(f->OkBtn->Enabled());
+    f->CalcComboBox->SetText("1/5");
+    f->CalcComboBoxChange(nullptr);
+    EXPECT_FALSE(f->OkBtn->Enabled());
+    f->CalcComboBox->SetText("1=1");
+    f->CalcComboBoxKeyPress(nullptr, enter);
+    EXPECT_EQ(f->ResultValue->Caption(), QString::fromUtf8("Да!"));
+    EXPECT_FALSE(f->OkBtn->Enabled());
+    f->CalcComboBox->SetText(":VBScript");
+    f->CalcComboBoxKeyPress(nullptr, enter);  // no second ":": nothing
+    EXPECT_EQ(f->ResultValue->Caption(), QString::fromUtf8("Да!"));
+    f->CalcComboBox->SetText("3*2");
+    f->CalcComboBoxKeyPress(nullptr, enter);
+    f->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
+                   "/calculator.png");
+    f->OkBtn->Click();
+  });
+  Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(nullptr)),
+                                    TVarRec(static_cast<const TObject*>(nullptr)),
+                                    TVarRec(12.5)}));
+  f->ShowModal();
+  TYA* result = orvlib99::PendingArgs();
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->Top()->AsVariant().ToDouble(), 6.0);
+}
+
+TEST_F(SearchForms, CalendarFromTheMenuEditsTheSessionDate) {
+  const double day = EncodeDate(2024, 3, 15);
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* cal = static_cast<TCalendarForm*>(f);
+    cal->MonthCalendar->SetDate(day);
+    cal->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
+                     "/calendar.png");
+    cal->OkBtn->Click();
+  });
+  client.Click("MainDM.CalendarAction");
+  EXPECT_EQ(SessionDate(), "2024-03-15");
+  // Today stores null; Cancel changes nothing.
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* cal = static_cast<TCalendarForm*>(f);
+    EXPECT_EQ(cal->MonthCalendar->Date(), day);  // it opens on the session date
+    cal->MonthCalendar->SetDate(Date());
+    cal->OkBtn->Click();
+  });
+  client.Click("MainDM.CalendarAction");
+  EXPECT_EQ(SessionDate(), "<null>");
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* cal = static_cast<TCalendarForm*>(f);
+    cal->MonthCalendar->SetDate(day);
+    cal->CancelBtn->Click();
+  });
+  client.Click("MainDM.CalendarAction");
+  EXPECT_EQ(SessionDate(), "<null>");
+
+  // Opened with arguments it starts on the date below the integer and leaves the session.
+  std::unique_ptr<TCalendarForm> f(Make<TCalendarForm>());
+  Application->SetModalDriver([&](TCustomForm*) {
+    EXPECT_EQ(f->MonthCalendar->Date(), day);
+    f->OkBtn->Click();
+  });
+  Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(nullptr)),
+                                    TVarRec(static_cast<const TObject*>(nullptr)),
+                                    TVarRec(day - 3), TVarRec(day + 0.5), TVarRec(2)}));
+  f->ShowModal();
+  ASSERT_NE(orvlib99::PendingArgs(), nullptr);
+  EXPECT_EQ(orvlib99::PendingArgs()->Top()->AsFloat(), day);
+  EXPECT_EQ(SessionDate(), "<null>");
+}
+
+}  // namespace
