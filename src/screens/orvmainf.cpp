@@ -1,5 +1,6 @@
 #include "orvmainf.h"
 
+#include "core/adminmode.h"
 #include "core/orvco.h"
 #include "core/orvenv.h"
 #include "core/orvmsg.h"
@@ -227,13 +228,30 @@ void TMainForm::OKBtnClick(TObject*) {
     return;
   }
   orvcls::DesignerAllowed = rights.startsWith(QLatin1Char('1'));
+  ShareLoginConnection(text);
   if (Application != nullptr) Application->SetTitle(user + QStringLiteral("@ORV"));
   SetCaption(user + QStringLiteral("@ORV"));
   orvcls::SystemUser = user.compare(QLatin1String("ORV"), Qt::CaseInsensitive) == 0;
   if (orvcls::SystemUser) orvcls::DesignerAllowed = true;
+  // Administration mode and designer rights are one rule under two names.
+  orvcls::AdminMode = orvcls::DesignerAllowed;
   LoginAccepted();
   ShowBrowserLayer();
   SendMessageTo(this, AM_NEWWINDOW);
+}
+
+// Aliases without a connection text of their own reach the database through the login's
+// session; a later login in the same process takes over the ones the earlier one filled.
+void TMainForm::ShareLoginConnection(const QString& text) {
+  static QString shared;
+  const QString key = QStringLiteral("CONNSTR");
+  TOrvAliasList* aliases = orvdb::GetAliasList();
+  for (int i = 0; i < aliases->Count(); ++i) {
+    const QString own = aliases->Alias(i)->Param(key);
+    if (own.isEmpty() || (!shared.isEmpty() && own == shared))
+      aliases->Alias(i)->ParamValues()->SetValues(key, text);
+  }
+  shared = text;
 }
 
 int TMainForm::CheckUser(const QString& user, const QString& password, QString& rights) {

@@ -47,6 +47,7 @@ class TMainForm : public TPassForm, public IrMainF {
 
   // The login check: the user id (0 refused) and the rights text ("1" designer, else "0").
   int CheckUser(const QString& user, const QString& password, QString& rights);
+  static void ShareLoginConnection(const QString& text);
   // Whether the login layer is still shown.
   virtual bool LoginShown() const;
   // The client windows (tabs) of the main window.
