@@ -1,6 +1,11 @@
 #include "orvbrowf.h"
 
+#include "controls/dbtreeview.h"
+#include "controls/orvdbgrid.h"
 #include "core/orvcls.h"
+#include "db/orvdbintf.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
 #include "core/orvparam.h"
 #include "core/orvsys.h"
 #include "core/orvenv.h"
@@ -42,7 +47,7 @@ ORV_DESCRIBE(TBrowForm) {
   c.Method("PasteActionExecute", &TBrowForm::Noop);
   c.Method("PrintSetupActionExecute", &TBrowForm::Noop);
   c.Method("SearchAllActionExecute", &TBrowForm::Noop);
-  c.Method("CopyContActionExecute", &TBrowForm::Noop);
+  c.Method("CopyContActionExecute", &TBrowForm::CopyContActionExecute);
 }
 
 void TCustomBrowForm::FormCreate(TObject*) {
@@ -190,4 +195,37 @@ int TBrowForm::AddActionList(TCustomActionList* list) {
 void TBrowForm::RemoveActionList(TCustomActionList* list) {
   const qint64 h = list != nullptr ? list->ObjectHandle() : 0;
   lists_.erase(std::remove(lists_.begin(), lists_.end(), h), lists_.end());
+}
+
+TDataSet* TBrowForm::CopyContDataSet(TWinControl* control) {
+  TDataSource* source = nullptr;
+  if (auto* grid = dynamic_cast<TOrvCustomDBGrid*>(control)) {
+    if (grid->GetReadOnly() || !grid->Options().Contains(dgEditing)) return nullptr;
+    source = grid->GetDataSource();
+  } else if (auto* tree = dynamic_cast<TDBTreeView*>(control)) {
+    if (tree->ReadOnly()) return nullptr;
+    source = tree->DataSource();
+  }
+  TDataSet* dataSet = source != nullptr ? source->DataSet() : nullptr;
+  return Supports<IListFields>(dataSet) != nullptr ? dataSet : nullptr;
+}
+
+void TBrowForm::UpdateActions() {
+  TCustomBrowForm::UpdateActions();
+  if (auto* action = dynamic_cast<TCustomAction*>(FindComponent(QStringLiteral("CopyContAction"))))
+    action->SetEnabled(CopyContDataSet(ActiveControl()) != nullptr);
+}
+
+void TBrowForm::CopyContActionExecute(TObject*) {
+  TDataSet* dataSet = CopyContDataSet(ActiveControl());
+  IListFields* fields = Supports<IListFields>(dataSet);
+  if (fields == nullptr) return;
+  TField* id = fields->FindField(QStringLiteral("ID"));
+  if (id == nullptr || fields->FindField(QStringLiteral("BASEID")) == nullptr ||
+      fields->FindField(QStringLiteral("TYPEID")) == nullptr || id->IsNull() || id->AsInteger() == 0)
+    return;
+  const Variant former = id->Value();
+  fields->InsertWithSave();
+  fields->FieldByName(QStringLiteral("BASEID"))->SetValue(former);
+  fields->FieldByName(QStringLiteral("TYPEID"))->SetAsInteger(0);
 }

@@ -74,6 +74,13 @@ class TBrowForm : public TCustomBrowForm, public IXOrvActionLists {
 
   void CloseActionExecute(TObject*) { Close(); }
   void Noop(TObject*) {}
+  // "Полная копия": a copy of the focused list's record that stands for it (BASEID := its
+  // ID, TYPEID := 0). Enabled on idle when the focused grid edits or the focused tree is
+  // not read-only and its list answers the list-fields interface.
+  void CopyContActionExecute(TObject* sender);
+  void UpdateActions() override;
+  // The dataset full copy works on for that control; nullptr when it offers none.
+  static TDataSet* CopyContDataSet(TWinControl* control);
 
   int AddActionList(TCustomActionList* list) override;
   void RemoveActionList(TCustomActionList* list) override;
