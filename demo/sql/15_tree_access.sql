@@ -36,6 +36,16 @@ CREATE TABLE items (
 CREATE INDEX items_parent ON items (parentid, ordno);
 CREATE INDEX items_name ON items (name);
 
+-- How the tree shows an item: its picture by kind, its number of children (the expand
+-- button) and its text style (shortcuts in style 1).
+CREATE FUNCTION orv_tree_look(id int, typeid int, baseid int,
+                              OUT imageindex int, OUT count int, OUT textstyle int)
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN $2 BETWEEN 1 AND 8 THEN $2 ELSE 0 END,
+         (SELECT count(*)::int FROM items c WHERE c.parentid = $1 AND c.typeid > 0),
+         CASE WHEN $3 IS NULL THEN 0 ELSE 1 END
+$$;
+
 -- Operation types. Negative codes are the client's own (view, edit, control kinds).
 CREATE TABLE acc_types (
   id int PRIMARY KEY,

@@ -129,22 +129,28 @@ SELECT pg_temp.l('дерево_элемент', 'Элемент дерева', '
        AND ($4 IS NULL OR $4 = 0 OR i.id = $4)
        AND orv_allowed(i.id, -9997521)$b$, 'ID', 'name, id', 'sp_items');
 UPDATE list_defs SET keyparam = 'ident' WHERE listid = 'дерево_элемент';
+-- The tree view reads the same columns from the roots, the children and the path.
 SELECT pg_temp.l('дерево_потомки', 'Потомки', ':Ident',
-  '"ID" int, "PARENTID" int, "TYPEID" int, "NAME" varchar(150), "HASCHILDREN" boolean, "ORDNO" int',
-  $b$SELECT i.id, i.parentid, i.typeid, i.name,
-            EXISTS (SELECT 1 FROM items c WHERE c.parentid = i.id) AS haschildren, i.ordno
-     FROM items i
+  '"ID" int, "PARENTID" int, "TYPEID" int, "NAME" varchar(150), "IMAGEINDEX" int, "SELECTEDINDEX" int, "STATEINDEX" int, "COUNT" int, "TEXTSTYLE" int, "HASCHILDREN" boolean, "ORDNO" int',
+  $b$SELECT i.id, i.parentid, i.typeid, i.name, v.imageindex, v.imageindex AS selectedindex, NULL::int AS stateindex, v.count,
+            v.textstyle, v.count > 0 AS haschildren, i.ordno
+     FROM items i CROSS JOIN LATERAL orv_tree_look(i.id, i.typeid, i.baseid) v
      WHERE i.parentid = $1 AND i.typeid > 0 AND orv_allowed(i.id, -9997521)$b$, NULL, 'ordno, name');
 SELECT pg_temp.l('дерево_путь', 'Путь к элементу', ':Root, :Ident',
-  '"ID" int, "PARENTID" int, "NAME" varchar(150), "LEVEL" int',
-  $b$SELECT i.id, i.parentid, i.name, (max(a.depth) OVER () - a.depth)::int AS level
+  '"ID" int, "PARENTID" int, "TYPEID" int, "NAME" varchar(150), "IMAGEINDEX" int, "SELECTEDINDEX" int, "STATEINDEX" int, "COUNT" int, "TEXTSTYLE" int, "LEVEL" int',
+  $b$SELECT i.id, i.parentid, i.typeid, i.name, v.imageindex, v.imageindex AS selectedindex, NULL::int AS stateindex, v.count,
+            v.textstyle, (max(a.depth) OVER () - a.depth)::int AS level
      FROM orv_ancestors($2) a JOIN items i ON i.id = a.itemid
+     CROSS JOIN LATERAL orv_tree_look(i.id, i.typeid, i.baseid) v
      WHERE $1 IS NULL OR a.depth <= (SELECT r.depth FROM orv_ancestors($2) r WHERE r.itemid = $1)$b$,
   NULL, 'level');
 SELECT pg_temp.l('дерево_корни', 'Корни дерева', ':Root',
-  '"ID" int, "NAME" varchar(150), "TYPEID" int',
-  $b$SELECT i.id, i.name, i.typeid FROM items i
-     WHERE i.parentid IS NULL AND i.typeid > 0 AND orv_allowed(i.id, -9997521)$b$, 'ID', 'id');
+  '"ID" int, "PARENTID" int, "TYPEID" int, "NAME" varchar(150), "IMAGEINDEX" int, "SELECTEDINDEX" int, "STATEINDEX" int, "COUNT" int, "TEXTSTYLE" int',
+  $b$SELECT i.id, i.parentid, i.typeid, i.name, v.imageindex, v.imageindex AS selectedindex, NULL::int AS stateindex, v.count,
+            v.textstyle
+     FROM items i CROSS JOIN LATERAL orv_tree_look(i.id, i.typeid, i.baseid) v
+     WHERE i.parentid IS NULL AND i.typeid > 0 AND ($1 IS NULL OR i.id = $1)
+       AND orv_allowed(i.id, -9997521)$b$, 'ID', 'id');
 UPDATE list_defs SET keyparam = 'root' WHERE listid = 'дерево_корни';
 SELECT pg_temp.l('типы_потомков', 'Типы потомков', ':PARENTID',
   '"ID" int, "NAME" varchar(60)',

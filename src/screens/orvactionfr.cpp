@@ -21,6 +21,7 @@ ORV_DESCRIBE(TActionFrame) {
   c.Method("ViewAllActionExecute", &TActionFrame::ViewAllActionExecute);
   c.Method("ViewAllActionUpdate", &TActionFrame::ViewAllActionUpdate);
   c.Method("DBGridCellClick", &TActionFrame::DBGridCellClick);
+  c.Method("SelectionChanged", &TActionFrame::SelectionChanged);
 }
 
 ORV_DESCRIBE(TToolFrame) {

@@ -24,6 +24,9 @@ class TActionFrame : public TFrame {
   void ViewAllActionExecute(TObject*);
   void ViewAllActionUpdate(TObject*) {}
   void DBGridCellClick(TObject*) {}
+  // A grid or tree took the focus: forwarded to the form's selection handler once forms
+  // have one; nothing to tell until then.
+  void SelectionChanged(TObject*) {}
   TXOrvRefs* Refs() { return &refs_; }
   static void RegisterMessages();
 

@@ -1,23 +1,72 @@
 #include "orvbrowfr.h"
 
+#include "controls/dbtreeview.h"
+#include "core/adminmode.h"
+#include "db/orvdbutils.h"
 #include "fields.h"
 #include "orvbrowf.h"
+#include "orvmdm.h"
+#include "orvtreedm.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/stdctrls.h"
 #include "script/orvlib99.h"
 
 ORV_DESCRIBE(TCustomBrowFrame) {
   c.Implements<IXOrvClientForm>();
   c.Implements<IXOrvRoot>();
   c.Implements<IXOrvActionBar>();
-  c.Field("ToolBar", &TCustomBrowFrame::ToolBar);
-  c.Field("RightToolBar", &TCustomBrowFrame::RightToolBar);
   c.Field("StartMenuTB", &TCustomBrowFrame::StartMenuTB);
+  c.Field("TreeViewTB", &TCustomBrowFrame::TreeViewTB);
   c.Field("MainMenuTB", &TCustomBrowFrame::MainMenuTB);
   c.Field("WinMenuTB", &TCustomBrowFrame::WinMenuTB);
   c.Field("MainToolMenu", &TCustomBrowFrame::MainToolMenu);
-  c.Field("ContentsPanel", &TCustomBrowFrame::ContentsPanel);
+  c.Field("TreePanel", &TCustomBrowFrame::TreePanel);
+  c.Field("TreeViewPanel", &TCustomBrowFrame::TreeViewPanel);
+  c.Field("TreeMessagePanel", &TCustomBrowFrame::TreeMessagePanel);
+  c.Field("TreeListViewPanel", &TCustomBrowFrame::TreeListViewPanel);
+  c.Field("TreeListViewSplitter", &TCustomBrowFrame::TreeListViewSplitter);
+  c.Field("DBTreeView", &TCustomBrowFrame::DBTreeView);
+  c.Field("TreeHomeAction", &TCustomBrowFrame::TreeHomeAction);
+  c.Field("TreeUpAction", &TCustomBrowFrame::TreeUpAction);
+  c.Field("TreeViewAction", &TCustomBrowFrame::TreeViewAction);
+  c.Field("TreeDragDropMenu", &TCustomBrowFrame::TreeDragDropMenu);
+  c.Field("TreeReCreateTimer", &TCustomBrowFrame::TreeReCreateTimer);
+  c.Prop("TreeChildTypeList", [](const TCustomBrowFrame* f) {
+     return const_cast<TCustomBrowFrame*>(f)->TreeChildTypeList();
+   }).Stored(false);
+  c.Prop("TreeMoveItem", [](const TCustomBrowFrame* f) { return f->TreeMoveItem; }).Stored(false);
   c.Method("TabShow", &TCustomBrowFrame::TabShow);
   c.Method("TabHide", &TCustomBrowFrame::TabHide);
   c.Method("WinMenuItemClick", &TCustomBrowFrame::WinMenuItemClick);
+  c.Method("DBTreeViewChange", &TCustomBrowFrame::DBTreeViewChange);
+  c.Method("DBTreeViewChanging", &TCustomBrowFrame::DBTreeViewChanging);
+  c.Method("DBTreeViewDblClick", &TCustomBrowFrame::DBTreeViewDblClick);
+  c.Method("DBTreeViewCustomDrawItem", &TCustomBrowFrame::DBTreeViewCustomDrawItem);
+  c.Method("DBTreeViewMouseMove", &TCustomBrowFrame::DBTreeViewMouseMove);
+  c.Method("DBTreeViewDragOver", &TCustomBrowFrame::DBTreeViewDragOver);
+  c.Method("DBTreeViewDragDrop", &TCustomBrowFrame::DBTreeViewDragDrop);
+  c.Method("DBTreeViewEndDrag", &TCustomBrowFrame::DBTreeViewEndDrag);
+  c.Method("DBTreeViewStartDrag", &TCustomBrowFrame::DBTreeViewStartDrag);
+  c.Method("TreeHomeActionExecute", &TCustomBrowFrame::TreeHomeActionExecute);
+  c.Method("TreeUpActionExecute", &TCustomBrowFrame::TreeUpActionExecute);
+  c.Method("TreeViewActionExecute", &TCustomBrowFrame::TreeViewActionExecute);
+  c.Method("TreeDragDropMenuPopup", &TCustomBrowFrame::TreeDragDropMenuPopup);
+  c.Method("TreeMoveMIClick", &TCustomBrowFrame::TreeMoveMIClick);
+  c.Method("TreeLinkMIClick", &TCustomBrowFrame::TreeLinkMIClick);
+  c.Method("TreeTypeMIClick", &TCustomBrowFrame::TreeTypeMIClick);
+  c.Method("TreeBaseMIClick", &TCustomBrowFrame::TreeBaseMIClick);
+  c.Method("TreeCreateMIClick", &TCustomBrowFrame::TreeCreateMIClick);
+  c.Method("TreeCreateItemMIClick", &TCustomBrowFrame::TreeCreateItemMIClick);
+  c.Method("AddStartMenuMIClick", &TCustomBrowFrame::AddStartMenuMIClick);
+  c.Method("DelStartMenuMIClick", &TCustomBrowFrame::DelStartMenuMIClick);
+  c.Method("ClearStartMenuMIClick", &TCustomBrowFrame::ClearStartMenuMIClick);
+  c.Method("OpenNewWinMIClick", &TCustomBrowFrame::OpenNewWinMIClick);
+  c.Method("GotoClassMIClick", &TCustomBrowFrame::GotoClassMIClick);
+  c.Method("GotoDocMIClick", &TCustomBrowFrame::GotoDocMIClick);
+  c.Method("TreeReCreateMIClick", &TCustomBrowFrame::TreeReCreateMIClick);
+  c.Method("TreeReCreateTimerTimer", &TCustomBrowFrame::TreeReCreateTimerTimer);
 }
 ORV_DESCRIBE(TBrowFrame) {}
 
@@ -36,13 +85,14 @@ TComponent* TCustomBrowFrame::OwnerFor(TComponent* owner) {
   return tab;
 }
 
-TCustomBrowFrame::TCustomBrowFrame(TComponent* owner) : TFrame(OwnerFor(owner)) {
+TCustomBrowFrame::TCustomBrowFrame(TComponent* owner) : TToolFrame(OwnerFor(owner)) {
   auto* tab = dynamic_cast<TTabSheet*>(Owner());
   TCustomBrowForm* host = tab != nullptr ? HostOf(owner) : nullptr;
   if (host == nullptr) return;
   host_ = host->ObjectHandle();
   tab_ = tab->ObjectHandle();
   tab->SetTag(ObjectHandle());
+  tab->FreeNotification(this);
   tab->OnShow.Bind<&TCustomBrowFrame::TabShow>(this);
   tab->OnHide.Bind<&TCustomBrowFrame::TabHide>(this);
   // Until a node is opened the tab and its item say what they are.
@@ -51,13 +101,20 @@ TCustomBrowFrame::TCustomBrowFrame(TComponent* owner) : TFrame(OwnerFor(owner)) 
   item->SetCaption(QStringLiteral("Дерево"));
   item->SetTag(ObjectHandle());
   item->OnClick.Bind<&TCustomBrowFrame::WinMenuItemClick>(this);
+  item->FreeNotification(this);
   if (host->WinToolMenu != nullptr) host->WinToolMenu->Items()->Add(item);
   menuItem_ = item->ObjectHandle();
   host->EnsureBrowserLayer();
 }
 
 void TCustomBrowFrame::AfterConstruction() {
-  TFrame::AfterConstruction();
+  TToolFrame::AfterConstruction();
+  screens::BindFields(this);
+  const bool admin = orvcls::AdminMode;
+  if (TMainDM* dm = orvmdm::MainDM(); dm != nullptr && dm->DesignAction != nullptr)
+    dm->DesignAction->SetEnabled(admin);
+  for (const char* name : {"GotoClass", "GotoDoc"})
+    if (TMenuItem* item = MenuItem(name)) item->SetVisible(admin);
   TTabSheet* tab = Tab();
   if (tab == nullptr) return;
   // The start and window menus are the main window's; the buttons open them.
@@ -69,11 +126,53 @@ void TCustomBrowFrame::AfterConstruction() {
   SetAlign(alClient);
   tab->PageControl()->SetActivePage(tab);
   TabShow(tab);
+  // The first navigation: the root's master item, else the first item of the installation.
+  qint64 first = kFirstItem;
+  if (TOrvRoot* root = orvlib99::GetOrvRoot(this)) {
+    TPersistent* field = root->MasterField();
+    if (auto* node = dynamic_cast<TTreeNode*>(field)) {
+      const Variant id = GetTreeNodeId(node);
+      if (!id.IsEmpty() && !id.IsNull() && !id.IsArray()) first = id.ToInt();
+    }
+  }
+  PostMessageTo(this, AM_GOTOITEM, first, 0);
 }
 
 TCustomBrowFrame::~TCustomBrowFrame() {
   // A menu item that would show a closed tab goes with the frame.
   if (TMenuItem* item = WinMenuItem()) item->Free();
+  for (TWinControl* panel : {static_cast<TWinControl*>(TreeViewPanel),
+                             static_cast<TWinControl*>(TreeListViewPanel)})
+    if (panel != nullptr)
+      while (panel->ComponentCount() > 0) panel->Components(panel->ComponentCount() - 1)->Free();
+}
+
+void TCustomBrowFrame::Loaded() {
+  TToolFrame::Loaded();
+  screens::BindFields(this);
+}
+
+void TCustomBrowFrame::Notification(TComponent* component, TOperation operation) {
+  TToolFrame::Notification(component, operation);
+  if (operation != opRemove || component == nullptr) return;
+  const qint64 h = component->ObjectHandle();
+  if (h == menuItem_) menuItem_ = 0;
+  if (h == treeDM_) treeDM_ = 0;
+  // The tab goes: the frame goes with it (it is the tab's component already).
+  if (h == tab_) tab_ = 0;
+}
+
+IInterface* TCustomBrowFrame::QueryInterface(const TGUID& iid) {
+  // The script root's interface is the one of the tree module's owner.
+  if (iid == IrRoot::IID) {
+    TTreeDM* dm = TreeDM();
+    return dm != nullptr && dm->Owner() != nullptr ? dm->Owner()->QueryInterface(iid) : nullptr;
+  }
+  return TComponent::QueryInterface(iid);
+}
+
+TMenuItem* TCustomBrowFrame::MenuItem(const char* name) const {
+  return dynamic_cast<TMenuItem*>(FindComponent(QString::fromUtf8(name)));
 }
 
 TTabSheet* TCustomBrowFrame::Tab() const {
@@ -121,9 +220,16 @@ void TCustomBrowFrame::AddAction(TCustomAction* action, std::vector<TComponent*>
   PlaceAction(t, action, made);
 }
 
-void TCustomBrowFrame::Loaded() {
-  TFrame::Loaded();
-  screens::BindFields(this);
+int TCustomBrowFrame::GetItemID() {
+  TTreeDM* dm = TreeDM();
+  TDataSet* table = dm != nullptr ? dm->ObjTable() : nullptr;
+  TField* id = table != nullptr && table->Active() ? table->FindField(QStringLiteral("ID")) : nullptr;
+  return id != nullptr && !id->IsNull() ? id->AsInteger() : 0;
+}
+
+QString TCustomBrowFrame::GetPanelScriptId() {
+  TTreeDM* dm = TreeDM();
+  return dm != nullptr ? dm->GetPanelScriptId() : QString();
 }
 
 void TCustomBrowFrame::ShowClientControl(TComponent* component) {
@@ -138,4 +244,13 @@ void TCustomBrowFrame::ShowClientControl(TComponent* component) {
   if (Application != nullptr) Application->ProcessMessages();
 }
 
-void TCustomBrowFrame::ReCreateTree() { Perform(AM_REFRESHTREE); }
+TDataSet* TCustomBrowFrame::TreeChildTypeList() {
+  if (auto* ds = dynamic_cast<TDataSet*>(TObject::FromHandle(childTypes_))) return ds;
+  TDataSet* ds = orvdbutils::CreateListDataSet(this, QStringLiteral("TreeChildTypeList"),
+                                               QStringLiteral("типы_потомков"),
+                                               QStringLiteral(":PARENTID"), QString(), nullptr);
+  childTypes_ = ds != nullptr ? ds->ObjectHandle() : 0;
+  return ds;
+}
+
+void TCustomBrowFrame::ReCreateTree() { TreeReCreateMIClick(this); }

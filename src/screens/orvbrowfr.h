@@ -1,10 +1,15 @@
 #pragma once
-// The browser frame's place in the main window: its own tab and window-menu item, the
-// browser layer shown once the first frame arrives, and the actions that frames and data
-// modules offer placed into its tool menu and right tool bar (actionbar.h). The tree and
-// contents it shows are the tree browser's.
+// The tree browser frame: one tab of the main window with the object tree on the left and
+// the contents of the current node on the right, built by the tree data module's panels.
+//
+// Hosting (orvbrowfr.cpp): the frame's own tab and window-menu item, the browser layer shown
+// once the first frame arrives, and the actions that frames and data modules offer placed
+// into its tool menu and right tool bar (actionbar.h). Opening a node (orvbrowfr_tree.cpp):
+// a small state machine (idle 3, busy 1, located 0, pending 2) refuses changes while a node
+// opens and replays at most one requested while it was located. Editing by right-drag and
+// re-creating the tree keeping what was expanded: orvbrowfr_edit.cpp.
 #include "actionbar.h"
-#include "orvdm.h"
+#include "orvactionfr.h"
 #include "platform/ui/comctrls.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
@@ -12,20 +17,28 @@
 #include "script/orvformsvc.h"
 
 class TCustomBrowForm;
+class TDBTreeView;
+class TTreeDM;
+class TTreeNode;
+class TDataSet;
+class TGroupBox;
+class TSplitter;
 
-class TCustomBrowFrame : public TFrame, public IXOrvClientForm, public IXOrvActionBar {
-  ORV_CLASS(TCustomBrowFrame, TFrame)
+class TCustomBrowFrame : public TToolFrame, public IXOrvClientForm, public IXOrvActionBar {
+  ORV_CLASS(TCustomBrowFrame, TToolFrame)
   // The owner is the browser window, or a script root opened from it: the frame then lives
   // on a new tab of that window (owned by the tab); otherwise it is an ordinary frame.
   explicit TCustomBrowFrame(TComponent* owner);
   ~TCustomBrowFrame() override;
   void AfterConstruction() override;
   void Loaded() override;
-  IInterface* QueryInterface(const TGUID& iid) override { return TComponent::QueryInterface(iid); }
-  // The client-form host (IXOrvRoot): the current tree item's id and the panel script id
-  // (the tree browser fills them), a control brought into view, the tree built again
-  // (0x2B38 to the frame).
-  int GetItemID() override { return 0; }
+  void Notification(TComponent* component, TOperation operation) override;
+  IInterface* QueryInterface(const TGUID& iid) override;
+
+  // The client-form host (IXOrvRoot): the current tree item's id, the panel script id
+  // applied last, a control brought into view, the tree built again.
+  int GetItemID() override;
+  QString GetPanelScriptId() override;
   void ShowClientControl(TComponent* control) override;
   void ReCreateTree() override;
 
@@ -42,24 +55,106 @@ class TCustomBrowFrame : public TFrame, public IXOrvClientForm, public IXOrvActi
   void TabHide(TObject*);
   void WinMenuItemClick(TObject*);
 
-  TToolBar* ToolBar = nullptr;
-  TToolBar* RightToolBar = nullptr;
+  // ---- The tree (orvbrowfr_tree.cpp)
+  // Takes LastTreeDM when the frame has no tree module yet; whether one is available.
+  bool EnsureTreeDM();
+  TTreeDM* TreeDM() const;
+  int ChangeState() const { return changeState_; }
+  TTreeNode* PendingNode() const;
+  void DBTreeViewChange(TObject* sender, TTreeNode* node);
+  void DBTreeViewChanging(TObject* sender, TTreeNode* node, bool& allow);
+  void DBTreeViewDblClick(TObject*) {}
+  void DBTreeViewCustomDrawItem(TObject* sender, TTreeNode* node, TCustomDrawState state,
+                                bool& defaultDraw);
+  void TreeHomeActionExecute(TObject*);
+  void TreeUpActionExecute(TObject*);
+  void TreeViewActionExecute(TObject*);
+  // Message handlers: go to an item (0x5763), update clients (0x5766), replay (0x2B37).
+  void GoToItem(qint64 id, qint64 flags);
+  void UpdateClients(qint64 dataModule, qint64 dataSet);
+  void ReplayPendingNode();
+
+  // ---- Editing the tree (orvbrowfr_edit.cpp)
+  void DBTreeViewMouseMove(TObject* sender, TShiftState shift, int x, int y);
+  void DBTreeViewDragOver(TObject* sender, TObject* source, int x, int y, int state, bool& accept);
+  void DBTreeViewDragDrop(TObject* sender, TObject* source, int x, int y);
+  void DBTreeViewEndDrag(TObject* sender, TObject* target, int x, int y);
+  void DBTreeViewStartDrag(TObject*, TObject*&) {}
+  void TreeDragDropMenuPopup(TObject* sender);
+  void TreeMoveMIClick(TObject* sender);
+  void TreeLinkMIClick(TObject* sender);
+  void TreeTypeMIClick(TObject* sender);
+  void TreeBaseMIClick(TObject* sender);
+  void TreeCreateMIClick(TObject* sender);
+  void TreeCreateItemMIClick(TObject*) {}
+  void AddStartMenuMIClick(TObject*) {}
+  void DelStartMenuMIClick(TObject*) {}
+  void ClearStartMenuMIClick(TObject*) {}
+  void OpenNewWinMIClick(TObject* sender);
+  void GotoClassMIClick(TObject* sender);
+  void GotoDocMIClick(TObject* sender);
+  void TreeReCreateMIClick(TObject* sender);
+  void TreeReCreateTimerTimer(TObject* sender);
+  // Whether dropping drag onto drop may move it: not onto itself nor below itself.
+  static bool MayMove(TTreeNode* drag, TTreeNode* drop);
+  // Sets the drag state as a right-button drop would (what the drag manager feeds).
+  void SetDragDrop(TTreeNode* drag, TTreeNode* drop);
+
   TToolButton* StartMenuTB = nullptr;
+  TToolButton* TreeViewTB = nullptr;
   TToolButton* MainMenuTB = nullptr;
   TToolButton* WinMenuTB = nullptr;
   TPopupMenu* MainToolMenu = nullptr;
-  TPanel* ContentsPanel = nullptr;
+  TPanel* TreePanel = nullptr;
+  TPanel* TreeViewPanel = nullptr;
+  TPanel* TreeMessagePanel = nullptr;
+  TPanel* TreeListViewPanel = nullptr;
+  TSplitter* TreeListViewSplitter = nullptr;
+  TDBTreeView* DBTreeView = nullptr;
+  TAction* TreeHomeAction = nullptr;
+  TAction* TreeUpAction = nullptr;
+  TAction* TreeViewAction = nullptr;
+  TPopupMenu* TreeDragDropMenu = nullptr;
+  TTimer* TreeReCreateTimer = nullptr;
+  // The child types of an item (":PARENTID"), made on first use: making a list dataset
+  // connects its alias, which a frame shown before the login must not need.
+  TDataSet* TreeChildTypeList();
+  TDataSet* TreeMoveItem = nullptr;
 
   // The browser window a frame made with that owner is hosted by, or nullptr.
   static TCustomBrowForm* HostOf(TComponent* owner);
 
+  enum : quint32 {
+    AM_GOTOITEM = 0x5763,
+    AM_REPLAYNODE = 0x2B37,
+    AM_SELECTCLASS = 0x5772,
+  };
+  enum { csLocated = 0, csBusy = 1, csPending = 2, csIdle = 3 };
+  static constexpr int kFirstItem = 131099;
+  static void RegisterMessages();
+
+ protected:
+  TMenuItem* MenuItem(const char* name) const;
+
  private:
   static TComponent* OwnerFor(TComponent* owner);
+  void BindTree();
+  void RefreshNode(TDBTreeView* tree, const Variant& id);
+  void GoTo(bool document, bool newWindow);
+  TTreeNode* NodeOf(qint64 handle) const;
   qint64 tab_ = 0;
   qint64 menuItem_ = 0;
   qint64 host_ = 0;
+  qint64 treeDM_ = 0;
+  int changeState_ = csIdle;
+  bool dropFlag_ = false;
+  bool dragFlag_ = false;
+  qint64 dragNode_ = 0, dropNode_ = 0, pendingNode_ = 0, menuNode_ = 0;
+  QString reCreateText_;
+  qint64 childTypes_ = 0;
 };
 
+// The tree browser with the children of the current node as a list on the right.
 class TBrowFrame : public TCustomBrowFrame {
   ORV_CLASS(TBrowFrame, TCustomBrowFrame)
   explicit TBrowFrame(TComponent* owner) : TCustomBrowFrame(owner) {}

@@ -1,5 +1,6 @@
 #include "screens.h"
 
+#include "controls/dbtreeview.h"
 #include "controls/orvpanels.h"
 #include "core/orvcls.h"
 #include "orvactionfr.h"
@@ -7,6 +8,8 @@
 #include "orvbrowfr.h"
 #include "orvdm.h"
 #include "orvmdm.h"
+#include "orvobjdm.h"
+#include "orvtreedm.h"
 #include "orvopf.h"
 #include "orvsearchf.h"
 #include "orvstatusf.h"
@@ -24,6 +27,7 @@ void Initialize() {
   if (done) return;
   done = true;
   RegisterPanelClasses();
+  RegisterDBTreeClasses();
   RegisterClasses({TRootForm::StaticClass(), TBaseForm::StaticClass(), TPassForm::StaticClass(),
                    TMainForm::StaticClass(), TCustomBrowForm::StaticClass(),
                    TBrowForm::StaticClass(), TStatusForm::StaticClass(), TOpForm::StaticClass(),
@@ -32,16 +36,20 @@ void Initialize() {
                    TUtilForm::StaticClass(), TResultForm::StaticClass(),
                    TOrvDataModule::StaticClass(), TActionDM::StaticClass(),
                    TActionFrame::StaticClass(), TToolFrame::StaticClass(),
-                   TTabFrame::StaticClass()});
+                   TTabFrame::StaticClass(), TObjDM::StaticClass(),
+                   TTreeDM::StaticClass()});
   // Scripts name these.
   orvcls::RegisterClasses({TBaseForm::StaticClass(), TBrowForm::StaticClass(),
                            TUtilForm::StaticClass(), TOrvDataModule::StaticClass(),
                            TActionDM::StaticClass(), TActionFrame::StaticClass(),
                            TToolFrame::StaticClass(), TTabFrame::StaticClass(),
-                           TCustomBrowFrame::StaticClass(), TBrowFrame::StaticClass()});
+                           TCustomBrowFrame::StaticClass(), TBrowFrame::StaticClass(),
+                           TObjDM::StaticClass(), TTreeDM::StaticClass()});
   TBaseForm::RegisterMessages();
   TMainForm::RegisterMessages();
   TActionFrame::RegisterMessages();
+  TCustomBrowFrame::RegisterMessages();
+  TObjDM::InstallUpdateClientsHandler();
   orvsearchf::RegisterSearchForms();
   RegisterScreenResources();
 }

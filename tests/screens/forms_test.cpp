@@ -106,7 +106,7 @@ TEST_F(Forms, TheFrameAnswersAsClientFormHost) {
   EXPECT_EQ(root->GetPanelScriptId(), QString());
   // 10: a hidden control of the frame comes into view with its hidden parent.
   auto* panel = new TPanel(frame);
-  panel->SetParent(frame->ContentsPanel);
+  panel->SetParent(frame->TreeListViewPanel);
   auto* inner = new TPanel(frame);
   inner->SetParent(panel);
   panel->SetVisible(false);

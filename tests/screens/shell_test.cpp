@@ -132,11 +132,16 @@ TEST_F(Shell, LoginThroughKeysShowsTheTabAndSavesAPicture) {
   // The tab holds the browser frame, laid out over the whole tab.
   auto* frame = dynamic_cast<TCustomBrowFrame*>(w->ClientWindow(0));
   ASSERT_NE(frame, nullptr);
-  ASSERT_NE(frame->ContentsPanel, nullptr);
-  EXPECT_TRUE(frame->ContentsPanel->Showing());
+  ASSERT_NE(frame->TreeListViewPanel, nullptr);
+  EXPECT_TRUE(frame->TreeListViewPanel->Showing());
   EXPECT_EQ(frame->Width(), w->PageControl->Pages(0)->Width());
-  EXPECT_GT(frame->ContentsPanel->Height(), 300);
-  EXPECT_EQ(w->PageControl->Pages(0)->Caption(), S("Дерево"));
+  EXPECT_GT(frame->TreeListViewPanel->Height(), 300);
+  // The right tool bar ends where the frame ends; the left one starts where it starts.
+  const int barRight = frame->RightToolBar->ClientToScreen(TPoint{frame->RightToolBar->Width(), 0}).X;
+  EXPECT_EQ(barRight, frame->ClientToScreen(TPoint{frame->Width(), 0}).X);
+  EXPECT_EQ(frame->ToolBar->ClientToScreen(TPoint{0, 0}).X, frame->ClientToScreen(TPoint{0, 0}).X);
+  // The tab is captioned with the node opened first.
+  EXPECT_EQ(w->PageControl->Pages(0)->Caption(), S("Избранное"));
   EXPECT_NE(w->FindComponent(QStringLiteral("NewWinAction")), nullptr);
   const QString png = client.SavePng(testsupport::TempFolder() + QStringLiteral("/main.png"));
   QImage image(png);
