@@ -354,16 +354,50 @@ void TCustomGrid::SetFixedColor(TColor v) {
 
 // ---- Scrolling -----------------------------------------------------------------------
 
-void TCustomGrid::ScrollRange(int bar, int& max, int& pos, int& page) const {
+bool ScrollStyleHas(TScrollStyle style, bool vertical) {
+  return style == ssBoth || style == (vertical ? ssVertical : ssHorizontal);
+}
+
+TScrollBarInfo TCustomGrid::ScrollBarInfo(int bar) const {
+  const int i = bar != SB_HORZ;
+  if (driven_[i]) return drivenInfo_[i];
+  TScrollBarInfo info;
   if (bar == SB_VERT) {
-    max = MaxTopRow() - fixedRows_;
-    pos = topRow_ - fixedRows_;
-    page = std::max(1, VisibleRowCount());
+    info.Max = MaxTopRow() - fixedRows_;
+    info.Pos = topRow_ - fixedRows_;
+    info.Page = std::max(1, VisibleRowCount());
   } else {
-    max = MaxLeftCol() - fixedCols_;
-    pos = leftCol_ - fixedCols_;
-    page = std::max(1, VisibleColCount());
+    info.Max = MaxLeftCol() - fixedCols_;
+    info.Pos = leftCol_ - fixedCols_;
+    info.Page = std::max(1, VisibleColCount());
   }
+  return info;
+}
+
+void TCustomGrid::ScrollRange(int bar, int& max, int& pos, int& page) const {
+  const TScrollBarInfo info = ScrollBarInfo(bar);
+  max = info.Max;
+  pos = info.Pos;
+  page = info.Page;
+}
+
+void TCustomGrid::SetScrollBarInfo(int bar, const TScrollBarInfo& info) {
+  const int i = bar != SB_HORZ;
+  TScrollBarInfo v = info;
+  v.Max = std::max(v.Min, v.Max);
+  v.Pos = std::clamp(v.Pos, v.Min, v.Max);
+  v.Page = std::max(1, v.Page);
+  if (driven_[i] && drivenInfo_[i] == v) return;
+  driven_[i] = true;
+  drivenInfo_[i] = v;
+  UpdateScrollBars();
+}
+
+void TCustomGrid::ResetScrollBarInfo(int bar) {
+  const int i = bar != SB_HORZ;
+  if (!driven_[i]) return;
+  driven_[i] = false;
+  UpdateScrollBars();
 }
 
 void TCustomGrid::ScrollAction(int bar, int code, int pos) {

@@ -44,6 +44,18 @@ enum : int {
   SB_ENDSCROLL = 8,
 };
 
+// Whether the style has a bar of that direction.
+bool ScrollStyleHas(TScrollStyle style, bool vertical);
+
+// A bar's range, position and page; Min <= Pos <= Max.
+struct TScrollBarInfo {
+  int Min = 0;
+  int Max = 0;
+  int Pos = 0;
+  int Page = 1;
+  friend bool operator==(const TScrollBarInfo&, const TScrollBarInfo&) = default;
+};
+
 struct TGridCoord {
   int X = 0;
   int Y = 0;
@@ -110,8 +122,14 @@ class TCustomGrid : public TCustomControl {
   virtual void ScrollAction(int bar, int code, int pos);
   // Brings the bars in line with the scroll position and range (the widget shows them).
   virtual void UpdateScrollBars();
-  // The range and position of a bar, in scrolled rows or columns.
+  // The range and position of a bar: in scrolled rows or columns, unless a descendant gave
+  // the bar its own (SetScrollBarInfo).
+  TScrollBarInfo ScrollBarInfo(int bar) const;
   void ScrollRange(int bar, int& max, int& pos, int& page) const;
+  // A descendant that scrolls something other than rows (a dataset) drives a bar itself.
+  void SetScrollBarInfo(int bar, const TScrollBarInfo& info);
+  void ResetScrollBarInfo(int bar);
+  bool ScrollBarDriven(int bar) const { return driven_[bar != SB_HORZ]; }
   // Makes the current cell visible.
   void MoveToCurrentVisible();
 
@@ -242,6 +260,8 @@ class TCustomGrid : public TCustomControl {
   TGridOptions options_{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
   TGridState state_ = gsNormal;
   TScrollStyle scrollBars_ = ssBoth;
+  bool driven_[2] = {false, false};
+  TScrollBarInfo drivenInfo_[2];
   TColor fixedColor_ = clBtnFace;
   int viewportW_ = -1;
   int viewportH_ = -1;

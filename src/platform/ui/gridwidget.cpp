@@ -127,18 +127,17 @@ void SyncScrollBars(TCustomGrid* grid, QWidget* widget) {
   w->syncing_ = true;
   for (int bar : {SB_HORZ, SB_VERT}) {
     QScrollBar* b = bar == SB_VERT ? w->verticalScrollBar() : w->horizontalScrollBar();
-    int max = 0, pos = 0, page = 1;
-    grid->ScrollRange(bar, max, pos, page);
-    const TScrollStyle s = grid->ScrollBars();
-    const bool wanted = s == ssBoth || (bar == SB_VERT ? s == ssVertical : s == ssHorizontal);
-    (bar == SB_VERT
-         ? w->setVerticalScrollBarPolicy(wanted ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff)
-         : w->setHorizontalScrollBarPolicy(wanted ? Qt::ScrollBarAsNeeded
-                                                  : Qt::ScrollBarAlwaysOff));
-    b->setRange(0, std::max(0, max));
-    b->setPageStep(page);
+    const TScrollBarInfo info = grid->ScrollBarInfo(bar);
+    const bool wanted = ScrollStyleHas(grid->ScrollBars(), bar == SB_VERT);
+    const Qt::ScrollBarPolicy policy = wanted ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (bar == SB_VERT)
+      w->setVerticalScrollBarPolicy(policy);
+    else
+      w->setHorizontalScrollBarPolicy(policy);
+    b->setRange(info.Min, info.Max);
+    b->setPageStep(info.Page);
     b->setSingleStep(1);
-    b->setSliderPosition(pos);
+    b->setSliderPosition(info.Pos);
   }
   w->syncing_ = false;
   w->viewport()->update();
