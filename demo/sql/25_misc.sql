@@ -56,7 +56,7 @@ CREATE TABLE gridsetupfields (
   fieldindex int NOT NULL,
   fieldvisible int NOT NULL DEFAULT 1,
   fieldpropertyvisible int NOT NULL DEFAULT 1,
-  fieldcolumnwidth int NOT NULL DEFAULT 100,
+  fieldcolumnwidth int NOT NULL DEFAULT 10,   -- characters, as the field's display width
   PRIMARY KEY (setupid, rootid)
 );
 

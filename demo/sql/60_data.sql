@@ -233,8 +233,8 @@ INSERT INTO gridsetups (id, uid, rootid, name, userflag) VALUES
   (2, NULL, 'документы', 'По умолчанию', 0);
 INSERT INTO gridsetupitemcs VALUES (1, -45150, '1'), (1, -45110, '210'), (2, -45160, '0');
 INSERT INTO gridsetupfields VALUES
-  (1, 'NUM', 0, 1, 1, 80), (1, 'DOCDATE', 1, 1, 1, 80), (1, 'ORGNAME', 2, 1, 1, 240),
-  (1, 'SUMMA', 3, 1, 1, 100), (1, 'NOTE', 4, 0, 1, 200);
+  (1, 'NUM', 0, 1, 1, 10), (1, 'DOCDATE', 1, 1, 1, 10), (1, 'ORGNAME', 2, 1, 1, 30),
+  (1, 'SUMMA', 3, 1, 1, 14), (1, 'NOTE', 4, 0, 1, 25);
 
 INSERT INTO val_vallist (rootid, vstring, vinteger, vfloat, vdate, vtime, vboolean) VALUES
   ('НАЗВАНИЕОРГАНИЗАЦИИ', 'Демо-организация', NULL, NULL, NULL, NULL, NULL),

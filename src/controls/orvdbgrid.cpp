@@ -1,10 +1,14 @@
 #include "controls/orvdbgrid.h"
 
+#include "controls/orvdbgrid_setups.h"
+
 #include "db/orvdblists.h"
 #include "platform/classes/classregistry.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/scopeexit.h"
+
+#include <algorithm>
 
 ORV_DESCRIBE(TOrvCustomDBGrid) {
   c.Implements<IEditRights>();
@@ -85,8 +89,12 @@ void TOrvCustomDBGrid::GetFieldCaption(QString& caption, TField* field) {
 }
 
 bool TOrvCustomDBGrid::DoIsFieldVisible(TField* field) {
-  if (TPropControl* control = orvdblists::FieldPropControl(field))
+  if (TPropControl* control = orvdblists::FieldPropControl(field)) {
+    // A field the access walk denied stays hidden whatever the views say.
+    TPropDesc* desc = control->PropDesc();
+    if (desc != nullptr && desc->ControlFlag && !field->Visible()) return false;
     return control->GetVisible(view_);
+  }
   return field->Visible();
 }
 
@@ -104,6 +112,16 @@ void TOrvCustomDBGrid::SetView(TGridSetup* view) {
       proxy->FreeNotification(this);
   }
   RelayoutColumns();
+}
+
+void TOrvCustomDBGrid::ChooseView() {
+  TOrvDescList* registry = orvdblists::ExistingDescList();
+  if (registry == nullptr || !registry->HasGridSetups) return;
+  TGridSetup* chosen = orvgridsetups::ChooseSetup(GetDataSource(), this, SetupTag(), Flipped());
+  // A setup that shows no field of the list would leave the grid empty.
+  if (!orvgridsetups::NamesFields(chosen)) chosen = nullptr;
+  if (chosen == view_) return;
+  SetView(chosen);
 }
 
 void TOrvCustomDBGrid::Loaded() {
@@ -162,39 +180,21 @@ void TOrvCustomDBGrid::CommitEditText(int col, int row, const QString& text) {
   if (dataLink_->Modified()) dataLink_->UpdateRecord();
 }
 
-// ---- TFCustomDBGrid ------------------------------------------------------------------
+// ---- The script grids ---------------------------------------------------------------
+
+ORV_DESCRIBE(TOrvFlatDBGrid) {
+  c.Prop("FixedDataVecs", &TOrvFlatDBGrid::FixedDataVecsSetting,
+         &TOrvFlatDBGrid::SetFixedDataVecsSetting)
+      .Default(0);
+}
+
+ORV_DESCRIBE(TOrvDBGrid) {
+  c.Prop("DataSource", &TOrvDBGrid::GetDataSource, &TOrvDBGrid::SetDataSource);
+}
 
 ORV_DESCRIBE(TFCustomDBGrid) {}
 
-ORV_DESCRIBE(TFDBGrid) {
-  c.Prop("DataSource", &TFDBGrid::GetDataSource, &TFDBGrid::SetDataSource);
-}
-
-TFCustomDBGrid::TFCustomDBGrid(TComponent* owner) : TOrvCustomDBGrid(owner) {
-  SetScrollBars(ssBoth);
-}
-
-void TFCustomDBGrid::Scroll(int distance) {
-  (void)distance;
-  if (DataLink()->RecordCount() != GetLogicalRecordCount()) UpdateRowCount();
-  SyncCurrentRecord();
-  Invalidate();
-  UpdateVertScrollBar();
-}
-
-void TFCustomDBGrid::ApplyColumnWidths() {
-  // The indicator column holds one glyph (9 pixels wide) with a margin.
-  if (Options().Contains(dgIndicator) && !Flipped()) SetColWidths(0, 14);
-  for (int i = 0; i < Columns()->Count(); ++i) {
-    const int w = Columns()->GetVector(i)->Width();
-    const int cell = VectorToGrid(i);
-    if (cell < 0 || cell >= GetVectorCount()) continue;
-    if (Flipped())
-      SetRowHeights(cell, std::max(w, 0));
-    else
-      SetColWidths(cell, std::max(w, 0));
-  }
-}
+ORV_DESCRIBE(TFDBGrid) {}
 
 namespace orvdbgrid {
 
@@ -203,6 +203,30 @@ void SetFormGridsVisibleFields(TComponent* form, const QString& fields) {
   for (int i = 0; i < form->ComponentCount(); ++i)
     if (auto* grid = dynamic_cast<TOrvCustomDBGrid*>(form->Components(i)))
       grid->SetVisibleFields(fields);
+}
+
+TScrollBarInfo RecordBarInfo(bool sequenced, int recNo, int recordCount, bool bof, bool eof,
+                             int page) {
+  if (sequenced) {
+    const int count = std::max(1, recordCount);
+    return TScrollBarInfo{1, count, std::clamp(recNo, 1, count), std::max(1, page)};
+  }
+  return TScrollBarInfo{0, 4, bof ? 0 : eof ? 4 : 2, 1};
+}
+
+TThumbMove ThumbMove(bool sequenced, int pos, int recordCount) {
+  if (sequenced) {
+    if (pos < 2) return {TThumbMove::First, 0};
+    if (pos < recordCount) return {TThumbMove::Record, pos};
+    return {TThumbMove::Last, 0};
+  }
+  switch (pos) {
+    case 0: return {TThumbMove::First, 0};
+    case 1: return {TThumbMove::Pages, -1};
+    case 3: return {TThumbMove::Pages, 1};
+    case 4: return {TThumbMove::Last, 0};
+    default: return {};
+  }
 }
 
 bool IsNumericField(const TField* field) {
@@ -222,7 +246,8 @@ bool IsNumericField(const TField* field) {
 
 void RegisterGridClasses() {
   RegisterClasses({TOrvDBVector::StaticClass(), TOrvDBPassthroughVector::StaticClass(),
-                   TOrvDBGridVectors::StaticClass(), TFDBGrid::StaticClass()});
+                   TOrvDBGridVectors::StaticClass(), TOrvDBGrid::StaticClass(),
+                   TFDBGrid::StaticClass()});
 }
 
 }  // namespace orvdbgrid

@@ -241,6 +241,10 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   void SetNotKeyLocate(bool v) { notKeyLocate_ = v; }
   TGridSetup* View() const { return view_; }
   void SetView(TGridSetup* view);
+  // The user's stored setup that applies to this grid becomes its View (the access walk
+  // runs it); nothing happens while the metadata has no grid setups.
+  void ChooseView();
+  int SetupTag() const { return 0; }
   bool AcquireFocus() const { return acquireFocus_; }
   int RememberedRow() const { return rememberedRow_; }
   bool LayoutChanging() const { return layoutChanging_; }
@@ -306,10 +310,25 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   bool CanEditCell() override;
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
+  // Keys and mouse (orvdbgrid_keys.cpp).
   void KeyDown(quint16& key, TShiftState shift) override;
+  void KeyPress(QChar& key) override;
   void KeyUp(quint16& key, TShiftState shift) override;
+  void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   bool DoMouseWheelDown(TShiftState shift, TPoint pos) override;
   bool DoMouseWheelUp(TShiftState shift, TPoint pos) override;
+  bool HasEditButton(int index) override;
+  bool HasDropDownButton(int col, int row) override;
+  // The prior and next record steps of Up and Down: an untouched new record is cancelled,
+  // Down at the end appends when inserting is allowed.
+  void PriorRecord(bool withSelection, TShiftState shift);
+  void NextRecord(bool withSelection, TShiftState shift);
+  // Ctrl+Delete: the current record or the selected ones, after the confirmation; false
+  // when nothing was deleted.
+  bool DeleteRecords();
+  // F9: the list read again and the same record made current.
+  void Reread(bool clearCache);
+  bool SelectAnchorSet() const { return selectAnchorSet_; }
   void ScrollAction(int bar, int code, int pos) override;
   void DoExit() override;
   void DoMouseMove(TShiftState shift, int x, int y) override;
@@ -326,6 +345,12 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   void SetSelectedIndex(int index);
   void KeepRow();
   void UpdateVertScrollBar();
+  void ClearSelectionAndAnchor();
+  void MoveWithSelection(int distance, TShiftState shift);
+  void TabWalk(bool back);
+  void MarkAllRecords(int mode);
+  bool CurrentColumnEditable();
+  int RecordBar() { return Flipped() ? SB_HORZ : SB_VERT; }
   void VisualChange() override;
   void WindowCreated() override;
   bool SelectCell(int col, int row) override;
@@ -352,6 +377,8 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   bool notKeyLocate_ = false;
   TGridSetup* view_ = nullptr;
   bool acquireFocus_ = true;
+  bool selectAnchorSet_ = false;
+  QString selectAnchor_;
   int hintVectorRow_ = -1, hintVectorCol_ = -1;
   QString hintText_;
   TGridCoord hintCell_{-1, -1};
@@ -368,13 +395,52 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   bool destroying_ = false;
 };
 
-// The grid scripts and stored forms name: the data grid with its data source published, the
-// window of records shown row by row.
-class TFCustomDBGrid : public TOrvCustomDBGrid {
-  ORV_CLASS(TFCustomDBGrid, TOrvCustomDBGrid)
-  explicit TFCustomDBGrid(TComponent* owner);
+// The data grid in its usual orientation (records as rows): the list decides how many
+// columns stay fixed, a click on a title orders the list by that column (with Ctrl, by
+// several), typing on a read-only column searches it (orvdbgrid_order.cpp).
+class TOrvFlatDBGrid : public TOrvCustomDBGrid {
+  ORV_CLASS(TOrvFlatDBGrid, TOrvCustomDBGrid)
+  explicit TOrvFlatDBGrid(TComponent* owner);
   void Scroll(int distance) override;
   void ApplyColumnWidths() override;
+  void RebuildVectors() override;
+  void DoTitleClick(TGridVector* vector) override;
+  void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  bool IsSumTitle() override;
+  int FixedDataVecsSetting() const { return fixedDataVecs_; }
+  void SetFixedDataVecsSetting(int v);
+  // Title glyphs of an ordered column.
+  enum : int { GlyphSortedAZ = 8, GlyphSortedZA = 9 };
+  // The order the list is shown in now: the in-memory sorting, else its "ORDER" parameter.
+  QString CurrentOrder();
+  // Milliseconds since the columns were last rebuilt (a click right after is ignored).
+  qint64 SinceLayout() const;
+
+ protected:
+  // The column's order name: the field, or the field a lookup is ordered by; empty when the
+  // column cannot be ordered.
+  QString ColumnOrderName(TOrvDBVector* column);
+  void ShowOrderGlyphs();
+
+ private:
+  int fixedDataVecs_ = 0;
+  qint64 lastLayout_ = 0;
+  TShiftState clickShift_;
+};
+
+// The grid forms and frames place.
+// Its titles may stand on several levels (orvdbgrid_titles.cpp).
+class TOrvDBGrid : public TOrvFlatDBGrid {
+  ORV_CLASS(TOrvDBGrid, TOrvFlatDBGrid)
+  explicit TOrvDBGrid(TComponent* owner) : TOrvFlatDBGrid(owner) {}
+  void RebuildVectors() override;
+};
+
+// The grid scripts and stored forms name: the data grid with its data source published, the
+// window of records shown row by row.
+class TFCustomDBGrid : public TOrvDBGrid {
+  ORV_CLASS(TFCustomDBGrid, TOrvDBGrid)
+  explicit TFCustomDBGrid(TComponent* owner) : TOrvDBGrid(owner) {}
 };
 
 class TFDBGrid : public TFCustomDBGrid {
@@ -388,6 +454,48 @@ namespace orvdbgrid {
 void SetFormGridsVisibleFields(TComponent* form, const QString& fields);
 // Makes the grid classes known to component text and scripts.
 void RegisterGridClasses();
+// The record bar of a dataset. A sequenced one (its records numbered and counted) runs from
+// record 1 to the record count with the current record number as the position; any other
+// has five places: 0 at the beginning, 4 at the end, 2 anywhere between.
+TScrollBarInfo RecordBarInfo(bool sequenced, int recNo, int recordCount, bool bof, bool eof,
+                             int page);
+// Where a thumb dropped at pos takes the dataset: on a sequenced one below 2 to the first
+// record, below the count to that record number, else to the last; on another by the five
+// places (0 first, 1 a page back, 2 nowhere, 3 a page on, 4 last).
+struct TThumbMove {
+  enum TKind { None, First, Last, Record, Pages } Kind = None;
+  int Value = 0;  // the record number, or the pages to move by
+};
+TThumbMove ThumbMove(bool sequenced, int pos, int recordCount);
+// A property description as the title build sees it.
+struct TTitleSource {
+  QString Name;   // "-..." for a group descriptor
+  QString Label;  // its display label; each CR in it adds an empty title
+  bool ViewVisible = true;
+  bool HasColumn = false;
+};
+struct TPlacedTitle {
+  int Level = 0;
+  TExtendedTitle Title;
+};
+struct TTitleLayout {
+  std::vector<TPlacedTitle> Titles;  // in the order they are added, level by level
+  int Levels = 0;                    // title levels above the column titles
+};
+// Group titles from the descriptions in order: a group descriptor titles the columns of the
+// fields before it since the previous one, and descriptors in a row stack up.
+TTitleLayout BuildGroupTitles(const std::vector<TTitleSource>& props, const QString& visibleFields,
+                              bool sumTitle, int gridFontSize);
+// The order after a click on a title: ascending first, descending when the title shows the
+// ascending glyph, no order when a plain click finds the list ordered by that column
+// descending; with Ctrl the other items of the current order stay. Items are
+// " NAME " and " NAME DESC", joined with ",".
+QString NextOrder(const QString& current, const QString& name, bool ascendingShown, bool ctrl);
+// The items of an order text as (name, descending), names in upper case.
+std::vector<std::pair<QString, bool>> OrderItems(const QString& order);
+// An order text as the dataset's index field names ("A DESC;B") and back.
+QString OrderToIndexNames(const QString& order);
+QString IndexNamesToOrder(const QString& names);
 // Whether a field type is numeric (clipboard, red negatives).
 bool IsNumericField(const TField* field);
 }  // namespace orvdbgrid

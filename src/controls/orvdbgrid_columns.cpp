@@ -156,14 +156,19 @@ int TOrvDBVector::GetDefaultWidth() const {
   if (g == nullptr) return 64;
   TField* field = Field();
   if (field == nullptr) return g->DefaultColWidth();
-  if (field->DisplayWidth() == 0) return 64;
+  // The user's setup keeps its own width for the field.
+  int displayWidth = field->DisplayWidth();
+  if (g->View() != nullptr)
+    if (TPropControl* control = orvdblists::FieldPropControl(field))
+      displayWidth = control->GetDisplayWidth(g->View());
+  if (displayWidth == 0) return 64;
   TCanvas* canvas = g->MeasureCanvasForColumns();
   TFont saved;
   saved.Assign(canvas->Font());
   canvas->Font()->Assign(g->Format()->Font());
   const QString caption = Title() != nullptr ? Title()->Caption() : GetDefaultCaption();
   const int charWidth = canvas->TextWidth(QStringLiteral("0")) + 1;
-  int width = int(std::max<qsizetype>(field->DisplayWidth(), caption.size())) * charWidth;
+  int width = int(std::max<qsizetype>(displayWidth, caption.size())) * charWidth;
   if (g->Options().Contains(dgTitles)) {
     canvas->Font()->Assign(g->TitleFont());
     width = std::max(width, canvas->TextWidth(caption) + 6);

@@ -324,7 +324,8 @@ void TOrvCustomDBGrid::KeepRow() {
   ScopeExit done([this] { keepRowBusy_ = false; });
   const int row = GetRow() - GetFixedRows() + 1;
   if (row == remembered) return;
-  if (row > remembered) {
+  if (row < remembered) {
+    // Back until the window starts early enough, then forward to the remembered row.
     int steps = 0;
     for (int i = 0; i < remembered - 1; ++i) {
       if (ds->MoveBy(-1) == 0) break;
@@ -332,9 +333,11 @@ void TOrvCustomDBGrid::KeepRow() {
     }
     ds->MoveBy(steps);
   } else {
+    // Forward past the window's end until it has moved far enough, then back: the record
+    // lands on the remembered row (one step fewer leaves it a row below).
     const int n = ds->RecNo();
     int steps = 0;
-    for (int i = 0; i < visible - remembered - 1; ++i) {
+    for (int i = 0; i < visible - remembered; ++i) {
       if (ds->MoveBy(1) == 0) break;
       ++steps;
     }
@@ -417,53 +420,9 @@ void TOrvCustomDBGrid::EndFastScroll() {
   if (ds != nullptr && ds->ControlsDisabled()) ds->EnableControls();
 }
 
-void TOrvCustomDBGrid::KeyDown(quint16& key, TShiftState shift) {
-  if (DataActive() && !EditorMode()) {
-    const bool ctrl = shift.Contains(ssCtrl);
-    const int page = std::max(1, VisibleRowCount());
-    TDataSet* ds = DataSet();
-    switch (key) {
-      case VK_UP: MoveByDistance(-1); key = 0; return;
-      case VK_DOWN: MoveByDistance(1); key = 0; return;
-      case VK_PRIOR: MoveByDistance(-page); key = 0; return;
-      case VK_NEXT: MoveByDistance(page); key = 0; return;
-      case VK_HOME:
-      case VK_END:
-        if (!ctrl) break;
-        EndFastScroll();
-        key == VK_HOME ? ds->First() : ds->Last();
-        key = 0;
-        return;
-      default: break;
-    }
-  }
-  TOrvCustomGrid::KeyDown(key, shift);
-}
-
-void TOrvCustomDBGrid::KeyUp(quint16& key, TShiftState shift) {
-  EndFastScroll();
-  TOrvCustomGrid::KeyUp(key, shift);
-}
-
-bool TOrvCustomDBGrid::DoMouseWheelDown(TShiftState shift, TPoint pos) {
-  (void)shift;
-  (void)pos;
-  if (!dataLink_->Active()) return false;
-  MoveByDistance(1);
-  return true;
-}
-
-bool TOrvCustomDBGrid::DoMouseWheelUp(TShiftState shift, TPoint pos) {
-  (void)shift;
-  (void)pos;
-  if (!dataLink_->Active()) return false;
-  MoveByDistance(-1);
-  return true;
-}
-
 void TOrvCustomDBGrid::ScrollAction(int bar, int code, int pos) {
   TDataSet* ds = DataSet();
-  if (bar != (Flipped() ? SB_HORZ : SB_VERT) || !DataActive() || ds == nullptr) {
+  if (bar != RecordBar() || !DataActive() || ds == nullptr) {
     TOrvCustomGrid::ScrollAction(bar, code, pos);
     return;
   }
@@ -473,16 +432,26 @@ void TOrvCustomDBGrid::ScrollAction(int bar, int code, int pos) {
     case SB_LINEDOWN: MoveByDistance(1); break;
     case SB_PAGEUP: MoveByDistance(-page); break;
     case SB_PAGEDOWN: MoveByDistance(page); break;
-    case SB_TOP: ds->First(); break;
-    case SB_BOTTOM: ds->Last(); break;
+    case SB_TOP: EndFastScroll(); ds->First(); break;
+    case SB_BOTTOM: EndFastScroll(); ds->Last(); break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
+    case SB_THUMBTRACK: {
       EndFastScroll();
-      ds->SetRecNo(std::clamp(pos + 1, 1, std::max(1, ds->RecordCount())));
+      const orvdbgrid::TThumbMove move =
+          orvdbgrid::ThumbMove(ds->IsSequenced(), pos, ds->RecordCount());
+      switch (move.Kind) {
+        case orvdbgrid::TThumbMove::First: ds->First(); break;
+        case orvdbgrid::TThumbMove::Last: ds->Last(); break;
+        case orvdbgrid::TThumbMove::Record: ds->SetRecNo(move.Value); break;
+        case orvdbgrid::TThumbMove::Pages: ds->MoveBy(move.Value * page); break;
+        case orvdbgrid::TThumbMove::None: break;
+      }
       break;
+    }
     case SB_ENDSCROLL: EndFastScroll(); break;
     default: break;
   }
+  UpdateVertScrollBar();
 }
 
 // A click on another row moves the dataset there; the row follows the dataset.
@@ -541,7 +510,20 @@ void TOrvCustomDBGrid::DoExit() {
   TOrvCustomGrid::DoExit();
 }
 
-void TOrvCustomDBGrid::UpdateVertScrollBar() { UpdateScrollBars(); }
+// The record bar shows where the current record stands in the dataset, not where the rows
+// of the window are: the window holds one screen only.
+void TOrvCustomDBGrid::UpdateVertScrollBar() {
+  if (!ScrollStyleHas(ScrollBars(), !Flipped())) return;
+  TDataSet* ds = DataSet();
+  if (!dataLink_->Active() || ds == nullptr) {
+    SetScrollBarInfo(RecordBar(), TScrollBarInfo{});
+    return;
+  }
+  const int page = std::max(1, Flipped() ? VisibleColCount() : VisibleRowCount());
+  SetScrollBarInfo(RecordBar(), orvdbgrid::RecordBarInfo(ds->IsSequenced(), ds->RecNo(),
+                                                         ds->RecordCount(), ds->Bof(),
+                                                         ds->Eof(), page));
+}
 
 void TOrvCustomDBGrid::VisualChange() {
   TOrvCustomGrid::VisualChange();

@@ -45,7 +45,9 @@ void TOrvCustomDBGrid::SetAccessIdent(const QString& v) {
 
 void TOrvCustomDBGrid::ApplyAccess() {
   IAccessObjects* access = orvaccessutils::AccessObjects();
-  if (access == nullptr || accessApplying_) return;
+  if (access == nullptr) return;
+  ChooseView();
+  if (accessApplying_) return;
   accessApplying_ = true;
   ScopeExit done([this] { accessApplying_ = false; });
   if (GetDataSource() == nullptr || DataSet() == nullptr) return;
@@ -63,6 +65,9 @@ void TOrvCustomDBGrid::ApplyAccess() {
     TOrvAccessEntry* e = access->FindChildEntry(entry, name, OpViewAccess);
     TField* field = column->Field();
     if (e == nullptr || field == nullptr) continue;
+    // The mark lets the list show the field again when its views are reset.
+    if (!e->Allowed)
+      if (TPropDesc* desc = orvdblists::FieldPropDesc(field)) desc->SetControlFlag(true);
     const int before = Columns()->Count();
     field->SetVisible(e->Allowed);
     if (Columns()->Count() != before) --i;

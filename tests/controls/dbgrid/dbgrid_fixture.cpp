@@ -23,12 +23,17 @@ QString Scalar(DbConnection& c, const QString& sql) {
 
 void DemoList::SetUp() {
   if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no PostgreSQL cluster";
+  Login(QStringLiteral("orv"));
+}
+
+void DemoList::Login(const QString& user) {
+  owner.reset();
   orvdblists::FreeDescList();
   orvdb::ResetState();
   orvcls::DBKind = 0;
   const QString text =
-      demoregistry::ConnectionText(testsupport::PgHost(), testsupport::DemoDatabase(), "orv",
-                                   testsupport::DemoPassword("orv"));
+      demoregistry::ConnectionText(testsupport::PgHost(), testsupport::DemoDatabase(), user,
+                                   testsupport::DemoPassword(user));
   connection = orvzeosdb::GetConnection(text);
   demoregistry::LoadAliases(connection);
   demoregistry::LoadSetupTables(connection);

@@ -46,7 +46,9 @@ class DemoList : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Opens the list (listId) as user orv, with its data source and a grid over it.
+  // Logs in again as that user (orv at the start): a fresh registry, nothing open.
+  void Login(const QString& user);
+  // Opens the list (listId), with its data source and a grid over it.
   void Open(const QString& listId);
 
   std::unique_ptr<TComponent> owner;

@@ -3,6 +3,8 @@
 
 #include "db/orvaccessobj.h"
 #include "db/orvdatasource.h"
+#include "db/orvdblists.h"
+#include "db/orvzeossplist.h"
 #include "platform/classes/actions.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"
@@ -171,6 +173,42 @@ TEST_F(GridRights, AccessWalkLocksColumnsHidesFieldsAndTheGrid) {
   // Once named, the grid keeps its name.
   grid->SetAccessIdent("Другое");
   EXPECT_EQ(grid->AccessIdent(), "Оплаты");
+}
+
+// Over a described list the walk hides a denied field through its description's mark, and
+// the list's reset of its field views brings it back.
+class GridAccessDemo : public dbgridtest::DemoList {};
+
+TEST_F(GridAccessDemo, DeniedFieldIsMarkedHiddenAndShownAgainAfterAReset) {
+  Open(QStringLiteral("справочник_организации"));
+  auto* form = new TGridClientForm(owner.get());
+  TFDBGrid* g = dbgridtest::GridOver(form, source);
+  const auto columns = [g] {
+    QStringList names;
+    for (int i = 0; i < g->Columns()->Count(); ++i) names << g->Column(i)->FieldName();
+    return names;
+  };
+  ASSERT_TRUE(columns().contains("INN"));
+  TPropDesc* inn = orvdblists::FieldPropDesc(list->FieldByName("INN"));
+  ASSERT_NE(inn, nullptr);
+  QString innColumn;
+  for (int i = 0; i < g->Columns()->Count(); ++i)
+    if (g->Column(i)->FieldName() == "INN")
+      innColumn = g->Column(i)->GetDefaultCaption() + "@INN";
+
+  TOrvAccessObjects access;
+  TTestChecker checker(&access);
+  access.AddEntry(210, opView, true, 1, 0, -300200, "Организации");
+  access.AddEntry(210, opView, false, 2, 1, 0, innColumn);
+  g->SetAccessIdent("Организации");  // the first name runs the walk
+  EXPECT_TRUE(inn->ControlFlag);
+  EXPECT_FALSE(columns().contains("INN"));
+  EXPECT_TRUE(columns().contains("NAME"));
+
+  list->ResetFieldViews();
+  EXPECT_FALSE(inn->ControlFlag);
+  g->RelayoutColumns();
+  EXPECT_TRUE(columns().contains("INN"));
 }
 
 }  // namespace

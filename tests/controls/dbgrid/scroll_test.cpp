@@ -28,6 +28,7 @@ class ScrollDemo : public dbgridtest::DemoList {
 
 TEST_F(ScrollDemo, MovesThroughAHundredThousandRowsWithOnlyTheWindowRead) {
   Open(QStringLiteral("справочник_организации"));
+  grid->SetOptions(grid->Options() - TOrvDBGridOptions{dgEditing});  // Down at the end appends nothing
   ASSERT_GE(list->RecordCount(), 100000);
   TOrvGridDataLink* link = grid->DataLink();
   const int visible = grid->VisibleRowCount();
@@ -63,7 +64,7 @@ TEST_F(ScrollDemo, MovesThroughAHundredThousandRowsWithOnlyTheWindowRead) {
       {"PgUp", key(VK_PRIOR), n - 1 - visible},
       {"wheel up", [&] { grid->DoMouseWheelUp({}, {}); }, n - 2 - visible},
       {"bar: page up", [&] { grid->ScrollAction(SB_VERT, SB_PAGEUP, 0); }, n - 2 - 2 * visible},
-      {"bar: thumb", [&] { grid->ScrollAction(SB_VERT, SB_THUMBPOSITION, 49999); }, 50000},
+      {"bar: thumb", [&] { grid->ScrollAction(SB_VERT, SB_THUMBPOSITION, 50000); }, 50000},
       {"wheel down", [&] { grid->DoMouseWheelDown({}, {}); }, 50001},
       {"another control sets RecNo", [&] { list->SetRecNo(77777); }, 77777},
       {"click on the first data row",
@@ -88,6 +89,8 @@ TEST_F(ScrollDemo, MovesThroughAHundredThousandRowsWithOnlyTheWindowRead) {
     EXPECT_GE(grid->GetRecordIndex(), 0);
     EXPECT_LT(grid->GetRecordIndex(), link->RecordCount());
     EXPECT_LE(link->RecordCount(), visible);
+    // The bar shows the record among all records, not the row in the window.
+    EXPECT_EQ(grid->ScrollBarInfo(SB_VERT), (TScrollBarInfo{1, n, list->RecNo(), visible}));
     const QString current = name->AsString();
     // What the grid shows in the current row is what the dataset's fields read.
     grid->MoveToRecord(grid->GetRecordIndex());

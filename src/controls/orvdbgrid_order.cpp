@@ -1,0 +1,218 @@
+// The flat data grid: its window of records shown row by row, and the order a click on a
+// column title gives the list: in memory, or on the server through the list's "ORDER"
+// parameter (the list is read again and the same record made current).
+#include "controls/orvdbgrid.h"
+
+#include "db/orvdblists.h"
+#include "db/orvdbutils.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+
+#include <QtCore/QElapsedTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Milliseconds of a process-wide steady clock.
+qint64 Now() {
+  static QElapsedTimer clock = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return clock.elapsed();
+}
+
+bool HasOrderParam(TDataSet* ds) {
+  for (int i = 0; i < orvdbutils::ParamCount(ds); ++i)
+    if (orvdbutils::GetParamName(ds, i).compare(QLatin1String("ORDER"), Qt::CaseInsensitive) ==
+        0)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+namespace orvdbgrid {
+
+std::vector<std::pair<QString, bool>> OrderItems(const QString& order) {
+  std::vector<std::pair<QString, bool>> items;
+  for (const QString& part : order.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const QString item = part.trimmed().toUpper();
+    if (item.isEmpty()) continue;
+    items.emplace_back(item.section(QLatin1Char(' '), 0, 0), item.contains(QLatin1String(" DESC")));
+  }
+  return items;
+}
+
+QString NextOrder(const QString& current, const QString& clicked, bool ascendingShown, bool ctrl) {
+  QString name = clicked.toUpper();
+  const QString now = current.toUpper();
+  const bool descending = ascendingShown;
+  if (!descending && !ctrl && now == QLatin1Char(' ') + name + QLatin1String(" DESC"))
+    name.clear();
+  if (name.isEmpty()) return QString();
+  QStringList kept;
+  if (ctrl)
+    for (const auto& [item, desc] : OrderItems(now))
+      if (item != name)
+        kept << QLatin1Char(' ') + item + QLatin1Char(' ') + (desc ? QLatin1String("DESC") : QLatin1String(""));
+  kept << QLatin1Char(' ') + name + QLatin1Char(' ') + (descending ? QLatin1String("DESC") : QLatin1String(""));
+  return kept.join(QLatin1Char(','));
+}
+
+QString OrderToIndexNames(const QString& order) {
+  QStringList names;
+  for (const auto& [name, desc] : OrderItems(order))
+    names << (desc ? name + QLatin1String(" DESC") : name);
+  return names.join(QLatin1Char(';'));
+}
+
+QString IndexNamesToOrder(const QString& names) {
+  QStringList items;
+  for (const QString& part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QString item = part.trimmed().toUpper();
+    const bool desc = item.endsWith(QLatin1String(" DESC"));
+    const QString name = item.section(QLatin1Char(' '), 0, 0);
+    items << QLatin1Char(' ') + name + QLatin1Char(' ') + (desc ? QLatin1String("DESC") : QLatin1String(""));
+  }
+  return items.join(QLatin1Char(','));
+}
+
+}  // namespace orvdbgrid
+
+TOrvFlatDBGrid::TOrvFlatDBGrid(TComponent* owner) : TOrvCustomDBGrid(owner) {
+  SetScrollBars(ssBoth);
+}
+
+void TOrvFlatDBGrid::Scroll(int distance) {
+  (void)distance;
+  if (DataLink()->RecordCount() != GetLogicalRecordCount()) UpdateRowCount();
+  SyncCurrentRecord();
+  Invalidate();
+  UpdateVertScrollBar();
+}
+
+void TOrvFlatDBGrid::ApplyColumnWidths() {
+  // The indicator column holds one glyph (9 pixels wide) with a margin.
+  if (Options().Contains(dgIndicator) && !Flipped()) SetColWidths(0, 14);
+  for (int i = 0; i < Columns()->Count(); ++i) {
+    const int w = Columns()->GetVector(i)->Width();
+    const int cell = VectorToGrid(i);
+    if (cell < 0 || cell >= GetVectorCount()) continue;
+    if (Flipped())
+      SetRowHeights(cell, std::max(w, 0));
+    else
+      SetColWidths(cell, std::max(w, 0));
+  }
+}
+
+void TOrvFlatDBGrid::SetFixedDataVecsSetting(int v) { fixedDataVecs_ = std::max(0, v); }
+
+bool TOrvFlatDBGrid::IsSumTitle() {
+  TDataSet* ds = DataSet();
+  TListDesc* list = ds != nullptr ? orvdblists::ObjListDesc(ds) : nullptr;
+  return list != nullptr && list->HasSumTitle();
+}
+
+qint64 TOrvFlatDBGrid::SinceLayout() const { return Now() - lastLayout_; }
+
+void TOrvFlatDBGrid::RebuildVectors() {
+  TOrvCustomDBGrid::RebuildVectors();
+  lastLayout_ = Now();
+  TDataSet* ds = DataSet();
+  auto* keys = Supports<IListKeys>(ds);
+  const bool orderable = DataActive() && ds->State() == dsBrowse && keys != nullptr &&
+                         !keys->KeyFieldNames().isEmpty();
+  for (int i = 0; i < Columns()->Count(); ++i) {
+    TOrvDBVector* column = Columns()->GetVector(i);
+    column->OrderName = orderable ? ColumnOrderName(column) : QString();
+  }
+  ShowOrderGlyphs();
+}
+
+QString TOrvFlatDBGrid::ColumnOrderName(TOrvDBVector* column) {
+  TField* field = column->Field();
+  if (field == nullptr) return QString();
+  if (!field->Lookup()) return field->FieldName();
+  TPropDesc* desc = orvdblists::FieldPropDesc(field);
+  if (desc == nullptr) return field->FieldName();
+  QString name = desc->ParentFieldName();
+  if (name.isEmpty()) {
+    TDataSet* ds = DataSet();
+    for (int i = 0; i < ds->FieldCount() && name.isEmpty(); ++i) {
+      TPropDesc* other = orvdblists::FieldPropDesc(ds->Fields()[i]);
+      if (other != nullptr && other->ParentFieldName().toUpper() == field->FieldName().toUpper())
+        name = ds->Fields()[i]->FieldName();
+    }
+  }
+  if (name.isEmpty()) name = field->FieldName();
+  if (name == field->FieldName() && !desc->Search) return QString();
+  return name;
+}
+
+QString TOrvFlatDBGrid::CurrentOrder() {
+  TDataSet* ds = DataSet();
+  if (ds == nullptr) return QString();
+  if (!ds->IndexFieldNames().isEmpty()) return orvdbgrid::IndexNamesToOrder(ds->IndexFieldNames());
+  if (!HasOrderParam(ds)) return QString();
+  const Variant v = orvdbutils::GetParamValueByName(ds, QStringLiteral("ORDER"));
+  return v.IsNull() || v.IsEmpty() ? QString() : v.ToString();
+}
+
+void TOrvFlatDBGrid::ShowOrderGlyphs() {
+  for (int i = 0; i < Columns()->Count(); ++i)
+    if (TTextTitle* title = Columns()->GetVector(i)->Title()) title->SetIndIndex(-1);
+  for (const auto& [name, desc] : orvdbgrid::OrderItems(CurrentOrder())) {
+    for (int i = 0; i < Columns()->Count(); ++i) {
+      TOrvDBVector* column = Columns()->GetVector(i);
+      if (column->OrderName.compare(name, Qt::CaseInsensitive) != 0) continue;
+      if (TTextTitle* title = column->Title())
+        title->SetIndIndex(desc ? GlyphSortedZA : GlyphSortedAZ);
+      break;
+    }
+  }
+}
+
+void TOrvFlatDBGrid::DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  clickShift_ = shift;
+  TOrvCustomDBGrid::DoMouseUp(button, shift, x, y);
+  clickShift_ = {};
+}
+
+void TOrvFlatDBGrid::DoTitleClick(TGridVector* vector) {
+  TOrvCustomDBGrid::DoTitleClick(vector);
+  TDataSet* ds = DataSet();
+  auto* keys = Supports<IListKeys>(ds);
+  auto* column = dynamic_cast<TOrvDBVector*>(vector);
+  // A click right after the columns were rebuilt is the end of a column drag, not an order.
+  if (column == nullptr || SinceLayout() < 100 || ds == nullptr || ds->State() != dsBrowse ||
+      keys == nullptr || keys->KeyFieldNames().isEmpty())
+    return;
+  const QString name = column->OrderName.toUpper();
+  if (name.isEmpty()) return;
+  const bool useParam = HasOrderParam(ds);
+  TField* field = column->Field();
+  if (field != nullptr && field->Lookup() && name == field->FieldName().toUpper() && !useParam)
+    return;
+  const bool ctrl = clickShift_.Contains(ssCtrl);
+  const bool ascendingShown = column->Title() != nullptr &&
+                              column->Title()->IndIndex() == GlyphSortedAZ;
+  const QString order = orvdbgrid::NextOrder(CurrentOrder(), name, ascendingShown, ctrl);
+
+  EndFastScroll();
+  const QString keyNames = keys->KeyFieldNames();
+  const Variant keyValues = ds->FieldValues(keyNames);
+  if (!useParam) {
+    ds->SetIndexFieldNames(orvdbgrid::OrderToIndexNames(order));
+  } else {
+    ds->SetIndexFieldNames(QString());
+    orvdbutils::SetParamValueByName(ds, QStringLiteral("ORDER"),
+                                    order.isEmpty() ? Variant::Null() : Variant(order), ftString);
+    ds->Close();
+    ds->Open();
+  }
+  if (!keyValues.IsEmpty() && !keyValues.IsNull()) ds->Locate(keyNames, keyValues, {});
+  RelayoutColumns();
+}

@@ -1,0 +1,178 @@
+#include "controls/orvdbgrid_setups.h"
+
+#include "core/orvcls.h"
+#include "db/orvdblists.h"
+#include "db/orvdbutils.h"
+#include "db/orvlookup.h"
+#include "db/orvspexec.h"
+#include "db/orvzeos.h"
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace orvgridsetups {
+
+namespace {
+
+// Widths are in characters, as the field's display width; no column is wider than this.
+constexpr int kMaxColumnWidth = 500;
+
+// Lists loaded in this process, by their serial (a freed list's serial names nothing).
+std::set<int>& Loaded() {
+  static std::set<int> loaded;
+  return loaded;
+}
+
+// A select procedure of the ORV alias, freed with its holder.
+struct TProc {
+  explicit TProc(const QString& name) : ds(new TOrvZeosSelectProc(nullptr)), name_(name) {
+    orvdbutils::SetListID(ds, QStringLiteral("ORV"));
+  }
+  ~TProc() {
+    if (ds == nullptr) return;
+    ds->Close();
+    ds->Free();
+  }
+  TProc(const TProc&) = delete;
+  TProc& operator=(const TProc&) = delete;
+  // Opens the procedure with the parameter text; false without a dataset factory.
+  bool Open(const QString& params) {
+    if (ds == nullptr) return false;
+    ds->Close();
+    if (auto* call = Supports<ISPExec>(ds)) call->SetData(name_ + QLatin1Char(' ') + params);
+    orvlookup::PrepareAppServerSQL(ds);
+    ds->Open();
+    return true;
+  }
+  QString Text(const char* field) const {
+    TField* f = ds->FindField(QLatin1String(field));
+    return f != nullptr ? f->AsString() : QString();
+  }
+  int Int(const char* field, int def = 0) const {
+    TField* f = ds->FindField(QLatin1String(field));
+    return f != nullptr && !f->IsNull() ? f->AsInteger() : def;
+  }
+  TDataSet* ds;
+
+ private:
+  QString name_;
+};
+
+// The first of the grid and its owners that is a client form.
+IXOrvClientForm* ClientFormOf(TComponent* grid) {
+  for (TComponent* c = grid; c != nullptr; c = c->Owner())
+    if (auto* form = Supports<IXOrvClientForm>(c)) return form;
+  return nullptr;
+}
+
+}  // namespace
+
+QString QuotedListName(const QString& name) {
+  QString text = name;
+  text.replace(QLatin1Char('\''), QLatin1String("''"));
+  return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+void ForgetLoaded() { Loaded().clear(); }
+
+void LoadSetups(TListDesc* list) {
+  if (list == nullptr || list->Views() == nullptr) return;
+  const int serial = orvlookup::SerialOf(list);
+  if (Loaded().count(serial) > 0) return;
+  TGridSetups* views = list->Views();
+  while (views->Count() >= 3) views->Delete(views->Count() - 1);
+  TProc setups(QStringLiteral("FP_GRIDSETUPS"));
+  TProc conditions(QStringLiteral("FP_GRIDSETUPITEMCS"));
+  TProc fields(QStringLiteral("FP_GRIDSETUPFIELDS"));
+  if (!setups.Open(QStringLiteral("-45500,NULL,NULL,NULL,") +
+                   QuotedListName(list->GetListID())))
+    return;
+  views->GetItem(1);  // views 0 and 1 stay the list's own
+  // A field's views are made for every view up to the one asked for, so a field one setup
+  // names joins the others too: there it is hidden, as the fields they do not name.
+  std::vector<std::pair<TGridSetup*, std::set<TFieldView*>>> named;
+  for (; !setups.ds->Eof(); setups.ds->Next()) {
+    const int id = setups.Int("ID");
+    TGridSetup* view = views->Add();
+    view->SetupID = id;
+    view->UserFlag = setups.Int("USERFLAG") == 1;
+    conditions.Open(QString::number(id));
+    for (; !conditions.ds->Eof(); conditions.ds->Next())
+      view->SetItem(conditions.Int("TYPEID"), conditions.Text("VAL"));
+    fields.Open(QString::number(id));
+    named.emplace_back(view, std::set<TFieldView*>{});
+    for (; !fields.ds->Eof(); fields.ds->Next()) {
+      TFieldView* fv = view->FieldViewByName(fields.Text("ROOTID"));
+      if (fv == nullptr) continue;  // a field the list no longer has
+      named.back().second.insert(fv);
+      const int count = view->ViewFields()->Count();
+      const int index = fields.Int("FIELDINDEX", count - 1);
+      fv->SetIndex(std::clamp(index, 0, count - 1));
+      fv->SetVisible(fields.Int("FIELDVISIBLE", 1) == 1);
+      fv->SetPropertyVisible(fields.Int("FIELDPROPERTYVISIBLE", 1) == 1);
+      const int width = fields.Int("FIELDCOLUMNWIDTH");
+      if (width > 0 && width <= kMaxColumnWidth) fv->SetDisplayWidth(width);
+    }
+  }
+  for (auto& [view, own] : named) {
+    TViewFields* all = view->ViewFields();
+    for (int i = 0; i < all->Count(); ++i)
+      if (own.count(all->Item(i)) == 0) all->Item(i)->SetVisible(false);
+  }
+  Loaded().insert(serial);
+}
+
+bool NamesFields(TListDescView* view) {
+  TViewFields* all = view != nullptr ? view->ViewFields() : nullptr;
+  if (all == nullptr) return false;
+  for (int i = 0; i < all->Count(); ++i)
+    if (all->Item(i)->Visible()) return true;
+  return false;
+}
+
+TGridSetup* ChooseSetup(TDataSource* source, TComponent* grid, int tag, bool flipped) {
+  TDataSet* ds = source != nullptr ? source->DataSet() : nullptr;
+  TListDesc* list = ds != nullptr ? orvdblists::ObjListDesc(ds) : nullptr;
+  if (list == nullptr || list->Views() == nullptr) return nullptr;
+  LoadSetups(list);
+  TGridSetups* views = list->Views();
+  if (views->Count() < 3) return nullptr;
+  IXOrvClientForm* form = ClientFormOf(grid);
+  const QString itemID = form != nullptr ? QString::number(form->GetItemID()) : QString();
+  const QString panelScript = form != nullptr ? form->GetPanelScriptId() : QString();
+  const QString sourceOwner =
+      source->Owner() != nullptr ? source->Owner()->Name() : QString();
+  QString expected;  // the text computed last, for condition types this program does not know
+  for (int v = 2; v < views->Count(); ++v) {
+    TGridSetup* view = views->GetSetup(v);
+    bool matches = true, user = false;
+    for (int i = 0; i < view->ItemCount() && matches; ++i) {
+      switch (view->GetItemTypeID(i)) {
+        case ctSetupTag: expected = QString::number(tag); break;
+        case ctUser:
+          expected = QStringLiteral("1");
+          user = true;
+          break;
+        case ctSourceOwner: expected = sourceOwner; break;
+        case ctPanelScript: expected = panelScript; break;
+        case ctBaseItem: {
+          expected.clear();
+          TProc base(QStringLiteral("FP_GRIDSETUPBID"));
+          if (!itemID.isEmpty() && base.Open(itemID) && !base.ds->IsEmpty())
+            expected = base.Text("BASEID");
+          break;
+        }
+        case ctItem: expected = itemID; break;
+        default: break;
+      }
+      matches = view->GetItemValue(i) == expected;
+    }
+    if (matches && (!flipped || user)) return view;
+  }
+  return nullptr;
+}
+
+}  // namespace orvgridsetups

@@ -1,0 +1,40 @@
+#pragma once
+// Per-user grid setups: the views of a list stored in the database from view 2 on, loaded
+// once per list and process, and the one that applies to a grid chosen by the setup's
+// conditions (the grid's tag, a user condition, the owner of the data source, the client
+// form's panel script, base item and item).
+#include <QtCore/QString>
+
+class TComponent;
+class TDataSource;
+class TGridSetup;
+class TListDesc;
+class TListDescView;
+
+namespace orvgridsetups {
+
+// Condition type ids of a stored setup.
+enum : int {
+  ctSetupTag = -45160,
+  ctUser = -45150,
+  ctSourceOwner = -45140,
+  ctPanelScript = -45130,
+  ctBaseItem = -45120,
+  ctItem = -45110,
+};
+
+// Reads the list's stored setups into its views (once per list and process). A stored field
+// the list no longer has, and a width that is not a column width, are passed over.
+void LoadSetups(TListDesc* list);
+// Whether the view shows any field; a stored setup that shows none leaves the grid to the
+// list's own layout.
+bool NamesFields(TListDescView* view);
+// Forgets which lists were loaded: the next choice reads them again.
+void ForgetLoaded();
+// The first stored setup whose conditions all hold for the grid, or nullptr. A record
+// grid (flipped) takes only setups with a user condition.
+TGridSetup* ChooseSetup(TDataSource* source, TComponent* grid, int tag, bool flipped);
+// The list name as a quoted SQL literal (apostrophes doubled).
+QString QuotedListName(const QString& name);
+
+}  // namespace orvgridsetups

@@ -1,0 +1,207 @@
+// The data grid's keys and clicks over an editable in-memory list: what each does to the
+// current record, the current column, the editor, the selection and the records.
+#include "dbgrid_fixture.h"
+
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/data/memdataset.h"
+#include "platform/ui/dialogservice.h"
+
+#include <functional>
+
+namespace {
+
+class GridKeys : public ::testing::Test {
+ protected:
+  static constexpr int kRecords = 60;
+  void SetUp() override {
+    ds = new TMemDataSet(&owner);
+    ds->FieldDefs().Add("ID", ftInteger);
+    ds->FieldDefs().Add("NAME", ftString, 40);
+    ds->FieldDefs().Add("SUMMA", ftFloat);
+    ds->CreateDataSet();
+    for (int i = 1; i <= kRecords; ++i)
+      ds->AppendRecord({Variant(i), Variant(QStringLiteral("Строка %1").arg(i)), Variant(i * 1.5)});
+    ds->First();
+    source = new TDataSource(&owner);
+    source->SetDataSet(ds);
+    grid = dbgridtest::GridOver(&owner, source);
+    grid->SetOptions(grid->Options() + TOrvDBGridOptions{dgMultiSelect});
+    grid->SetReadOnlyFields("ID");
+  }
+  void Key(quint16 key, TShiftState shift = {}) {
+    grid->SendKeyDown(key, shift);
+    quint16 up = key;
+    grid->KeyUp(up, shift);
+  }
+  // The middle of the data cell of a column on a screen row (1-based).
+  TPoint Cell(int column, int screenRow) {
+    const TRect r =
+        grid->CellRect(grid->VectorToGrid(column), grid->GetFixedRows() + screenRow - 1);
+    return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  }
+  void Click(int column, int screenRow, TShiftState shift = {}) {
+    const TPoint p = Cell(column, screenRow);
+    grid->DoMouseDown(mbLeft, shift, p.X, p.Y);
+    grid->DoMouseUp(mbLeft, shift, p.X, p.Y);
+  }
+  QString Name() { return ds->FieldByName("NAME")->AsString(); }
+
+  THeadlessDialogs dialogs;
+  TDialogServiceScope dialogScope{&dialogs};
+  TComponent owner{nullptr};
+  TMemDataSet* ds = nullptr;
+  TDataSource* source = nullptr;
+  TFDBGrid* grid = nullptr;
+};
+
+TEST_F(GridKeys, EachKeyMovesTheRecordTheColumnOrTheEditor) {
+  const int last = grid->Columns()->Count() - 1;
+  ASSERT_EQ(last, 2);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int recNo, column;
+    TDataSetState state;
+  };
+  const auto key = [this](quint16 k, TShiftState s = {}) { return [this, k, s] { Key(k, s); }; };
+  const std::vector<Step> steps = {
+      {"Down", key(VK_DOWN), 2, 0, dsBrowse},
+      {"End: the last column", key(VK_END), 2, last, dsBrowse},
+      {"End on the last column: the last record", key(VK_END), kRecords, last, dsBrowse},
+      {"Home: the first column", key(VK_HOME), kRecords, 0, dsBrowse},
+      {"Down at the end appends", key(VK_DOWN), 0, 0, dsInsert},
+      {"Up on the untouched new record cancels it", key(VK_UP), kRecords, 0, dsBrowse},
+      {"Ctrl+Home", key(VK_HOME, {ssCtrl}), 1, 0, dsBrowse},
+      {"Shift+Tab on column 0: the prior record's last column",
+       [&] {
+         ds->SetRecNo(5);
+         Key(VK_TAB, {ssShift});
+       },
+       4, last, dsBrowse},
+      {"Tab on the last column: column 0 of the next record", key(VK_TAB), 5, 0, dsBrowse},
+      {"Tab", key(VK_TAB), 5, 1, dsBrowse},
+      {"Ctrl+Right", key(VK_RIGHT, {ssCtrl}), 5, last, dsBrowse},
+      {"Left", key(VK_LEFT), 5, 1, dsBrowse},
+      {"PgDn", key(VK_NEXT), 5 + grid->VisibleRowCount(), 1, dsBrowse},
+      {"Insert", key(VK_INSERT), 0, 1, dsInsert},
+      {"Esc cancels the new record", key(VK_ESCAPE), 0, 1, dsBrowse},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    if (s.recNo > 0) EXPECT_EQ(ds->RecNo(), s.recNo);
+    EXPECT_EQ(grid->GetVectorIndex(), s.column);
+    EXPECT_EQ(ds->State(), s.state);
+    EXPECT_EQ(grid->GetRecordIndex(), grid->GetCurrentRecord()) << "the row follows the record";
+  }
+  EXPECT_EQ(ds->RecordCount(), kRecords) << "nothing appended stays";
+  // Ctrl+Up and Ctrl+Down: the first and the last record on screen.
+  const int first = ds->RecNo() - grid->DataLink()->ActiveRecord();
+  Key(VK_DOWN, {ssCtrl});
+  EXPECT_EQ(ds->RecNo(), first + grid->DataLink()->RecordCount() - 1);
+  Key(VK_UP, {ssCtrl});
+  EXPECT_EQ(ds->RecNo(), first);
+  EXPECT_EQ(grid->GetRecordIndex(), 0);
+}
+
+TEST_F(GridKeys, F2EditsEscUndoesCtrlSPosts) {
+  ds->SetRecNo(3);
+  Key(VK_RIGHT);  // NAME
+  Key(VK_F2);
+  ASSERT_TRUE(grid->EditorMode());
+  grid->EditorTextChanged(QStringLiteral("Правка"));
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Name(), "Строка 3") << "Esc takes the editor's text back";
+  Key(VK_ESCAPE);
+  EXPECT_EQ(ds->State(), dsBrowse) << "a second Esc cancels the edit";
+  EXPECT_FALSE(grid->EditorMode());
+
+  Key(VK_F2);
+  grid->EditorTextChanged(QStringLiteral("Правка"));
+  grid->CommitEditor(true);
+  Key('S', {ssCtrl});
+  EXPECT_EQ(ds->State(), dsBrowse);
+  EXPECT_EQ(Name(), "Правка");
+
+  // The read-only column opens no editor, and typing there edits nothing.
+  Key(VK_LEFT);
+  ASSERT_EQ(grid->Column(grid->GetVectorIndex())->FieldName(), "ID");
+  Key(VK_F2);
+  EXPECT_FALSE(grid->EditorMode());
+  QChar typed('7');
+  grid->KeyPress(typed);
+  EXPECT_TRUE(typed.isNull());
+  EXPECT_EQ(ds->State(), dsBrowse);
+}
+
+TEST_F(GridKeys, SelectionByShiftMovesCtrlLettersAndClicks) {
+  const auto selected = [this] { return grid->Bookmarks()->Count(); };
+  ds->SetRecNo(4);
+  Key(VK_DOWN, {ssShift});
+  Key(VK_DOWN, {ssShift});
+  EXPECT_EQ(selected(), 3) << "records 4, 5 and 6";
+  Key(VK_UP, {ssShift});
+  EXPECT_EQ(selected(), 2) << "back toward the anchor unselects";
+  Key(VK_DOWN);
+  EXPECT_EQ(selected(), 0) << "a move without Shift clears";
+  Key('A', {ssCtrl});
+  EXPECT_EQ(selected(), kRecords);
+  EXPECT_EQ(ds->RecNo(), 1);
+  Key('I', {ssCtrl});
+  EXPECT_EQ(selected(), 0);
+  Key('I', {ssCtrl});
+  Key('O', {ssCtrl});
+  EXPECT_EQ(selected(), 0);
+
+  Click(1, 3);
+  EXPECT_EQ(ds->RecNo(), 3);
+  EXPECT_EQ(grid->GetVectorIndex(), 1);
+  Click(1, 5, {ssCtrl});
+  Click(1, 6, {ssCtrl});
+  EXPECT_EQ(selected(), 3);
+  Click(1, 5, {ssCtrl});
+  EXPECT_EQ(selected(), 2) << "Ctrl+click on a selected record unselects it";
+  Click(2, 2);
+  EXPECT_EQ(selected(), 1) << "a plain click leaves only the clicked record";
+  EXPECT_EQ(ds->RecNo(), 2);
+}
+
+TEST_F(GridKeys, CtrlDeleteAsksAndDeletesTheSelectedRecords) {
+  Click(1, 2);
+  Click(1, 3, {ssCtrl});
+  Click(1, 4, {ssCtrl});
+  ASSERT_EQ(grid->Bookmarks()->Count(), 3);
+  dialogs.SetResponder([](const TDialogRequest&) { return TDialogAnswer{7}; });
+  Key(VK_DELETE, {ssCtrl});
+  EXPECT_EQ(ds->RecordCount(), kRecords) << "No keeps them";
+  ASSERT_EQ(dialogs.Requests.size(), 1u);
+  EXPECT_EQ(dialogs.Requests.back().Text, "Удалить элементы?");
+  dialogs.SetResponder(nullptr);
+  Key(VK_DELETE, {ssCtrl});
+  EXPECT_EQ(ds->RecordCount(), kRecords - 3);
+  EXPECT_FALSE(ds->Locate("ID", Variant(3), {}));
+  // One record, no confirmation asked when the option is off.
+  grid->SetOptions(grid->Options() - TOrvDBGridOptions{dgConfirmDelete});
+  dialogs.Requests.clear();
+  ds->SetRecNo(10);
+  const int id = ds->FieldByName("ID")->AsInteger();
+  Key(VK_DELETE, {ssCtrl});
+  EXPECT_TRUE(dialogs.Requests.empty());
+  EXPECT_EQ(ds->RecordCount(), kRecords - 4);
+  EXPECT_FALSE(ds->Locate("ID", Variant(id), {}));
+}
+
+TEST_F(GridKeys, KeysOnAClosedDatasetDoNothing) {
+  ds->Close();
+  for (quint16 k : {VK_DOWN, VK_UP, VK_NEXT, VK_END, VK_INSERT, VK_F2, VK_TAB}) {
+    quint16 key = k;
+    EXPECT_NO_THROW(grid->SendKeyDown(key, {}));
+    quint16 del = VK_DELETE;
+    EXPECT_NO_THROW(grid->SendKeyDown(del, {ssCtrl}));
+  }
+  EXPECT_TRUE(dialogs.Requests.empty());
+  EXPECT_FALSE(grid->EditorMode());
+}
+
+}  // namespace
