@@ -41,17 +41,7 @@ class SearchGrid : public ::testing::Test {
     orvdblists::FreeDescList();
     orvdb::ResetState();
     orvcls::DBKind = 0;
-    const QString text =
-        demoregistry::ConnectionText(testsupport::PgHost(), testsupport::DemoDatabase(), "orv",
-                                     testsupport::DemoPassword("orv"));
-    connection = orvzeosdb::GetConnection(text);
-    demoregistry::LoadAliases(connection);
-    demoregistry::LoadSetupTables(connection);
-    demoregistry::SetAliasConnectionText(text);
-    owner = std::make_unique<TComponent>(nullptr);
-    list = new TOrvZeosSPList(owner.get());
-    demoregistry::BindList(*list, connection, QString::fromUtf8("документы"));
-    list->Open();
+    Start();
     combo = new TComboBox(owner.get());
     grid = new TOrvSearchGrid(owner.get());
     grid->AfterConstruction();
@@ -65,6 +55,26 @@ class SearchGrid : public ::testing::Test {
     orvdb::ResetState();
     orvcls::DBKind = 0;
     qunsetenv("ORV_REGISTRY_FILE");
+  }
+  // The client's start: the connection, the registry read, the documents list opened.
+  void Start() {
+    const QString text =
+        demoregistry::ConnectionText(testsupport::PgHost(), testsupport::DemoDatabase(), "orv",
+                                     testsupport::DemoPassword("orv"));
+    connection = orvzeosdb::GetConnection(text);
+    demoregistry::LoadAliases(connection);
+    demoregistry::LoadSetupTables(connection);
+    demoregistry::SetAliasConnectionText(text);
+    owner = std::make_unique<TComponent>(nullptr);
+    list = new TOrvZeosSPList(owner.get());
+    demoregistry::BindList(*list, connection, QString::fromUtf8("документы"));
+    list->Open();
+  }
+  void Restart() {
+    owner.reset();
+    orvdblists::FreeDescList();
+    orvdb::ResetState();
+    Start();
   }
   int Row(const char* name) { return grid->RowOfProperty(QString::fromUtf8(name)); }
   QString Filter() {
@@ -162,6 +172,31 @@ TEST_F(SearchGrid, ARefusedHandWrittenCriterionIsShownNotThrown) {
   EXPECT_TRUE(grid->ErrorFlag());
   EXPECT_EQ(dialogs.Requests.size(), 1u);
   EXPECT_EQ(Count("SELECT count(*) FROM documents"), before);
+}
+
+TEST_F(SearchGrid, AFixedFilterIsAppliedWhenTheListOpensAfterARestart) {
+  grid->Searches()->SetFixed(true);
+  grid->SetCriterion(0, Row("NUM"), QString::fromUtf8("СЧ-1*"));
+  grid->ApplyFilter();
+  const QString fixed = Filter();
+  const int rows = list->RecordCount();
+  ASSERT_GT(rows, 0);
+
+  // A client started afresh: the registry read again, the list opened as the user opens it.
+  Restart();
+  EXPECT_EQ(Filter(), fixed);
+  EXPECT_EQ(list->RecordCount(), rows);
+
+  // Unfixed, the next start shows every document again.
+  combo = new TComboBox(owner.get());
+  grid = new TOrvSearchGrid(owner.get());
+  grid->AfterConstruction();
+  grid->SetComboBox(combo);
+  grid->SetDataSet(list);
+  EXPECT_EQ(grid->SearchVector(Row("NUM"))->Criterion(0), QString::fromUtf8("СЧ-1*"));
+  grid->Searches()->SetFixed(false);
+  Restart();
+  EXPECT_EQ(Filter(), "<null>");
 }
 
 TEST_F(SearchGrid, ColumnKeys) {

@@ -169,6 +169,54 @@ TEST_F(SearchForms, TheValueListOffersEachValueOnceAndReturnsTheChosenOne) {
   EXPECT_EQ(docs->FieldByName("ID")->AsInteger(), id);  // back on the user's record
 }
 
+TEST_F(SearchForms, F7PicksANumberWithTheCalculatorAndADateWithTheCalendar) {
+  TFDBGrid* grid = OpenDocuments();
+  std::unique_ptr<TSearchForm> form(Make<TSearchForm>());
+  const double first = EncodeDate(2015, 1, 1);
+  const double last = EncodeDate(2015, 1, 31);
+  const double picked = EncodeDate(2015, 1, 10);
+  QStringList seen;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    if (auto* calc = dynamic_cast<TCalculatorForm*>(f)) {
+      seen << "calc " + calc->CalcComboBox->GetText();
+      calc->CalcComboBox->SetText("2+3");
+      QChar enter(13);
+      calc->CalcComboBoxKeyPress(nullptr, enter);
+      calc->OkBtn->Click();
+      return;
+    }
+    if (auto* cal = dynamic_cast<TCalendarForm*>(f)) {
+      seen << QStringLiteral("calendar %1").arg(cal->MonthCalendar->Date() == last);
+      cal->MonthCalendar->SetDate(picked);
+      cal->OkBtn->Click();
+      return;
+    }
+    auto* s = static_cast<TSearchForm*>(f);
+    TOrvSearchGrid* g = s->SearchGrid;
+    s->ClearBtn->Click();
+    const quint16 f7 = VK_F1 + 6;
+    g->FocusCell(1, g->RowOfProperty("SUMMA"), true);
+    quint16 key = f7;
+    g->KeyDown(key, {});
+    EXPECT_EQ(g->SearchVector(g->CurrentRow())->Criterion(0), "5");
+    g->SetCriterion(0, g->RowOfProperty("DOCDATE"), "01.01.2015..31.01.2015");
+    g->FocusCell(1, g->RowOfProperty("DOCDATE"), true);
+    key = f7;
+    g->KeyDown(key, {});
+    EXPECT_EQ(g->SearchVector(g->CurrentRow())->Criterion(0), "10.1.15..31.1.15");  // the short date format
+    // A cell that is no number opens no picker.
+    g->SetCriterion(0, g->RowOfProperty("SUMMA"), "x");
+    g->FocusCell(1, g->RowOfProperty("SUMMA"), true);
+    key = f7;
+    g->KeyDown(key, {});
+    s->CancelBtn->Click();
+  });
+  Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(grid))}));
+  form->ShowModal();
+  (void)first;
+  EXPECT_EQ(seen, (QStringList{"calc 0", "calendar 1"}));
+}
+
 qint64 gTick = 0;
 qint64 Tick() { return gTick; }
 
