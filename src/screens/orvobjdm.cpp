@@ -259,15 +259,19 @@ bool TObjDM::RefreshPanels(TDataSet* dataSet, bool apply) {
       applied_ = {QStringLiteral("фп_справочник"), QStringLiteral("..ЭлементыДоступа"), QString()};
   }
 
+  // The contents area is the first named panel owned by "TreeViewPanel". "TreeViewPanel"
+  // itself holds the browser's tree: it is cleared like a contents area but never hidden,
+  // or opening a node without a client script would take the tree away from the user.
+  TWinControl* area = nullptr;
   TWinControl* contents = nullptr;
   if (TComponent* top = ownerControl->Owner()) {
-    contents = dynamic_cast<TWinControl*>(top->FindComponent(QStringLiteral("TreeViewPanel")));
-    if (contents != nullptr && contents->ComponentCount() > 0)
-      if (auto* first = dynamic_cast<TWinControl*>(contents->Components(0));
+    area = dynamic_cast<TWinControl*>(top->FindComponent(QStringLiteral("TreeViewPanel")));
+    if (area != nullptr && area->ComponentCount() > 0)
+      if (auto* first = dynamic_cast<TWinControl*>(area->Components(0));
           first != nullptr && !first->Name().isEmpty())
         contents = first;
   }
-  ClearContents(contents);
+  ClearContents(contents != nullptr ? contents : area);
   ClearContents(PanelHost());
   if (!hasClient && contents != nullptr) contents->SetVisible(false);
   if (!hasClient && !hasPanel) {

@@ -1,45 +1,252 @@
-// The tree browser as buh meets it on the demo: the tree on the left, the node's contents on
-// the right, opening nodes by keys, the node-change state machine and moving nodes.
+// The tree browser as the demo users meet it: the tree on the left, the node's list on the
+// right, nodes opened by keys, the node-change state machine, the tree module's locate and
+// moving nodes (refused below themselves, seen from another session when allowed).
 #include "controls/dbtreeview.h"
+#include "controls/orvdbgrid.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/ui/messages.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"
 #include "screens/orvtreedm.h"
-#include "platform/data/dataset.h"
-#include "platform/data/field.h"
+#include "support/demo_db.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 using uidriver::TClient;
 
 namespace {
 
+// The first cell of a statement as a second session sees it ("<none>" without a row).
+QString Observe(const QString& sql) {
+  const QByteArray info = QStringLiteral("host=%1 dbname=%2 user=%3")
+                              .arg(testsupport::PgHost(), testsupport::DemoDatabase(),
+                                   testsupport::PgUser())
+                              .toUtf8();
+  PGconn* c = PQconnectdb(info.constData());
+  PGresult* r = PQexec(c, sql.toUtf8().constData());
+  const QString v = PQntuples(r) == 0 ? QStringLiteral("<none>") : QString::fromUtf8(PQgetvalue(r, 0, 0));
+  PQclear(r);
+  PQfinish(c);
+  return v;
+}
+
 class TreeBrowser : public ::testing::Test {
  protected:
   void SetUp() override {
     if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
-    client = std::make_unique<TClient>(uidriver::DemoTemplate());
   }
   TCustomBrowFrame* LogIn(const char* user) {
-    if (!client->Login(QString::fromUtf8(user), QString::fromUtf8(user))) return nullptr;
-    client->Drain();
-    return dynamic_cast<TCustomBrowFrame*>(client->Window()->ClientWindow(0));
+    if (!client.Login(QString::fromUtf8(user), QString::fromUtf8(user))) return nullptr;
+    client.Drain();
+    frame = dynamic_cast<TCustomBrowFrame*>(client.Window()->ClientWindow(0));
+    return frame;
   }
-  std::unique_ptr<TClient> client;
+  TTreeNode* Node(int id) { return frame->DBTreeView->FindNodeById(Variant(id)); }
+  void Open(int id) {
+    frame->DBTreeView->SelectById(Variant(id));
+    client.Drain();
+  }
+  // The grid the panel script placed on the right, or nullptr.
+  TOrvCustomDBGrid* PanelGrid() {
+    TComponent* host = frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
+    return host != nullptr ? dynamic_cast<TOrvCustomDBGrid*>(host->FindComponent(QStringLiteral("Grid")))
+                           : nullptr;
+  }
+  TClient client{uidriver::DemoTemplate()};
+  TCustomBrowFrame* frame = nullptr;
 };
 
 TEST_F(TreeBrowser, TheFirstTabGoesToTheFavouritesAndShowsTheTree) {
-  TCustomBrowFrame* frame = LogIn("buh");
-  ASSERT_NE(frame, nullptr) << client->BoxTexts().join("|").toStdString();
-  EXPECT_EQ(client->BoxTexts(), QStringList());
+  ASSERT_NE(LogIn("buh"), nullptr) << client.BoxTexts().join("|").toStdString();
+  EXPECT_EQ(client.BoxTexts(), QStringList());
   ASSERT_NE(frame->TreeDM(), nullptr);
   TTreeNode* selected = frame->DBTreeView->Selected();
   ASSERT_NE(selected, nullptr);
   EXPECT_EQ(selected->Text(), S("Избранное"));
+  EXPECT_TRUE(selected->Expanded());  // the first item opens one level
   EXPECT_EQ(frame->GetItemID(), TCustomBrowFrame::kFirstItem);
   EXPECT_EQ(frame->Tab()->Caption(), S("Избранное"));
+  EXPECT_EQ(frame->WinMenuItem()->Caption(), S("Избранное"));
   EXPECT_EQ(frame->ChangeState(), TCustomBrowFrame::csIdle);
+  // A folder has no list: nothing on the right.
+  EXPECT_EQ(PanelGrid(), nullptr);
+}
+
+TEST_F(TreeBrowser, NodesOpenedByKeysShowTheirListsOnTheRight) {
+  ASSERT_NE(LogIn("buh"), nullptr);
+  Open(100);  // Справочники
+  ASSERT_EQ(frame->DBTreeView->Selected(), Node(100));
+  QWidget* tree = frame->DBTreeView->Widget();
+  tree->setFocus();
+  // Open the branch, step onto its first child (Организации), then to the next (Товары).
+  for (Qt::Key key : {Qt::Key_Right, Qt::Key_Down}) QTest::keyClick(tree, key);
+  client.Drain();
+  ASSERT_NE(frame->DBTreeView->Selected(), nullptr);
+  EXPECT_EQ(frame->DBTreeView->Selected()->Text(), S("Организации"));
+  EXPECT_EQ(frame->GetItemID(), 110);
+  EXPECT_EQ(frame->GetPanelScriptId(), S("..Список"));
+  TOrvCustomDBGrid* grid = PanelGrid();
+  ASSERT_NE(grid, nullptr) << client.BoxTexts().join("|").toStdString();
+  ASSERT_NE(grid->DataSet(), nullptr);
+  EXPECT_TRUE(grid->DataSet()->Active());
+  EXPECT_GT(grid->DataSet()->RecordCount(), 100);  // about 300 organisations
+  EXPECT_TRUE(grid->Showing());
+  EXPECT_TRUE(frame->DBTreeView->Showing());  // the tree stays for the next node
+  // The demo's panels offer their actions: "*" a menu item and a button, "0" the item only,
+  // "1" a button only (with its caption for tag 1).
+  QStringList items, buttons;
+  for (int i = 0; i < frame->MainToolMenu->Items()->Count(); ++i)
+    items << frame->MainToolMenu->Items()->Items(i)->Caption();
+  for (int i = 0; i < frame->RightToolBar->ButtonCount(); ++i)
+    buttons << frame->RightToolBar->Button(i)->Caption();
+  EXPECT_TRUE(items.contains(S("О демо-базе"))) << items.join("|").toStdString();
+  EXPECT_TRUE(items.contains(S("Заметка об узле")));
+  EXPECT_FALSE(items.contains(S("НДС")));
+  EXPECT_TRUE(buttons.contains(S("НДС"))) << buttons.join("|").toStdString();
+  EXPECT_FALSE(buttons.contains(S("Заметка об узле")));
+  EXPECT_EQ(buttons.last(), S("НДС"));  // at the right end of the bar
+  QTest::keyClick(tree, Qt::Key_Down);
+  client.Drain();
+  EXPECT_EQ(frame->GetItemID(), 120);
+  grid = PanelGrid();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_NE(grid->DataSet()->FindField(QStringLiteral("ARTICLE")), nullptr);  // the goods now
+  EXPECT_EQ(frame->Tab()->Caption(), S("Товары"));
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+  client.SavePng(testsupport::TempFolder() + QStringLiteral("/tree.png"));
+}
+
+TEST_F(TreeBrowser, ANodeRequestedWhileOneOpensWaitsForItsTurn) {
+  ASSERT_NE(LogIn("buh"), nullptr);
+  Open(100);
+  Node(100)->Expand(false);
+  // The request for 120 arrives while 110 is being opened (its panels build): refused then,
+  // remembered, and replayed once 110 is done.
+  PostMessageTo(frame, TCustomBrowFrame::AM_GOTOITEM, 120, 0);
+  frame->DBTreeView->SetSelected(Node(110));
+  EXPECT_EQ(frame->ChangeState(), TCustomBrowFrame::csIdle);
+  EXPECT_EQ(frame->PendingNode(), nullptr);
+  EXPECT_EQ(frame->DBTreeView->Selected(), Node(120));
+  EXPECT_EQ(frame->GetItemID(), 120);
+  // While a node is busy (before it is located) a change is simply refused.
+  bool allow = true;
+  frame->DBTreeViewChanging(frame->DBTreeView, Node(130), allow);
+  EXPECT_TRUE(allow);  // idle now
+}
+
+TEST_F(TreeBrowser, LocateReopensOnlyForANewIdForceOrZero) {
+  ASSERT_NE(LogIn("buh"), nullptr);
+  TTreeDM* dm = frame->TreeDM();
+  TDataSet* table = dm->ObjTable();
+  int opens = 0;
+  struct TCounter : TObject {
+    int* n;
+    void Opened(TDataSet*) { ++*n; }
+  } counter;
+  counter.n = &opens;
+  const auto saved = table->AfterOpen;
+  table->AfterOpen.Bind<&TCounter::Opened>(&counter);
+  struct Case {
+    Variant id;
+    bool force;
+    int opens;  // after the call, counted from the start
+  } cases[] = {
+      {Variant(TCustomBrowFrame::kFirstItem), false, 0},  // the id it has
+      {Variant(TCustomBrowFrame::kFirstItem), true, 1},   // forced
+      {Variant(0), false, 2},                             // 0 always reopens
+      {Variant::Null(), true, 2},                         // null: nothing
+      {Variant(), true, 2},                               // empty: nothing
+      {Variant(110), false, 3},
+  };
+  for (const Case& c : cases) {
+    dm->LocateId(c.id, c.force);
+    EXPECT_EQ(opens, c.opens) << VarToStr(c.id).toStdString();
+  }
+  table->AfterOpen = saved;
+  EXPECT_EQ(table->FieldByName(QStringLiteral("ID"))->AsInteger(), 110);
+  EXPECT_EQ(TTreeDM::LastTreeDM(), dm);
+}
+
+TEST_F(TreeBrowser, AMoveBelowItselfIsRefusedAndAnAllowedOneIsSeenFromAnotherSession) {
+  ASSERT_NE(LogIn("orv"), nullptr);
+  Open(210);  // Счета, under Документы (200)
+  Open(140);  // Склады, under Справочники (100)
+  Node(200)->Expand(false);
+  struct Case {
+    int drag, drop;
+    bool may;
+  } cases[] = {{200, 210, false}, {200, 200, false}, {-1, 210, false}, {210, 100, true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(TCustomBrowFrame::MayMove(Node(c.drag), Node(c.drop)), c.may) << c.drag << "->" << c.drop;
+  // The menu keeps "Переместить" disabled and the command refuses.
+  frame->SetDragDrop(Node(200), Node(210));
+  frame->TreeDragDropMenuPopup(nullptr);
+  auto* move = dynamic_cast<TMenuItem*>(frame->FindComponent(QStringLiteral("TreeMoveMI")));
+  ASSERT_NE(move, nullptr);
+  EXPECT_FALSE(move->Enabled());
+  frame->SetDragDrop(Node(200), Node(210));
+  frame->TreeMoveMIClick(nullptr);
+  EXPECT_EQ(Observe(QStringLiteral("SELECT parentid FROM items WHERE id = 200")), S("-1"));
+  // 210 is not the selected node: the server procedure moves it, committed at once.
+  frame->SetDragDrop(Node(210), Node(100));
+  frame->TreeDragDropMenuPopup(nullptr);
+  EXPECT_TRUE(move->Enabled());
+  frame->SetDragDrop(Node(210), Node(100));
+  frame->TreeMoveMIClick(nullptr);
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+  EXPECT_EQ(Observe(QStringLiteral("SELECT parentid FROM items WHERE id = 210")), S("100"));
+  EXPECT_EQ(Node(210)->Parent(), Node(100));
+  // And back, so the other tests find the demo as it was.
+  frame->SetDragDrop(Node(210), Node(200));
+  frame->TreeMoveMIClick(nullptr);
+  EXPECT_EQ(Observe(QStringLiteral("SELECT parentid FROM items WHERE id = 210")), S("200"));
+}
+
+TEST_F(TreeBrowser, ReCreatingTheTreeKeepsTheExpandedBranchesAndTheSelection) {
+  ASSERT_NE(LogIn("buh"), nullptr);
+  Open(110);
+  Node(200)->Expand(false);
+  ASSERT_TRUE(Node(100)->Expanded());
+  ASSERT_FALSE(Node(300)->Expanded());
+  SendMessageTo(frame, 0x2B38);
+  client.Drain();
+  ASSERT_NE(Node(100), nullptr);
+  EXPECT_TRUE(Node(100)->Expanded());
+  EXPECT_TRUE(Node(200)->Expanded());
+  EXPECT_FALSE(Node(300)->Expanded());
+  EXPECT_EQ(frame->DBTreeView->Selected(), Node(110));
+  EXPECT_TRUE(frame->DBTreeView->Visible());
+  EXPECT_TRUE(frame->StatusText().endsWith(S(" Окончено."))) << frame->StatusText().toStdString();
+  EXPECT_TRUE(frame->StatusText().startsWith(S("Обновление дерева ...")));
+}
+
+TEST_F(TreeBrowser, FullCopyStandsForTheFocusedTreeItem) {
+  ASSERT_NE(LogIn("orv"), nullptr);
+  Open(110);
+  TBrowForm* w = client.Window();
+  auto* copy = dynamic_cast<TCustomAction*>(w->FindComponent(QStringLiteral("CopyContAction")));
+  ASSERT_NE(copy, nullptr);
+  w->Show();
+  client.Drain();
+  w->SetActiveControl(frame->DBTreeView);
+  w->UpdateActions();
+  EXPECT_FALSE(copy->Enabled());  // the browser's tree is read-only
+  frame->DBTreeView->SetReadOnly(false);
+  w->UpdateActions();
+  EXPECT_TRUE(copy->Enabled());
+  copy->Execute();
+  TDataSet* table = frame->TreeDM()->ObjTable();
+  EXPECT_EQ(table->State(), dsInsert);
+  EXPECT_EQ(table->FieldByName(QStringLiteral("BASEID"))->AsInteger(), 110);
+  EXPECT_EQ(table->FieldByName(QStringLiteral("TYPEID"))->AsInteger(), 0);
+  table->Cancel();
+  frame->DBTreeView->SetReadOnly(true);
 }
 
 }  // namespace
