@@ -16,6 +16,7 @@
 #include "script/orvlib99.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtGui/QGuiApplication>
 #include <QtCore/QTextStream>
 
 #include <cstdio>
@@ -78,6 +79,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvsweep: not a view name: %s\n", qPrintable(view));
     return 2;
   }
+  // Controls that scripts create measure their text (a data grid its row height): they need
+  // the offscreen platform's fonts even though nothing is shown.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  QGuiApplication qt(qtArgc, argv);
   try {
     orvapp::Startup();
   } catch (const std::exception& e) {
