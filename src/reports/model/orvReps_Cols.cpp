@@ -154,6 +154,11 @@ TCol& TCols::Add() {
   return *items_.back();
 }
 
+TCol& TCols::Insert(int index) {
+  index = std::clamp(index, 0, Count());
+  return **items_.insert(items_.begin() + index, std::make_unique<TCol>());
+}
+
 int TCols::IndexOf(const TCol* col) const {
   for (int i = 0; i < Count(); ++i)
     if (items_[i].get() == col) return i;

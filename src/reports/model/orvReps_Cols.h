@@ -11,6 +11,7 @@
 
 class TRepsField;
 class TCompileCode;
+class THor;
 class TFormatCommands;
 
 enum TTtlType : qint32 {
@@ -73,8 +74,12 @@ class TCol {
   // The values the part tests the column against, and whether the value is among them.
   std::vector<Variant> ValueSet;
   bool InSet = true;
-  // A cross-tab case column received a record.
+  // Cross-tabs: a body column's case and its place among the body fields; the case is shown
+  // (it took a record, was declared or fills the grid); the case took the record being read.
+  THor* Hor = nullptr;
+  qint32 CaseColIndex = -1;
   bool CaseFilled = false;
+  bool CaseRead = false;
   // Printed on the horizontal page being written.
   bool OnCurPage = false;
 
@@ -166,6 +171,8 @@ class TCol {
 class TCols {
  public:
   TCol& Add();
+  // A new column at index (appended past the end).
+  TCol& Insert(int index);
   int Count() const { return static_cast<int>(items_.size()); }
   TCol& GetItem(int i) const { return *items_.at(i); }
   int IndexOf(const TCol* col) const;

@@ -1,5 +1,7 @@
 #include "reports/model/orvReps_Cross.h"
 
+#include "reports/model/orvReps_Cols.h"
+
 #include <algorithm>
 
 bool TCrossCaseCond::Holds(const Variant& v, bool* cmpBefore) const {
@@ -36,6 +38,15 @@ void THor::Assign(const THor& source) {
   Marked = source.Marked;
 }
 
+void THor::RestoreColsVisible(bool restore) {
+  for (TCol* c : Cols) {
+    c->Visible = restore && c->SavedVisible;
+    c->Hidden = restore ? c->SavedHidden : c->Hidden;
+  }
+}
+
+bool THor::Shown() const { return !Cols.empty() && Cols.front()->CaseFilled; }
+
 THors::THors() = default;
 THors::~THors() = default;
 
@@ -49,7 +60,9 @@ THor& THors::Add() { return Insert(Count()); }
 
 THor& THors::Insert(int index) {
   index = std::clamp(index, 0, Count());
-  return **items_.insert(items_.begin() + index, std::make_unique<THor>());
+  THor& c = **items_.insert(items_.begin() + index, std::make_unique<THor>());
+  c.Owner = this;
+  return c;
 }
 
 void THors::FinishKeys() {
@@ -190,6 +203,59 @@ void THors::GetGridSize(int n, int& cols, int& rows) const {
   }
   cols = std::max(cols, 1);
   rows = std::max(rows, 1);
+}
+
+THor& THors::NewCase(TCols& cols, TCalcCols& calcCols, THor& tmpl, bool after,
+                     const std::vector<Variant>& values, bool forFill, bool declared) {
+  const int at = IndexOf(&tmpl) + (after ? 1 : 0);
+  const std::vector<TCol*> sources = tmpl.Cols;
+  THor& c = Insert(at);
+  if (forFill) {
+    c.Marked = tmpl.Marked;
+    c.Active = false;
+  } else {
+    c.Assign(tmpl);
+    if (!declared) {
+      c.Conds.clear();
+      for (const Variant& v : values) c.Conds.push_back({hsAutoEqual, v, {}, {}});
+    }
+  }
+  c.Declared = declared;
+  if (sources.empty()) return c;
+  // Where the first new column goes; with a block the others follow it in body order.
+  int first = cols.Count(), last = -1;
+  for (const TCol* s : sources) {
+    first = std::min(first, cols.IndexOf(s));
+    last = std::max(last, cols.IndexOf(s));
+  }
+  int blockPos = after ? last + 1 : first;
+  for (TCol* s : sources) {
+    int pos;
+    if (BlockPlacement)
+      pos = blockPos++;
+    else
+      pos = cols.IndexOf(s) + (after ? 1 : 0);
+    TCol& n = cols.Insert(pos);
+    n.Assign(*s);
+    n.Hor = &c;
+    n.Value = n.PrevValue = n.SavedValue = n.CaseValue = Variant::Null();
+    n.HasValue = n.CaseRead = false;
+    n.RecCount = 0;
+    n.PackText.clear();
+    n.Visible = false;
+    n.CaseFilled = false;
+    for (TTtlSum& t : n.Totals) t = TTtlSum{};
+    if (forFill) {
+      n.CalcKind = 6;
+      n.ConstValue = Variant::Null();
+      n.Formula.reset();
+      n.DataField = nullptr;
+    } else if (n.CalcKind > 0 && n.CalcKind != 5) {
+      calcCols.InsertByOrder(&n);
+    }
+    c.Cols.push_back(&n);
+  }
+  return c;
 }
 
 namespace orvReps_Cross {

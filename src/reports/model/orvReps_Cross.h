@@ -16,7 +16,11 @@
 #include <vector>
 
 class TCol;
+class TCols;
+class TCalcCols;
+class THors;
 class TCompileCode;
+class TFormatCommands;
 
 // The numbers are those of the CASE signs ("=" 1 ... ")[" 14); stored texts use them.
 enum THorSigns : qint32 {
@@ -68,6 +72,11 @@ class THor {
   // Copied by Assign and counted by a report function; nothing else sets it.
   bool Marked = false;
   void Assign(const THor& source);
+  // With restore every column takes its saved visibility back, else every one is hidden.
+  void RestoreColsVisible(bool restore);
+  // The case is printed: it took a record, was declared or fills the grid.
+  bool Shown() const;
+  THors* Owner = nullptr;
 };
 
 class THors {
@@ -86,6 +95,10 @@ class THors {
   std::shared_ptr<TCompileCode> Formula;
   std::vector<TSaveDetermineCrossCase> CaseDefs;
   std::vector<Variant> Values;
+  // Cases that took a record of the row being read, and those that took the latest record.
+  std::vector<THor*> RowCases, RecordCases;
+  // The caption of each body column as column setup gave it: automatic cases show it.
+  std::vector<std::shared_ptr<TFormatCommands>> DefaultCaptions;
 
   bool AutoCross = true, Ascending = true, ArrangeXYXY = true, ArrangeGiven = false;
   bool BlockPlacement = true, FirstMatchOnly = false, Ordered = false, FirstCaseBlank = false;
@@ -126,6 +139,17 @@ class THors {
 
   // Columns and rows of the grid for n cases, both at least 1.
   void GetGridSize(int n, int& cols, int& rows) const;
+
+  // A bound on the cases one cross-tab makes: each case copies every body column, so a head
+  // field with a value per record would otherwise grow the report without limit.
+  static constexpr int kMaxCases = 10000;
+
+  // A new case right after tmpl (after) or right before it, with a copy of tmpl's columns:
+  // placed as one block beside tmpl's block (BlockPlacement) or each beside its source
+  // column. An automatic case gets one hsAutoEqual condition per value; a filler (forFill)
+  // is inactive and its columns are constants showing nothing.
+  THor& NewCase(TCols& cols, TCalcCols& calcCols, THor& tmpl, bool after,
+                const std::vector<Variant>& values, bool forFill, bool declared);
 
  private:
   std::vector<std::unique_ptr<THor>> items_;

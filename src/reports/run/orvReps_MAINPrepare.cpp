@@ -12,6 +12,7 @@
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_Styles.h"
 #include "reports/run/orvReps_ColumnKeys.h"
+#include "reports/run/orvReps_CrossPass.h"
 #include "reports/run/orvReps_Main.h"
 
 #include <algorithm>
@@ -50,47 +51,6 @@ QStringList FieldItems(const QString& list) {
   return items;
 }
 
-// The head, body and ORDERBY fields of one cross-tab must be columns of the part; an ORDERBY
-// field must also be a head field, and one beyond the deciding ones is read with every record.
-void BindCross(TRF& rf, TReportPart& p, THors& h) {
-  std::vector<TCol*> heads;
-  for (const QString& name : FieldItems(h.HeadFieldsText)) {
-    TCol* c = p.Cols.FindCol(name);
-    if (!c) RaiseRepsError(rf, recNoFieldInHor, {name}, false);
-    heads.push_back(c);
-  }
-  if (heads.empty()) RaiseRepsError(rf, recNoFieldsInHor, {h.HeadFieldsText}, false);
-  for (const QString& name : FieldItems(h.BodyFieldsText))
-    if (!p.Cols.FindCol(name)) RaiseRepsError(rf, recNoFieldInHor, {name}, false);
-  h.MainHeadCount = std::clamp(h.MainHeadCount, 1, static_cast<int>(heads.size()));
-  h.MatchCount = h.MainHeadCount;
-  h.HeadCols.assign(heads.begin(), heads.begin() + h.MainHeadCount);
-  h.DataIndex = heads.front()->DataIndex;
-  h.OrderByIdx.clear();
-  for (const QString& name : FieldItems(h.OrderByText)) {
-    TCol* c = p.Cols.FindCol(name);
-    if (!c) RaiseRepsError(rf, recNoFieldInHorOrderBy, {name}, false);
-    if (std::find(heads.begin(), heads.end(), c) == heads.end())
-      RaiseRepsError(rf, recBadFieldInHorOrderBy, {name}, false);
-    auto at = std::find(h.HeadCols.begin(), h.HeadCols.end(), c);
-    if (at == h.HeadCols.end()) at = h.HeadCols.insert(h.HeadCols.end(), c);
-    h.OrderByIdx.push_back(static_cast<qint32>(at - h.HeadCols.begin()));
-  }
-  h.Values.assign(h.HeadCols.size(), Variant());
-}
-
-// The case columns and the placing of records come with the rest of the cross-tab machinery;
-// the fields are checked now so that a report naming a wrong one stops before any output.
-void BindCrossColumns(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
-  if (!p.HasCross) return;
-  for (const auto& h : p.Hors) {
-    // HORIZONTAL has no step after its sub-keys: what it would derive is derived here.
-    orvReps_KeyProcs::FinishCross(p, *h);
-    BindCross(rf, p, *h);
-  }
-}
-
 // One COLORDER item as the item reader gives it.
 struct TOrderItem {
   QString Name;
@@ -114,9 +74,28 @@ bool IsBodyField(const TReportPart& p, const THors& h, const TCol* c) {
   return false;
 }
 
-// A COLORDER item: the column moves to pos. A Cross:n item must name one of that cross-tab's
-// body fields (or nothing); the case columns themselves come with the cross-tab machinery.
-void PlaceOrderItem(TRF& rf, const TOrderItem& item, std::vector<const TCol*>& placed, int& pos) {
+// Where each cross-tab's case columns were placed: 0 not yet, 1 with its head column, 2 by
+// a Cross item.
+using TCrossStates = std::vector<int>;
+
+// The columns of case 0 go to pos onward in body order; pos ends after the last.
+void PlaceCrossColumns(TCols& cols, const THors& h, int& pos) {
+  if (h.Count() == 0) return;
+  for (TCol* c : h.GetItem(0).Cols) {
+    const int from = cols.IndexOf(c);
+    if (from < pos) {
+      cols.Move(from, pos - 1);
+    } else {
+      cols.Move(from, pos);
+      pos = std::min(pos + 1, cols.Count());
+    }
+  }
+}
+
+// A COLORDER item: the column moves to pos, and a cross-tab headed by it follows it. A
+// Cross:n item names one of that cross-tab's body fields, or with no name places all of them.
+void PlaceOrderItem(TRF& rf, const TOrderItem& item, std::vector<const TCol*>& placed, int& pos,
+                    TCrossStates& states) {
   TReportPart& p = *rf.CurPart;
   TCol* c = item.Name.isEmpty() ? nullptr : p.Cols.FindCol(item.Name);
   if (c && std::find(placed.begin(), placed.end(), c) != placed.end()) return;
@@ -127,12 +106,26 @@ void PlaceOrderItem(TRF& rf, const TOrderItem& item, std::vector<const TCol*>& p
       RaiseRepsError(rf, recBadNumInCross,
                      {QString::number(item.Cross), QStringLiteral("1"), QString::number(count)},
                      false);
-    if (!item.Name.isEmpty() && (!c || !IsBodyField(p, *p.Hors[size_t(item.Cross - 1)], c)))
+    THors& h = *p.Hors[size_t(item.Cross - 1)];
+    if (!item.Name.isEmpty() && (!c || !IsBodyField(p, h, c)))
       RaiseRepsError(rf, recBadBodyColInCross, {QString::number(item.Cross), item.Name}, false);
+    states[size_t(item.Cross - 1)] = 2;
+    if (!c) {
+      PlaceCrossColumns(p.Cols, h, pos);
+      return;
+    }
   }
   if (!c) return;
   p.Cols.Move(p.Cols.IndexOf(c), pos);
   ++pos;
+  if (item.Cross > 0 || !p.HasCross) return;
+  for (size_t k = 0; k < p.Hors.size(); ++k) {
+    const THors& h = *p.Hors[k];
+    if (states[k] < 2 && !h.HeadCols.empty() && h.HeadCols.front() == c) {
+      PlaceCrossColumns(p.Cols, h, pos);
+      states[k] = 1;
+    }
+  }
 }
 
 // Numbering columns that COLORDER does not name lead the order, in the order they were
@@ -164,11 +157,23 @@ void CheckHeadLayout(TRF& rf, const std::vector<TOrderItem>& items) {
   }
 }
 
+// A cross-tab that COLORDER did not place follows its head column; counted among the placed
+// columns when its head column is.
+void PlaceCrossAfterHead(TCols& cols, const THors& h, int& placedCount) {
+  if (h.HeadCols.empty() || h.Count() == 0) return;
+  const int head = cols.IndexOf(h.HeadCols.front());
+  int fromBeyond = 0;
+  for (const TCol* c : h.GetItem(0).Cols) fromBeyond += cols.IndexOf(c) >= placedCount;
+  int at = head + 1;
+  PlaceCrossColumns(cols, h, at);
+  if (head < placedCount) placedCount += fromBeyond;
+}
+
 void ApplyColumnOrder(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   const QString order = OrderWithNumbering(rf, OrderItems(rf.ColOrder));
   p.HeadLayout = false;
-  if (order.isEmpty()) return;
+  TCrossStates states(p.HasCross ? p.Hors.size() : 0, 0);
   const std::vector<TOrderItem> items = OrderItems(order);
   std::vector<const TCol*> placed;
   int pos = 0, star = -1;
@@ -176,13 +181,15 @@ void ApplyColumnOrder(TRF& rf) {
     if (it.Name == QLatin1String("*") && it.Cross <= 0)
       star = pos;
     else
-      PlaceOrderItem(rf, it, placed, pos);
+      PlaceOrderItem(rf, it, placed, pos, states);
   }
   p.HeadLayout = !items.empty() && items.back().Row > 0;
-  if (star >= 0) {
-    // The columns not placed, in their order, go where the "*" stood.
+  // The columns not placed, in their order, go where the "*" stood.
+  if (star >= 0)
     for (int i = pos; i < p.Cols.Count(); ++i) p.Cols.Move(i, star++);
-  } else if (!p.AddCols) {
+  for (size_t k = 0; k < states.size(); ++k)
+    if (states[k] == 0) PlaceCrossAfterHead(p.Cols, *p.Hors[k], pos);
+  if (star < 0 && !order.isEmpty() && !p.AddCols) {
     for (int i = pos; i < p.Cols.Count(); ++i) {
       TCol& c = p.Cols.GetItem(i);
       c.Visible = c.SavedVisible = false;
@@ -370,6 +377,7 @@ QString CaptionText(TRF& rf, const TCol& c) {
   if (KeyValueForColumn(rf, title, v)) return v;
   if (c.DataIndex == -1)
     if (const auto* n = rf.Calc.NumberingOf(c.FieldName)) return n->Caption;
+  if (c.Hor) return CrossCaption(rf, c);
   return c.FieldName;
 }
 
@@ -382,11 +390,17 @@ void PrepareCaptions(TRF& rf) {
         c.DisplayName, rf.Out(), rf.Out().IsMarkupType(), false, false, false,
         rf.Out().RepType == rtFlatODS));
   }
+  CreateCrossCases(rf);
 }
 
 void PrepareMultiRecordRows(TRF& rf) {
   // Packed and cross-tab columns are what make a row take several records.
-  rf.CurPart->MultiRecordRows = false;
+  TReportPart& p = *rf.CurPart;
+  p.MultiRecordRows = false;
+  for (int i = 0; i < p.Cols.Count() && !p.MultiRecordRows; ++i) {
+    const TCol& c = p.Cols.GetItem(i);
+    p.MultiRecordRows = c.Hor || c.Packed;
+  }
 }
 
 void PrepareCalcStages(TRF& rf) {
@@ -437,8 +451,8 @@ void DerivePassFlags(TRF& rf) {
         LevelShowsHeadTotals(g) || (g.UseTotal && g.HasHeadTexts()) || rowsLess;
   }
   const TRepType t = rf.Out().RepType;
-  p.PreviewNeeded = p.LevelStatsNeeded || p.AutoWidthUsed || t == rtHTML || t == rtHExcel ||
-                    t == rtFlatODS || p.RowSpansUsed;
+  p.PreviewNeeded = p.LevelStatsNeeded || p.AutoWidthUsed || p.HasCross || t == rtHTML ||
+                    t == rtHExcel || t == rtFlatODS || p.RowSpansUsed;
 }
 
 void InitHasDataFlags(TRF& rf) {

@@ -9,6 +9,7 @@
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_RepClasses.h"
 #include "reports/output/orvReps_VirRows.h"
+#include "reports/run/orvReps_CrossPass.h"
 #include "reports/run/orvReps_KeyArgs_p.h"
 #include "reports/run/orvReps_ReadPass.h"
 
@@ -32,6 +33,8 @@ void TReportSteps::RefreshAtPassStart(TRF& rf) {
   orvReps_MAINPrepare::RefreshAtPassStart(rf);
   if (!rf.CurPart->TableWanted) WriteLeadingText(rf);
 }
+
+void TReportSteps::ResetCrossCounters(TRF& rf) { orvReps_MAINPrepare::ResetCrossCounters(rf); }
 
 void TReportSteps::ReadRow(TRF& rf) {
   Part(rf);

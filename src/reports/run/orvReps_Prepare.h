@@ -18,6 +18,7 @@ class TReportSteps : public IRepsBuildSteps {
   void PreparePart(TRF& rf) override;
   void PreviewPart(TRF& rf) override;
   void RefreshAtPassStart(TRF& rf) override;
+  void ResetCrossCounters(TRF& rf) override;
   void ReadRow(TRF& rf) override;
   void AdvanceRecord(TRF& rf) override;
   void FirstRowStep(TRF& rf) override;

@@ -5,6 +5,7 @@
 #include "reports/model/orvReps_Saves.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/output/orvReps_FormatString.h"
+#include "reports/run/orvReps_CrossPass.h"
 #include "reports/run/orvReps_MAINPrepare.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_Queries.h"
@@ -23,8 +24,7 @@ TRepsData* Data(const TReportPart& p, int i) {
 
 bool AtEnd(const TRepsData* d) { return !d || !d->IsActive() || d->Eof(); }
 
-// Cross-tabs, packs, marks and row spans plug in here as their parts of the model arrive.
-void PlaceCrossRecord(TRF&) {}
+// Packs, marks and row spans plug in here as their parts of the model arrive.
 void RestartPack(TCol& c) { c.Value = c.SavedValue; }
 void ResetPack(TCol&) {}
 // A record of a multi-record row: an unpacked column keeps the row's first value.
@@ -32,21 +32,21 @@ void PackRecord(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
+    if (c.Hor) {
+      AccumulateCaseCol(c);
+      continue;
+    }
     if (c.Packed || !c.HasValue || c.RecCount > 0) continue;
     c.Value = c.SavedValue;
     c.RecCount = 1;
   }
 }
 void AveragePacks(TRF&) {}
-void ResetCrossCounters(TRF&) {}
-void RestoreCrossColsVisible(TRF&) {}
 void StartRowSpans(TRF&) {}
 void EvalRowSpanConds(TRF&) {}
 void UpdateRowSpanTexts(TRF&) {}
-void RegisterCaseCols(TRF&) {}
 void ApplyMarks(TRF&) {}
 void FlushRowPacks(TRF&) {}
-void FillEmptyCases(TRF&) {}
 void SavePackVars(TRF&, int) {}
 
 // Linked sources re-queried at a group change must be matched after the break of the main
@@ -79,7 +79,7 @@ bool KeepsPosition(const TRepsData& d) { return !d.Query() || d.RefreshLevel < -
 
 void StartRow(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  PlaceCrossRecord(rf);  // cross-tabs take their pending case first
+  StartCrossRow(rf);  // cross-tabs take their pending case first
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
     c.PrevValue = c.Value;

@@ -4,6 +4,7 @@
 // and false for tests (unless a function says otherwise).
 #include "platform/rtl/codepage.h"
 #include "reports/lang/orvReps_Lib.h"
+#include "reports/model/orvReps_Cross.h"
 #include "reports/run/orvReps_FieldRefs.h"
 #include "reports/run/orvReps_Funcs_p.h"
 #include "reports/run/orvReps_Main.h"
@@ -159,9 +160,25 @@ void FnColVals(Variant& r, TObject*, VariantArgs& a) {
   r = Variant(ValueCount(ColByRef(a, 0), Kind));
 }
 
-// The body column of the current column's cross case; cases come with cross-tabs, and until
-// then no column has one.
-const TCol* BodyCol(const VariantArgs&) { return nullptr; }
+// The column of a cross case with the data source and field name given as for Sum.
+const TCol* CaseCol(const THor* c, const Variant& name) {
+  if (!c) return nullptr;
+  const TColName n = ParseColName(name);
+  for (const TCol* col : c->Cols)
+    if (col->DataIndex == n.DataIndex && orvReps_Lib::UpperCase(col->FieldName) == n.Name)
+      return col;
+  return nullptr;
+}
+
+const THor* CurCase() {
+  const TCol* cur = CurCol();
+  return cur ? cur->Hor : nullptr;
+}
+
+// The body column of the current column's cross case.
+const TCol* BodyCol(const VariantArgs& a) { return CaseCol(CurCase(), At(a, 0)); }
+
+Variant ValueOf(const TCol* c) { return c ? c->Value : Variant::Null(); }
 
 template <TTtlType Kind>
 void FnBodyColVals(Variant& r, TObject*, VariantArgs& a) {
@@ -287,11 +304,41 @@ void FnCurColString(Variant& r, TObject*, VariantArgs& a) {
   r = Variant(ColText(CurCol(), At(a, 0).ToInt()));
 }
 
-// Cross cases: no column has one until cross-tabs exist, so these give their "no case" answer.
-void FnBodyColVal(Variant& r, TObject*, VariantArgs&) { r = Variant::Null(); }
-void FnDisplaceBodyColVal(Variant& r, TObject*, VariantArgs&) { r = Variant::Null(); }
-void FnColValByHeadVal(Variant& r, TObject*, VariantArgs&) { r = Variant::Null(); }
-void FnCurColHeadVal(Variant& r, TObject*, VariantArgs&) { r = Variant::Null(); }
+void FnBodyColVal(Variant& r, TObject*, VariantArgs& a) { r = ValueOf(BodyCol(a)); }
+
+void FnDisplaceBodyColVal(Variant& r, TObject*, VariantArgs& a) {
+  const THor* own = CurCase();
+  const THor* other = nullptr;
+  if (own) {
+    const int i = own->Owner->IndexOf(own) + At(a, 0).ToInt();
+    if (i >= 0 && i < own->Owner->Count()) other = &own->Owner->GetItem(i);
+  }
+  r = ValueOf(CaseCol(other, At(a, 1)));
+}
+
+void FnColValByHeadVal(Variant& r, TObject*, VariantArgs& a) {
+  r = Variant::Null();
+  TReportPart* part = Part();
+  const int n = At(a, 0).ToInt();
+  if (!part || !part->HasCross || n < 0 || n >= static_cast<int>(part->Hors.size())) return;
+  const THor* c = part->Hors[size_t(n)]->FindCase({At(a, 1)});
+  if (!c) return;
+  const QString ref = orvReps_Lib::UpperCase(ArgText(a, 2));
+  for (const TCol* col : c->Cols)
+    if (col->MatchesHeadRef(ref)) {
+      r = col->Value;
+      return;
+    }
+}
+
+void FnCurColHeadVal(Variant& r, TObject*, VariantArgs& a) {
+  r = Variant::Null();
+  const THor* c = CurCase();
+  const int i = At(a, 0).ToInt();
+  if (!c || i < 0 || i >= static_cast<int>(c->Conds.size())) return;
+  const TCrossCaseCond& cond = c->Conds[size_t(i)];
+  r = cond.Sign == hsEqual && !cond.Values.empty() ? cond.Values.front() : cond.Value1;
+}
 
 void FnCurRowCount(Variant& r, TObject* o, VariantArgs& a) {
   FnCurRowCounter<&TGroupBy::RecCount, &TReportPart::PartRowCount>(r, o, a);
@@ -350,8 +397,13 @@ void FnCurColNum(Variant& r, TObject*, VariantArgs& a) {
       n += c.Kind == 3 && c.Visible;
     }
     r = Variant(n);
+  } else if (const THor* own = cur->Hor) {
+    // The cases in use from the first up to the column's own.
+    int n = 0;
+    for (int i = 0, last = own->Owner->IndexOf(own); i <= last; ++i)
+      n += own->Owner->GetItem(i).Shown();
+    r = Variant(n);
   }
-  // 2 counts the cases of the column's cross up to its own: none without cross-tabs.
 }
 
 void FnPP(Variant& r, TObject* o, VariantArgs& a) { FnLevelCounter<&TGroupBy::RecCount>(r, o, a); }

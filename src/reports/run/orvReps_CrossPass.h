@@ -1,0 +1,32 @@
+#pragma once
+// Cross-tabs in a part's passes: binding the head and body columns, the declared cases, the
+// placing of every record into its case (new automatic cases as head values appear), the
+// case columns' captions, sums and visibility, and the empty cases that fill a grid.
+class TRF;
+class TCol;
+class THor;
+class THors;
+
+namespace orvReps_MAINPrepare {
+
+// Head columns become hidden kind-2 columns, body columns the columns of case 0; unknown
+// fields stop the build with the cross-tab errors.
+void BindCrossColumns(TRF& rf);
+// After the captions: declared cases are made, automatic cross-tabs wait for the data.
+void CreateCrossCases(TRF& rf);
+// The caption of a body column that no CAP or COLTITLE names: the case's head values.
+QString CrossCaption(TRF& rf, const TCol& col);
+// Every cross-tab of the row's data source takes the record read into its case.
+void PlaceCrossRecord(TRF& rf);
+// A new row: no case holds a record of it yet.
+void StartCrossRow(TRF& rf);
+void ResetCrossCounters(TRF& rf);
+// The cases that took records of the row are shown from now on.
+void RegisterCaseCols(TRF& rf);
+void FillEmptyCases(TRF& rf);
+void RestoreCrossColsVisible(TRF& rf);
+// A record of a multi-record row reaches a case column: numbers are summed, anything else
+// keeps the row's first value.
+void AccumulateCaseCol(TCol& col);
+
+}  // namespace orvReps_MAINPrepare

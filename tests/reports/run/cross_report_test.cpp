@@ -1,0 +1,155 @@
+// Cross-tabs written end to end: cases found from the data or declared, their order, sums per
+// case and per row, the cases a grid lacks, the cross-case formula functions.
+#include "platform/rtl/codepage.h"
+#include "reports/model/orvReps_Cross.h"
+#include "reports/run/orvReps_Prepare.h"
+#include "run_fixture.h"
+
+#include <QtCore/QTemporaryDir>
+
+namespace {
+
+// Documents by kind (the row key) and month (the case), months out of order within a kind,
+// one kind without a month of its own and a month (5) that only one record has.
+const char* const kDocs =
+    "-REPQ \"\" FIELDS \"KIND, MON i, QTY i, SUM f\" "
+    "VALS \"Акт,2,1,10.5\" VALS \"Акт,1,2,20\" VALS \"Акт,2,3,5\" "
+    "VALS \"Счёт <b>,3,1,7\" VALS \"Счёт <b>,1,1,1.25\" VALS \"Счёт <b>,5,2,\" "
+    "-HEAD -NULL * \"\" -WIDTH KIND 10 -WIDTH SUM 8 -WIDTH QTY 5 ";
+
+// Sums per case in the tail, and per row in a calculated column.
+const char* const kTotals =
+    "-CALCFIELD ALLSUM Float \"Result := Sum('SUM')\" -CAP ALLSUM Итого "
+    "-TOTAL \"SUM,ALLSUM\" Sum -TAIL LEGEND \"Всего:\" ";
+
+class CrossReport : public RunTest {
+ protected:
+  CrossReport() { orvReps_Run::RunSetup().Steps = &steps; }
+  QString File(const QString& name) { return dir.filePath(name); }
+  // The report's bytes; empty when the run failed.
+  QByteArray Build(const QString& format, const QString& name, const QString& keys) {
+    const QString out = File(name);
+    const bool ok = Run(QStringLiteral("-REPFORMAT %1 -FILE \"%2\" ").arg(format, out) +
+                        QString::fromUtf8(kDocs) + keys + QStringLiteral(" -REPBUILD"));
+    EXPECT_TRUE(ok) << messages.join('|').toStdString();
+    return ok ? ReadBytes(out) : QByteArray();
+  }
+  TReportSteps steps;
+  QTemporaryDir dir;
+};
+
+struct TGoldenCase {
+  const char* name;
+  const char* keys;
+};
+
+const TGoldenCase kGoldens[] = {
+    {"cross_auto", "-KEYFIELDS KIND -HIDE QTY -CROSS A.MON A.SUM %TOTALS%"},
+    {"cross_desc", "-CROSS A.MON \"A.QTY,A.SUM\" ORDER Desc -CAP A.SUM Сумма"},
+    {"cross_declared",
+     "-KEYFIELDS KIND -HIDE QTY -CROSS A.MON A.SUM CASE \"=:1\" Январь CASE \"[]:2,3\" \"Февраль-март\" ELSE Прочее "
+     "%TOTALS%"},
+    {"cross_fill", "-KEYFIELDS KIND -HIDE SUM -CROSS A.MON A.QTY FIXROWSCOUNT 1 MINCOLSCOUNT 5 FILLEMPTY On"},
+};
+
+const struct {
+  const char* format;
+  const char* ext;
+  bool markup;
+} kFormats[] = {{"HTML", ".htm", true}, {"HEXCEL", ".xls", true}, {"TEXT", ".txt", false}};
+
+}  // namespace
+
+TEST_F(CrossReport, CrossTabsMatchTheirGoldenFiles) {
+  for (const TGoldenCase& g : kGoldens) {
+    for (const auto& f : kFormats) {
+      const QString name = QString::fromLatin1(g.name) + QString::fromLatin1(f.ext);
+      SCOPED_TRACE(name.toStdString());
+      QString keys = QString::fromUtf8(g.keys);
+      keys.replace(QLatin1String("%TOTALS%"), QString::fromUtf8(kTotals));
+      const QByteArray got = Build(QString::fromLatin1(f.format), name, keys);
+      ASSERT_FALSE(got.isEmpty());
+      const QString golden = testsupport::GoldenFile(name);
+      if (qEnvironmentVariableIsSet("ORV_UPDATE_GOLDEN")) {
+        QFile out(golden);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(got);
+      } else {
+        EXPECT_EQ(got, ReadBytes(golden));
+      }
+      if (f.markup) {
+        EXPECT_EQ(testsupport::XmllintComplaints(File(name), true), QString());
+      }
+    }
+  }
+}
+
+// The same cross-tab written two ways gives the same bytes: sub-keys in another order, a
+// variable in place of its value, HORIZONTAL in place of CROSS.
+TEST_F(CrossReport, EquivalentScriptsWriteTheSameReport) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"-CROSS A.MON A.SUM ORDER Desc FIXROWSCOUNT 1 MINCOLSCOUNT 4 FILLEMPTY On",
+       "-CROSS A.MON A.SUM FILLEMPTY On MINCOLSCOUNT 4 FIXROWSCOUNT 1 ORDER Desc"},
+      {"-CROSS A.MON A.SUM CASE \"[]:2,3\" A ELSE B",
+       "-LET M 2 -CROSS A.MON A.SUM CASE \"[]:[=M],3\" A ELSE B"},
+      {"-CROSS A.MON A.SUM CASE \"=:1,2\" A", "-HORIZONTAL A.MON A.SUM CASE \"=:2,1\" A"},
+  };
+  for (const auto& f : kFormats) {
+    for (const auto& [a, b] : pairs) {
+      SCOPED_TRACE(std::string(f.format) + ": " + a);
+      const QString common = QStringLiteral("-KEYFIELDS KIND -HIDE QTY ");
+      const QByteArray one = Build(QString::fromLatin1(f.format), QStringLiteral("one"),
+                                   common + QString::fromUtf8(a));
+      const QByteArray two = Build(QString::fromLatin1(f.format), QStringLiteral("two"),
+                                   common + QString::fromUtf8(b));
+      ASSERT_FALSE(one.isEmpty());
+      EXPECT_EQ(one, two);
+    }
+  }
+}
+
+// A head field with a value per record stops at the bound on cases with a clear error, and
+// the report file is not left half written.
+TEST_F(CrossReport, TooManyCasesStopTheBuildWithoutAFile) {
+  QString rows;
+  for (int i = 0; i <= THors::kMaxCases; ++i) rows += QStringLiteral("VALS \"a,%1,1\" ").arg(i);
+  const QString out = File(QStringLiteral("many.htm"));
+  EXPECT_FALSE(Run(QStringLiteral("-REPFORMAT HTML -FILE \"%1\" -REPQ \"\" FIELDS \"K, H i, V i\" ")
+                       .arg(out) +
+                   rows + QStringLiteral("-CROSS A.H A.V -REPBUILD")));
+  EXPECT_TRUE(messages.join('|').contains(QStringLiteral("число случаев превысило 10000")))
+      << messages.join('|').toStdString();
+  EXPECT_FALSE(QFile::exists(out));
+}
+
+// The cross-case functions read the case of the column being written, a case beside it, or
+// the case that a head value chooses.
+TEST_F(CrossReport, CrossCaseFunctionsReadTheirCases) {
+  const struct {
+    const char* keys;
+    const char* expected;  // the text report's body lines, blanks squeezed (FORMAT texts are
+                           // escaped to reach the column unexpanded)
+  } cases[] = {
+      {"-CALCFIELD FEB Float \"Result := ColValByHeadVal(0, 2, 'SUM')\" -WIDTH @.FEB 6",
+       "Акт 20 15.5 15.5|Счёт <b> 1.25 7"},
+      {"-FORMAT A.SUM \"\\[?CurColHeadVal(0)\\]/\\[?BodyColVal('QTY')\\]\"",
+       "Акт 1/2 2/4 3/ 5/|Счёт <b> 1/1 2/ 3/1 5/2"},
+      {"-FORMAT A.SUM \"\\[?DisplaceBodyColVal(-1, 'SUM')\\]:\\[?CurColNum(2)\\]\"",
+       "Акт :1 20:2 15.5:3 :4|Счёт <b> :1 1.25:2 :3 7:4"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.keys);
+    const QByteArray got =
+        Build(QStringLiteral("TEXT"), QStringLiteral("funcs.txt"),
+              QStringLiteral("-KEYFIELDS KIND -HIDE QTY -CROSS A.MON \"A.QTY,A.SUM\" "
+                             "-HIDE A.QTY -WIDTH SUM 12 ") +
+                  QString::fromUtf8(k.keys));
+    QStringList lines;
+    for (QString line : FromCodePage(got, TCodePage::Cp1251).split(QStringLiteral("\r\n"))) {
+      line = line.simplified();
+      if (line.startsWith(QStringLiteral("Акт")) || line.startsWith(QStringLiteral("Счёт")))
+        lines << line;
+    }
+    EXPECT_EQ(lines.join(QLatin1Char('|')), QString::fromUtf8(k.expected));
+  }
+}
