@@ -88,3 +88,45 @@ TEST(DemoReport, InvoiceRegisterIsWrittenWithThePasswordFromTheEnvironmentOrAFil
   EXPECT_EQ(RunInvoices(wrong).exitCode, 2);
   EXPECT_EQ(RunInvoices(WithoutPasswords()).exitCode, 2);
 }
+
+// Documents of 2024 by kind and month: a month per column with its sum, a total per kind at
+// the end of each row and per month in the last row, written as HTML and for spreadsheets.
+TEST(DemoReport, DocumentsByKindAndMonthAreACrossTab) {
+  REQUIRE_DEMO();
+  QProcessEnvironment env = WithoutPasswords();
+  env.insert(QStringLiteral("PGPASSWORD"), testsupport::DemoPassword(QStringLiteral("buh")));
+  QTemporaryDir out;
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(ORVREPS_BIN),
+          {QStringLiteral(ORV_DEMO_REPORTS "/docmonths.rep"), QStringLiteral("--db"),
+           QStringLiteral("host=%1 dbname=%2 user=buh")
+               .arg(testsupport::PgHost(), testsupport::DemoDatabase()),
+           QStringLiteral("--def"), QStringLiteral("OUT=") + out.path()});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const auto buh = demotest::Login(QStringLiteral("buh"));
+  QString total =
+      demotest::Scalar(*buh, "select to_char(sum(summa), 'FM999G999G999G990D00') from documents "
+                   "where docdate >= '2024-01-01' and docdate < '2025-01-01'");
+  total.replace(QLatin1Char(','), QLatin1Char(' '));
+  for (const char* name : {"docmonths.html", "docmonths.xls"}) {
+    SCOPED_TRACE(name);
+    const QString file = out.filePath(QString::fromLatin1(name));
+    EXPECT_EQ(testsupport::XmllintComplaints(file, true), QString());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = FromAnsi(f.readAll()).replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    EXPECT_TRUE(html.contains(S("Документы по видам и месяцам 2024 года")));
+    int at = 0;
+    for (const char* month : {"Январь", "Июнь", "Декабрь", "Итого"}) {
+      const int next = html.indexOf(S(month), at);
+      EXPECT_GT(next, at) << month << " stands after the month before it";
+      at = next;
+    }
+    for (const char* kind : {"Счёт", "Накладная"}) EXPECT_TRUE(html.contains(S(kind))) << kind;
+    EXPECT_TRUE(html.contains(S("Всего:")));
+    EXPECT_TRUE(html.contains(total)) << total.toStdString();
+  }
+}
+

@@ -217,6 +217,7 @@ void PrepareSpecFields(TRF& rf) {
     TSpecField f;
     f.Text = item;
     f.Start = !inRun;
+    f.Entry = rf.Pars->TopEntry;
     if (f.Start) f.BaseText = base;
     inRun = true;
     p.SpecFields.push_back(f);

@@ -622,6 +622,7 @@ void DecideTableWanted(TRF& rf) {
 }
 
 void ClearColumns(TReportPart& p) {
+  p.SpecSnapshots.clear();
   p.Cols.Clear();
   p.CalcCols = TCalcCols();
 }

@@ -12,6 +12,7 @@
 #include "reports/run/orvReps_MAINPrepare.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_ReadPass.h"
+#include "reports/run/orvReps_SpecFields.h"
 
 #include <climits>
 #include <utility>
@@ -398,6 +399,7 @@ void TRF::RestoreColumnsForPass() {
       c.ClampWidth();
     }
   if (p.ColsIfUsed) p.Cols.ApplyHideIfTotals(qMax(p.FirstChangedLevel, p.HideIfStartLevel));
+  orvReps_Hot::EvalSpecFields(*this);
   if (p.OutputPass && LayOutPages) LayOutPages();
 }
 

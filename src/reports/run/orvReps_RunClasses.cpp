@@ -144,6 +144,7 @@ void TReportPart::ResetSettings() {
   CopyCount = 2;
   for (auto& t : CopyTexts) t.reset();
   SpecFields.clear();
+  SpecSnapshots.clear();
   TextSplitLimit = 2147483647;
   TextSplitMode = 1;
   TotalsWanted = ColsIfUsed = AutoWidthUsed = MaskSpanUsed = false;

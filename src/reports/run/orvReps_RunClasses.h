@@ -12,6 +12,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -132,11 +133,19 @@ struct TRepsLinkPair {
 class TFormatCommands;
 
 // A column-list item with "~" of a column property key: the item, the plain item before the
-// run of tilde items it belongs to, and the key's final state bits.
+// run of tilde items it belongs to, the key's final state bits and the key's place in the key
+// history (its arguments are read from there when the item is applied).
 struct TSpecField {
   QString Text, BaseText;
   bool Start = false;  // the first of its run; the others continue it
   qint32 Flags = 0;
+  qint32 Entry = -1;
+};
+
+// The cell properties of a column as the script left them, before special fields applied.
+struct TSpecSnapshot {
+  TCellProp Body, Head, Total;
+  std::vector<TCellProp> LevelHead, LevelTotal;
 };
 
 class TReportPart {
@@ -220,6 +229,7 @@ class TReportPart {
 
   // Column property keys and what column setup derives from them.
   std::vector<TSpecField> SpecFields;
+  std::map<const TCol*, TSpecSnapshot> SpecSnapshots;
   qint32 TextSplitLimit = 2147483647, TextSplitMode = 1;  // 1 none, 2 break, 3 wrap
   bool TotalsWanted = false, ColsIfUsed = false, AutoWidthUsed = false, MaskSpanUsed = false;
   bool AddWidthUsed = false, TotalFormatUsed = false, FormulaWithCommands = false;

@@ -5,6 +5,7 @@
 #include "reports/run/orvReps_Prepare.h"
 #include "run_fixture.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
 namespace {
@@ -52,11 +53,13 @@ const TGoldenCase kGoldens[] = {
     {"cross_fill", "-KEYFIELDS KIND -HIDE SUM -CROSS A.MON A.QTY FIXROWSCOUNT 1 MINCOLSCOUNT 5 FILLEMPTY On"},
 };
 
+// How xmllint reads each document: 0 not at all, 1 as HTML, 2 as XML.
 const struct {
   const char* format;
   const char* ext;
-  bool markup;
-} kFormats[] = {{"HTML", ".htm", true}, {"HEXCEL", ".xls", true}, {"TEXT", ".txt", false}};
+  int xml;
+} kFormats[] = {{"HTML", ".htm", 1},    {"HEXCEL", ".xls", 1}, {"TEXT", ".txt", 0},
+                {"FLATODS", ".fods", 2}, {"RTF", ".rtf", 0}};
 
 }  // namespace
 
@@ -77,8 +80,8 @@ TEST_F(CrossReport, CrossTabsMatchTheirGoldenFiles) {
       } else {
         EXPECT_EQ(got, ReadBytes(golden));
       }
-      if (f.markup) {
-        EXPECT_EQ(testsupport::XmllintComplaints(File(name), true), QString());
+      if (f.xml > 0) {
+        EXPECT_EQ(testsupport::XmllintComplaints(File(name), f.xml == 1), QString());
       }
     }
   }
@@ -152,4 +155,38 @@ TEST_F(CrossReport, CrossCaseFunctionsReadTheirCases) {
     }
     EXPECT_EQ(lines.join(QLatin1Char('|')), QString::fromUtf8(k.expected));
   }
+}
+
+// Column keys reach case columns through special fields: the last case, the n-th visible one,
+// the case of a head value, or the cases a formula accepts.
+TEST_F(CrossReport, SpecialFieldsSelectCaseColumns) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"-HIDE L~SUM", "KIND 1 2 3"},
+      {"-HIDE 2~SUM", "KIND 1 3 5"},
+      {"-HIDE =3~SUM", "KIND 1 2 5"},
+      {"-HIDE \"CurColHeadVal(0) >= 3~A.SUM\"", "KIND 1 2"},
+      {"-HIDE \"1~SUM,L~SUM\"", "KIND 2 3"},
+  };
+  for (const auto& [keys, head] : cases) {
+    SCOPED_TRACE(keys);
+    const QByteArray got =
+        Build(QStringLiteral("TEXT"), QStringLiteral("spec.txt"),
+              QStringLiteral("-KEYFIELDS KIND -HIDE QTY -CROSS A.MON A.SUM ") +
+                  QString::fromUtf8(keys));
+    const QStringList lines = FromCodePage(got, TCodePage::Cp1251).split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 1);
+    EXPECT_EQ(lines[1].simplified(), QString::fromUtf8(head));
+  }
+  // A colour reaches the body cells of the chosen case only.
+  const QString html = FromCodePage(
+      Build(QStringLiteral("HTML"), QStringLiteral("spec.htm"),
+            QStringLiteral("-KEYFIELDS KIND -HIDE QTY -CROSS A.MON A.SUM -BGCOLOR =3~SUM Red BODY")),
+      TCodePage::Cp1251);
+  const QString red = QStringLiteral("background:#FF0000;");
+  ASSERT_EQ(html.count(red), 1) << html.toStdString();
+  const QString cls =
+      QRegularExpression(QStringLiteral("\\.(\\w+)\\{[^}]*background:#FF0000;"))
+          .match(html)
+          .captured(1);
+  EXPECT_EQ(html.count(QStringLiteral("class=%1>").arg(cls)), 2) << cls.toStdString();
 }
