@@ -30,7 +30,9 @@ namespace {
 class TAsked : public TObject {
  public:
   void Select(TObject*, int, int, TField* field) { Field = field; }
+  void Ellipsis(TObject*) { ++Ellipses; }
   TField* Field = nullptr;
+  int Ellipses = 0;
 };
 
 class SearchGrid : public ::testing::Test {
@@ -230,6 +232,15 @@ TEST_F(SearchGrid, ColumnKeys) {
   grid->KeyDown(key, {});
   ASSERT_NE(asked.Field, nullptr);
   EXPECT_EQ(asked.Field->FieldName(), "SUMMA");
+
+  // A click on the current cell's button asks for the value list.
+  grid->OnEllipsisClick.Bind<&TAsked::Ellipsis>(&asked);
+  const TRect cell = grid->CellRect(grid->Col(), grid->Row());
+  const int x = cell.Right - 5;
+  const int y = (cell.Top + cell.Bottom) / 2;
+  grid->DoMouseDown(mbLeft, {}, x, y);
+  grid->DoMouseUp(mbLeft, {}, x, y);
+  EXPECT_EQ(asked.Ellipses, 1);
 }
 
 }  // namespace

@@ -288,6 +288,11 @@ TEST_F(SearchForms, CalculatorShowsResultsByTypeAndReturnsNumbers) {
     f->CalcComboBox->SetText(":VBScript");
     f->CalcComboBoxKeyPress(nullptr, enter);  // no second ":": nothing
     EXPECT_EQ(f->ResultValue->Caption(), QString::fromUtf8("Да!"));
+    const qsizetype boxes = client.BoxTexts().size();
+    f->CalcComboBox->SetText(":JScript: 1+1");
+    f->CalcComboBoxKeyPress(nullptr, enter);  // no such engine here: the user is told
+    ASSERT_EQ(client.BoxTexts().size(), boxes + 1);
+    EXPECT_TRUE(client.BoxTexts().last().contains(QString::fromUtf8("недоступен")));
     f->CalcComboBox->SetText("3*2");
     f->CalcComboBoxKeyPress(nullptr, enter);
     f->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
