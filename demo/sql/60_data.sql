@@ -74,6 +74,8 @@ INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid) VALUES
   (2301, 230, NULL, -300490, 'Кнопка "Провести"', 1, NULL),
   (2102, 210, NULL, -300350, 'Вкладка "Строки"', 2, NULL);
 INSERT INTO nodes VALUES (5001, 110, 'ООО «Вектор»');
+-- The favourites, the first item a tab opens, show the documents.
+UPDATE items SET objlistid = 'документы', panelscriptid = '..Список' WHERE id = 131099;
 
 INSERT INTO acc_types VALUES
   (-9997521, 'Просмотр', false), (-9997526, 'Изменение', false),

@@ -74,7 +74,13 @@ TEST_F(TreeBrowser, TheFirstTabGoesToTheFavouritesAndShowsTheTree) {
   EXPECT_EQ(frame->Tab()->Caption(), S("Избранное"));
   EXPECT_EQ(frame->WinMenuItem()->Caption(), S("Избранное"));
   EXPECT_EQ(frame->ChangeState(), TCustomBrowFrame::csIdle);
-  // A folder has no list: nothing on the right.
+  // The favourites show the documents on the right.
+  TOrvCustomDBGrid* grid = PanelGrid();
+  ASSERT_NE(grid, nullptr) << client.BoxTexts().join("|").toStdString();
+  EXPECT_TRUE(grid->Showing());
+  EXPECT_NE(grid->DataSet()->FindField(QStringLiteral("DOCDATE")), nullptr);
+  // A folder has no list: the right side empties.
+  Open(300);
   EXPECT_EQ(PanelGrid(), nullptr);
 }
 
