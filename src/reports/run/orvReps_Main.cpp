@@ -3,6 +3,7 @@
 #include "reports/run/orvReps_ReadData.h"
 
 #include "reports/lang/orvReps_Lib.h"
+#include "reports/output/orvReps_CellWriters.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_HPages.h"
 #include "reports/run/orvReps_FieldRefs.h"
@@ -84,6 +85,8 @@ QString TRF::FormatArg(const QString& text) const {
 
 void TRF::SetRepType(TRepType type) {
   Out().RepType = type;
+  // Widths of markup documents are kept in twips, of text in characters.
+  orvReps_CellWriters::SetMeasureUnits(Out());
   if (!Pars) return;
   const TPropRepType& p = PropRepType(type);
   Pars->Defs.SetDef(QStringLiteral("RepFormat"), QString::fromLatin1(p.FormatWord), dkSystem, true);

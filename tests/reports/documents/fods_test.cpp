@@ -8,6 +8,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -99,7 +101,8 @@ TEST_F(Fods, SheetBreaksMakeNamedSheets) {
 // document again.
 TEST_F(Fods, RowHeightsFrozenRowsAndSpansReadBack) {
   const QString file =
-      Build("layout.fods", S("-ROWHEIGHT Body \"\" 12.5 -OPTIONS FREEZEROWS HHead"));
+      Build("layout.fods",
+            S("-ROWHEIGHT Body \"\" 12.5 -OPTIONS FREEZEROWS HHead -WIDTH NAME 3cm"));
   const QString text = Text(file);
   EXPECT_TRUE(text.contains(S("table:style-name=\"RD_h12_5\""))) << text.toStdString();
   // A headless LibreOffice keeps no view settings: the frozen rows are checked as written.
@@ -113,6 +116,14 @@ TEST_F(Fods, RowHeightsFrozenRowsAndSpansReadBack) {
   for (auto it = re.globalMatch(lo); it.hasNext();)
     height |= qAbs(lotest::ToMM(it.next().captured(1)) - 12.5) < 0.1;
   EXPECT_TRUE(height) << lo.toStdString();
+  // Widths are twips: 3 cm and the two borders of 10 twips, and no column under a character.
+  QList<double> widths;
+  const QRegularExpression cw(S("style:column-width=\"([0-9.]+(?:in|cm|mm|pt))\""));
+  for (auto it = cw.globalMatch(lo); it.hasNext();) widths << lotest::ToMM(it.next().captured(1));
+  EXPECT_TRUE(std::any_of(widths.begin(), widths.end(),
+                          [](double w) { return qAbs(w - 30.35) < 0.1; }))
+      << lo.toStdString();
+  for (double w : widths) EXPECT_GT(w, 2.0);
   EXPECT_TRUE(lo.contains(S("table:number-columns-spanned")));
 }
 

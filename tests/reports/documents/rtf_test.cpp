@@ -6,6 +6,7 @@
 #include "platform/rtl/codepage.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
 
 namespace {
 
@@ -73,6 +74,20 @@ TEST_F(Rtf, PageBreaksAndLandscape) {
   EXPECT_EQ(got.count("\\pard\\page"), 1) << got.toStdString();  // between the groups only
   const QString text = AsText(file, "pages");
   EXPECT_TRUE(text.contains(S("Юг")));
+}
+
+// Cell edges are twips: a column of 3 cm with borders of 10 twips spans 1700 + 20, and a
+// column of default width is as many characters of 120 twips as its field shows.
+TEST_F(Rtf, CellEdgesAreTwips) {
+  const QByteArray got = ReadBytes(Build("widths.rtf", S("-WIDTH NAME 3cm")));
+  const QByteArray row = got.mid(got.indexOf("{\\trowd"));
+  QList<int> edges;
+  const QRegularExpression re(S("\\\\cellx(\\d+)"));
+  for (auto it = re.globalMatch(QString::fromLatin1(row.left(row.indexOf("\\row")))); it.hasNext();)
+    edges << it.next().captured(1).toInt();
+  ASSERT_EQ(edges.size(), 4) << row.toStdString();
+  EXPECT_EQ(edges[1] - edges[0], 1720);
+  EXPECT_GE(edges[0], 3 * 120);  // GRP
 }
 
 }  // namespace

@@ -214,7 +214,8 @@ TEST_F(Areas, HorizontalPagesJoinInOneSheet) {
   const QByteArray body = bytes.mid(bytes.indexOf("<BODY"));
   EXPECT_EQ(body.count("<table "), 4);
   EXPECT_EQ(body.count("</table>"), 4);
-  const QByteArray col = "<col style='mso-width-source:userset;mso-width-alt:51.189327;'>";
+  // One character (120 twips) and two borders of 10 twips, times 2.437587.
+  const QByteArray col = "<col style='mso-width-source:userset;mso-width-alt:341.26218;'>";
   EXPECT_EQ(body.count(col + col + "\r\n"), 4) << "two columns in each table";
   const char* const heads[] = {">G<td class=r0>A", ">G<td class=r0>B", ">G<td class=r0>C",
                                ">G<td class=r0>D"};

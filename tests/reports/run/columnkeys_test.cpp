@@ -104,15 +104,20 @@ TEST_F(ColumnKeys, NewestListingWinsSkipCountReachesOlderExcludingEntryEndsTheSe
     EXPECT_EQ(v, "9");
     EXPECT_TRUE(orvReps_MAINPrepare::KeyValueForColumn(rf, {"A", "NAME", width, 1}, v));
     EXPECT_EQ(v, "7");
-    EXPECT_EQ(C(rf, "NAME").Width, 9);
+    // Markup documents keep widths in twips: a width without a unit is characters of 120.
+    EXPECT_EQ(C(rf, "NAME").Width, 9 * 120);
     EXPECT_EQ(C(rf, "QTY").Width, C(rf, "QTY").DefaultWidth);
   });
   Build("HTML", "-WIDTH QTY 5 -WIDTH QTY 20% -AUTOWIDTH * 50", [](TRF& rf) {
-    EXPECT_EQ(C(rf, "QTY").Width, 20);
+    EXPECT_EQ(C(rf, "QTY").Width, 20 * 120);
     EXPECT_FALSE(C(rf, "QTY").AutoWidth);
     EXPECT_TRUE(C(rf, "NAME").AutoWidth);
     EXPECT_EQ(C(rf, "NAME").AutoWidthPercent, 50);
     EXPECT_TRUE(rf.CurPart->AutoWidthUsed);
+  });
+  Build("TEXT", "-WIDTH NAME 9 -WIDTH QTY 2mm", [](TRF& rf) {
+    EXPECT_EQ(C(rf, "NAME").Width, 9);
+    EXPECT_EQ(C(rf, "QTY").Width, 0);  // 113 twips are less than a character
   });
 }
 
