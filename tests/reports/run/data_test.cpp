@@ -101,7 +101,7 @@ TEST(RepsData, ListsAndCache) {
 class QueryKeys : public RunTest {
  protected:
   void SetUp() override {
-    UseDb();
+    if (!UseDb()) return;
     if (!db) return;
     db->conn.ExecuteDirect(
         "create table t(id integer primary key, name varchar(20), qty integer);"

@@ -8,7 +8,7 @@ namespace {
 class FieldRefs : public RunTest {
  protected:
   void SetUp() override {
-    UseDb();
+    if (!UseDb()) return;
     if (!db) return;
     db->conn.ExecuteDirect(
         "create table t (id int, name text, amount float8, d date);"

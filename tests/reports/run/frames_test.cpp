@@ -254,7 +254,7 @@ TEST_F(Frames, CellPropertyStepsByOutputType) {
 
 // Frames and texts around heads and tails, from a table on the cluster, as HTML and XLS.
 TEST_F(Frames, HeadAndTailTextsReachHtmlAndSpreadsheetDocuments) {
-  UseDb();
+  if (!UseDb()) return;
   db->conn.ExecuteDirect(QStringLiteral(
       "CREATE TABLE goods (grp text, name text, qty int);"
       "INSERT INTO goods VALUES ('Север', 'Ёлка <b>', 1), ('Север', 'Б', 2), ('Юг', 'C', 3)"));

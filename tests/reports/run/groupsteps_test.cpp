@@ -27,7 +27,7 @@ class GroupSteps : public ReportFileTest {
 // A linked source re-queried when its group level changes serves the records of the group
 // that asked for it: the main record that opens a group is matched after the re-query.
 TEST_F(GroupSteps, LinkedSourceRefreshedByLevelFollowsTheNewGroup) {
-  UseDb();
+  if (!UseDb()) return;
   if (IsSkipped()) return;
   const struct {
     const char* main;
@@ -60,7 +60,7 @@ TEST_F(GroupSteps, LinkedSourceRefreshedByLevelFollowsTheNewGroup) {
 // to take over goes on to its end; at the end of its data a part hands over only to a part
 // that has not started. Level 0's tail shows each part's total.
 TEST_F(GroupSteps, PartsHandOverAtContinueLevelsAndResume) {
-  UseDb();
+  if (!UseDb()) return;
   if (IsSkipped()) return;
   const auto part = [](const char* rows) {
     return QStringLiteral(
@@ -94,7 +94,7 @@ TEST_F(GroupSteps, PartsHandOverAtContinueLevelsAndResume) {
 // Parts split over horizontal pages: a part's pages are joined when the other part takes
 // over and split again when it resumes; every cell is written once.
 TEST_F(GroupSteps, HandOverOverHorizontalPagesKeepsEveryLineOnce) {
-  UseDb();
+  if (!UseDb()) return;
   if (IsSkipped()) return;
   const auto part = [](const char* rows) {
     return QStringLiteral(
@@ -145,7 +145,7 @@ class GroupProcs : public GroupSteps {
 // The groups a part opens when it resumes run their ROWSIF conditions (group 2's rows go);
 // level procedures learn of every hand-over (flag set) and of breaks that do not hand over.
 TEST_F(GroupProcs, ResumedBreaksRunConditionsAndLevelProcedures) {
-  UseDb();
+  if (!UseDb()) return;
   if (IsSkipped()) return;
   const QByteArray out = BuildReport(
       "TEXT",

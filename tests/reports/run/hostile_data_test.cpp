@@ -42,7 +42,7 @@ class HostileData : public RunTest {
 }  // namespace
 
 TEST_F(HostileData, CellsReadBackAsTheDataInHtmlAndSpreadsheets) {
-  UseDb();
+  if (!UseDb()) return;
   db->conn.ExecuteDirect(
       QStringLiteral("CREATE TABLE t (grp text, name text, amount numeric(10,2), qty int);"
                      "INSERT INTO t VALUES ('Север', 'Ёлка <b>&amp; \"q\"', 10.5, 1),"

@@ -74,7 +74,7 @@ TEST_F(Prepare, RefusesPartsItCannotBuildWithTheirTexts) {
 
 // REFRESHBY names a grouping level that must exist; EachRec always does.
 TEST_F(Prepare, RefreshByLevelMustExist) {
-  UseDb();
+  if (!UseDb()) return;
   const auto run = [&](const char* refresh, const char* groups) {
     return Run(
         QStringLiteral("-REPFORMAT HTML -FILE \"%1\" -REPQ \"select 1 as g\" REFRESHBY %2 "

@@ -202,7 +202,7 @@ TEST_F(ReadPass, SavedTitlesPerClosedGroup) {
 // A report from the cluster with a linked source and automatic widths, whose head ROWSLESS
 // removes by the rows the preview counted (linked rows count too).
 TEST_F(ReadPass, LinkedReportOverClusterWithRowsLessHead) {
-  UseDb();
+  if (!UseDb()) return;
   db->conn.ExecuteDirect(
       "create table m(id integer, name varchar(40));"
       "insert into m values (1, 'Первый & <главный>'), (2, 'второй'), (3, 'третий'),"

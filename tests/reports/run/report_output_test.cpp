@@ -141,7 +141,7 @@ TEST_F(ReportOutput, BadInputFailsWithoutAFile) {
 // A query longer than one block of rows reads every row once, counts all of them and sums
 // them per group.
 TEST_F(ReportOutput, LongQueriesReadEveryBlock) {
-  UseDb();
+  if (!UseDb()) return;
   const QString out = File("long.txt");
   ASSERT_TRUE(Run(QStringLiteral("-REPQ \"select i % 3 as g, i from generate_series(1, 4500) i "
                                  "order by 1, 2\" -SET N \"RecordCount('A')\" "

@@ -71,10 +71,15 @@ class RunTest : public ::testing::Test {
     orvReps_Run::RunSetup() = {};
     root->Free();
   }
-  void UseDb() {
-    if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no PostgreSQL cluster";
+  // A skip inside a helper only leaves the helper: callers write `if (!UseDb()) return;`.
+  [[nodiscard]] bool UseDb() {
+    if (testsupport::PgHost().isEmpty()) {
+      [] { GTEST_SKIP() << "no PostgreSQL cluster"; }();
+      return false;
+    }
     db = std::make_unique<PgSchema>();
     factory = std::make_unique<TRepsConnDataSets>(db->conn);
+    return true;
   }
   bool Run(const QString& script) {
     messages.clear();
