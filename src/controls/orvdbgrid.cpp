@@ -247,6 +247,7 @@ bool IsNumericField(const TField* field) {
 void RegisterGridClasses() {
   RegisterClasses({TOrvDBVector::StaticClass(), TOrvDBPassthroughVector::StaticClass(),
                    TOrvDBGridVectors::StaticClass(), TOrvDBGrid::StaticClass(),
+                   TOrvDBRecGrid::StaticClass(), TOrvObjGrid::StaticClass(),
                    TFDBGrid::StaticClass()});
 }
 

@@ -407,6 +407,8 @@ class TOrvFlatDBGrid : public TOrvCustomDBGrid {
   void DoTitleClick(TGridVector* vector) override;
   void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   bool IsSumTitle() override;
+  void CharTyped(QChar key) override;
+  const QString& SearchText() const { return searchText_; }
   int FixedDataVecsSetting() const { return fixedDataVecs_; }
   void SetFixedDataVecsSetting(int v);
   // Title glyphs of an ordered column.
@@ -426,6 +428,7 @@ class TOrvFlatDBGrid : public TOrvCustomDBGrid {
   int fixedDataVecs_ = 0;
   qint64 lastLayout_ = 0;
   TShiftState clickShift_;
+  QString searchText_;
 };
 
 // The grid forms and frames place.
@@ -434,6 +437,51 @@ class TOrvDBGrid : public TOrvFlatDBGrid {
   ORV_CLASS(TOrvDBGrid, TOrvFlatDBGrid)
   explicit TOrvDBGrid(TComponent* owner) : TOrvFlatDBGrid(owner) {}
   void RebuildVectors() override;
+};
+
+// Records as columns and fields as rows (orvdbgrid_record.cpp): with SecondColWidth 0 a
+// record card, one value column filling the width; otherwise records side by side, each
+// that wide. FirstColWidth below 1 means no caption column.
+class TOrvDBRecordGrid : public TOrvCustomDBGrid {
+  ORV_CLASS(TOrvDBRecordGrid, TOrvCustomDBGrid)
+  explicit TOrvDBRecordGrid(TComponent* owner);
+  int FirstColWidth() const { return firstColWidth_; }
+  void SetFirstColWidth(int v);
+  int SecondColWidth() const { return secondColWidth_; }
+  void SetSecondColWidth(int v);
+
+  void GetFieldCaption(QString& caption, TField* field) override;
+  // Fields shown on the record card (the property view), not those of the list.
+  bool DoIsFieldVisible(TField* field) override;
+  int RecordColumns() override { return secondColWidth_; }
+  void RebuildVectors() override;
+  void UpdateRowCount() override;
+  void ApplyColumnWidths() override;
+  void Scroll(int distance) override;
+  void KeyDown(quint16& key, TShiftState shift) override;
+  void ScrollAction(int bar, int code, int pos) override;
+
+ private:
+  int firstColWidth_ = 0;
+  int secondColWidth_ = 0;
+};
+
+class TOrvDBRecGrid : public TOrvDBRecordGrid {
+  ORV_CLASS(TOrvDBRecGrid, TOrvDBRecordGrid)
+  explicit TOrvDBRecGrid(TComponent* owner) : TOrvDBRecordGrid(owner) {}
+};
+
+// The record grid with the base grid's options as well.
+class TOrvObjGrid : public TOrvDBRecGrid {
+  ORV_CLASS(TOrvObjGrid, TOrvDBRecGrid)
+  explicit TOrvObjGrid(TComponent* owner) : TOrvDBRecGrid(owner) {}
+  bool ConfirmDelete() const;
+  // Sets or clears the question before deleting, and always drops the indicator.
+  void SetConfirmDelete(bool v);
+  // The base grid's options; setting them sets the data grid's options they translate to.
+  TGridOptions GridOptions() const;
+  void SetGridOptions(TGridOptions v);
+  static TOrvDBGridOptions FromGridOptions(TGridOptions v);
 };
 
 // The grid scripts and stored forms name: the data grid with its data source published, the

@@ -382,6 +382,9 @@ void TOrvCustomDBGrid::DoMouseDown(TMouseButton button, TShiftState shift, int x
     EndFastScroll();
   }
   if (logical.X < Columns()->Count()) SetSelectedIndex(logical.X);
+  // The in-cell button of the cell now current takes its press as every grid's does.
+  if (logical.Y == GetCurrentRecord() && logical.X == GetVectorIndex() && HasEditButton(logical.X))
+    TOrvCustomGrid::DoMouseDown(button, shift, x, y);
   if (CanEdit() && Options().Contains(dgMultiSelect)) {
     selectAnchorSet_ = false;
     if (shift.Contains(ssCtrl)) {

@@ -7,6 +7,7 @@
 #include "db/orvdbutils.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/rtl/scopeexit.h"
 
 #include <QtCore/QElapsedTimer>
 
@@ -173,6 +174,39 @@ void TOrvFlatDBGrid::ShowOrderGlyphs() {
       break;
     }
   }
+}
+
+// Typing on a read-only text column finds the first record whose value begins with what was
+// typed; a pause of two seconds starts a new search.
+void TOrvFlatDBGrid::CharTyped(QChar key) {
+  static qint64 lastKey = -100000;
+  TField* field = SelectedField();
+  TDataSet* ds = DataSet();
+  if (field == nullptr || ds == nullptr || field->FieldKind() != fkData ||
+      (field->DataType() != ftString && field->DataType() != ftWideString &&
+       field->DataType() != ftFixedChar))
+    return;
+  if (key == QChar(8) || key == QChar(27)) {
+    searchText_.clear();
+    return;
+  }
+  if (key.unicode() < 32) return;
+  if (Now() - lastKey > 2000) searchText_.clear();
+  lastKey = Now();
+  if (searchText_.size() >= 32) return;
+  const QString text = searchText_ + key;
+  EndFastScroll();
+  const bool disable = !ds->ControlsDisabled();
+  if (disable) ds->DisableControls();
+  bool found = false;
+  {
+    ScopeExit enable([ds, disable] {
+      if (disable) ds->EnableControls();
+    });
+    found = ds->Locate(field->FieldName(), Variant(text),
+                       TLocateOptions(loCaseInsensitive | loPartialKey));
+  }
+  if (found) searchText_ = text;
 }
 
 void TOrvFlatDBGrid::DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) {

@@ -111,6 +111,8 @@ namespace gridwidget {
 
 QWidget* Create(TCustomGrid* grid, QWidget* parent) {
   auto* w = new TGridWidget(grid, parent);
+  // A bar the grid drove before it had a widget shows from the start.
+  SyncScrollBars(grid, w);
   QMetaObject::invokeMethod(
       w,
       [w, grid, h = grid->ObjectHandle()] {

@@ -118,4 +118,37 @@ TEST(GridOrderMemory, WithoutAnOrderParameterTheDatasetSortsItself) {
   EXPECT_EQ(ds->IndexFieldNames(), "");
 }
 
+TEST(GridColumnSearch, TypingOnAReadOnlyColumnFindsTheFirstMatch) {
+  TComponent owner(nullptr);
+  auto* ds = new TMemDataSet(&owner);
+  ds->FieldDefs().Add("ID", ftInteger);
+  ds->FieldDefs().Add("NAME", ftString, 20);
+  ds->CreateDataSet();
+  for (const char* n : {"Альфа", "бета", "Бетон", "Гамма", "Дельта"})
+    ds->AppendRecord({Variant(ds->RecordCount() + 1), Variant(QString::fromUtf8(n))});
+  ds->First();
+  auto* source = new TDataSource(&owner);
+  source->SetDataSet(ds);
+  TFDBGrid* grid = dbgridtest::GridOver(&owner, source);
+  grid->SetReadOnlyFields("NAME");
+  grid->SetVectorIndex(1);
+  const auto type = [&](const QString& text) {
+    for (QChar c : text) {
+      QChar key = c;
+      grid->KeyPress(key);
+      EXPECT_TRUE(key.isNull()) << "a read-only column takes no text";
+    }
+    return ds->FieldByName("NAME")->AsString();
+  };
+  EXPECT_EQ(type("БЕ"), "бета") << "any case, as a prefix";
+  EXPECT_EQ(type("то"), "Бетон");
+  EXPECT_EQ(grid->SearchText(), "БЕто");
+  EXPECT_EQ(type("x"), "Бетон") << "no match keeps the record and the text";
+  QThread::msleep(2100);
+  EXPECT_EQ(type("г"), "Гамма") << "after a pause a new search";
+  QChar back(8);
+  grid->KeyPress(back);
+  EXPECT_EQ(grid->SearchText(), "");
+}
+
 }  // namespace

@@ -1,0 +1,114 @@
+// The record grid: fields as rows, records as columns; the keys turned sideways, the widths
+// of the caption and value columns, and the object grid's options.
+#include "dbgrid_fixture.h"
+
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/data/memdataset.h"
+
+namespace {
+
+class RecordGrid : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ds = new TMemDataSet(&owner);
+    ds->FieldDefs().Add("ID", ftInteger);
+    ds->FieldDefs().Add("NAME", ftString, 40);
+    ds->FieldDefs().Add("SUMMA", ftFloat);
+    ds->FieldDefs().Add("NOTE", ftString, 20);
+    ds->CreateDataSet();
+    for (int i = 1; i <= 30; ++i)
+      ds->AppendRecord({Variant(i), Variant(QStringLiteral("Запись %1").arg(i)), Variant(i * 2.0),
+                        Variant()});
+    ds->First();
+    source = new TDataSource(&owner);
+    source->SetDataSet(ds);
+    grid = dbgridtest::GridOver<TOrvDBRecGrid>(&owner, source);
+    grid->SetFirstColWidth(100);
+  }
+  void Key(quint16 key, TShiftState shift = {}) {
+    grid->SendKeyDown(key, shift);
+    quint16 up = key;
+    grid->KeyUp(up, shift);
+  }
+  TComponent owner{nullptr};
+  TMemDataSet* ds = nullptr;
+  TDataSource* source = nullptr;
+  TOrvDBRecGrid* grid = nullptr;
+};
+
+TEST_F(RecordGrid, ACardShowsOneRecordWithItsFieldsAsRows) {
+  ASSERT_TRUE(grid->Flipped());
+  ASSERT_EQ(grid->Columns()->Count(), 4);
+  EXPECT_EQ(grid->DataLink()->BufferCount(), 1);
+  EXPECT_EQ(grid->GetLogicalRecordCount(), 1);
+  EXPECT_EQ(grid->ColWidths(0), 100);
+  EXPECT_EQ(grid->ColWidths(1), 640 - 100 - 6) << "the value column fills the rest";
+  struct Step {
+    const char* what;
+    quint16 key;
+    TShiftState shift;
+    int recNo, field;
+  };
+  const Step steps[] = {
+      {"Down: the next field", VK_DOWN, {}, 1, 1},
+      {"PgDn: the last field", VK_NEXT, {}, 1, 3},
+      {"Up: the field above", VK_UP, {}, 1, 2},
+      {"PgUp: the first field", VK_PRIOR, {}, 1, 0},
+      {"Right on a card: nothing", VK_RIGHT, {}, 1, 0},
+      {"Ctrl+Down: the next record", VK_DOWN, {ssCtrl}, 2, 0},
+      {"Ctrl+PgDn: the last field", VK_NEXT, {ssCtrl}, 2, 3},
+      {"Ctrl+Up: the prior record", VK_UP, {ssCtrl}, 1, 3},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    Key(s.key, s.shift);
+    EXPECT_EQ(ds->RecNo(), s.recNo);
+    EXPECT_EQ(grid->GetVectorIndex(), s.field);
+  }
+  // No caption column: no titles, the value takes the whole width.
+  grid->SetFirstColWidth(0);
+  EXPECT_FALSE(grid->Options().Contains(dgTitles));
+}
+
+TEST_F(RecordGrid, SeveralRecordsSideBySide) {
+  grid->SetSecondColWidth(120);
+  const int shown = grid->DataLink()->BufferCount();
+  EXPECT_GT(shown, 1);
+  EXPECT_EQ(grid->GetLogicalRecordCount(), grid->DataLink()->RecordCount());
+  Key(VK_RIGHT);
+  EXPECT_EQ(ds->RecNo(), 2) << "Right: the next record";
+  Key(VK_LEFT);
+  EXPECT_EQ(ds->RecNo(), 1);
+  // The bar runs across the records.
+  grid->ScrollAction(SB_HORZ, SB_BOTTOM, 0);
+  EXPECT_EQ(ds->RecNo(), 30);
+  EXPECT_EQ(grid->ScrollBarInfo(SB_HORZ).Pos, 30);
+  EXPECT_EQ(grid->GetRecordIndex(), grid->GetCurrentRecord());
+}
+
+TEST(ObjGridOptions, TheBaseGridsOptionsTranslate) {
+  struct Case {
+    TGridOptions in;
+    TOrvDBGridOptions out;
+  };
+  const Case cases[] = {
+      {{goFixedVertLine}, {dgColLines}},
+      {{goHorzLine}, {dgRowLines}},
+      {{goColMoving}, {dgColumnResize}},
+      {{goTabs, goRowSelect}, {dgTabs, dgRowSelect}},
+      {{goEditing, goAlwaysShowEditor}, {dgEditing, dgAlwaysShowEditor}},
+      {{goRangeSelect, goThumbTracking}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TOrvObjGrid::FromGridOptions(c.in), c.out);
+  TComponent owner(nullptr);
+  auto* grid = new TOrvObjGrid(&owner);
+  grid->AfterConstruction();
+  grid->SetConfirmDelete(true);
+  EXPECT_TRUE(grid->ConfirmDelete());
+  EXPECT_FALSE(grid->Options().Contains(dgIndicator)) << "the question drops the indicator";
+  grid->SetConfirmDelete(false);
+  EXPECT_FALSE(grid->Options().Contains(dgConfirmDelete));
+}
+
+}  // namespace
