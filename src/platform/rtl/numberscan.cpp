@@ -31,9 +31,9 @@ int ScanInteger(const QString& text, int bits, qint64& value) {
     negative = text[i] == QLatin1Char('-');
     ++i;
   }
+  // Hexadecimal after "$" or "0x"/"0X" only: a lone "x" would make words such as "x2" numbers.
   bool hex = false;
-  if (i < n &&
-      (text[i] == QLatin1Char('$') || text[i] == QLatin1Char('x') || text[i] == QLatin1Char('X'))) {
+  if (i < n && text[i] == QLatin1Char('$')) {
     hex = true;
     ++i;
   } else if (i + 1 < n && text[i] == QLatin1Char('0') &&

@@ -28,7 +28,10 @@ TEST(IntegerText, StrToIntAcceptsAndRejects) {
       {"+8", true, 8},
       {"$FF", true, 255},
       {"0x1f", true, 31},
-      {"x10", true, 16},
+      {"0X1F", true, 31},
+      {"x10", false, 0},
+      {"X2", false, 0},
+      {"-x2", false, 0},
       {"$FFFFFFFF", true, -1},
       {"-$1", true, -1},
       {"2147483647", true, 2147483647},
@@ -67,6 +70,11 @@ TEST(IntegerText, ErrorsQuoteTheOriginalText) {
   EXPECT_EQ(StrToInt64(QStringLiteral("$FFFFFFFFFFFFFFFF")), -1);
   EXPECT_EQ(StrToInt64(QStringLiteral("5000000000")), 5000000000LL);
   EXPECT_EQ(StrToInt64Def(QStringLiteral("x"), 3), 3);
+  // The same prefixes as the 32-bit scan: "$" and "0x", never a lone "x".
+  EXPECT_EQ(StrToInt64(QStringLiteral("0x10")), 16);
+  EXPECT_EQ(StrToInt64(QStringLiteral(" -$10")), -16);
+  EXPECT_THROW(StrToInt64(QStringLiteral("x2")), EConvertError);
+  EXPECT_THROW(StrToInt64(QStringLiteral("X2")), EConvertError);
 }
 
 TEST(FloatText, StrToFloatAcceptsAndRejects) {
