@@ -11,6 +11,7 @@
 #include "orvmdm.h"
 #include "orvopf.h"
 #include "platform/data/field.h"
+#include "platform/data/pqapi.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
 #include "platform/rtl/exceptions.h"
@@ -20,7 +21,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 
-#include <libpq-fe.h>
 
 namespace orvmainf {
 namespace {
@@ -66,11 +66,11 @@ QString FillCredentials(const QString& text, const QString& user, const QString&
 
 QString TemplateFromConninfo(const QString& conninfo, QString* error) {
   char* err = nullptr;
-  PQconninfoOption* opts = PQconninfoParse(conninfo.toUtf8().constData(), &err);
+  PQconninfoOption* opts = Pq().PQconninfoParse(conninfo.toUtf8().constData(), &err);
   if (opts == nullptr) {
     if (error != nullptr)
       *error = err != nullptr ? QString::fromUtf8(err).trimmed() : QStringLiteral("bad connection string");
-    PQfreemem(err);
+    Pq().PQfreemem(err);
     return QString();
   }
   QString host = qEnvironmentVariable("PGHOST", QStringLiteral("127.0.0.1"));
@@ -83,7 +83,7 @@ QString TemplateFromConninfo(const QString& conninfo, QString* error) {
     else if (k == QLatin1String("port")) port = v;
     else if (k == QLatin1String("dbname")) db = v;
   }
-  PQconninfoFree(opts);
+  Pq().PQconninfoFree(opts);
   QString text = QStringLiteral("Protocol=postgresql-8;Password=;Persist Security Info=True;"
                                 "User ID=;HostName=%1;Initial Catalog=%2")
                      .arg(host, db);

@@ -5,6 +5,7 @@
 // reach that database and its datasets open, so the picture shows data.
 #include "../cli.h"
 #include "controls/controlunits.h"
+#include "platform/data/conninfo.h"
 #include "platform/data/dataset.h"
 #include "platform/data/zconnection.h"
 #include "platform/classes/classregistry.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/uiclasses.h"
 
 #include <QtCore/QFile>
-#include <libpq-fe.h>
 #include <QtCore/QHash>
 #include <QtWidgets/QApplication>
 
@@ -38,29 +38,18 @@ const char kUsage[] =
     "a password file) and opens every dataset. Exit codes: 0 done, 1 the text cannot be\n"
     "read into the root or its data cannot be opened, 2 bad arguments or an unreadable file.\n";
 
-// The host, port, database and user of a libpq connection string; false when it does not
-// parse. A password is left to libpq's own sources.
-bool ApplyConninfo(TZConnection* c, const QString& conninfo) {
-  PQconninfoOption* opts = PQconninfoParse(conninfo.toUtf8().constData(), nullptr);
-  if (opts == nullptr) return false;
-  for (PQconninfoOption* o = opts; o->keyword != nullptr; ++o) {
-    if (o->val == nullptr) continue;
-    const QString k = QString::fromLatin1(o->keyword), v = QString::fromUtf8(o->val);
-    if (k == QLatin1String("host")) c->SetHostName(v);
-    if (k == QLatin1String("port")) c->SetPort(v.toInt());
-    if (k == QLatin1String("dbname")) c->SetDatabase(v);
-    if (k == QLatin1String("user")) c->SetUser(v);
-  }
-  PQconninfoFree(opts);
-  return true;
-}
-
 // Connects the root's connections to the database and opens its datasets.
 void OpenData(TComponent* root, const QString& conninfo) {
   for (TComponent* c : root->ComponentList())
     if (auto* connection = dynamic_cast<TZConnection*>(c)) {
-      if (!ApplyConninfo(connection, conninfo))
-        throw Exception(QStringLiteral("--db: not a connection string"));
+      QString error;
+      bool passwordGiven = false;
+      if (!ApplyConninfo(*connection, conninfo, error, &passwordGiven))
+        throw Exception(QStringLiteral("--db: ") + error);
+      if (passwordGiven)
+        std::fputs("orvform: a password in --db shows in the process list: give it in "
+                   "PGPASSWORD or a password file (PGPASSFILE)\n",
+                   stderr);
       connection->Connect();
     }
   for (TComponent* c : root->ComponentList())

@@ -4,7 +4,7 @@
 #include "platform/data/pgtypes_p.h"
 #include "platform/rtl/datetime.h"
 
-#include <libpq-fe.h>
+#include "platform/data/pqapi.h"
 
 #include <QtCore/QTimeZone>
 
@@ -23,29 +23,29 @@ namespace {
 std::atomic<qint64> gStatementCount{0};
 
 QString ErrorText(const PGresult* r, PGconn* conn) {
-  if (!r) return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-  const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
-  if (!primary) return QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+  if (!r) return QString::fromUtf8(Pq().PQerrorMessage(conn)).trimmed();
+  const char* primary = Pq().PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+  if (!primary) return QString::fromUtf8(Pq().PQresultErrorMessage(r)).trimmed();
   QString text = QString::fromUtf8(primary);
-  if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
+  if (const char* detail = Pq().PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
     text += QLatin1Char('\n') + QString::fromUtf8(detail);
-  if (const char* hint = PQresultErrorField(r, PG_DIAG_MESSAGE_HINT))
+  if (const char* hint = Pq().PQresultErrorField(r, PG_DIAG_MESSAGE_HINT))
     text += QLatin1Char('\n') + QString::fromUtf8(hint);
   return text;
 }
 
 QString SqlStateOf(const PGresult* r) {
-  const char* s = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  const char* s = r ? Pq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
   return s ? QString::fromLatin1(s) : QString();
 }
 
 struct ResultGuard {
   PGresult* r = nullptr;
   ~ResultGuard() {
-    if (r) PQclear(r);
+    if (r) Pq().PQclear(r);
   }
   void reset(PGresult* n) {
-    if (r) PQclear(r);
+    if (r) Pq().PQclear(r);
     r = n;
   }
 };
@@ -61,9 +61,9 @@ void DecodeBytea(const char* text, int length, QByteArray& out) {
     return;
   }
   size_t n = 0;
-  unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &n);
+  unsigned char* raw = Pq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &n);
   out = QByteArray(reinterpret_cast<const char*>(raw), qsizetype(n));
-  PQfreemem(raw);
+  Pq().PQfreemem(raw);
 }
 
 // "FETCH [FORWARD] n ..." alone, with a small n: its whole result is small too.
@@ -127,15 +127,15 @@ class PgConnection final : public DbConnection {
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(k.data(), v.data(), 0);
-    if (PQstatus(conn) != CONNECTION_OK) {
-      const QString text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-      PQfinish(conn);
+    PGconn* conn = Pq().PQconnectdbParams(k.data(), v.data(), 0);
+    if (Pq().PQstatus(conn) != CONNECTION_OK) {
+      const QString text = QString::fromUtf8(Pq().PQerrorMessage(conn)).trimmed();
+      Pq().PQfinish(conn);
       throw EDbError(text.isEmpty() ? QStringLiteral("Cannot connect to the database server")
                                     : text);
     }
     // Server notices (cascades, implicit indexes) are not errors and not for the user.
-    PQsetNoticeProcessor(
+    Pq().PQsetNoticeProcessor(
         conn, [](void*, const char*) {}, nullptr);
     conn_ = conn;
     level_ = 0;
@@ -152,7 +152,7 @@ class PgConnection final : public DbConnection {
   void Close() override {
     WaitForWorker();
     ahead_.clear();
-    if (conn_) PQfinish(conn_);
+    if (conn_) Pq().PQfinish(conn_);
     conn_ = nullptr;
     level_ = 0;
     statementSavepoint_ = false;
@@ -163,7 +163,7 @@ class PgConnection final : public DbConnection {
   QString ServerVersion() const override {
     WaitForWorker();
     if (!conn_) return {};
-    const int v = PQserverVersion(conn_);
+    const int v = Pq().PQserverVersion(conn_);
     return QStringLiteral("%1.%2").arg(v / 10000).arg(v % 10000);
   }
 
@@ -175,7 +175,7 @@ class PgConnection final : public DbConnection {
   DbResult Execute(const QByteArray& sql, const std::vector<DbParam>& params) override {
     RequireOpen();
     gStatementCount.fetch_add(1, std::memory_order_relaxed);
-    const bool guarded = level_ > 0 && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    const bool guarded = level_ > 0 && Pq().PQtransactionStatus(conn_) == PQTRANS_INTRANS;
     if (guarded) {
       // Undo only the failing statement: a savepoint before each statement in a transaction.
       Simple(statementSavepoint_ ? "RELEASE SAVEPOINT orv_stmt; SAVEPOINT orv_stmt"
@@ -185,9 +185,9 @@ class PgConnection final : public DbConnection {
     try {
       return Run(sql, params);
     } catch (...) {
-      if (guarded && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
-        PGresult* r = PQexec(conn_, "ROLLBACK TO SAVEPOINT orv_stmt");
-        PQclear(r);
+      if (guarded && Pq().PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+        PGresult* r = Pq().PQexec(conn_, "ROLLBACK TO SAVEPOINT orv_stmt");
+        Pq().PQclear(r);
       }
       throw;
     }
@@ -214,16 +214,16 @@ class PgConnection final : public DbConnection {
       return;
     }
     statementSavepoint_ = false;
-    if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
-      PQclear(PQexec(conn_, "ROLLBACK"));
+    if (Pq().PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+      Pq().PQclear(Pq().PQexec(conn_, "ROLLBACK"));
       throw EDbError(
           QStringLiteral("The transaction had failed and was rolled back; nothing was committed"));
     }
-    ResultGuard r{PQexec(conn_, "COMMIT")};
-    if (PQresultStatus(r.r) != PGRES_COMMAND_OK)
+    ResultGuard r{Pq().PQexec(conn_, "COMMIT")};
+    if (Pq().PQresultStatus(r.r) != PGRES_COMMAND_OK)
       throw EDbError(ErrorText(r.r, conn_), SqlStateOf(r.r));
     // The server answers COMMIT of an aborted transaction with ROLLBACK and no error.
-    if (std::strcmp(PQcmdStatus(r.r), "COMMIT") != 0)
+    if (std::strcmp(Pq().PQcmdStatus(r.r), "COMMIT") != 0)
       throw EDbError(
           QStringLiteral("The server rolled the transaction back instead of committing it"));
   }
@@ -245,7 +245,7 @@ class PgConnection final : public DbConnection {
 
   int SendAhead(const QByteArray& sql) override {
     RequireOpen();
-    if (level_ > 0 || PQtransactionStatus(conn_) != PQTRANS_IDLE) return 0;
+    if (level_ > 0 || Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE) return 0;
     if (!worker_.joinable()) {
       try {
         worker_ = std::thread([this] { WorkerLoop(); });
@@ -292,7 +292,7 @@ class PgConnection final : public DbConnection {
   void ReleaseStatementSavepoint() {
     if (!statementSavepoint_) return;
     statementSavepoint_ = false;
-    if (PQtransactionStatus(conn_) == PQTRANS_INTRANS) Simple("RELEASE SAVEPOINT orv_stmt");
+    if (Pq().PQtransactionStatus(conn_) == PQTRANS_INTRANS) Simple("RELEASE SAVEPOINT orv_stmt");
   }
 
   // The server writes zoned times in the session's zone and reads zoneless texts in it, so
@@ -300,9 +300,9 @@ class PgConnection final : public DbConnection {
   // "TimeZone=" property names another zone ("TimeZone=" alone keeps the server's).
   void SetSessionZone(const QString& zone, bool given) {
     if (zone.isEmpty()) return;
-    char* quoted = PQescapeLiteral(conn_, zone.toUtf8().constData(), size_t(zone.toUtf8().size()));
+    char* quoted = Pq().PQescapeLiteral(conn_, zone.toUtf8().constData(), size_t(zone.toUtf8().size()));
     const QByteArray literal(quoted ? quoted : "''");
-    if (quoted) PQfreemem(quoted);
+    if (quoted) Pq().PQfreemem(quoted);
     try {
       Simple("SET TimeZone = " + literal);
     } catch (const EDbError&) {
@@ -319,16 +319,17 @@ class PgConnection final : public DbConnection {
   }
 
   void Simple(const QByteArray& sql) {
-    ResultGuard r{PQexec(conn_, sql.constData())};
-    const ExecStatusType st = PQresultStatus(r.r);
+    ResultGuard r{Pq().PQexec(conn_, sql.constData())};
+    const ExecStatusType st = Pq().PQresultStatus(r.r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
       throw EDbError(ErrorText(r.r, conn_), SqlStateOf(r.r));
   }
 
   DbResult Run(const QByteArray& sql, const std::vector<DbParam>& params) {
+    const PqApi& pq = Pq();
     int sent;
     if (params.empty()) {
-      sent = PQsendQuery(conn_, sql.constData());
+      sent = pq.PQsendQuery(conn_, sql.constData());
     } else {
       std::vector<const char*> values(params.size());
       std::vector<int> lengths(params.size()), formats(params.size());
@@ -340,26 +341,26 @@ class PgConnection final : public DbConnection {
         formats[i] = p.binary ? 1 : 0;
         types[i] = p.binary ? 17 /* bytea */ : 0 /* unknown: the server infers it */;
       }
-      sent = PQsendQueryParams(conn_, sql.constData(), int(params.size()), types.data(),
+      sent = pq.PQsendQueryParams(conn_, sql.constData(), int(params.size()), types.data(),
                                values.data(), lengths.data(), formats.data(), 0);
     }
-    if (!sent) throw EDbError(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    if (!sent) throw EDbError(QString::fromUtf8(pq.PQerrorMessage(conn_)).trimmed());
     // A small FETCH comes as one result: one result per row costs a copy and a free per row.
-    if (!IsSmallFetch(sql)) PQsetSingleRowMode(conn_);
+    if (!IsSmallFetch(sql)) pq.PQsetSingleRowMode(conn_);
 
     DbResult out;
     QString error, state;
     std::vector<RowsetCell> cells;
     std::vector<QByteArray> decoded;
     std::vector<char> binaryColumn;
-    while (PGresult* raw = PQgetResult(conn_)) {
+    while (PGresult* raw = pq.PQgetResult(conn_)) {
       ResultGuard r{raw};
-      const ExecStatusType st = PQresultStatus(raw);
+      const ExecStatusType st = pq.PQresultStatus(raw);
       if (!error.isEmpty()) continue;  // drain what is left after an error
       switch (st) {
         case PGRES_SINGLE_TUPLE:
         case PGRES_TUPLES_OK: {
-          const int nf = PQnfields(raw);
+          const int nf = pq.PQnfields(raw);
           if (!out.rows) {
             out.rows = std::make_unique<Rowset>(DescribeColumns(raw));
             cells.resize(size_t(nf));
@@ -368,13 +369,13 @@ class PgConnection final : public DbConnection {
             for (int c = 0; c < nf; ++c)
               binaryColumn[size_t(c)] = out.rows->Columns()[size_t(c)].binary;
           }
-          for (int row = 0, n = PQntuples(raw); row < n; ++row) {
+          for (int row = 0, n = pq.PQntuples(raw); row < n; ++row) {
             for (int c = 0; c < nf; ++c) {
               RowsetCell& cell = cells[size_t(c)];
-              cell.null = PQgetisnull(raw, row, c);
+              cell.null = pq.PQgetisnull(raw, row, c);
               if (cell.null) continue;
-              const char* v = PQgetvalue(raw, row, c);
-              const int len = PQgetlength(raw, row, c);
+              const char* v = pq.PQgetvalue(raw, row, c);
+              const int len = pq.PQgetlength(raw, row, c);
               if (binaryColumn[size_t(c)]) {
                 DecodeBytea(v, len, decoded[size_t(c)]);
                 cell.data = decoded[size_t(c)].constData();
@@ -387,14 +388,14 @@ class PgConnection final : public DbConnection {
             out.rows->Append(cells.data());
           }
           if (st == PGRES_TUPLES_OK) {
-            out.commandTag = QString::fromLatin1(PQcmdStatus(raw));
+            out.commandTag = QString::fromLatin1(pq.PQcmdStatus(raw));
             out.rowsAffected = out.rows->RowCount();
           }
           break;
         }
         case PGRES_COMMAND_OK: {
-          out.commandTag = QString::fromLatin1(PQcmdStatus(raw));
-          const char* n = PQcmdTuples(raw);
+          out.commandTag = QString::fromLatin1(pq.PQcmdStatus(raw));
+          const char* n = pq.PQcmdTuples(raw);
           out.rowsAffected = n && *n ? QByteArray(n).toLongLong() : -1;
           break;
         }
@@ -411,14 +412,14 @@ class PgConnection final : public DbConnection {
   }
 
   static std::vector<RowsetColumn> DescribeColumns(const PGresult* r) {
-    std::vector<RowsetColumn> columns(size_t(PQnfields(r)));
-    for (int c = 0; c < PQnfields(r); ++c) {
+    std::vector<RowsetColumn> columns(size_t(Pq().PQnfields(r)));
+    for (int c = 0; c < Pq().PQnfields(r); ++c) {
       RowsetColumn& col = columns[size_t(c)];
-      col.name = QString::fromUtf8(PQfname(r, c));
-      col.typeOid = PQftype(r, c);
-      col.typeMod = PQfmod(r, c);
-      col.tableOid = PQftable(r, c);
-      col.tableColumn = PQftablecol(r, c);
+      col.name = QString::fromUtf8(Pq().PQfname(r, c));
+      col.typeOid = Pq().PQftype(r, c);
+      col.typeMod = Pq().PQfmod(r, c);
+      col.tableOid = Pq().PQftable(r, c);
+      col.tableColumn = Pq().PQftablecol(r, c);
       pgtypes::Describe(col);
     }
     return columns;

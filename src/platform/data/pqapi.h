@@ -1,0 +1,24 @@
+#pragma once
+// libpq, loaded when the first connection needs it rather than when the program starts:
+// libpq and the two dozen libraries under it (TLS, Kerberos, LDAP) cost a tool that never
+// connects several times its own start-up. The calls keep libpq's names and signatures.
+#include <libpq-fe.h>
+
+#define ORV_PQ_FUNCTIONS(X)                                                                     \
+  X(PQclear) X(PQcmdStatus) X(PQcmdTuples) X(PQconnectdb) X(PQconnectdbParams)                  \
+  X(PQconninfoFree) X(PQconninfoParse) X(PQerrorMessage) X(PQescapeLiteral) X(PQexec)           \
+  X(PQfinish) X(PQfmod) X(PQfname) X(PQfreemem) X(PQftable) X(PQftablecol) X(PQftype)           \
+  X(PQgetResult) X(PQgetisnull) X(PQgetlength) X(PQgetvalue) X(PQnfields) X(PQntuples)          \
+  X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus) X(PQsendQuery)                \
+  X(PQsendQueryParams) X(PQserverVersion) X(PQsetNoticeProcessor) X(PQsetSingleRowMode)         \
+  X(PQstatus) X(PQtransactionStatus) X(PQunescapeBytea)
+
+struct PqApi {
+#define ORV_PQ_MEMBER(name) decltype(&::name) name = nullptr;
+  ORV_PQ_FUNCTIONS(ORV_PQ_MEMBER)
+#undef ORV_PQ_MEMBER
+};
+
+// The loaded library's functions; the first call loads it. Raises EDbError when libpq or one
+// of its functions cannot be found.
+const PqApi& Pq();
