@@ -145,3 +145,10 @@ function(orv_check_tree)
     endif()
   endforeach()
 endfunction()
+
+# orv_windowless_tool(TARGET): a program without a window links only the shared libraries its
+# code calls (--as-needed), so Qt Gui, Qt Widgets and the rest that the whole system brings
+# stay unloaded; tests/layers checks that they stay out.
+function(orv_windowless_tool target)
+  target_link_options(${target} PRIVATE -Wl,--as-needed)
+endfunction()

@@ -16,4 +16,9 @@ void ConnectScriptBoxes() {
   });
 }
 
+void InitializeMessages() {
+  orvmsg::Initialize();
+  ConnectScriptBoxes();
+}
+
 }  // namespace orvapp

@@ -24,12 +24,6 @@ namespace orvapp {
 
 namespace {
 
-// The message unit and the script registry's boxes routed through it.
-void InitializeMessages() {
-  orvmsg::Initialize();
-  ConnectScriptBoxes();
-}
-
 // The component layer and the controls' own pictures.
 void InitializeForms() {
   orvlib::InitializeForms();

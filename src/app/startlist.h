@@ -14,4 +14,10 @@ const std::vector<orvenv::TStartEntry>& StartList();
 // Runs the program's start list (orvenv::Startup over StartList()).
 void Startup();
 
+// The start list of programs without a window (the command-line tools): the same steps in
+// the same order, less those that register forms, controls, dialogs and their pictures, so
+// that such a program links and loads neither Qt Gui nor Qt Widgets (windowlessstart.cpp).
+const std::vector<orvenv::TStartEntry>& WindowlessStartList();
+void StartupWindowless();
+
 }  // namespace orvapp

@@ -46,10 +46,6 @@ void TOrvEntryDesc::SetKey(const QString& key) {
   }
 }
 
-namespace orvmenus {
-void RegisterClasses() { orvcls::RegisterClasses({TOrvMenuItem::StaticClass()}); }
-}  // namespace orvmenus
-
 ORV_DESCRIBE(TOrvEntryItem) {
   c.Prop("ScriptID", &TOrvEntryItem::ScriptID);
   c.Prop(
@@ -68,9 +64,4 @@ ORV_DESCRIBE(TOrvEntryDesc) {
           [](const TObject* o) { return static_cast<const TOrvEntryDesc*>(o)->IsEntriesStored(); });
   c.Prop("Key", &TOrvEntryDesc::Key, &TOrvEntryDesc::SetKey);
   c.Implements<IEntryDesc>();
-}
-
-ORV_DESCRIBE(TOrvMenuItem) {
-  c.Prop("ScriptID", &TOrvMenuItem::ScriptID);
-  c.Prop("ShortCutText", &TOrvMenuItem::ShortCutText, &TOrvMenuItem::SetShortCutText);
 }

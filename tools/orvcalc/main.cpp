@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   const QString program = QString::fromUtf8(file.readAll());
 
   try {
-    orvapp::Startup();
+    orvapp::StartupWindowless();
   } catch (const Exception& e) {
     std::fprintf(stderr, "orvcalc: start-up failed: %s\n", e.what());
     orvenv::Shutdown();

@@ -5,21 +5,21 @@
 // Exit codes: 0 success, 1 failed run, 2 bad arguments or no database, 3 stopped.
 #include "../cli.h"
 #include "app/startlist.h"
+#include "platform/data/conninfo.h"
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"
+#include "platform/data/pqapi.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/textmetrics_qt.h"
+#include "platform/rtl/textmetricsplugin.h"
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/run/orvReps_Prepare.h"
 #include "reports/run/orvReps_Queries.h"
 #include "reports/run/orvReps_Runner.h"
 
-#include <QtGui/QGuiApplication>
-
-#include <libpq-fe.h>
+#include <QtCore/QFile>
 
 #include <atomic>
 #include <chrono>
@@ -52,6 +52,15 @@ int Usage(const QString& why) {
 
 void OnSignal(int) { TRF::StopRequested = true; }
 
+// The plugin of the Qt text metrics lies beside the program.
+QString ExecutableFolder() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return QStringLiteral(".");
+  const QString file = QFile::decodeName(QByteArray(path, int(n)));
+  return file.left(file.lastIndexOf(QLatin1Char('/')));
+}
+
 // stderr carries the run's messages: Qt's own notes about the offscreen platform stay out.
 void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
   if (type == QtCriticalMsg || type == QtFatalMsg) Line(stderr, QStringLiteral("orvreps: ") + text);
@@ -63,54 +72,21 @@ struct Args {
   int timeout = 0;
 };
 
-// Fills the connection from a libpq connection string; false with the parser's message.
-bool ApplyConninfo(TZConnection& c, const QString& conninfo, QString& error) {
-  if (conninfo.isEmpty()) return true;
-  char* err = nullptr;
-  PQconninfoOption* opts = PQconninfoParse(conninfo.toUtf8().constData(), &err);
-  if (!opts) {
-    error = err ? QString::fromUtf8(err).trimmed() : QStringLiteral("bad connection string");
-    PQfreemem(err);
-    return false;
-  }
-  for (PQconninfoOption* o = opts; o->keyword; ++o) {
-    if (!o->val) continue;
-    const QString k = QString::fromLatin1(o->keyword), v = QString::fromUtf8(o->val);
-    if (k == QLatin1String("host") || k == QLatin1String("hostaddr"))
-      c.SetHostName(v);
-    else if (k == QLatin1String("port"))
-      c.SetPort(v.toInt());
-    else if (k == QLatin1String("dbname"))
-      c.SetDatabase(v);
-    else if (k == QLatin1String("user"))
-      c.SetUser(v);
-    else if (k == QLatin1String("password")) {
-      c.SetPassword(v);
-      Line(stderr, QStringLiteral("orvreps: a password in --db shows in the process list: "
-                                  "give it in PGPASSWORD or a password file (PGPASSFILE)"));
-    } else if (k == QLatin1String("connect_timeout") || k == QLatin1String("sslmode") ||
-               k == QLatin1String("options"))
-      c.Properties()->Add(k + QLatin1Char('=') + v);
-  }
-  PQconninfoFree(opts);
-  return true;
-}
-
 // A stop request must not wait for a long statement: once asked, the statement running on
 // the run's connection is cancelled from a connection of our own.
 class StatementCanceller {
  public:
   StatementCanceller(const QString& conninfo, int backendPid)
-      : thread_([this, info = conninfo.toUtf8(), backendPid] {
+      : thread_([this, info = conninfo.toUtf8(), backendPid, &pq = Pq()] {
           while (!done_.load()) {
             if (TRF::StopRequested.load()) {
-              if (PGconn* c = PQconnectdb(info.constData())) {
-                if (PQstatus(c) == CONNECTION_OK) {
+              if (PGconn* c = pq.PQconnectdb(info.constData())) {
+                if (pq.PQstatus(c) == CONNECTION_OK) {
                   const QByteArray sql =
                       "select pg_cancel_backend(" + QByteArray::number(backendPid) + ")";
-                  PQclear(PQexec(c, sql.constData()));
+                  pq.PQclear(pq.PQexec(c, sql.constData()));
                 }
-                PQfinish(c);
+                pq.PQfinish(c);
               }
               return;
             }
@@ -172,10 +148,14 @@ int main(int argc, char** argv) {
     return Usage(QStringLiteral("cannot read ") + a.script);
 
   qInstallMessageHandler(QtMessages);
-  auto app = orvui::StartHeadlessTextMetrics();
+  RegisterTextMetricsPlugin(ExecutableFolder() + QStringLiteral("/" ORV_TEXTMETRICS_PLUGIN));
   TZConnection conn(nullptr);
   QString error;
-  if (!ApplyConninfo(conn, a.conninfo, error)) return Usage(error);
+  bool passwordGiven = false;
+  if (!ApplyConninfo(conn, a.conninfo, error, &passwordGiven)) return Usage(error);
+  if (passwordGiven)
+    Line(stderr, QStringLiteral("orvreps: a password in --db shows in the process list: "
+                                "give it in PGPASSWORD or a password file (PGPASSFILE)"));
   try {
     conn.Connect();
   } catch (const Exception& e) {
@@ -183,7 +163,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    orvapp::Startup();
+    orvapp::StartupWindowless();
   } catch (const Exception& e) {
     Line(stderr, QStringLiteral("orvreps: start-up failed: ") + e.Message());
     return 2;

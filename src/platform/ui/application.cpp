@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "dialogservice.h"
+#include "exceptionshower.h"
 #include "forms.h"
 #include "uientry.h"
 
@@ -10,13 +11,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
-TApplication* Application = nullptr;
 
 namespace {
-TApplication::TExceptionShower& DefaultShower() {
-  static TApplication::TExceptionShower shower;
-  return shower;
-}
 QString& HelpOpener() {
   static QString opener = QStringLiteral("xdg-open");
   return opener;
@@ -91,45 +87,6 @@ void TApplication::Idle() {
   inIdle_ = false;
 }
 
-void TApplication::HandleException(TObject* sender) {
-  if (!std::current_exception()) return;  // called outside a handler: nothing to handle
-  std::unique_ptr<Exception> e;
-  try {
-    throw;
-  } catch (const EAbort&) {
-    return;
-  } catch (const Exception& ex) {
-    e = ex.Clone();
-  } catch (const std::exception& ex) {
-    e = std::make_unique<Exception>(QString::fromUtf8(ex.what()));
-  } catch (...) {
-    e = std::make_unique<Exception>(QStringLiteral("Unknown exception"));
-  }
-  try {
-    if (OnException.Assigned())
-      OnException(sender, e.get());
-    else
-      ShowException(e.get());
-  } catch (...) {
-    // A failing handler must not take the event loop down with it.
-  }
-}
-
-void TApplication::ShowException(Exception* e) {
-  if (e == nullptr) return;
-  if (DefaultShower()) {
-    DefaultShower()(*e);
-    return;
-  }
-  QString message = e->Message();
-  if (!message.isEmpty() && !message.endsWith(QLatin1Char('.'))) message += QLatin1Char('.');
-  DialogService().MessageBox(message, title_, mbOKOnly | mbIconError);
-}
-
-void TApplication::SetDefaultExceptionShower(TExceptionShower shower) {
-  DefaultShower() = std::move(shower);
-}
-
 int TApplication::MessageBox(const QString& text, const QString& caption, int flags) {
   return DialogService().MessageBox(text, caption.isEmpty() ? title_ : caption, flags);
 }
@@ -171,16 +128,3 @@ void TApplication::BringToFront() {
   }
 }
 
-void HandleEntryException(TObject* sender) {
-  if (Application != nullptr) {
-    Application->HandleException(sender);
-    return;
-  }
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    qWarning("Unhandled exception: %s", e.what());
-  } catch (...) {
-    qWarning("Unhandled exception");
-  }
-}

@@ -1,11 +1,5 @@
 #include "script/lib/h_orvdsproc.h"
 
-#include "controls/dbtreeview.h"
-#include "controls/orvpanels.h"
-#include "controls/orvdbgrid.h"
-#include "controls/orvgroupbox.h"
-#include "controls/orvpanels.h"
-#include "controls/orvsplitter.h"
 #include "controls/textstyles.h"
 #include "core/orvcls.h"
 #include "db/orvdbintf.h"
@@ -246,9 +240,4 @@ void RegisterDataSetBindings() {
   orvcls::RegisterClasses({TOrvLookup::StaticClass(), TOrvLookupZeos::StaticClass()});
 }
 
-void RegisterControlClasses() {
-  orvcls::RegisterClasses({TOrvPanel::StaticClass(), TOrvGroupBox::StaticClass(),
-                           TOrvFilterGroupBox::StaticClass(), TSplitterPanel::StaticClass(),
-                           TFDBGrid::StaticClass()});
-}
 }  // namespace h_orvdsproc

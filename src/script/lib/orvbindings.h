@@ -11,6 +11,9 @@ namespace orvbindings {
 // The class-library groups in their order, then System, SysUtils, currency rounding and
 // the program's own utilities.
 void RegisterClassLibrary();
+// The groups of those that need no window (Classes, DB, Math, System, SysUtils, currency
+// rounding, utilities), in the same order: what programs without a window register.
+void RegisterWindowlessClassLibrary();
 void RegisterProgressBindings();
 void RegisterGlobalBindings();
 

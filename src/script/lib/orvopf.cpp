@@ -3,9 +3,6 @@
 #include "script/lib/h_orvdsproc.h"
 #include "script/lib/orvbindings.h"
 
-namespace orvsetup {
-void InitSetup() {}
-}  // namespace orvsetup
 
 namespace orvopf {
 

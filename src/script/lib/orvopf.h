@@ -3,6 +3,8 @@
 // registry is told that registration is over.
 namespace orvopf {
 void RegisterRuntimeLibrary();
+// The same without the window, control and dialog classes, for programs without a window.
+void RegisterWindowlessRuntimeLibrary();
 }  // namespace orvopf
 
 namespace orvsetup {
