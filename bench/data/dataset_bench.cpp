@@ -9,6 +9,7 @@
 #include "platform/data/zquery.h"
 #include "support/bench_cluster.h"
 #include "support/bench_env.h"
+#include "support/bench_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,15 +34,6 @@ struct Cluster : BenchCluster {
   Cluster() : BenchCluster("data") {}
 };
 
-qint64 ProcStatusKb(const char* key) {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith(key))
-      return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
-  return 0;
-}
-
 double CopyThroughPsql(const QString& host) {
   QProcess psql;
   psql.setStandardOutputFile(QProcess::nullDevice());
@@ -60,12 +52,6 @@ class BenchQuery : public TZReadOnlyQuery {
   using TZReadOnlyQuery::TZReadOnlyQuery;
   using TDataSet::Rows;
 };
-
-// Starts a new peak of the resident set (VmHWM) from the current size.
-void ResetPeak() {
-  QFile f(QStringLiteral("/proc/self/clear_refs"));
-  if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
 
 struct DataSetRun {
   double seconds = 0;

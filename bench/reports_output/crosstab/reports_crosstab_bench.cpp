@@ -12,6 +12,7 @@
 #include "reports/run/orvReps_Runner.h"
 #include "support/bench_cluster.h"
 #include "support/bench_env.h"
+#include "support/bench_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,20 +31,6 @@ namespace {
 struct Cluster : BenchCluster {
   Cluster() : BenchCluster("crosstab") {}
 };
-
-qint64 ProcStatusKb(const char* key) {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith(key))
-      return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
-  return 0;
-}
-
-void ResetPeak() {
-  QFile f(QStringLiteral("/proc/self/clear_refs"));
-  if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
 
 QString GroupBy(int rows) {
   QString sql = QStringLiteral("select grp");
