@@ -12,7 +12,7 @@
 #include "reports/run/orvReps_MAINPrepare.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_ReadPass.h"
-#include "reports/run/orvReps_SpecFields.h"
+#include "reports/run/orvReps_SpecialFields.h"
 
 #include <climits>
 #include <utility>
