@@ -1,24 +1,10 @@
 #include "app/startlist.h"
 
-#include "app/scriptboxes.h"
 #include "controls/controlunits.h"
 #include "controls/orvaccessctrls.h"
-#include "core/orvcls.h"
 #include "core/orvlib_forms.h"
-#include "core/orvmsg.h"
-#include "core/orvparam.h"
 #include "db/orvaccessutils.h"
-#include "db/orvdb.h"
-#include "db/orvlookup.h"
-#include "db/orvzeossetup.h"
-#include "reports/run/orvReps_Runner.h"
-#include "script/lib/orvlib95.h"
-#include "script/lib/orvlib96.h"
-#include "script/lib/orvlib97.h"
-#include "script/lib/orvlib98.h"
 #include "script/lib/orvopf.h"
-#include "script/orvcode2.h"
-#include "script/orvcodeh.h"
 
 namespace orvapp {
 
@@ -49,26 +35,20 @@ void InitializeForms() {
 // Every step is an explicit call: the subsystems are static libraries, and a registration
 // left to a static initialiser would be dropped with an object file nothing else references.
 const std::vector<orvenv::TStartEntry>& StartList() {
-  static const std::vector<orvenv::TStartEntry> list = {
-      {"orvmsg", &InitializeMessages, nullptr},
-      {"orvcls", &orvcls::Initialize, &orvcls::Finalize},
-      {"orvcodeh", &orvcodeh::Initialize, &orvcodeh::Finalize},
-      {"orvcode2", &orvcode2::Initialize, nullptr},
-      {"orvparam", &orvparam::Initialize, &orvparam::Finalize},
-      {"orvzeossetup", &orvzeossetup::RegisterClasses, &orvdb::ResetState},
-      {"orvlookup", &orvlookup::Initialize, &orvlookup::Finalize},
-      {"forms", &InitializeForms, nullptr},
-      {"orvdbnavigator", &orvdbnavigator::Initialize, nullptr},
-      {"orvdbgrid", &orvdbgrid::RegisterGridClasses, nullptr},
-      {"orvaccessutils", &orvaccessutils::Initialize, &orvaccessutils::Finalize},
-      {"orvaccessctrls", &orvaccessctrls::Initialize, nullptr},
-      {"orvopf", &orvopf::RegisterRuntimeLibrary, nullptr},
-      {"orvlib95", &orvlib95::Initialize, nullptr},
-      {"orvlib96", &orvlib96::Initialize, nullptr},
-      {"orvlib97", &orvlib97::Initialize, nullptr},
-      {"orvlib98", &orvlib98::Initialize, nullptr},
-      {"orvReps_Run", &orvReps_Run::Initialize, nullptr},
-  };
+  static const std::vector<orvenv::TStartEntry> list = [] {
+    std::vector<orvenv::TStartEntry> l = StartEntriesBeforeForms();
+    const orvenv::TStartEntry windowSteps[] = {
+        {"forms", &InitializeForms, nullptr},
+        {"orvdbnavigator", &orvdbnavigator::Initialize, nullptr},
+        {"orvdbgrid", &orvdbgrid::RegisterGridClasses, nullptr},
+        {"orvaccessutils", &orvaccessutils::Initialize, &orvaccessutils::Finalize},
+        {"orvaccessctrls", &orvaccessctrls::Initialize, nullptr},
+        {"orvopf", &orvopf::RegisterRuntimeLibrary, nullptr},
+    };
+    l.insert(l.end(), std::begin(windowSteps), std::end(windowSteps));
+    for (const orvenv::TStartEntry& e : StartEntriesAfterRuntimeLibrary()) l.push_back(e);
+    return l;
+  }();
   return list;
 }
 

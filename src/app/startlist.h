@@ -20,4 +20,9 @@ void Startup();
 const std::vector<orvenv::TStartEntry>& WindowlessStartList();
 void StartupWindowless();
 
+// The steps both lists share, kept once so that the two orders cannot drift apart: those
+// before the form and control registrations, and those after the script runtime library.
+std::vector<orvenv::TStartEntry> StartEntriesBeforeForms();
+std::vector<orvenv::TStartEntry> StartEntriesAfterRuntimeLibrary();
+
 }  // namespace orvapp

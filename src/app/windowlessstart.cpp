@@ -18,8 +18,8 @@
 
 namespace orvapp {
 
-const std::vector<orvenv::TStartEntry>& WindowlessStartList() {
-  static const std::vector<orvenv::TStartEntry> list = {
+std::vector<orvenv::TStartEntry> StartEntriesBeforeForms() {
+  return {
       {"orvmsg", &InitializeMessages, nullptr},
       {"orvcls", &orvcls::Initialize, &orvcls::Finalize},
       {"orvcodeh", &orvcodeh::Initialize, &orvcodeh::Finalize},
@@ -27,13 +27,26 @@ const std::vector<orvenv::TStartEntry>& WindowlessStartList() {
       {"orvparam", &orvparam::Initialize, &orvparam::Finalize},
       {"orvzeossetup", &orvzeossetup::RegisterClasses, &orvdb::ResetState},
       {"orvlookup", &orvlookup::Initialize, &orvlookup::Finalize},
-      {"orvopf", &orvopf::RegisterWindowlessRuntimeLibrary, nullptr},
+  };
+}
+
+std::vector<orvenv::TStartEntry> StartEntriesAfterRuntimeLibrary() {
+  return {
       {"orvlib95", &orvlib95::Initialize, nullptr},
       {"orvlib96", &orvlib96::Initialize, nullptr},
       {"orvlib97", &orvlib97::Initialize, nullptr},
       {"orvlib98", &orvlib98::Initialize, nullptr},
       {"orvReps_Run", &orvReps_Run::Initialize, nullptr},
   };
+}
+
+const std::vector<orvenv::TStartEntry>& WindowlessStartList() {
+  static const std::vector<orvenv::TStartEntry> list = [] {
+    std::vector<orvenv::TStartEntry> l = StartEntriesBeforeForms();
+    l.push_back({"orvopf", &orvopf::RegisterWindowlessRuntimeLibrary, nullptr});
+    for (const orvenv::TStartEntry& e : StartEntriesAfterRuntimeLibrary()) l.push_back(e);
+    return l;
+  }();
   return list;
 }
 
