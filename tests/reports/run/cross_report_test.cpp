@@ -170,7 +170,7 @@ TEST_F(CrossReport, SpecialFieldsSelectCaseColumns) {
   for (const auto& [keys, head] : cases) {
     SCOPED_TRACE(keys);
     const QByteArray got =
-        Build(QStringLiteral("TEXT"), QStringLiteral("spec.txt"),
+        Build(QStringLiteral("TEXT"), QStringLiteral("special.txt"),
               QStringLiteral("-KEYFIELDS KIND -HIDE QTY -CROSS A.MON A.SUM ") +
                   QString::fromUtf8(keys));
     const QStringList lines = FromCodePage(got, TCodePage::Cp1251).split(QStringLiteral("\r\n"));
@@ -179,7 +179,7 @@ TEST_F(CrossReport, SpecialFieldsSelectCaseColumns) {
   }
   // A colour reaches the body cells of the chosen case only.
   const QString html = FromCodePage(
-      Build(QStringLiteral("HTML"), QStringLiteral("spec.htm"),
+      Build(QStringLiteral("HTML"), QStringLiteral("special.htm"),
             QStringLiteral("-KEYFIELDS KIND -HIDE QTY -CROSS A.MON A.SUM -BGCOLOR =3~SUM Red BODY")),
       TCodePage::Cp1251);
   const QString red = QStringLiteral("background:#FF0000;");
