@@ -8,6 +8,8 @@
 #include "platform/ui/messages.h"
 #include "script/orvlib99.h"
 
+#include <algorithm>
+
 namespace orvactionfr {
 bool AdminMode() { return orvcls::AdminMode; }
 void SetAdminMode(bool on) { orvcls::AdminMode = on; }
@@ -81,6 +83,26 @@ void TActionFrame::ViewAllActionExecute(TObject*) {
   const bool all = !ViewAllAction->Checked();
   orvrootf::ShowAllFields(this, all);
   ViewAllAction->SetChecked(all);
+}
+
+void TToolFrame::AfterConstruction() {
+  TActionFrame::AfterConstruction();
+  if (ToolBarPanel != nullptr) ToolBarPanel->OnResize.Bind<&TToolFrame::FitToolBars>(this);
+  if (ToolBar != nullptr) ToolBar->OnButtonsChanged.Bind<&TToolFrame::FitToolBars>(this);
+  if (RightToolBar != nullptr) RightToolBar->OnButtonsChanged.Bind<&TToolFrame::FitToolBars>(this);
+  FitToolBars();
+}
+
+void TToolFrame::FitToolBars(TObject*) {
+  if (ToolBarPanel == nullptr || RightToolBar == nullptr) return;
+  TWinControl* rightSection = RightToolBar->Parent();
+  TWinControl* leftSection = ToolBar != nullptr ? ToolBar->Parent() : nullptr;
+  int room = ToolBarPanel->ClientWidth();
+  if (leftSection != nullptr && leftSection != ToolBarPanel && leftSection->Visible())
+    room -= leftSection->Width();
+  const int width = std::clamp(RightToolBar->NaturalWidth(), 0, std::max(room, 0));
+  RightToolBar->SetWidth(width);
+  if (rightSection != nullptr && rightSection != ToolBarPanel) rightSection->SetWidth(width);
 }
 
 void TToolFrame::ToolBarViewActionExecute(TObject*) {

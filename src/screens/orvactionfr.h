@@ -41,7 +41,11 @@ class TActionFrame : public TFrame {
 class TToolFrame : public TActionFrame {
   ORV_CLASS(TToolFrame, TActionFrame)
   explicit TToolFrame(TComponent* owner) : TActionFrame(owner) {}
+  void AfterConstruction() override;
   void ToolBarViewActionExecute(TObject*);
+  // The right tool bar takes the width its buttons need, but never more than the left bar
+  // leaves of the frame's width; what does not fit goes under the bar's chevron.
+  void FitToolBars(TObject* sender = nullptr);
 
   TPanel* ToolFormPanel = nullptr;
   TPanel* ToolBarPanel = nullptr;

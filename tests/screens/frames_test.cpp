@@ -1,5 +1,6 @@
-// The base frames: admin-only "Все поля", the repeated editor hiding, the tool bar switch and
-// the tab frame that folds its panel to the tab strip.
+// The base frames: admin-only "Все поля", the repeated editor hiding, the tool bar switch, the
+// right tool bar kept inside the frame, and the tab frame that folds its panel to the tab
+// strip.
 #include "platform/ui/messages.h"
 #include "screens/orvactionfr.h"
 #include "screens/orvrootf.h"
@@ -56,6 +57,45 @@ TEST_F(Frames, TheToolBarSwitchHidesTheWholeStrip) {
   f->ToolBarViewActionExecute(nullptr);
   EXPECT_TRUE(f->ToolFormPanel->Visible());
   f->Free();
+}
+
+TEST_F(Frames, TheRightToolBarStaysInsideTheFrameAsButtonsArrive) {
+  auto* form = new TForm(nullptr);
+  form->SetBounds(0, 0, 500, 300);
+  auto* f = Make<TToolFrame>(form);
+  f->SetParent(form);
+  f->RightToolBar->SetShowCaptions(true);
+  TControl* left = f->ToolBar->Parent();
+  TControl* right = f->RightToolBar->Parent();
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_LE(right->Left() + right->Width(), f->ToolBarPanel->ClientWidth());
+    EXPECT_GE(right->Left(), left->Left() + left->Width());
+    EXPECT_EQ(f->RightToolBar->Width(), right->Width());
+  };
+  std::vector<TToolButton*> buttons;
+  for (int i = 0; i < 8; ++i) {
+    auto* b = new TToolButton(f);
+    b->SetCaption(QStringLiteral("Действие %1").arg(i));
+    b->SetLeft(10000);
+    b->SetParent(f->RightToolBar);
+    buttons.push_back(b);
+  }
+  check("eight buttons in 500 pixels");
+  ASSERT_FALSE(f->RightToolBar->OverflowButtons().empty());
+  EXPECT_EQ(f->RightToolBar->OverflowButtons().back(), buttons.back());
+
+  form->SetWidth(2000);  // a wider window shows them all
+  check("a wide window");
+  EXPECT_TRUE(f->RightToolBar->OverflowButtons().empty());
+  EXPECT_EQ(right->Width(), f->RightToolBar->NaturalWidth());
+
+  for (int i = 0; i < 6; ++i) buttons[size_t(i)]->Free();  // a panel released its buttons
+  form->SetWidth(500);
+  check("two buttons left");
+  EXPECT_TRUE(f->RightToolBar->OverflowButtons().empty());
+  EXPECT_EQ(right->Width(), f->RightToolBar->NaturalWidth());
+  form->Free();
 }
 
 TEST_F(Frames, FlatTabsFoldThePanelWhenTheCurrentTabIsClickedAgain) {

@@ -193,6 +193,7 @@ void TToolBar::Notification(TComponent* component, TOperation operation) {
   if (operation != opRemove) return;
   if (component == images_) images_ = nullptr;
   if (component == hotImages_) hotImages_ = nullptr;
+  if (component == overflowMenu_) overflowMenu_ = nullptr;
 }
 void TToolBar::SetAutoSize(bool v) {
   TCustomControl::SetAutoSize(v);
@@ -220,29 +221,114 @@ void TToolBar::ButtonSize(const TToolButton* b, int& width, int& height) const {
   if (b->Style() == tbsDropDown) width += 12;
 }
 
-// Buttons in order from the left; those aligned alRight from the right end.
+// Buttons in order from the left; those aligned alRight from the right end. When they do
+// not all fit, the left-flowing buttons stop short of a chevron and the rest move out of
+// view (right of the client area) into the chevron's menu.
 void TToolBar::ArrangeButtons() {
   if (arranging_) return;
-  arranging_ = true;
-  ScopeExit done([this] { arranging_ = false; });
+  const int before = naturalWidth_;
+  {
+    arranging_ = true;
+    ScopeExit done([this] { arranging_ = false; });
+    PlaceButtons();
+  }
+  if (naturalWidth_ != before) OnButtonsChanged(this);
+}
+
+void TToolBar::PlaceButtons() {
   std::vector<TToolButton*> buttons = Buttons();
   std::stable_sort(buttons.begin(), buttons.end(),
                    [](TToolButton* a, TToolButton* b) { return a->Left() < b->Left(); });
-  int x = 0, right = ClientWidth(), tallest = 0;
+  struct Placed {
+    TToolButton* button;
+    int w, h;
+  };
+  std::vector<Placed> flowing, right;
+  int natural = 0, rightWidth = 0, tallest = 0;
   for (TToolButton* b : buttons) {
     if (!b->Visible()) continue;
     int w = 0, h = 0;
     ButtonSize(b, w, h);
     tallest = std::max(tallest, h);
-    if (b->Align() == alRight) {
-      right -= w;
-      b->PlaceBounds(right, 0, w, h);
-    } else {
-      b->PlaceBounds(x, 0, w, h);
-      x += w;
-    }
+    natural += w;
+    (b->Align() == alRight ? right : flowing).push_back({b, w, h});
+    if (b->Align() == alRight) rightWidth += w;
   }
+  const int width = ClientWidth();
+  const bool overflows = natural > width && width > 0;
+  int x = 0, limit = width - rightWidth - (overflows ? kChevronWidth : 0);
+  overflow_.clear();
+  for (const Placed& p : flowing) {
+    if (overflows && x + p.w > limit) {
+      overflow_.push_back(p.button->ObjectHandle());
+      p.button->PlaceBounds(width + x, 0, p.w, p.h);  // out of view, order kept
+    } else {
+      p.button->PlaceBounds(x, 0, p.w, p.h);
+    }
+    x += p.w;
+  }
+  int r = width;
+  for (const Placed& p : right) {
+    r -= p.w;
+    p.button->PlaceBounds(r, 0, p.w, p.h);
+  }
+  naturalWidth_ = natural;
   if (AutoSize() && tallest > 0 && Height() != tallest + 4) SetHeight(tallest + 4);
+  Invalidate();
+}
+
+int TToolBar::NaturalWidth() const { return naturalWidth_; }
+
+std::vector<TToolButton*> TToolBar::OverflowButtons() const {
+  std::vector<TToolButton*> list;
+  for (qint64 h : overflow_)
+    if (auto* b = dynamic_cast<TToolButton*>(TObject::FromHandle(h))) list.push_back(b);
+  return list;
+}
+
+TRect TToolBar::ChevronRect() const {
+  if (overflow_.empty()) return TRect{};
+  const int right = ClientWidth();
+  return Rect(right - kChevronWidth, 0, right, ClientHeight());
+}
+
+TPopupMenu* TToolBar::OverflowMenu() {
+  const std::vector<TToolButton*> hidden = OverflowButtons();
+  if (hidden.empty()) return nullptr;
+  if (overflowMenu_ == nullptr) {
+    overflowMenu_ = new TPopupMenu(this);
+    overflowMenu_->FreeNotification(this);
+  }
+  overflowMenu_->Items()->Clear();
+  for (TToolButton* b : hidden) {
+    auto* item = new TMenuItem(overflowMenu_);
+    QString caption = b->Caption();
+    if (caption.isEmpty()) caption = b->Hint();
+    item->SetCaption(caption);
+    item->SetImageIndex(b->ImageIndex());
+    item->SetEnabled(b->Enabled());
+    item->SetTag(b->ObjectHandle());
+    item->OnClick.Bind<&TToolBar::OverflowItemClick>(this);
+    overflowMenu_->Items()->Add(item);
+  }
+  overflowMenu_->SetImages(images_);
+  return overflowMenu_;
+}
+
+void TToolBar::OverflowItemClick(TObject* sender) {
+  auto* item = dynamic_cast<TMenuItem*>(sender);
+  if (item == nullptr) return;
+  if (auto* b = dynamic_cast<TToolButton*>(TObject::FromHandle(item->Tag()))) b->Click();
+}
+
+void TToolBar::DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TCustomControl::DoMouseDown(button, shift, x, y);
+  const TRect chevron = ChevronRect();
+  if (button != mbLeft || x < chevron.Left || x >= chevron.Right) return;
+  if (TPopupMenu* menu = OverflowMenu()) {
+    const TPoint p = ClientToScreen(TPoint{chevron.Left, chevron.Bottom});
+    menu->Popup(p.X, p.Y);
+  }
 }
 
 void TToolBar::AlignControlsIn(TControl*, TRect&) { ArrangeButtons(); }
@@ -263,6 +349,12 @@ void TToolBar::Paint() {
   TCanvas& c = *Canvas();
   c.Brush()->SetColor(Color());
   c.FillRect(ClientRect());
+  const TRect r = ChevronRect();
+  if (r.Width() <= 0) return;
+  // Two small right-pointing arrows: more buttons than room.
+  c.Brush()->SetColor(clBlack);
+  const int y = r.Height() / 2 - 3;
+  for (int x : {r.Left + 3, r.Left + 7}) c.Polygon({{x, y}, {x + 3, y + 3}, {x, y + 6}});
 }
 
 // ---- TMonthCalendar --------------------------------------------------------------------------

@@ -3,6 +3,12 @@
 // order (Left), a button with Align alRight at the right end; with List the caption stands
 // right of the image, else under it; AutoSize fits the bar's height to its buttons. A
 // tbsDropDown button opens its DropdownMenu under itself.
+//
+// Buttons that do not fit into the bar's width are never cut off: they move out of view
+// and a chevron at the right end opens a menu of them (a click on an item clicks its
+// button). NaturalWidth is the width every visible button would need; OnButtonsChanged
+// tells the bar's owner that buttons came, went or changed size, so that it can give the
+// bar more room.
 #include "comctrls.h"
 #include "extctrls.h"
 #include "menus.h"
@@ -68,7 +74,18 @@ class TToolBar : public TCustomControl {
   // The size a button takes: the image, the caption (under it, or right of it with List).
   void ButtonSize(const TToolButton* b, int& width, int& height) const;
   void ArrangeButtons();
+  int NaturalWidth() const;
+  // The buttons moved out of view for want of width, in their order.
+  std::vector<TToolButton*> OverflowButtons() const;
+  // The chevron's menu, filled with the overflow buttons (nullptr without overflow).
+  TPopupMenu* OverflowMenu();
+  TRect ChevronRect() const;
+  static constexpr int kChevronWidth = 14;
+  // A left click on the chevron opens its menu under it.
+  void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void Paint() override;
+
+  TNotifyEvent OnButtonsChanged;
   void Notification(TComponent* component, TOperation operation) override;
   void Loaded() override;
 
@@ -79,6 +96,11 @@ class TToolBar : public TCustomControl {
 
  private:
   std::vector<TToolButton*> Buttons() const;
+  void PlaceButtons();
+  void OverflowItemClick(TObject* sender);
+  std::vector<qint64> overflow_;
+  TPopupMenu* overflowMenu_ = nullptr;
+  int naturalWidth_ = 0;
   int buttonWidth_ = 23;
   int buttonHeight_ = 22;
   bool showCaptions_ = false;

@@ -1,5 +1,6 @@
 // Tool bars: placement from the left and at the right end, list-style captions, AutoSize,
-// check and drop-down buttons and an action's image; the month calendar's date.
+// check and drop-down buttons and an action's image, buttons past the bar's width under a
+// chevron; the month calendar's date.
 #include "ui_test.h"
 
 #include "platform/ui/toolbar.h"
@@ -70,6 +71,70 @@ TEST_F(ToolBarTest, ADropDownButtonOpensItsMenuAndAnActionGivesItsImage) {
   EXPECT_EQ(b->ImageIndex(), 4);
   menu->Free();
   EXPECT_EQ(b->DropdownMenu(), nullptr);
+}
+
+TEST_F(ToolBarTest, ButtonsPastTheWidthGoUnderTheChevronAndStillWork) {
+  TForm* f = NewForm("Bars");
+  f->SetClientWidth(600);
+  auto* bar = new TToolBar(f);
+  bar->SetParent(f);
+  bar->SetAlign(alNone);
+  bar->SetList(true);
+  bar->SetShowCaptions(true);
+  TProbe changed, clicked;
+  bar->OnButtonsChanged.Bind<&TProbe::Notify>(&changed);
+  std::vector<TToolButton*> buttons;
+  for (const char* caption : {"Меню", "Окна", "О демо-базе", "НДС", "Заметка"}) {
+    auto* b = new TToolButton(f);
+    b->SetCaption(caption);
+    b->SetLeft(10000);
+    b->SetParent(bar);
+    b->OnClick.Bind<&TProbe::Notify>(&clicked);
+    buttons.push_back(b);
+  }
+  EXPECT_EQ(changed.Log.size(), buttons.size());  // each button changed the needed width
+  int natural = 0;
+  for (TToolButton* b : buttons) natural += b->Width();
+  EXPECT_EQ(bar->NaturalWidth(), natural);
+  EXPECT_TRUE(bar->OverflowButtons().empty());
+  EXPECT_EQ(bar->OverflowMenu(), nullptr);
+
+  bar->SetWidth(natural - 1);  // one pixel short: the last button moves under the chevron
+  EXPECT_EQ(bar->OverflowButtons(), std::vector<TToolButton*>{buttons.back()});
+  bar->SetWidth(natural - buttons.back()->Width() - 20);
+  const std::vector<TToolButton*> hidden = bar->OverflowButtons();
+  ASSERT_EQ(hidden.size(), 2u);
+  EXPECT_EQ(hidden.back(), buttons.back());
+  const TRect chevron = bar->ChevronRect();
+  EXPECT_EQ(chevron.Right, bar->ClientWidth());
+  EXPECT_EQ(chevron.Width(), TToolBar::kChevronWidth);
+  for (TToolButton* b : buttons) {
+    SCOPED_TRACE(b->Caption().toStdString());
+    const bool under = std::find(hidden.begin(), hidden.end(), b) != hidden.end();
+    if (under)
+      EXPECT_GE(b->Left(), bar->ClientWidth());
+    else
+      EXPECT_LE(b->Left() + b->Width(), chevron.Left);
+  }
+  // The chevron's menu lists the hidden buttons in order; an item clicks its button.
+  buttons.back()->SetEnabled(false);
+  TPopupMenu* menu = bar->OverflowMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->Items()->Count(), int(hidden.size()));
+  EXPECT_EQ(menu->Items()->Items(0)->Caption(), hidden.front()->Caption());
+  EXPECT_FALSE(menu->Items()->Items(menu->Items()->Count() - 1)->Enabled());
+  menu->Items()->Items(0)->Click();
+  ASSERT_EQ(clicked.Log.size(), 1);
+  // A click on the chevron opens that menu.
+  TProbe popped;
+  menu->OnPopup.Bind<&TProbe::Notify>(&popped);
+  bar->DoMouseDown(mbLeft, {}, chevron.Left + 2, 3);
+  EXPECT_EQ(popped.Log.size(), 1);
+
+  bar->SetWidth(natural);  // room again: nothing hidden, no chevron
+  EXPECT_TRUE(bar->OverflowButtons().empty());
+  EXPECT_EQ(bar->ChevronRect().Width(), 0);
+  EXPECT_EQ(buttons.back()->Left() + buttons.back()->Width(), natural);
 }
 
 TEST_F(ToolBarTest, MonthCalendarKeepsItsDate) {
