@@ -81,6 +81,11 @@ JOIN pg_attribute a ON a.attrelid = ('t_' || coalesce(d.proc, d.listid))::regcla
 LEFT JOIN captions c ON c.fieldname = upper(a.attname)
 LEFT JOIN links l ON l.fieldname = a.attname;
 
+-- The documents come in date order ("docdate, id"): the date leads, so that the order shows.
+UPDATE setup_listfld
+SET aindex = CASE fieldname WHEN 'DOCDATE' THEN 2 WHEN 'NUM' THEN 3 ELSE 4 END
+WHERE rootid = 'документы' AND fieldname IN ('TYPENAME', 'NUM', 'DOCDATE');
+
 -- The properties offered as rows of the search dialog.
 UPDATE setup_listfld SET search = '1'
 WHERE fieldname IN ('NAME', 'ORGNAME', 'GOODNAME', 'NUM', 'INN', 'DOCDATE', 'SUMMA', 'STATENAME',
