@@ -14,7 +14,7 @@
 struct TVarRec;  // varrec.h; include it to build argument lists
 using TVarRecs = std::vector<TVarRec>;
 
-// Integers. StrToInt and StrToInt64 accept leading blanks, a sign and a "$", "x" or "0x"
+// Integers. StrToInt and StrToInt64 accept leading blanks, a sign and a "$", "0x" or "0X"
 // hexadecimal prefix; hexadecimal texts may fill the whole width (StrToInt("$FFFFFFFF")
 // is -1). Bad texts raise EConvertError "\"%s\" is an invalid integer".
 QString IntToStr(qint64 value);
