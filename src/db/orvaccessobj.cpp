@@ -87,9 +87,7 @@ TOrvAccessEntry* TOrvAccessObjects::FindChildEntry(TOrvAccessEntry* entry, const
 bool TOrvAccessObjects::IsAllowedBelow(TComponent* control, const QString& name, int operation) {
   int formID = 0;
   if (!orvaccessobj::OwningFormID(control, formID)) return true;
-  auto* asControl = dynamic_cast<TControl*>(control);
-  const QString path =
-      asControl != nullptr ? orvaccessutils::GetControlCaption(asControl) : QString();
+  const QString path = orvaccessutils::ComponentCaption(control);
   if (path.isEmpty()) return true;
   const int objectID = orvaccessobj::ObjectIDOf(control);
   for (int i = 0; i < Count(); ++i) {

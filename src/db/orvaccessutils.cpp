@@ -11,8 +11,6 @@
 
 namespace {
 
-IAccessChecker* gChecker = nullptr;
-
 std::vector<TClass>& Containers() {
   static std::vector<TClass> list;
   return list;
@@ -55,18 +53,15 @@ void Initialize() {
 }
 
 void Finalize() {
-  gChecker = nullptr;
+  SetAccessChecker(nullptr);
   Containers().clear();
 }
 
-IAccessChecker* AccessChecker() { return gChecker; }
-void SetAccessChecker(IAccessChecker* checker) { gChecker = checker; }
-
-IAccessObjects* AccessObjects() {
-  return gChecker != nullptr ? gChecker->GetAccessObjects() : nullptr;
-}
-
 void RegisterCaptionContainer(TClass cls) {
+  SetCaptionGetter([](TComponent* component) {
+    auto* control = dynamic_cast<TControl*>(component);
+    return control != nullptr ? GetControlCaption(control) : QString();
+  });
   auto& list = Containers();
   if (cls != nullptr && std::find(list.begin(), list.end(), cls) == list.end()) list.push_back(cls);
 }

@@ -56,6 +56,13 @@ IAccessObjects* AccessObjects();
 void RegisterCaptionContainer(TClass cls);
 void UnregisterCaptionContainer(TClass cls);
 
+// GetControlCaption of a component that is a control; empty for any other component and
+// while no caption container is registered. The registry asks through this hook, which
+// RegisterCaptionContainer sets, so that a program without controls links none.
+QString ComponentCaption(TComponent* component);
+using TCaptionGetter = QString (*)(TComponent* component);
+void SetCaptionGetter(TCaptionGetter getter);
+
 // Starting at the control's parent and moving up: the caption, without its first "&", of
 // the first registered container whose caption is not empty without it; empty when none.
 QString GetControlCaption(const TControl* control);

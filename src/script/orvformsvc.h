@@ -1,7 +1,8 @@
 #pragma once
-// What the script host needs of forms, frames and the application object. By default the
-// component layer's own forms serve it (TUIFormServices); a test or a tool installs services
-// of its own, for example the headless ones, which show nothing.
+// What the script host needs of forms, frames and the application object. Programs with
+// windows make the component layer's own forms the default (TUIFormServices, when the full
+// runtime library registers); without them the headless services answer, which show
+// nothing. A test or a tool installs services of its own over either.
 #include "core/orvcls.h"  // IXOrvClientForm, which the host asks created components for
 #include "platform/classes/component.h"
 #include "platform/classes/intf.h"
@@ -47,7 +48,7 @@ class THeadlessFormServices : public IScriptFormServices {
   bool Record = false;
 };
 
-// The component layer's forms: TCustomForm, its FormStyle and WindowState, TCustomFrame,
+// The component layer's forms (orvformsvc_ui.cpp): TCustomForm, its FormStyle and WindowState, TCustomFrame,
 // the Application object and its MainForm, and the message bus for posts.
 class TUIFormServices : public IScriptFormServices {
  public:
@@ -64,10 +65,14 @@ class TUIFormServices : public IScriptFormServices {
 };
 
 namespace orvformsvc {
-// The installed services; the component layer's until others are installed (nullptr
-// restores them). The caller keeps ownership.
+// The installed services; the default until others are installed (nullptr restores it).
+// The caller keeps ownership.
 IScriptFormServices& Forms();
 void SetForms(IScriptFormServices* services);
+// The services that answer when none are installed: headless until a program with windows
+// sets the component layer's (UIForms()); nullptr goes back to headless.
+void SetDefaultForms(IScriptFormServices* services);
+IScriptFormServices& UIForms();
 // True when the class or one of its ancestors is named like that (letter case ignored).
 bool ClassChainHas(TClass cls, const QString& name);
 }  // namespace orvformsvc

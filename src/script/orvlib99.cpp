@@ -1,6 +1,5 @@
 #include "script/orvlib99.h"
 
-#include "controls/textstyles.h"
 #include "core/orvenv.h"
 #include "core/orvlib.h"
 #include "core/orvmsg.h"
@@ -20,6 +19,8 @@
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -865,6 +866,22 @@ Variant orvlib99::RunObjScript(TObject* sender, const QString& scriptChain,
   return Variant();
 }
 
+namespace {
+std::vector<std::pair<QString, orvlib99::TScriptGlobalGetter>>& ScriptGlobals() {
+  static std::vector<std::pair<QString, orvlib99::TScriptGlobalGetter>> globals;
+  return globals;
+}
+}  // namespace
+
+void orvlib99::RegisterScriptGlobal(const QString& upperName, TScriptGlobalGetter getter) {
+  for (auto& [global, g] : ScriptGlobals())
+    if (global == upperName) {
+      g = getter;
+      return;
+    }
+  ScriptGlobals().emplace_back(upperName, getter);
+}
+
 TComponent* orvlib99::FindScriptGlobalComponent(const QString& name) {
   TOrvApp* app = FindOrvApp();
   TOrvRoot* root = app != nullptr ? app->GetLastRoot() : nullptr;
@@ -872,7 +889,8 @@ TComponent* orvlib99::FindScriptGlobalComponent(const QString& name) {
   const QString upper = name.toUpper();
   if (upper == QLatin1String("APPLICATION")) return orvformsvc::Forms().Application();
   if (upper == QLatin1String("ORVAPP")) return app;
-  if (upper == QLatin1String("TEXTSTYLES")) return TextStyles();
+  for (const auto& [global, getter] : ScriptGlobals())
+    if (upper == global) return getter();
   if (upper == QLatin1String("MASTER")) return root->Master();
   TClass native = orvcls::FindNativeClass(QStringLiteral("T") + name);
   if (native != nullptr) {

@@ -244,5 +244,10 @@ QString GetRootMasterListID(TComponent* component);
 Variant RunObjScript(TObject* sender, const QString& scriptChain, const QString& listChain,
                      TObject* value);
 TComponent* FindScriptGlobalComponent(const QString& name);
+// A process-wide component that scripts reach by its name (in upper case) after APPLICATION
+// and ORVAPP: programs with windows register their text styles here, so that the script
+// layer itself names no control class. A name registered again takes the new getter.
+using TScriptGlobalGetter = TComponent* (*)();
+void RegisterScriptGlobal(const QString& upperName, TScriptGlobalGetter getter);
 
 }  // namespace orvlib99

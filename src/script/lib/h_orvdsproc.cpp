@@ -1,6 +1,5 @@
 #include "script/lib/h_orvdsproc.h"
 
-#include "controls/textstyles.h"
 #include "core/orvcls.h"
 #include "db/orvdbintf.h"
 #include "db/orvdblists.h"
@@ -227,7 +226,6 @@ void RegisterDataSetBindings() {
   orvcls::RegisterClasses({TOrvZeosSPList::StaticClass()});
   Register(kOwnParamRows);
   orvlib99bind::RegisterAppBindings();
-  orvcls::RegisterClasses({TTextStyles::StaticClass(), TTextStyle::StaticClass()});
   orvlib99bind::RegisterRunBindings();
   Register(kValueRows);
   orvcls::RegisterClasses({TOrvListDesc::StaticClass(), TOrvPropDesc::StaticClass(),

@@ -13,5 +13,7 @@ class tyUpdateLinks : public TY {
 
 namespace h_orvdsproc {
 void RegisterDataSetBindings();
+// The classes, globals and services of programs with windows: grids, panels, the text
+// styles (TEXTSTYLES) and the component layer's forms as the script host's default.
 void RegisterControlClasses();
 }  // namespace h_orvdsproc

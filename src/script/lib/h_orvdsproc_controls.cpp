@@ -1,16 +1,25 @@
-// The control classes of grids and panels, apart from the dataset bindings: programs without
-// a window register the bindings alone and so never link the controls' widgets.
+// The control classes of grids and panels, the text styles and the component layer's forms
+// behind the script host, apart from the dataset bindings: programs without a window
+// register the bindings alone and so never link the controls' widgets.
 #include "script/lib/h_orvdsproc.h"
 
 #include "controls/orvdbgrid.h"
 #include "controls/orvgroupbox.h"
 #include "controls/orvpanels.h"
 #include "controls/orvsplitter.h"
+#include "controls/textstyles.h"
 #include "core/orvcls.h"
+#include "script/orvformsvc.h"
+#include "script/orvlib99.h"
 
 namespace h_orvdsproc {
 
 void RegisterControlClasses() {
+  orvcls::RegisterClasses({TTextStyles::StaticClass(), TTextStyle::StaticClass()});
+  orvlib99::RegisterScriptGlobal(QStringLiteral("TEXTSTYLES"), []() -> TComponent* {
+    return TextStyles();
+  });
+  orvformsvc::SetDefaultForms(&orvformsvc::UIForms());
   orvcls::RegisterClasses({TOrvPanel::StaticClass(), TOrvGroupBox::StaticClass(),
                            TOrvFilterGroupBox::StaticClass(), TSplitterPanel::StaticClass(),
                            TFDBGrid::StaticClass()});

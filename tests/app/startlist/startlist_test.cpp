@@ -2,6 +2,7 @@
 #include "app/startlist.h"
 #include "core/orvcls.h"
 #include "core/orvenv.h"
+#include "script/orvformsvc.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,24 @@ TEST(Startup, ProgramStartMakesTheEnvironmentAndTheRegistry) {
   EXPECT_NE(made->ClsRoot->FindCls(QStringLiteral("TGetValueNotify")), nullptr);
   orvenv::Shutdown();
   EXPECT_EQ(orvenv::GetRootEnv(), nullptr);
+  orvenv::SetRootEnv(before);
+}
+
+// Scripts of the client show real forms; the tools' scripts get the headless services, which
+// is what keeps Qt Widgets out of the tools.
+TEST(Startup, OnlyTheProgramListGivesScriptsTheComponentLayersForms) {
+  qputenv("ORV_REGISTRY_FILE", (testsupport::TempFolder() + "/registry").toUtf8());
+  TRootEnv* before = orvenv::GetRootEnv();
+  orvformsvc::SetDefaultForms(nullptr);
+  orvenv::SetRootEnv(nullptr);
+  orvapp::StartupWindowless();
+  EXPECT_EQ(orvformsvc::Forms().ApplicationClass(), nullptr);
+  orvenv::Shutdown();
+  orvenv::SetRootEnv(nullptr);
+  orvapp::Startup();
+  ASSERT_NE(orvformsvc::Forms().ApplicationClass(), nullptr);
+  EXPECT_EQ(orvformsvc::Forms().ApplicationClass()->ClassName(), QStringLiteral("TApplication"));
+  orvenv::Shutdown();
   orvenv::SetRootEnv(before);
 }
 
