@@ -32,7 +32,17 @@ TEST(ListWindow, OrvformDrawsTheDocumentsInTheDataGrid) {
                                                              "[0-9]* records"))))
       << out.toStdString();
   const QImage image(png);
-  EXPECT_EQ(image.size(), QSize(780, 420));
+  ASSERT_EQ(image.size(), QSize(780, 420));
+  // 2,000 records do not fit: the vertical bar is drawn along the right edge, an arrow in
+  // the square at each end (dark pixels), whatever the style's colours.
+  auto hasDark = [&](int top) {
+    for (int y = top; y < top + 14; ++y)
+      for (int x = image.width() - 14; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) return true;
+    return false;
+  };
+  EXPECT_TRUE(hasDark(0)) << "no up arrow";
+  EXPECT_TRUE(hasDark(image.height() - 14)) << "no down arrow";
 }
 
 }  // namespace
