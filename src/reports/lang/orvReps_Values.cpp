@@ -389,7 +389,22 @@ int RowCountOfMarkup(bool flatOds, const QString& text) {
   if (flatOds)
     return CountOf(View(text), u"<table:table-row ") +
            ExtraRows(text, u"table:number-rows-repeated=", 1);
-  return CountOf(View(text), u"<tr") + ExtraRows(text, u"mso-xlrowspan:", 1);
+  // Every written HTML line comes here: one pass looks for both markers, where two searches
+  // of a string view each walked the line again.
+  static constexpr std::u16string_view kSpan = u"mso-xlrowspan:";
+  const std::u16string_view all = View(text);
+  const size_t n = all.size();
+  int rows = 0;
+  bool spans = false;
+  for (size_t i = 0; i + 2 < n; ++i) {
+    const char16_t c = all[i];
+    if (c == u'<') {
+      if (all[i + 1] == u't' && all[i + 2] == u'r') ++rows;
+    } else if (c == u'm' && !spans) {
+      spans = all.substr(i, kSpan.size()) == kSpan;
+    }
+  }
+  return spans ? rows + ExtraRows(text, kSpan, 1) : rows;
 }
 
 bool FindTagAttr(const QString& tag, const QString& attrName, QString& value, int start,

@@ -82,7 +82,7 @@ void StartRow(TRF& rf) {
   StartCrossRow(rf);  // cross-tabs take their pending case first
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
-    c.PrevValue = c.Value;
+    c.PrevValue = std::move(c.Value);
     c.Value = Variant::Null();
     if (c.Packed) {
       c.PackText.clear();

@@ -213,6 +213,21 @@ TEST(Values, MarkupHelpers) {
   EXPECT_EQ(html, S("<tr style='display:none;mso-outline-level:2;'><td>1</td></tr>"
                     "<tr class=x style='display:none;mso-outline-level:2;'>"));
   EXPECT_EQ(RowCountOfMarkup(false, S("<tr><td style='mso-xlrowspan:3'></td></tr><tr>")), 4);
+  const struct {
+    const char* text;
+    int rows;
+  } markup[] = {
+      {"", 0},
+      {"<t", 0},
+      {"<tr", 1},
+      {"x<tr", 1},
+      {"<TR><tr><track>", 2},
+      {"mso-xlrowspan:", 0},
+      {"<tr style='mso-xlrowspan:1'><tr style='mso-xlrowspan: 12'>", 13},
+      {"<tr style='mso-xlrowspan:2'>mso-xlrowspan:x<tr>", 3},
+      {"msomso-xlrowspan:4", 3},
+  };
+  for (const auto& c : markup) EXPECT_EQ(RowCountOfMarkup(false, S(c.text)), c.rows) << c.text;
   EXPECT_EQ(RowCountOfMarkup(
                 true, S("<table:table-row table:number-rows-repeated=\"5\"><table:table-row >")),
             6);
