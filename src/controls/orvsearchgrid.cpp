@@ -20,6 +20,16 @@
 
 namespace {
 constexpr quint16 kKeyF7 = VK_F1 + 6;
+
+// A list caption may hold line breaks for a two-line grid title; a search row and the filter
+// caption have one line, where a dropped break would glue the words together.
+QString OneLineCaption(const QString& caption) {
+  QString text = caption;
+  text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+  text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return text;
+}
 }  // namespace
 
 // ---- rows ---------------------------------------------------------------------------------
@@ -146,7 +156,7 @@ void TOrvSearchGrid::RebuildRows() {
       auto* v = static_cast<TOrvSearchVector*>(Vectors()->Add());
       v->PropDesc = p;
       v->SetVisible(true);
-      v->Title()->SetCaption(p->GetDisplayName());
+      v->Title()->SetCaption(OneLineCaption(p->GetDisplayName()));
     }
     SetLogicalVectorCount(Vectors()->Count());
   } catch (...) {
@@ -200,7 +210,7 @@ QVector<searchfilter::TCriteriaRow> TOrvSearchGrid::CriteriaRows() const {
     searchfilter::TCriteriaRow r;
     r.name = v->PropName();
     if (v->PropDesc != nullptr) {
-      r.caption = v->PropDesc->GetDisplayName();
+      r.caption = OneLineCaption(v->PropDesc->GetDisplayName());
       r.role = v->PropDesc->Role;
       r.displayFormat = v->PropDesc->DisplayFormat;
     }

@@ -106,7 +106,9 @@ class SearchGrid : public ::testing::Test {
 TEST_F(SearchGrid, RowsAreTheSearchablePropertiesOfTheList) {
   ASSERT_GE(Row("DOCDATE"), 0);
   EXPECT_GE(Row("NUM"), 0);
-  EXPECT_GE(Row("SUMMA"), 0);
+  ASSERT_GE(Row("SUMMA"), 0);
+  // The list's two-line title reads as one line here, its words kept apart.
+  EXPECT_EQ(grid->SearchVector(Row("SUMMA"))->Title()->Caption(), QString::fromUtf8("Сумма с НДС"));
   EXPECT_LT(Row("ID"), 0);
   EXPECT_EQ(grid->RowCount(), grid->RowCountOfVectors());
   EXPECT_EQ(grid->ColCount(), 2);
