@@ -6,6 +6,7 @@
 #include "uientry.h"
 #include "widgetbridge.h"
 
+#include <QtCore/QLocale>
 #include <QtWidgets/QCalendarWidget>
 
 // ---- TToolButton ---------------------------------------------------------------------------
@@ -392,6 +393,10 @@ void TMonthCalendar::UserActivated(double date) {
 QWidget* TMonthCalendar::CreateWidget(QWidget* parentWidget) {
   auto* cal = new TBridge<QCalendarWidget>(parentWidget);
   cal->setGridVisible(true);
+  // Month and day names as the dates elsewhere in the client print them, whatever the
+  // machine's locale: the users read Russian, and the week starts on Monday.
+  cal->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+  cal->setFirstDayOfWeek(Qt::Monday);
   const qint64 h = ObjectHandle();
   auto to = [](const QDate& d) { return double(kDateZero.daysTo(d)); };
   QObject::connect(cal, &QCalendarWidget::selectionChanged, [cal, h, to] {

@@ -5,6 +5,8 @@
 
 #include "platform/ui/toolbar.h"
 
+#include <QtWidgets/QCalendarWidget>
+
 namespace {
 
 class ToolBarTest : public UiTest {};
@@ -148,6 +150,11 @@ TEST_F(ToolBarTest, MonthCalendarKeepsItsDate) {
   cal->UserActivated(45001);
   EXPECT_EQ(cal->Date(), 45001.0);
   EXPECT_EQ(probe.Log.size(), 1);
+  // Russian month names and Monday first, as the client's own date texts.
+  auto* widget = qobject_cast<QCalendarWidget*>(cal->Widget());
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->locale().standaloneMonthName(1), QString::fromUtf8("январь"));
+  EXPECT_EQ(widget->firstDayOfWeek(), Qt::Monday);
 }
 
 }  // namespace
