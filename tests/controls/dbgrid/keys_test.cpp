@@ -90,7 +90,9 @@ TEST_F(GridKeys, EachKeyMovesTheRecordTheColumnOrTheEditor) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     s.act();
-    if (s.recNo > 0) EXPECT_EQ(ds->RecNo(), s.recNo);
+    if (s.recNo > 0) {
+      EXPECT_EQ(ds->RecNo(), s.recNo);
+    }
     EXPECT_EQ(grid->GetVectorIndex(), s.column);
     EXPECT_EQ(ds->State(), s.state);
     EXPECT_EQ(grid->GetRecordIndex(), grid->GetCurrentRecord()) << "the row follows the record";
