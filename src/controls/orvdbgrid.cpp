@@ -93,7 +93,7 @@ bool TOrvCustomDBGrid::DoIsFieldVisible(TField* field) {
     // A field the access walk denied stays hidden whatever the views say.
     TPropDesc* desc = control->PropDesc();
     if (desc != nullptr && desc->ControlFlag && !field->Visible()) return false;
-    return control->GetVisible(view_);
+    return control->GetVisible(View());
   }
   return field->Visible();
 }
@@ -104,13 +104,14 @@ void TOrvCustomDBGrid::SetSummaRedColor(bool v) {
   Invalidate();
 }
 
+TGridSetup* TOrvCustomDBGrid::View() const {
+  return view_ != nullptr && TObject::IsLiveHandle(viewHandle_) ? view_ : nullptr;
+}
+
 void TOrvCustomDBGrid::SetView(TGridSetup* view) {
-  if (view == view_) return;
+  if (view == View()) return;
   view_ = view;
-  if (view_ != nullptr) {
-    if (auto* proxy = dynamic_cast<TComponent*>(static_cast<TObject*>(view_)))
-      proxy->FreeNotification(this);
-  }
+  viewHandle_ = view != nullptr ? view->ObjectHandle() : 0;
   RelayoutColumns();
 }
 
@@ -120,7 +121,7 @@ void TOrvCustomDBGrid::ChooseView() {
   TGridSetup* chosen = orvgridsetups::ChooseSetup(GetDataSource(), this, SetupTag(), Flipped());
   // A setup that shows no field of the list would leave the grid empty.
   if (!orvgridsetups::NamesFields(chosen)) chosen = nullptr;
-  if (chosen == view_) return;
+  if (chosen == View()) return;
   SetView(chosen);
 }
 

@@ -239,7 +239,9 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   void SetScrollDisableInterval(int v);
   bool NotKeyLocate() const { return notKeyLocate_; }
   void SetNotKeyLocate(bool v) { notKeyLocate_ = v; }
-  TGridSetup* View() const { return view_; }
+  // The chosen setup, or nullptr once it is freed (setups are collection items, which have
+  // no free-notification: the grid checks the setup's handle instead).
+  TGridSetup* View() const;
   void SetView(TGridSetup* view);
   // The user's stored setup that applies to this grid becomes its View (the access walk
   // runs it); nothing happens while the metadata has no grid setups.
@@ -376,6 +378,7 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   int scrollDisableInterval_ = 0;
   bool notKeyLocate_ = false;
   TGridSetup* view_ = nullptr;
+  qint64 viewHandle_ = 0;
   bool acquireFocus_ = true;
   bool selectAnchorSet_ = false;
   QString selectAnchor_;

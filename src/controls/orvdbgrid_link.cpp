@@ -134,8 +134,8 @@ void TOrvCustomDBGrid::DefineFieldMap() {
   };
   TListDesc* list = orvdblists::ObjListDesc(ds);
   if (list != nullptr && list->Views() != nullptr) {
-    TListDescView* view = view_ != nullptr ? static_cast<TListDescView*>(view_)
-                                           : list->Views()->GetItem(0);
+    TListDescView* view = View() != nullptr ? static_cast<TListDescView*>(View())
+                                            : list->Views()->GetItem(0);
     TViewFields* fields = view->ViewFields();
     for (int i = 0; i < fields->Count(); ++i) {
       TViewedFieldDesc* desc = fields->Item(i)->Field();

@@ -107,6 +107,19 @@ TEST_F(GridSetups, EachUserSeesTheLayoutStoredForThem) {
   EXPECT_TRUE(other.contains("NOTE"));
 }
 
+TEST_F(GridSetups, AFreedSetupLeavesTheGridOnTheListsOwnLayout) {
+  ColumnsAs("sklad", 210);
+  TGridSetup* view = g->View();
+  ASSERT_NE(view, nullptr);
+  delete view;  // the list's setups are dropped, e.g. when the descriptions are reloaded
+  EXPECT_EQ(g->View(), nullptr);
+  list->Close();  // the grid lays its columns out again, asking the view what is visible
+  list->Open();
+  QStringList names;
+  for (int i = 0; i < g->Columns()->Count(); ++i) names << g->Column(i)->FieldName();
+  EXPECT_TRUE(names.contains("TYPENAME")) << names.join(',').toStdString();
+}
+
 TEST_F(GridSetups, ConditionsAreComparedExactlyAndTheFirstMatchWins) {
   // Both of sklad's setups match; the one listed first wins.
   ColumnsAs("sklad", 0, "СКЛАД");
