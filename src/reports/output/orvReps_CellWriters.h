@@ -55,7 +55,9 @@ void OdsEscape(QString& text, const QString& lineBreak);
 void XmlAttrEscape(QString& text);
 void RtfEscape(QString& text);
 void RepairHtmlEntityEnd(QString& text);
-inline void RepairRtfEnd(QString&) {}
+// The RTF counterpart: a lone backslash at the end goes, and so does the start of a cut "\par "
+// ("\p", "\pa"); a whole "\par" gets its blank back.
+void RepairRtfEnd(QString& text);
 
 // Cells.
 void HtmlCell(QString& out, const QString& text, const QString& attrs, const TCellProp& props,

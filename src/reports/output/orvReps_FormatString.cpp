@@ -55,6 +55,15 @@ void Place(QString& r, const QString& t, int w, int before) {
   r.resize(w, QLatin1Char(' '));
 }
 
+// A cut can split what escaping made of one character: an entity, or an RTF escape whose
+// lone backslash would swallow the writer's next control word.
+void RepairEnd(TFormatCommand& c) {
+  if (c.RepairEnd == 1)
+    orvReps_CellWriters::RepairHtmlEntityEnd(c.ResultText);
+  else if (c.RepairEnd == 2)
+    orvReps_CellWriters::RepairRtfEnd(c.ResultText);
+}
+
 void HWidth(TFormatCommands& f, TFormatCommand& c) {
   const int w = f.CommandWidth(c);
   const QString& t = f.ArgText(c, 2);
@@ -62,13 +71,18 @@ void HWidth(TFormatCommands& f, TFormatCommand& c) {
     case ctTrunc:
       c.ResultText.resize(0);
       if (w > 0) c.ResultText.append(t.constData(), std::min<qsizetype>(w, t.size()));
+      if (t.size() > w) RepairEnd(c);
       break;
-    case ctLeft: Place(c.ResultText, t, w, 0); break;
-    case ctCenter: Place(c.ResultText, t, w, (w - t.size()) / 2); break;
-    case ctRight: Place(c.ResultText, t, w, w - t.size()); break;
+    case ctLeft:
+    case ctCenter:
+    case ctRight:
+      Place(c.ResultText, t, w,
+            c.Kind == ctLeft ? 0 : c.Kind == ctCenter ? (w - t.size()) / 2 : w - t.size());
+      if (t.size() > w) RepairEnd(c);
+      break;
     case ctM:
       c.ResultText = Fill(t, w);
-      if (c.RepairEntity) orvReps_CellWriters::RepairHtmlEntityEnd(c.ResultText);
+      RepairEnd(c);
       break;
     default: break;
   }
@@ -662,7 +676,10 @@ class TInterpretComs {
           Escape(c.ResultText);
         } else {
           if (!nested(2)) Escape(c.Args[2]);
-          c.RepairEntity = kind == ctM && nested(2) && t_.EscapeLiterals && t_.Out.RepType != rtRTF;
+          // Literal texts are escaped here, nested ones by their commands: cut at run time,
+          // either may lose the end of an escape.
+          if (t_.EscapeLiterals && t_.Out.RepType != rtText)
+            c.RepairEnd = t_.Out.RepType == rtRTF ? 2 : 1;
           SetHandler(c, &HWidth, false);
         }
         break;

@@ -79,7 +79,9 @@ class TFormatCommand {
   bool Preparable = false;
   bool IsWrap = false;
   bool WordWrap = false;
-  bool RepairEntity = false;
+  // An escaped text cut to a width at run time gets its end repaired: 1 an HTML entity, 2 an
+  // RTF escape.
+  quint8 RepairEnd = 0;
   bool Before = false;
   QString ResultText;
   qint32 IntResult = 0;

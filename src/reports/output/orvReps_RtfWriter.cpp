@@ -144,6 +144,26 @@ void RtfEscape(QString& text) {
   text = r;
 }
 
+void RepairRtfEnd(QString& text) {
+  // Backslashes before position end: an odd count leaves the last one unescaped.
+  auto unescaped = [&text](qsizetype end) {
+    qsizetype k = 0;
+    while (end - k > 0 && text[end - k - 1] == QLatin1Char('\\')) ++k;
+    return k % 2 == 1;
+  };
+  const qsizetype n = text.size();
+  if (unescaped(n)) {
+    text.chop(1);
+    return;
+  }
+  for (const QLatin1String cut : {QLatin1String("\\pa"), QLatin1String("\\p")})
+    if (text.endsWith(cut) && unescaped(n - cut.size() + 1)) {
+      text.chop(cut.size());
+      return;
+    }
+  if (text.endsWith(QLatin1String("\\par")) && unescaped(n - 3)) text += QLatin1Char(' ');
+}
+
 void RtfStyleWords(QString& out, qint32 style) {
   if (style & 1) out += QLatin1String("\\b");
   if (style & 2) out += QLatin1String("\\i");

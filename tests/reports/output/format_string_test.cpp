@@ -174,6 +174,22 @@ TEST_F(FormatStringTest, EscapingFollowsTheOutputType) {
       {rtRTF, "[Pj]", "\\qj "},
   };
   for (const EscCase& c : cases) EXPECT_EQ(Run(U(c.text), c.type, true), U(c.expected)) << c.text;
+  // A width known only at run time cuts the escaped text: the end of an escape is repaired,
+  // so an RTF cell never ends in a backslash that would swallow its "\cell" and a flat-ODS
+  // cell never holds half an entity.
+  const EscCase cuts[] = {
+      {rtRTF, "[MC;a{]", "a\\{a\\{a"},
+      {rtRTF, "[TC;abcdefg{x]", "abcdefg"},
+      {rtRTF, "[TC;abcdef\nx]", "abcdef"},
+      {rtRTF, "[TC;abcde\nx]", "abcde"},
+      {rtRTF, "[LC;abcd\nx]", "abcd\\par "},
+      {rtRTF, "[RC;abcdef\\x]", "abcdef\\\\"},
+      {rtHTML, "[MC;a&]", "a&amp;a"},
+      {rtFlatODS, "[TC;abcdef&g]", "abcdef&amp;"},
+      {rtFlatODS, "[LC;abcdefg<]", "abcdefg"},
+      {rtFlatODS, "[MC;&]", "&amp;&amp;"},
+  };
+  for (const EscCase& c : cuts) EXPECT_EQ(Run(U(c.text), c.type, true), U(c.expected)) << c.text;
   // Without Markup nothing is escaped.
   EXPECT_EQ(Run(QStringLiteral("a<b"), rtHTML, false), QStringLiteral("a<b"));
 }
