@@ -349,7 +349,8 @@ Variant TextToValue(const QString& text, int valueType) {
   }
 }
 
-QString ValueText(const TCol& col, const Variant& v, const QString& pattern) {
+QString ValueText(const TCol& col, const Variant& v, const QString& pattern,
+                  const TFormatSettings& settings) {
   if (v.IsNull() || v.IsEmpty()) return {};
   switch (col.ValueType) {
     case 3:
@@ -357,8 +358,8 @@ QString ValueText(const TCol& col, const Variant& v, const QString& pattern) {
       return QString::number(v.ToInt64());
     case 6:
       if (v.IsString()) return v.ToString();
-      if (!pattern.isEmpty()) return FormatFloat(pattern, v.ToDouble());
-      return FloatToStr(v.ToDouble());
+      if (!pattern.isEmpty()) return FormatFloat(pattern, v.ToDouble(), settings);
+      return FloatToStr(v.ToDouble(), settings);
     case 5: {
       bool on = false;
       if (v.VType() == varBoolean)

@@ -2,6 +2,7 @@
 // Part preparation: the columns of a part's data sources and calculated fields with every
 // option their keys give, and the cell formats of the spreadsheet outputs.
 #include "platform/data/fieldtypes.h"
+#include "platform/rtl/formatsettings.h"
 #include "platform/rtl/variant.h"
 
 #include <QtCore/QString>
@@ -61,7 +62,8 @@ void SetupCellFormats(TRF& rf, TCol& col);
 void ResolveCellNumberFormat(TCellProp& props, TRF& rf, const TCol& col, qint32 areaBit);
 // The value by the column's type: 64-bit integers, the True/False texts, floats and dates
 // with the pattern (FloatToStr and the short date without one). Nothing is escaped.
-QString ValueText(const TCol& col, const Variant& value, const QString& pattern);
+QString ValueText(const TCol& col, const Variant& value, const QString& pattern,
+                  const TFormatSettings& settings);
 // 1 string, 3 integer, 5 boolean, 6 float, 11 date-time, 12 variant.
 int ValueTypeOf(TFieldType type);
 // A key's text as a value of the column type; EConvertError for a text that is none.

@@ -96,7 +96,8 @@ QString TRF::ColValueToText(TCol& col, int, Variant& value, int level, int width
   for (const auto& [from, text] : col.Replacements)
     if (SameVariant(*v, from)) return text;
   const QString& pattern = format.isEmpty() ? col.NumberFormat : format;
-  QString text = orvReps_MAINPrepare::ValueText(col, *v, pattern);
+  // SEPARATORDECIMAL and SEPARATORTHOUSAND change the run's settings, not the process's.
+  QString text = orvReps_MAINPrepare::ValueText(col, *v, pattern, Format);
   const bool typed = col.ValueType == 3 || col.ValueType == 5 || col.ValueType == 6 ||
                      col.ValueType == 11;
   // A text that stands where a number or date was expected is still a text.

@@ -47,3 +47,25 @@ TEST_F(RunTest, RunOptionKeys) {
   EXPECT_TRUE(seen.params.isEmpty());
   EXPECT_EQ(seen.dec, QChar('.'));
 }
+
+// The run's separators reach the numbers the report prints, its totals included, with and
+// without a number format; the flat-ODS value of a cell stays a number with ".".
+TEST_F(ReportFileTest, SeparatorsShapeThePrintedNumbers) {
+  const QString data = QStringLiteral(
+      "-REPQ \"\" FIELDS \"NAME, AMOUNT f, PLAIN f\" VALS \"a,1234.5,0.25\" VALS \"b,2000,1\" "
+      "-FLOAT AMOUNT \"#,##0.00\" -WIDTH AMOUNT 12 -WIDTH PLAIN 8 -TAIL -TOTAL AMOUNT Sum "
+      "-TOTAL PLAIN Sum ");
+  const QByteArray text = BuildReport(
+      QStringLiteral("TEXT"), QStringLiteral("-SEPARATORDECIMAL , -SEPARATORTHOUSAND _ ") + data);
+  EXPECT_TRUE(text.contains("1_234,50")) << text.toStdString();
+  EXPECT_TRUE(text.contains("3_234,50")) << text.toStdString();
+  EXPECT_TRUE(text.contains("0,25")) << text.toStdString();
+  EXPECT_TRUE(text.contains("1,25")) << text.toStdString();
+  // The same report without the keys: the program's own separators.
+  const QByteArray plain = BuildReport(QStringLiteral("TEXT"), data);
+  EXPECT_TRUE(plain.contains("1 234.50")) << plain.toStdString();
+  EXPECT_TRUE(plain.contains("0.25")) << plain.toStdString();
+  const QByteArray ods = BuildReport(
+      QStringLiteral("FLATODS"), QStringLiteral("-SEPARATORDECIMAL , ") + data);
+  EXPECT_TRUE(ods.contains("office:value=\"1234.5\"><text:p>1 234,50<")) << ods.toStdString();
+}
