@@ -70,6 +70,7 @@ void WriteLevelRow(TDocRun& run, int page, TVirRow* row, bool hidden, int outlin
   row->Outline.Level = static_cast<qint8>(qBound(-1, outline, 127));
   QString text;
   row->Write(text);
+  MarkTitleRows(run, page, text);
   run.Pages->AddOutput(page, text, okContent);
   CountRowsN(run, page, RowsIn(run.Part->RepType, text));
 }
@@ -124,6 +125,7 @@ void TotalsRow(TDocRun& run, int level, int page, bool hidden) {
   r.TotalRow->Outline.Level = static_cast<qint8>(qBound(-1, LevelOutline(g, level), 127));
   QString text;
   r.TotalRow->Write(text);
+  MarkTitleRows(run, page, text);
   run.Pages->AddOutput(page, text, okContent);
   CountRowsN(run, page, RowsIn(run.Part->RepType, text));
   RestoreBodyProps(run);
@@ -175,7 +177,41 @@ void CountUpTo(const TDocRun& run, TTitleRowLimit& limit, bool atToo, qint32& co
     limit.Area = saNone;
 }
 
+// The level a limit names: -1 stands for the part's deepest.
+qint32 LimitLevel(const TDocRun& run, qint32 level) {
+  if (level >= 0) return level;
+  return run.Part && run.Part->Groups ? qMax(0, run.Part->Groups->Count() - 1) : 0;
+}
+
+// A new sheet's table takes the print-title rows as the keys set them.
+void ArmTitleRows(TDocRun& run) {
+  if (!run.Part->Ods) return;
+  TOdsTitleRows& t = run.Part->Ods->Titles;
+  t = TOdsTitleRows();
+  const TTitleRowCounts& k = run.TitleRowKeys;
+  if (k.TitleStart.Area != saNone) {
+    t.StartArea = k.TitleStart.Area;
+    t.StartLevel = LimitLevel(run, k.TitleStart.Level);
+    t.EndArea = k.TitleEnd.Area;
+    t.EndLevel = LimitLevel(run, k.TitleEnd.Level);
+  } else if (run.TitleFirstRow > 0) {
+    t.StartRow = run.TitleFirstRow;
+    t.EndRow = qMax(run.TitleLastRow, run.TitleFirstRow);
+  }
+}
+
 }  // namespace
+
+void MarkTitleRows(TDocRun& run, int page, QString& text) {
+  if (page != 0 || run.Part->RepType != rtFlatODS || !run.Part->Ods) return;
+  TOdsTitleRows& t = run.Part->Ods->Titles;
+  if (!t.Pending()) return;
+  const qint32 level = qMax(0, run.CurLevel);
+  const bool atStart = t.StartArea != saNone && run.CurArea == t.StartArea && level == t.StartLevel;
+  const bool atEnd = t.EndArea != saNone && run.CurArea == t.EndArea && level == t.EndLevel;
+  const bool pastEnd = t.EndArea != saNone && !BeforeLimit(run, {t.EndArea, t.EndLevel}, true);
+  OdsMarkHeaderRows(t, text, run.Pages->State(0).RowCount + 1, atStart, atEnd, pastEnd);
+}
 
 void CountRowsN(TDocRun& run, int page, int rows) {
   if (run.CountsRows) run.Pages->State(page).RowCount += rows;
@@ -211,6 +247,7 @@ void TableOpen(TDocRun& run, int page, int columnsOfPage) {
   } else if (!s.TableOpen && run.Part->RepType == rtRTF) {
     run.Pages->AddOutput(page, QStringLiteral("\\intbl"), okContent);
   } else if (!s.TableOpen && run.Part->RepType == rtFlatODS) {
+    if (page == 0) ArmTitleRows(run);
     if (run.Part->Out && run.Part->Ods)
       run.Pages->AddOutput(
           page,
@@ -264,6 +301,7 @@ int WriteTitleText(TDocRun& run, int page, const TAreaText& t, bool hidden) {
     QString text;
     slot.TitleRow->Write(text);
     slot.TitleRow->NoColSpan = false;
+    MarkTitleRows(run, page, text);
     run.Pages->AddOutput(page, text, okArea);
     return RowsIn(run.Part->RepType, text);
   }
@@ -271,6 +309,7 @@ int WriteTitleText(TDocRun& run, int page, const TAreaText& t, bool hidden) {
   const TRepType type = run.Part->RepType;
   if (hidden && (type == rtHTML || type == rtHExcel || type == rtFlatODS))
     orvReps_Values::AddRowOutline(text, 0, true);
+  MarkTitleRows(run, page, text);
   run.Pages->AddOutput(page, text, okArea);
   return RowsIn(type, text);
 }
@@ -381,6 +420,7 @@ void WriteBodyRow(TDocRun& run, bool hidden) {
       row.PrintBottomLine = run.UnderlineEvery > 0 && run.BodyRowNo % run.UnderlineEvery == 0;
     QString& text = slot.BodyLine;
     row.Write(text);
+    MarkTitleRows(run, p, text);
     run.Pages->AddOutput(p, text, okContent);
     const int rows = RowsIn(run.Part->RepType, text);
     CountRowsN(run, p, rows);

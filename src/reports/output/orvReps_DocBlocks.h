@@ -97,6 +97,8 @@ struct TDocRun {
   QString RowBreaksXml;
   // Counted for spreadsheets; Keys holds the limits as the keys set them, for each new sheet.
   TTitleRowCounts TitleRows, TitleRowKeys;
+  // THROUGHROWS by row numbers ("$first:$last"); 0 when not given.
+  qint32 TitleFirstRow = 0, TitleLastRow = 0;
   QStringList Captured;
   QString CopyBetween;
   // Properties in red that negative values wear for one row, one per column.
@@ -153,6 +155,9 @@ void ResetSheetSettings(TDocRun& run);
 void CountRowsN(TDocRun& run, int page, int rows);
 // The area about to be written becomes the current one.
 void SetArea(TDocRun& run, int area);
+// Flat ODS: the print-title header-row marks in a text about to be added to page 1 (other
+// pages take none).
+void MarkTitleRows(TDocRun& run, int page, QString& text);
 // The print-title rows counted so far as "$first:$last"; empty when none.
 QString CountedTitleRows(const TDocRun& run);
 

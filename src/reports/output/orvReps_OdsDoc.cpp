@@ -59,6 +59,21 @@ QString ConfigItem(const char* name, const char* type, const QString& value) {
 
 QString Bool(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
+const QString kHeaderRowsOpen = QStringLiteral("<table:table-header-rows>");
+const QString kHeaderRowsClose = QStringLiteral("</table:table-header-rows>");
+
+// The rows a row element's start tag stands for.
+int RepeatedRows(QStringView tag) {
+  static const QString attr = QStringLiteral("table:number-rows-repeated=\"");
+  const qsizetype at = tag.indexOf(attr);
+  if (at < 0) return 1;
+  QStringView v = tag.mid(at + attr.size());
+  const qsizetype quote = v.indexOf(QLatin1Char('"'));
+  bool ok = false;
+  const int n = (quote < 0 ? v : v.left(quote)).toInt(&ok);
+  return ok && n > 0 ? n : 1;
+}
+
 QString HeaderFooterStyle(const char* name, const char* side, bool present, qint32 space) {
   const QString n = QLatin1String(name);
   if (!present) return QLatin1String("<style:") + n + QLatin1String("-style/>");
@@ -129,6 +144,9 @@ QString OdsTableOpen(TRepsOutput& out, TOdsSheetState& sheet, const QString& tab
 
 QString OdsTableClose(TOdsSheetState& sheet) {
   QString t;
+  // Header rows still open end inside the row groups they began in.
+  if (sheet.Titles.Open) t += kHeaderRowsClose;
+  sheet.Titles = TOdsTitleRows();
   for (int i = 0; i < sheet.OutlineLevel; ++i) t += QLatin1String("</table:table-row-group>") + kCrLf;
   sheet.OutlineLevel = 0;
   sheet.TableOpen = false;
@@ -215,6 +233,76 @@ void OdsRowStart(QString& text, TRepsOutput& out, TOdsSheetState& sheet, int lev
   text += QLatin1String("<table:table-row");
   if (hidden) text += QLatin1String(" table:visibility=\"collapse\"");
   text += QLatin1String(" table:style-name=\"") + style + QLatin1String("\">");
+}
+
+void OdsMarkHeaderRows(TOdsTitleRows& t, QString& text, int firstRow, bool atStart, bool atEnd,
+                       bool pastEnd) {
+  // A start row the sheet has passed can no longer be marked.
+  if (t.StartRow > 0 && t.StartRow < firstRow && !t.Open && !t.Suspended) t.StartRow = 0;
+  const bool areaStart = atStart && t.StartArea != 11;
+  if (!t.Open && !t.Suspended && !areaStart && t.StartRow == 0) return;
+  QString out;
+  out.reserve(text.size() + 2 * kHeaderRowsClose.size());
+  auto end = [&t, &out] {
+    if (t.Open) out += kHeaderRowsClose;
+    t.Open = t.Suspended = false;
+    t.EndArea = 11;
+    t.EndRow = 0;
+  };
+  if (pastEnd && (t.Open || t.Suspended)) end();
+  static const QString rowEnd = QStringLiteral("</table:table-row>");
+  const QStringView all(text);
+  int row = firstRow;
+  qsizetype i = 0;
+  for (;;) {
+    const qsizetype lt = text.indexOf(QLatin1Char('<'), i);
+    if (lt < 0) break;
+    const QStringView rest = all.mid(lt);
+    const bool group = rest.startsWith(u"<table:table-row-group") ||
+                       rest.startsWith(u"</table:table-row-group");
+    const bool element = !group && rest.startsWith(u"<table:table-row") && rest.size() > 16 &&
+                         (rest[16] == QLatin1Char(' ') || rest[16] == QLatin1Char('>') ||
+                          rest[16] == QLatin1Char('/'));
+    if (!group && !element) {
+      out += all.mid(i, lt + 1 - i);
+      i = lt + 1;
+      continue;
+    }
+    const qsizetype gt = text.indexOf(QLatin1Char('>'), lt);
+    if (gt < 0) break;
+    out += all.mid(i, lt - i);
+    if (group) {
+      if (t.Open) {
+        out += kHeaderRowsClose;
+        t.Open = false;
+        t.Suspended = true;
+      }
+      out += all.mid(lt, gt + 1 - lt);
+      i = gt + 1;
+      continue;
+    }
+    const int n = RepeatedRows(all.mid(lt, gt - lt));
+    if (t.Suspended ||
+        (!t.Open && (areaStart || (t.StartRow >= row && t.StartRow < row + n)))) {
+      out += kHeaderRowsOpen;
+      t.Open = true;
+      t.Suspended = false;
+      t.StartArea = 11;
+      t.StartRow = 0;
+    }
+    qsizetype stop = gt + 1;
+    if (text[gt - 1] != QLatin1Char('/')) {
+      const qsizetype e = text.indexOf(rowEnd, gt);
+      stop = e < 0 ? text.size() : e + rowEnd.size();
+    }
+    out += all.mid(lt, stop - lt);
+    i = stop;
+    if (t.Open && t.EndRow >= row && t.EndRow < row + n) end();
+    row += n;
+  }
+  out += all.mid(i);
+  if (atEnd && t.EndArea != 11 && (t.Open || t.Suspended)) end();
+  text = out;
 }
 
 }  // namespace orvReps_DocWriters

@@ -12,6 +12,16 @@
 
 class TRepsOutput;
 
+// The print-title rows of a sheet: where they start and where they end, each by a head area of
+// a level (area 11 none) or by a row number (0 none); an edge is cleared once marked. Open
+// while the header rows element is open; Suspended while a row group change interrupts it.
+struct TOdsTitleRows {
+  qint32 StartArea = 11, StartLevel = 0, StartRow = 0;
+  qint32 EndArea = 11, EndLevel = 0, EndRow = 0;
+  bool Open = false, Suspended = false;
+  bool Pending() const { return Open || Suspended || StartArea != 11 || StartRow > 0; }
+};
+
 // Run-wide state of the rows of the sheet being written.
 struct TOdsSheetState {
   qint32 OutlineLevel = 0;
@@ -22,6 +32,7 @@ struct TOdsSheetState {
   // The height in millimetres that ROWHEIGHT gives line L of the row being written, below 0
   // for none; unset when the run has no row-size rules.
   std::function<double(int line)> RowHeight;
+  TOdsTitleRows Titles;
 };
 
 // What a finished sheet shows and how it prints.
@@ -50,6 +61,13 @@ void OdsFinishSheet(TRepsOutput& out, const TOdsSheetState& sheet, const TOdsShe
 // its style (a pending page break, a ROWHEIGHT height) and visibility.
 void OdsRowStart(QString& text, TRepsOutput& out, TOdsSheetState& sheet, int level, bool hidden,
                  int line);
+// The header-rows marks of print titles in a text about to be added to the sheet's first page.
+// firstRow is the sheet row number of the text's first row; atStart and atEnd say that the text
+// is written in the start or end area, pastEnd that it lies past the end area. A row group
+// opened or closed inside the header rows ends them there and they go on after it, so the
+// elements always nest.
+void OdsMarkHeaderRows(TOdsTitleRows& titles, QString& text, int firstRow, bool atStart, bool atEnd,
+                       bool pastEnd);
 // Millimetres of twips in the general float format.
 QString OdsMM(double twips);
 

@@ -377,8 +377,14 @@ void TReportSteps::PreparePart(TRF& rf) {
   d.CopyCount = p.CopyCount;
   // Row breaks and row heights need the sheet's row numbers; a spreadsheet counts them in
   // every part, as a later part in the same sheet may break by rows.
-  d.CountsRows = rf.RowSizeRulesPresent || type == rtHExcel;
   const TSheetRows& so = p.SheetOptions;
+  // Flat ODS marks print-title rows given by number where those rows are written.
+  d.CountsRows = rf.RowSizeRulesPresent || type == rtHExcel ||
+                 (type == rtFlatODS && so.PrintTitleFirstArea == 11 && so.PrintTitleFirstRow > 0);
+  if (so.PrintTitleFirstArea == 11) {
+    d.TitleFirstRow = so.PrintTitleFirstRow;
+    d.TitleLastRow = so.PrintTitleLastRow;
+  }
   TTitleRowCounts& keys = d.TitleRowKeys;
   if (so.FreezeArea != 11) keys.Freeze = {so.FreezeArea, so.FreezeLevel};
   if (so.PrintTitleFirstArea != 11) {

@@ -1,7 +1,7 @@
 // Flat OpenDocument spreadsheets of whole reports: golden files that xmllint accepts, and
 // LibreOffice reading back the values, Russian texts, totals, sheets, spans and row heights.
 #include "../run/run_fixture.h"
-#include "lo_reader.h"
+#include "support/lo_reader.h"
 
 #include "platform/rtl/codepage.h"
 
@@ -125,6 +125,64 @@ TEST_F(Fods, RowHeightsFrozenRowsAndSpansReadBack) {
       << lo.toStdString();
   for (double w : widths) EXPECT_GT(w, 2.0);
   EXPECT_TRUE(lo.contains(S("table:number-columns-spanned")));
+}
+
+// The rows of a document that stand in its header rows, each as its texts joined by "|".
+QStringList HeaderRows(const QString& xml) {
+  QStringList rows;
+  int depth = 0;
+  static const QRegularExpression token(
+      S("<(/?)table:table-header-rows>|<table:table-row[ >]|<text:p>([^<]*)"));
+  for (auto it = token.globalMatch(xml); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if (m.captured(0).contains(S("header-rows")))
+      depth += m.captured(1).isEmpty() ? 1 : -1;
+    else if (depth > 0 && m.captured(0).startsWith(S("<table:table-row")))
+      rows << QString();
+    else if (depth > 0 && !rows.isEmpty())
+      rows.last() += (rows.last().isEmpty() ? QString() : S("|")) + m.captured(2);
+  }
+  return rows;
+}
+
+// Print titles: the rows a spreadsheet repeats on every printed page, given by head areas or
+// by row numbers. Both spellings of the same rows write the same file, rows in outline groups
+// included: the header rows end where a group starts or ends and go on inside it, also at
+// the end of the table. LibreOffice keeps the same rows as header rows.
+TEST_F(Fods, PrintTitleRowsAreHeaderRows) {
+  const QString heads = S("GRP|NAME|AMOUNT|QTY");
+  const struct {
+    const char* name;
+    const char* byArea;  // none: no area names these rows
+    const char* byRows;
+    const char* level;
+    QStringList rows;
+  } cases[] = {
+      {"heads", "HHead", "$1:$1", "", {heads}},
+      {"outline", "HText1:HHead,1", "$2:$3", "LEVEL", {S("GRP: Север"), heads}},
+      {"to_the_end", nullptr, "$11:$40", "LEVEL",
+       {S("Итого:|4|5000000003"), S("Всего:|12.5|5000000006")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = QString::fromLatin1(c.name);
+    const QString file = Build(qPrintable(name + S(".fods")),
+                               S("-OPTIONS THROUGHROWS ") + QString::fromLatin1(c.byRows),
+                               QString::fromLatin1(c.level));
+    const QString text = Text(file);
+    EXPECT_EQ(HeaderRows(text), c.rows) << text.toStdString();
+    if (c.byArea) {
+      Build(qPrintable(name + S("_areas.fods")),
+            S("-OPTIONS THROUGHROWS ") + QString::fromLatin1(c.byArea),
+            QString::fromLatin1(c.level));
+      EXPECT_EQ(ReadBytes(last), ReadBytes(file));
+    }
+    QString why;
+    const QStringList again =
+        lotest::Convert(file, QStringLiteral("fods"), OutDir(qPrintable(name)), &why);
+    ASSERT_EQ(again.size(), 1) << why.toStdString();
+    EXPECT_EQ(HeaderRows(Text(again[0])), c.rows);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // RTF documents of whole reports: golden files, and LibreOffice reading back the texts,
 // values and totals as plain text.
 #include "../run/run_fixture.h"
-#include "lo_reader.h"
+#include "support/lo_reader.h"
 
 #include "platform/rtl/codepage.h"
 

@@ -1,4 +1,4 @@
-#include "lo_reader.h"
+#include "support/lo_reader.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
