@@ -53,6 +53,8 @@ class TDocPages {
   virtual void WriteSheetFile(int /*level*/) {}
 
   qint32 LastOutKind = 0;  // of page 1: 0, 4 or 5 mean nothing since the last break
+  // RTF: a page break asked for at the end of a part, written when the next part starts.
+  bool RtfPageBreakPending = false;
   bool InTail = false;
   QStringList* Capture = nullptr;
 };

@@ -100,10 +100,14 @@ void TRtfWriter::WriteRow(TVirRow& row, QString& text) const {
 
 namespace {
 
-// BREAK Page and BREAK Sheet: a new page, unless the part ends here (the next part's section
-// starts one).
+// BREAK Page and BREAK Sheet: a new page; at the end of a part the next part starts it (a new
+// section starts one anyway).
 void RtfPageBreak(TDocRun& run, int, bool endOfPart) {
-  if (orvReps_DocWriters::NothingSinceBreak(run) || endOfPart) return;
+  if (orvReps_DocWriters::NothingSinceBreak(run)) return;
+  if (endOfPart) {
+    run.Pages->RtfPageBreakPending = true;
+    return;
+  }
   orvReps_DocWriters::TableClose(run, 0);
   run.Pages->AddOutput(0, QStringLiteral("\\pard\\page"), okPageBreak);
   run.Pages->LastOutKind = okPageBreak;

@@ -199,9 +199,29 @@ void ApplyColumnOrder(TRF& rf) {
 }
 void ResolveUnionCols(TRF&) {}
 
-// Row spans and the margins of rotated RTF text come with those parts of the model.
+// Row spans come with that part of the model.
 void DistributeRowSpans(TRF&) {}
-void RotateRtfMargins(TRF&) {}
+
+// RTF margins and alignments are the text's own: a cell turned by 90 degrees turns them with
+// its text. The columns' records are built afresh by each preparation; the levels' own ones
+// only by their keys, so they turn once.
+void RotateRtfMargins(TRF& rf) {
+  TReportPart& p = *rf.CurPart;
+  for (int i = 0; i < p.Cols.Count(); ++i) {
+    TCol& c = p.Cols.GetItem(i);
+    for (TCellProp* prop : {&c.BodyProps, &c.HeadProps, &c.TotalProps})
+      orvReps_Styles::RotateCellMargins(*prop);
+    for (TCellProp& prop : c.LevelHeadProps) orvReps_Styles::RotateCellMargins(prop);
+    for (TCellProp& prop : c.LevelTotalProps) orvReps_Styles::RotateCellMargins(prop);
+  }
+  if (p.LevelPropsTurned) return;
+  p.LevelPropsTurned = true;
+  for (int l = 0; l < p.GroupBys.Count(); ++l) {
+    TGroupBy& g = p.GroupBys.GetItem(l);
+    orvReps_Styles::RotateCellMargins(g.NumColsProps);
+    orvReps_Styles::RotateCellMargins(g.LegendProps);
+  }
+}
 
 double PointNumber(const QString& text) {
   TFormatSettings point = FormatSettings();

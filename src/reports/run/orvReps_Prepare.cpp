@@ -61,6 +61,7 @@ void TReportSteps::CalcColumns(TRF& rf, bool afterAll) {
 }
 
 void TReportSteps::FirstRowStep(TRF& rf) {
+  StartRtfSection(rf);
   TReportPart& p = *rf.CurPart;
   p.PartRowCount = p.PartExistRowCount = p.PartVisibleRowCount = 0;
   // The preview measured the columns: the first table takes its head's widths.

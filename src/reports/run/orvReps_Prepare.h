@@ -49,6 +49,7 @@ class TReportSteps : public IRepsBuildSteps {
   void ReleaseDocument();
   void ForgetDocument();
   void StartDocument(TRF& rf);
+  void StartRtfSection(TRF& rf);
   void UsePart(TRF& rf, TPartOut& po);
   static void Rebuild(TPartOut& po, THRepsPages& pages);
   std::map<const TReportPart*, std::unique_ptr<TPartOut>> parts_;

@@ -128,6 +128,7 @@ void TReportPart::ResetSettings() {
   RefreshDatasEachRow = false;
   AutoWidthAtEnd = false;
   RowSpansUsed = false;
+  LevelPropsTurned = false;
   RowExists = BodyRowsWritten = true;
   RowAction = 0;
   CaseMode = 0;

@@ -243,6 +243,8 @@ class TReportPart {
   bool MultiRecordRows = false, PendingRecord = false;
   bool RefreshPartEachRow = false, RefreshPartByLevel = false, RefreshDatasByLevel = false;
   bool LevelStatsNeeded = false, PreviewNeeded = false, SheetHeader = false;
+  // The levels' own RTF properties (set by keys, not rebuilt) are turned for rotated text.
+  bool LevelPropsTurned = false;
   qint32 CurDataIndex = 0, MatchedDataIndex = 0, NewTableLevel = -1, RecordCount = 0;
   // Pass state: EndOfData kept while the preview reads, packed fields build their texts;
   // records read so far.

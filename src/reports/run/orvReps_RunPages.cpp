@@ -39,6 +39,15 @@ THPagesPartSettings PartPageSettings(const TReportPart& p) {
   return s;
 }
 
+// What an RTF section setup reads of the run besides the paper.
+TRtfSectionView RtfView(const TRF& rf) {
+  TRtfSectionView view;
+  view.Zoom = rf.SheetOptions.Zoom;
+  view.ViewKind = rf.ViewMode;
+  view.BlackAndWhite = rf.SheetOptions.BlackAndWhite;
+  return view;
+}
+
 }  // namespace
 
 // The run's document over the run's horizontal pages. The first output of a file claims the
@@ -57,6 +66,10 @@ struct TReportSteps::TDocOut {
   bool SheetsWritten = false;
   TPartOut* Part = nullptr;
   TOdsSheetState Ods;
+  // RTF: the sections of the file so far, and the page setup of the first, which the head
+  // carries.
+  int Sections = 0;
+  TPaperListProp HeadPaper;
 
   void StartFile();
   void CloseAndJoin();
@@ -77,6 +90,7 @@ struct TReportSteps::TPartOut {
   std::vector<qint32> Widths;
   TReportPart* Part = nullptr;
   bool NeedsSplit = false;
+  bool SectionStarted = false;  // RTF
 };
 
 // ---- Document --------------------------------------------------------------------------------
@@ -147,13 +161,11 @@ void TReportSteps::TDocOut::WriteFile() {
     SheetsWritten = false;
     s.PrintTitlesXml.clear();
   } else if (Type == rtRTF) {
-    TRtfSectionView view;
-    view.Zoom = Rf.SheetOptions.Zoom;
-    view.ViewKind = Rf.ViewMode;
-    view.BlackAndWhite = Rf.SheetOptions.BlackAndWhite;
     orvReps_DocWriters::InsertHead(
         Pages, orvReps_DocWriters::RtfHead(Rf.Out(), Rf.Title, Pages.Dos) +
-                   orvReps_DocWriters::RtfSectionSetup(view, Pages.Paper));
+                   orvReps_DocWriters::RtfSectionSetup(RtfView(Rf),
+                                                       Sections > 0 ? HeadPaper : Pages.Paper));
+    Sections = 0;
     Pages.AddOutput(0, orvReps_DocWriters::RtfTail(), okFrame);
     Pages.WriteFirstPage(FileName, Rf.AppendMode);
     Pages.GetItem(0).Lines.ClearAll();
@@ -299,6 +311,30 @@ void TReportSteps::StartDocument(TRF& rf) {
     THRepsPages& pages = rf.HPages();
     return pages.Count() > 0 ? pages.State(0).RowCount : 0;
   };
+}
+
+// The first part of an RTF file sets the head's page setup. A later part with the same paper
+// goes on in its section, on a new page when the part before asked for one at its end; a part
+// with other paper starts a section of its own.
+void TReportSteps::StartRtfSection(TRF& rf) {
+  if (rf.Out().RepType != rtRTF) return;
+  TPartOut& po = Part(rf);
+  if (po.SectionStarted) return;
+  po.SectionStarted = true;
+  TDocOut& doc = *doc_;
+  THRepsPages& pages = doc.Pages;
+  const TPaperListProp paper = rf.PageSettings.ForPages().Paper;
+  if (doc.Sections == 0) {
+    doc.HeadPaper = paper;
+  } else if (orvReps_DocWriters::SameRtfPaper(paper, pages.Paper)) {
+    if (pages.RtfPageBreakPending) pages.AddOutput(0, QStringLiteral("\\pard\\page"), okPageBreak);
+  } else {
+    pages.AddOutput(0, QStringLiteral("\\pard\\sect\\sectd"), okSection);
+    pages.AddOutput(0, orvReps_DocWriters::RtfSectionSetup(RtfView(rf), paper), okSection);
+  }
+  ++doc.Sections;
+  pages.Paper = paper;
+  pages.RtfPageBreakPending = false;
 }
 
 // A run that ended without closing its document left it behind: its pages died with it.

@@ -90,4 +90,45 @@ TEST_F(Rtf, CellEdgesAreTwips) {
   EXPECT_GE(edges[0], 3 * 120);  // GRP
 }
 
+// Parts of one document: a part on the paper of the one before goes on in its section; a part
+// on other paper starts a section of its own, which LibreOffice keeps as a page style.
+TEST_F(Rtf, PartsOnOtherPaperStartSections) {
+  const QString first = S(kData) + S(kGrouped).arg(S("BREAK AfterAll Page"));
+  const QString second = S("-REPBUILD NOLAST -REPNEW ") + S(kData) + S(kGrouped).arg(QString());
+  BuildReport(QStringLiteral("RTF"), first + second, QStringLiteral("same.rtf"));
+  const QByteArray same = ReadBytes(last);
+  EXPECT_EQ(same.count("\\pard\\page"), 1);
+  EXPECT_FALSE(same.contains("\\sect"));
+
+  BuildReport(QStringLiteral("RTF"), first + second + S("-PAGE LANDSCAPE On"),
+              QStringLiteral("landscape.rtf"));
+  const QByteArray other = ReadBytes(last);
+  const qsizetype sect = other.indexOf("\\pard\\sect\\sectd");
+  ASSERT_GT(sect, 0) << other.toStdString();
+  EXPECT_EQ(other.count("\\sectd"), 1);
+  EXPECT_EQ(other.indexOf("\\lndscpsxn"), other.indexOf("\\lndscpsxn", sect)) << "only the second";
+  EXPECT_EQ(other.count("\\pard\\page"), 1) << "the new section starts the page";
+  QString why;
+  const QStringList flat =
+      lotest::Convert(last, QStringLiteral("fodt"), OutDir("landscape"), &why);
+  ASSERT_EQ(flat.size(), 1) << why.toStdString();
+  const QString lo = QString::fromUtf8(ReadBytes(flat[0]));
+  EXPECT_TRUE(lo.contains(S("style:print-orientation=\"landscape\""))) << lo.toStdString();
+  EXPECT_TRUE(lo.contains(S("style:print-orientation=\"portrait\""))) << lo.toStdString();
+  for (const char* want : {"Ёлка {b}", "Всего:", "5000000006"})
+    EXPECT_EQ(lo.count(S(want)), 2) << want;
+}
+
+// Text turned by 90 degrees turns its cell's margins and alignment with it.
+TEST_F(Rtf, RotatedCellsTurnTheirMargins) {
+  const QByteArray got = ReadBytes(Build("rotated.rtf", S("-ROTATE NAME 90 BODY -MARG NAME 2mm LEFT BODY")));
+  const qsizetype cell = got.indexOf(ToAnsi(S("Ёлка")));
+  ASSERT_GT(cell, 0);
+  const QByteArray row = got.mid(got.lastIndexOf("\\cell}", cell), cell - got.lastIndexOf("\\cell}", cell));
+  EXPECT_TRUE(row.contains("\\sb113")) << row.toStdString();  // the left margin is the text's top
+  EXPECT_FALSE(row.contains("\\li113")) << row.toStdString();
+  const QByteArray defs = got.mid(cell, got.indexOf("\\row}", cell) - cell);
+  EXPECT_TRUE(defs.contains("\\cltxbtlr")) << defs.toStdString();
+}
+
 }  // namespace
