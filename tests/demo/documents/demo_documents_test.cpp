@@ -1,0 +1,169 @@
+// The demo's reports written as flat OpenDocument spreadsheets and RTF documents by orvreps,
+// with the keys the README's run command uses for their HTML and only the output format
+// changed: each file equals its golden file, the spreadsheets pass xmllint, and LibreOffice
+// reads the titles, texts and totals back.
+#include "../demo_conn.h"
+#include "support/lo_reader.h"
+
+#include "platform/rtl/codepage.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+
+namespace {
+
+struct Format {
+  const char* word;  // of REPFORMAT
+  const char* ext;
+};
+const Format kFods{"FLATODS", "fods"}, kRtf{"RTF", "rtf"};
+
+QByteArray ReadBytes(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs a demo report with every REPFORMAT turned to the format; a FILE "%OUT/name.x" becomes
+// "name-x.ext" in the folder. The paths orvreps printed.
+QStringList RunAs(const char* report, const Format& format, const QString& folder) {
+  QString keys = FromAnsi(ReadBytes(QStringLiteral(ORV_DEMO_REPORTS "/%1.rep").arg(report)));
+  keys.replace(QRegularExpression(QStringLiteral("-REPFORMAT \\w+")),
+               QStringLiteral("-REPFORMAT ") + QLatin1String(format.word));
+  keys.replace(QRegularExpression(QStringLiteral("-FILE \"%OUT/(\\w+)\\.(\\w+)\"")),
+               QStringLiteral("-FILE \"%OUT/\\1-\\2.") + QLatin1String(format.ext) +
+                   QLatin1Char('"'));
+  const QString script = QDir(folder).filePath(QString::fromLatin1(report) + ".rep");
+  QFile f(script);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(ToAnsi(keys));
+  f.close();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("PGPASSFILE"));
+  env.insert(QStringLiteral("PGPASSWORD"), testsupport::DemoPassword(QStringLiteral("buh")));
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(ORVREPS_BIN),
+          {script, QStringLiteral("--db"),
+           QStringLiteral("host=%1 dbname=%2 user=buh")
+               .arg(testsupport::PgHost(), testsupport::DemoDatabase()),
+           QStringLiteral("--def"), QStringLiteral("OUT=") + folder});
+  EXPECT_TRUE(p.waitForFinished(120000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The file against its golden file (ORV_UPDATE_GOLDEN=1 writes it instead).
+void ExpectGolden(const QString& file, const QString& golden) {
+  const QByteArray got = ReadBytes(file);
+  ASSERT_FALSE(got.isEmpty()) << file.toStdString();
+  const QString path = testsupport::GoldenFile(golden);
+  if (qEnvironmentVariableIsSet("ORV_UPDATE_GOLDEN")) {
+    QFile g(path);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(got);
+    return;
+  }
+  EXPECT_TRUE(got == ReadBytes(path)) << file.toStdString() << " differs from " << path.toStdString();
+}
+
+// A folder of its own for what LibreOffice writes.
+QString Subfolder(const QString& folder, const char* name) {
+  const QString d = QDir(folder).filePath(QString::fromLatin1(name));
+  QDir().mkpath(d);
+  return d;
+}
+
+// The spreadsheet's one sheet as lines of cells joined by "|".
+QString SheetText(const QString& file, const QString& folder) {
+  QString why;
+  const QStringList csv = lotest::SheetsAsCsv(file, folder, &why);
+  EXPECT_EQ(csv.size(), 1) << why.toStdString();
+  QStringList lines;
+  for (const QStringList& row : lotest::ReadCsv(csv.value(0))) lines << row.join(QLatin1Char('|'));
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString DocumentText(const QString& file, const QString& folder) {
+  QString why;
+  const QStringList made =
+      lotest::Convert(file, QStringLiteral("txt:Text (encoded):UTF8"), folder, &why);
+  EXPECT_EQ(made.size(), 1) << why.toStdString();
+  return QString::fromUtf8(ReadBytes(made.value(0)));
+}
+
+// A sum of the demo's documents as the reports print it (blank thousands, two decimals) and
+// as a spreadsheet's value (the shortest form).
+struct Sum {
+  QString shown, value;
+};
+Sum Total(const QByteArray& where) {
+  const auto buh = demotest::Login(QStringLiteral("buh"));
+  Sum s{demotest::Scalar(*buh, "select to_char(sum(summa), 'FM999G999G999G990D00') from "
+                               "documents where " + where),
+        demotest::Scalar(*buh, "select sum(summa)::float8::text from documents where " + where)};
+  s.shown.replace(QLatin1Char(','), QLatin1Char(' '));
+  return s;
+}
+
+}  // namespace
+
+TEST(DemoDocuments, InvoiceRegister) {
+  REQUIRE_DEMO();
+  const QString folder = testsupport::TempFolder();
+  const Sum total = Total("typeid = 1 and docdate between '2024-01-01' and '2024-12-31'");
+  ASSERT_FALSE(total.value.isEmpty());
+
+  const QStringList fods = RunAs("invoices", kFods, folder);
+  ASSERT_EQ(fods.size(), 1);
+  EXPECT_EQ(testsupport::XmllintComplaints(fods[0], false), QString());
+  ExpectGolden(fods[0], QStringLiteral("invoices.fods"));
+  const QString sheet = SheetText(fods[0], Subfolder(folder, "fods"));
+  for (const char* want : {"Реестр счетов за период с 01.01.2024 по 31.12.2024", "январь 2024",
+                           "Итого за месяц:", "Всего за период:"})
+    EXPECT_TRUE(sheet.contains(S(want))) << want << "\n" << sheet.toStdString();
+  EXPECT_TRUE(sheet.contains(S("Всего за период:|||") + total.value)) << sheet.toStdString();
+
+  const QStringList rtf = RunAs("invoices", kRtf, folder);
+  ASSERT_EQ(rtf.size(), 1);
+  ExpectGolden(rtf[0], QStringLiteral("invoices.rtf"));
+  const QString text = DocumentText(rtf[0], Subfolder(folder, "rtf"));
+  for (const char* want : {"Реестр счетов за период с 01.01.2024 по 31.12.2024", "январь 2024",
+                           "Итого за месяц:", "Всего за период:"})
+    EXPECT_TRUE(text.contains(S(want))) << want << "\n" << text.toStdString();
+  EXPECT_TRUE(text.contains(total.shown)) << total.shown.toStdString();
+}
+
+// The cross-tab is written twice by its keys (once for each of its HTML outputs): the same
+// keys give the same file.
+TEST(DemoDocuments, DocumentsByKindAndMonth) {
+  REQUIRE_DEMO();
+  const QString folder = testsupport::TempFolder();
+  const Sum total = Total("docdate >= '2024-01-01' and docdate < '2025-01-01'");
+  ASSERT_FALSE(total.value.isEmpty());
+  for (const Format* format : {&kFods, &kRtf}) {
+    SCOPED_TRACE(format->word);
+    const QStringList files = RunAs("docmonths", *format, folder);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(ReadBytes(files[0]), ReadBytes(files[1]));
+    ExpectGolden(files[0], QStringLiteral("docmonths.") + QLatin1String(format->ext));
+    QString text;
+    if (format == &kFods) {
+      EXPECT_EQ(testsupport::XmllintComplaints(files[0], false), QString());
+      text = SheetText(files[0], Subfolder(folder, "fods"));
+    } else {
+      text = DocumentText(files[0], Subfolder(folder, "rtf"));
+    }
+    int at = 0;
+    for (const char* word : {"Документы по видам и месяцам 2024 года", "Январь", "Июнь",
+                             "Декабрь", "Итого", "Счёт", "Всего:"}) {
+      const int next = text.indexOf(S(word), at);
+      EXPECT_GE(next, at) << word << "\n" << text.toStdString();
+      at = qMax(at, next);
+    }
+    // The spreadsheet holds the value, the document shows it.
+    const QString want = format == &kFods ? total.value : total.shown;
+    EXPECT_TRUE(text.contains(want)) << want.toStdString() << "\n" << text.toStdString();
+  }
+}
