@@ -1,8 +1,9 @@
-// A grouped HTML report of 100,000 and of 1,000,000 rows written by the orvreps driver (a child
+// A grouped report of 100,000 and of 1,000,000 rows written by the orvreps driver (a child
 // process running RunRepsCore on a key-script file, offscreen), next to psql's COPY of the same
-// select into /dev/null. Six columns, two grouping levels with heads, tails and totals. Each
-// side runs three times per size, alternating; medians count. Prints the times, their ratio
-// and the peak resident memory of the driver (wait4) at both sizes.
+// select into /dev/null: once as HTML, once as a flat OpenDocument spreadsheet (--benchmark_
+// filter=Fods for that one alone). Six columns, two grouping levels with heads, tails and
+// totals. Each side runs three times per size, alternating; medians count. Prints the times,
+// their ratio and the peak resident memory of the driver (wait4) at both sizes.
 // Targets: ratio <= 3 at 1,000,000 rows; peak memory at 1,000,000 rows within 10 % of that
 // at 100,000.
 //
@@ -96,24 +97,31 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-QString WriteScript(const QString& dir, int rows) {
+// An output format of the report: its REPFORMAT word and its file's extension.
+struct Format {
+  const char* word;
+  const char* ext;
+};
+
+QString WriteScript(const QString& dir, int rows, const Format& format) {
   const QString name = QStringLiteral("%1/doc-%2.rep").arg(dir).arg(rows);
   QFile f(name);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::exit(1);
   // Key scripts are code page 1251 files, as the driver reads them.
   f.write(ToCodePage(QStringLiteral("-REPQ \"%1\"\r\n"
-                                    "-REPFORMAT HTML -FILE \"%2/doc-%3.htm\"\r\n"
+                                    "-REPFORMAT %4 -FILE \"%2/doc-%3.%5\"\r\n"
                                     "-TAIL LEGEND \"Всего:\"\r\n"
                                     "-GROUPBY REGION HEAD TAIL LEGEND \"Итого по региону:\"\r\n"
                                     "-GROUPBY BRANCH HEAD TAIL\r\n"
                                     "-REPBUILD\r\n")
                          .arg(Select(rows), dir)
-                         .arg(rows),
+                         .arg(rows)
+                         .arg(QLatin1String(format.word), QLatin1String(format.ext)),
                      TCodePage::Cp1251));
   return name;
 }
 
-void BM_GroupedHtmlVersusCopy(benchmark::State& state) {
+void GroupedVersusCopy(benchmark::State& state, const Format& format) {
   static Cluster cluster;
   const QString dir = QStringLiteral("/tmp/orv-bench-doc-out-%1").arg(getpid());
   QProcess::execute(QStringLiteral("mkdir"), {"-p", dir});
@@ -132,7 +140,7 @@ void BM_GroupedHtmlVersusCopy(benchmark::State& state) {
     long rss[2] = {0, 0};
     const int sizes[2] = {100000, 1000000};
     for (int s = 0; s < 2; ++s) {
-      const QString script = WriteScript(dir, sizes[s]);
+      const QString script = WriteScript(dir, sizes[s], format);
       std::vector<double> copies, reports;
       for (int round = 0; round < 3; ++round) {
         copies.push_back(Copy(cluster.host, sizes[s]));
@@ -141,11 +149,15 @@ void BM_GroupedHtmlVersusCopy(benchmark::State& state) {
         rss[s] = std::max(rss[s], c.maxRssKb);
       }
       const double copy = Median(copies), report = Median(reports);
-      const qint64 bytes = QFileInfo(QStringLiteral("%1/doc-%2.htm").arg(dir).arg(sizes[s])).size();
+      const qint64 bytes = QFileInfo(QStringLiteral("%1/doc-%2.%3")
+                                         .arg(dir)
+                                         .arg(sizes[s])
+                                         .arg(QLatin1String(format.ext)))
+                               .size();
       std::printf(
-          "%7d rows: psql COPY %.3f s, report %.3f s (ratio %.2f), HTML %.1f MB, "
+          "%7d rows: psql COPY %.3f s, report %.3f s (ratio %.2f), %s %.1f MB, "
           "peak resident %.1f MB\n",
-          sizes[s], copy, report, report / copy, bytes / 1e6, rss[s] / 1024.0);
+          sizes[s], copy, report, report / copy, format.word, bytes / 1e6, rss[s] / 1024.0);
       copyAtMax = copy;
       reportAtMax = report;
     }
@@ -161,6 +173,11 @@ void BM_GroupedHtmlVersusCopy(benchmark::State& state) {
   }
   QProcess::execute(QStringLiteral("rm"), {"-rf", dir});
 }
+void BM_GroupedHtmlVersusCopy(benchmark::State& state) { GroupedVersusCopy(state, {"HTML", "htm"}); }
+void BM_GroupedFodsVersusCopy(benchmark::State& state) {
+  GroupedVersusCopy(state, {"FLATODS", "fods"});
+}
 BENCHMARK(BM_GroupedHtmlVersusCopy)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupedFodsVersusCopy)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
