@@ -239,6 +239,9 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   void SetScrollDisableInterval(int v);
   bool NotKeyLocate() const { return notKeyLocate_; }
   void SetNotKeyLocate(bool v) { notKeyLocate_ = v; }
+  // What was typed into a lookup column so far (cleared by a pause of two seconds, a click,
+  // navigation, Backspace or Esc).
+  const QString& KeyLocateText() const { return keyLocateText_; }
   // The chosen setup, or nullptr once it is freed (setups are collection items, which have
   // no free-notification: the grid checks the setup's handle instead).
   TGridSetup* View() const;
@@ -315,6 +318,9 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   // Keys and mouse (orvdbgrid_keys.cpp).
   void KeyDown(quint16& key, TShiftState shift) override;
   void KeyPress(QChar& key) override;
+  // Typing into a lookup column picks the lookup record whose result starts with the text
+  // typed so far; true when it took the key.
+  bool LookupSearch(QChar key);
   void KeyUp(quint16& key, TShiftState shift) override;
   void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   bool DoMouseWheelDown(TShiftState shift, TPoint pos) override;

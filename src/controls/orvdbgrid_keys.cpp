@@ -7,15 +7,27 @@
 #include "core/orvmsg.h"
 #include "db/orvdblists.h"
 #include "db/orvlinkdesc.h"
+#include "db/orvlookup.h"
+#include "db/orvzeossplist.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/scopeexit.h"
+#include "platform/ui/clipbrd.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr quint16 kF9 = VK_F1 + 8;
+constexpr quint32 kLookupPauseMs = 2000;
+constexpr int kLookupTextMax = 32;
+
+// The tick of the last key typed into a lookup search, shared by every grid.
+quint32 lastLookupKeyTick = 0;
+
+bool IsStringType(TFieldType t) {
+  return t == ftString || t == ftWideString || t == ftFixedChar || t == ftFixedWideChar;
+}
 
 bool IsNavigationKey(quint16 key) {
   switch (key) {
@@ -334,6 +346,12 @@ void TOrvCustomDBGrid::KeyPress(QChar& key) {
     HideEditor();
     return;
   }
+  TField* field = column != nullptr ? column->Field() : nullptr;
+  if (field != nullptr && field->Lookup() && IsStringType(field->DataType()) && !notKeyLocate_ &&
+      LookupSearch(key)) {
+    key = QChar();
+    return;
+  }
   if (!CanEdit()) {
     key = QChar();
     HideEditor();
@@ -349,6 +367,51 @@ void TOrvCustomDBGrid::KeyPress(QChar& key) {
     return;
   }
   TOrvCustomGrid::KeyPress(key);
+}
+
+bool TOrvCustomDBGrid::LookupSearch(QChar key) {
+  if (key == QChar(8) || key == QChar(27)) {
+    keyLocateText_.clear();
+    return false;
+  }
+  if (key < QChar(' ')) return false;
+  const quint32 now = GetTickCount();
+  if (now - lastLookupKeyTick > kLookupPauseMs) keyLocateText_.clear();
+  lastLookupKeyTick = now;
+  if (keyLocateText_.size() >= kLookupTextMax) return false;
+  const QString text = keyLocateText_ + key;
+
+  TOrvDBVector* column = GetSelectedColumn();
+  TField* field = column != nullptr ? column->Field() : nullptr;
+  TDataSet* ds = DataSet();
+  TDataSet* lookup = field != nullptr ? field->LookupDataSet() : nullptr;
+  if (ds == nullptr || lookup == nullptr) return false;
+  const QStringList keyFields = field->KeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  const QStringList lookupKeys =
+      field->LookupKeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  if (keyFields.isEmpty() || keyFields.size() != lookupKeys.size()) return false;
+
+  auto* control = Supports<ILookupControl>(lookup);
+  auto* params = Supports<IParamValues>(lookup);
+  if (lookup->Active() && control != nullptr && params != nullptr && keyLocateText_.isEmpty()) {
+    // A lookup list with parameters answers for the record's current keys.
+    control->RefreshWhenParams();
+    QString names = field->LookupKeyFields();
+    VariantArgs values;
+    for (const QString& name : keyFields) values.push_back(ds->FieldByName(name)->Value());
+    Variant packed = values.size() == 1 ? values.front() : VarArrayOf(values);
+    params->SetParamValues(names, packed);
+    lookup->Open();
+  }
+  if (!lookup->Active()) return false;
+  if (!lookup->Locate(field->LookupResultField(), Variant(text),
+                      loCaseInsensitive | loPartialKey))
+    return false;
+  ds->Edit();
+  for (int i = 0; i < keyFields.size(); ++i)
+    ds->FieldByName(keyFields[i])->SetValue(lookup->FieldByName(lookupKeys[i])->Value());
+  keyLocateText_ = text;
+  return true;
 }
 
 void TOrvCustomDBGrid::KeyUp(quint16& key, TShiftState shift) {

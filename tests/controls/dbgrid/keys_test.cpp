@@ -4,7 +4,9 @@
 
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
+#include "platform/data/fields.h"
 #include "platform/data/memdataset.h"
+#include "platform/ui/clipbrd.h"
 #include "platform/ui/dialogservice.h"
 
 #include <functional>
@@ -204,6 +206,74 @@ TEST_F(GridKeys, KeysOnAClosedDatasetDoNothing) {
   }
   EXPECT_TRUE(dialogs.Requests.empty());
   EXPECT_FALSE(grid->EditorMode());
+}
+
+// Typing into a lookup column picks the first lookup record whose title starts with the text
+// typed so far; a pause of over two seconds starts a new text.
+TEST(GridLookupSearch, TypingPicksTheLookupRecordByItsTitle) {
+  THeadlessDialogs dialogs;
+  TDialogServiceScope dialogScope{&dialogs};
+  TComponent owner{nullptr};
+  auto* cities = new TMemDataSet(&owner);
+  cities->FieldDefs().Add("CODE", ftInteger);
+  cities->FieldDefs().Add("TITLE", ftString, 20);
+  cities->CreateDataSet();
+  for (auto [code, title] : {std::pair{1, "Москва"}, {2, "Мурманск"}, {3, "Омск"}})
+    cities->AppendRecord({Variant(code), Variant(QString::fromUtf8(title))});
+
+  auto* ds = new TMemDataSet(&owner);
+  ds->FieldDefs().Add("ID", ftInteger);
+  ds->FieldDefs().Add("CITY", ftInteger);
+  for (int i = 0; i < ds->FieldDefs().Count(); ++i) ds->FieldDefs().Items(i)->CreateField(ds);
+  auto* look = new TStringField(ds);
+  look->SetFieldName("CITYNAME");
+  look->SetFieldKind(fkLookup);
+  look->SetLookupDataSet(cities);
+  look->SetKeyFields("CITY");
+  look->SetLookupKeyFields("CODE");
+  look->SetLookupResultField("TITLE");
+  look->SetDataSet(ds);
+  ds->CreateDataSet();
+  ds->AppendRecord({Variant(1), Variant(3)});
+  ds->First();
+  ds->FieldByName("ID")->SetVisible(false);
+  ds->FieldByName("CITY")->SetVisible(false);
+  auto* source = new TDataSource(&owner);
+  source->SetDataSet(ds);
+  TFDBGrid* grid = dbgridtest::GridOver(&owner, source);
+  ASSERT_EQ(grid->Columns()->Count(), 1);
+
+  quint32 now = 100000;
+  SetTickCountSource([&] { return now; });
+  auto type = [&](QChar c) {
+    QChar key = c;
+    grid->KeyPress(key);
+    return key.isNull();  // taken
+  };
+  auto city = [&] { return ds->FieldByName("CITY")->AsInteger(); };
+
+  EXPECT_TRUE(type(QChar(0x043C)));  // "м"
+  EXPECT_EQ(city(), 1);
+  EXPECT_EQ(ds->State(), dsEdit);
+  now += 300;
+  EXPECT_TRUE(type(QChar(0x0443)));  // "у": "му"
+  EXPECT_EQ(city(), 2);
+  EXPECT_EQ(grid->KeyLocateText(), QString::fromUtf8("му"));
+  now += 300;
+  EXPECT_FALSE(type(QChar(0x044F))) << "no title starts with \"муя\"";
+  EXPECT_EQ(city(), 2);
+  now += 2500;
+  EXPECT_TRUE(type(QChar(0x041E))) << "after a pause the text starts again: \"О\"";
+  EXPECT_EQ(city(), 3);
+  EXPECT_FALSE(type(QChar(8)));
+  EXPECT_TRUE(grid->KeyLocateText().isEmpty()) << "Backspace forgets the text";
+
+  grid->SetNotKeyLocate(true);
+  ds->FieldByName("CITY")->SetAsInteger(3);
+  now += 300;
+  type(QChar(0x043C));
+  EXPECT_EQ(city(), 3) << "NotKeyLocate turns the search off";
+  SetTickCountSource(nullptr);
 }
 
 }  // namespace
