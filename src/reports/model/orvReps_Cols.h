@@ -54,6 +54,8 @@ class TCol {
   bool IsNumeric = false;
   QString DisplayName;
   qint32 Kind = 0;
+  // 0 read from its source; 1 AFTERALL, 2 default, 3 FORALLROW, 4 FOREACHREC; 5 a case's body
+  // field; 6 constant; 7 FOREACHREC inside a case, computed when the case takes a record.
   qint32 CalcKind = 0, CalcOrder = 0;
 
   // Values of the row being built and of the previous row.
@@ -80,6 +82,8 @@ class TCol {
   qint32 CaseColIndex = -1;
   bool CaseFilled = false;
   bool CaseRead = false;
+  // A case column's CAP or COLTITLE text as written: its references are expanded per case.
+  QString CaptionSource;
   // Printed on the horizontal page being written.
   bool OnCurPage = false;
 
@@ -146,6 +150,13 @@ class TCol {
   std::vector<qint32> HPageOffsets;
   qint32 VisibleNo = 0;
   std::vector<Variant> EmptyValues;
+  // A head of several rows (COLORDER with ";") or a grid of cases: the head rows the column's
+  // cells cover (kind 1 one row, 2 several, 3 down to the last) and the mask columns they span
+  // on the page being built (0: CurMaskSpan). A column under another one in such a head goes
+  // to that one's page and adds nothing to the page's width.
+  qint32 HeadRowFirst = 0, HeadRowLast = 1000000, HeadRowKind = 3, PlacedSpan = 0;
+  qint32 PageExtraSpan = 0;
+  TCol* StackedUnder = nullptr;
 
   // A copy of every setting but the width histogram.
   void Assign(const TCol& source);

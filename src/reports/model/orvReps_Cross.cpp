@@ -250,6 +250,8 @@ THor& THors::NewCase(TCols& cols, TCalcCols& calcCols, THor& tmpl, bool after,
       n.ConstValue = Variant::Null();
       n.Formula.reset();
       n.DataField = nullptr;
+    } else if (n.CalcKind == 7) {
+      c.CalcCols.push_back(&n);
     } else if (n.CalcKind > 0 && n.CalcKind != 5) {
       calcCols.InsertByOrder(&n);
     }

@@ -25,6 +25,14 @@ qint32 SepWidth(const TCol& c) { return c.LeftSepWidth + c.RightSepWidth; }
 // The width a column takes on its page, with its separators.
 qint32 W(const TCol& c, qint32 width) { return width + SepWidth(c); }
 
+// A column under another one in a head of several rows goes to that one's page: the
+// column it ends up under, or nullptr.
+const TCol* Anchor(const TCol& c) {
+  const TCol* a = c.StackedUnder;
+  for (int guard = 0; a && a->StackedUnder && guard < 64; ++guard) a = a->StackedUnder;
+  return a && a->Visible && !a->OnAllPages && a != &c ? a : nullptr;
+}
+
 qint32 Grown(const TCol& c, int growth) {
   if (c.AddWidth <= 0 || growth <= 0) return c.Width;
   qint32 w = c.Width + std::min(growth, c.AddWidth);
@@ -314,7 +322,7 @@ bool THRepsPages::Split(TCols& cols, std::vector<TAW>* trial, std::vector<qint32
     TCol& c = cols.GetItem(i);
     if (!c.Visible) continue;
     if (!trial) c.VisibleNo = ++visible;
-    if (c.OnAllPages) continue;
+    if (c.OnAllPages || Anchor(c)) continue;
     qint32 jw = 0, jn = 0, js = 0;
     if (c.Together == 1)
       for (int j = i + 1; j < cols.Count() && cols.GetItem(j).Together > 1; ++j)
@@ -349,6 +357,17 @@ bool THRepsPages::Split(TCols& cols, std::vector<TAW>* trial, std::vector<qint32
       c.HPage = last;
     }
     widths[last] += wx;
+  }
+  for (int i = 0; i < cols.Count(); ++i) {
+    TCol& c = cols.GetItem(i);
+    const TCol* a = c.Visible && !c.OnAllPages ? Anchor(c) : nullptr;
+    if (!a) continue;
+    if (trial) {
+      const TAW& at = (*trial)[size_t(cols.IndexOf(a))];
+      (*trial)[size_t(i)].Page = at.Page;
+      (*trial)[size_t(i)].PrevPage = at.PrevPage;
+    } else
+      c.HPage = a->HPage;
   }
   return true;
 }
@@ -394,7 +413,7 @@ void THRepsPages::RecomputeWidths(TCols& cols) {
     qint32 sum = 0;
     for (int i = 0; i < cols.Count(); ++i) {
       const TCol& c = cols.GetItem(i);
-      if (c.IsOnHPage(p)) sum += W(c, c.Width);
+      if (c.IsOnHPage(p) && !Anchor(c)) sum += W(c, c.Width);
     }
     (*current_)[p].TableWidth = sum;
   }

@@ -1,12 +1,20 @@
 #include "reports/output/orvReps_LevelRows.h"
 
+#include "reports/model/orvReps_CellDescs.h"
+#include "reports/model/orvReps_Cross.h"
+
+#include <algorithm>
+#include <map>
+
 namespace {
 
 bool ShowsTotal(const TCol& c) { return c.TotalKind != ttNone && c.TotalKind != ttCalcNotShow; }
 
 qint32 FullWidth(const TCol& c) { return qMax(0, c.Width) + c.LeftSepWidth + c.RightSepWidth; }
 
-int Span(const TCol& c) { return qMax(1, c.CurMaskSpan); }
+int Span(const TCol& c) {
+  return qMax(1, (c.PlacedSpan > 0 ? c.PlacedSpan : c.CurMaskSpan) + c.PageExtraSpan);
+}
 
 int Offset(const TCol& c, int page) {
   return page < static_cast<int>(c.HPageOffsets.size()) ? c.HPageOffsets[page] : -1;
@@ -30,7 +38,9 @@ TVirCellSpec ColumnCell(const TPageRowsPart& part, TCol& c, int page, const QStr
   TVirCellSpec s;
   s.FirstCol = Offset(c, page);
   s.LastCol = s.FirstCol + Span(c) - 1;
-  s.Kind = 3;
+  s.FirstSubRow = c.HeadRowFirst;
+  s.LastSubRow = c.HeadRowKind == 2 ? c.HeadRowLast : c.HeadRowFirst;
+  s.Kind = c.HeadRowKind;
   s.Column = &c;
   s.TextRef = text;
   s.PropsRef = props;
@@ -44,13 +54,27 @@ TVirCellSpec ColumnCell(const TPageRowsPart& part, TCol& c, int page, const QStr
   return s;
 }
 
+// The indexes of the columns printed on the page in the order the writers take cells: by
+// head row, then left to right.
+std::vector<int> OnPage(const TCols& cols, int page) {
+  std::vector<int> on;
+  for (int i = 0; i < cols.Count(); ++i)
+    if (cols.GetItem(i).IsOnHPage(page)) on.push_back(i);
+  std::stable_sort(on.begin(), on.end(), [&](int a, int b) {
+    const TCol& x = cols.GetItem(a);
+    const TCol& y = cols.GetItem(b);
+    if (x.HeadRowFirst != y.HeadRowFirst) return x.HeadRowFirst < y.HeadRowFirst;
+    return Offset(x, page) < Offset(y, page);
+  });
+  return on;
+}
+
 void AddHeadRow(TPageRowsPart& part, int page, THPageSlot& slot, const TGroupBy& g, TGrpRow& r) {
   r.HeadRow = NewRow(part, slot, g.HeadSeps[0], g.HeadSeps[1]);
   // Column unions stack above the heads; none are defined yet, so every head starts at row 0.
   TCols& cols = *part.Cols;
-  for (int i = 0; i < cols.Count(); ++i) {
+  for (const int i : OnPage(cols, page)) {
     TCol& c = cols.GetItem(i);
-    if (!c.IsOnHPage(page)) continue;
     r.HeadRow->AddCell(ColumnCell(part, c, page, &c.HeadText, &c.CurProps));
   }
   r.HeadRow->Prepare();
@@ -59,13 +83,13 @@ void AddHeadRow(TPageRowsPart& part, int page, THPageSlot& slot, const TGroupBy&
 void AddNumRow(TPageRowsPart& part, int page, THPageSlot& slot, const TGroupBy& g, TGrpRow& r) {
   r.NumRow = NewRow(part, slot, g.NumColsSeps[0], g.NumColsSeps[1]);
   TCols& cols = *part.Cols;
+  std::vector<int> numbers(size_t(cols.Count()), 0);
   int number = 0;
-  for (int i = 0; i < cols.Count(); ++i) {
+  for (int i = 0; i < cols.Count(); ++i)
+    if (cols.GetItem(i).Visible) numbers[size_t(i)] = ++number;
+  for (const int i : OnPage(cols, page)) {
     TCol& c = cols.GetItem(i);
-    if (!c.Visible) continue;
-    ++number;
-    if (!c.IsOnHPage(page)) continue;
-    r.NumTexts.push_back(QString::number(number));
+    r.NumTexts.push_back(QString::number(numbers[size_t(i)]));
     r.NumProps.push_back(c.HeadProps);
     r.NumPropRefs.push_back(&r.NumProps.back());
     r.NumRow->AddCell(ColumnCell(part, c, page, &r.NumTexts.back(), &r.NumPropRefs.back()));
@@ -108,9 +132,8 @@ void AddTotalRow(TPageRowsPart& part, int page, THPageSlot& slot, const TGroupBy
     }
     r.LegendProps = cols.GetItem(fromCol).TotalProps;
   }
-  for (int i = 0; i < cols.Count(); ++i) {
+  for (const int i : OnPage(cols, page)) {
     TCol& c = cols.GetItem(i);
-    if (!c.IsOnHPage(page)) continue;
     const int at = Offset(c, page);
     if (pending && at >= legFirst && at <= legLast) continue;
     if (pending && at > legLast) {
@@ -188,7 +211,284 @@ void FindTitleCols(const TCols& cols, const TGroupBy& g, int& first, int& last) 
   last = n > 0 ? kept[n - 1] : -1;
 }
 
-void PlaceHeadRowRanges(TPageRowsPart&, int) {}
+namespace {
+
+// The cases shown in the head, in order: those with a visible column.
+std::vector<THor*> ShownCases(const THors& h) {
+  std::vector<THor*> shown;
+  for (int i = 0; i < h.Count(); ++i) {
+    THor& c = h.GetItem(i);
+    if (std::any_of(c.Cols.begin(), c.Cols.end(), [](const TCol* col) { return col->Visible; }))
+      shown.push_back(&c);
+  }
+  return shown;
+}
+
+// The grid row and column of the k-th shown case: DownRight fills columns first.
+void GridPlace(const THors& h, int k, int& row, int& col) {
+  if (h.Direction) {
+    row = k % qMax(1, h.GridRows);
+    col = k / qMax(1, h.GridRows);
+  } else {
+    row = k / qMax(1, h.GridCols);
+    col = k % qMax(1, h.GridCols);
+  }
+}
+
+// The case at grid row 0 above the k-th shown case.
+int TopCase(const THors& h, int k) {
+  int row = 0, col = 0;
+  GridPlace(h, k, row, col);
+  return h.Direction ? col * qMax(1, h.GridRows) : col;
+}
+
+// Output columns of one case: its visible columns, or the one body column given.
+qint32 CaseWidth(const THor* c, int bodyIndex) {
+  qint32 w = 0;
+  if (c)
+    for (const TCol* col : c->Cols)
+      if (col->Visible && (bodyIndex < 0 || col->CaseColIndex == bodyIndex))
+        w += qMax(1, col->CurMaskSpan);
+  return qMax(1, w);
+}
+
+TCol* FirstVisibleCaseCol(const std::vector<THor*>& shown, int bodyIndex) {
+  if (shown.empty()) return nullptr;
+  for (TCol* col : shown.front()->Cols)
+    if (col->Visible && (bodyIndex < 0 || col->CaseColIndex == bodyIndex)) return col;
+  return nullptr;
+}
+
+// Where a cross-tab's case grid stands in the head: its first row, the rows its cell covers
+// (-1: the grid's) and whether it reaches the last head row.
+struct TCrossPlace {
+  qint32 Base = 0, Covered = -1;
+  bool Bottom = true;
+  // A cell of the same cross-tab above this one: each case's column goes under that case's
+  // column of this body field (-1: its first column).
+  bool UnderCase = false;
+  qint32 AboveBodyIndex = -1;
+};
+
+}  // namespace
+
+void LayOutHead(TPageRowsPart& part) {
+  TCols& cols = *part.Cols;
+  for (int i = 0; i < cols.Count(); ++i) {
+    TCol& c = cols.GetItem(i);
+    c.HeadRowFirst = 0, c.HeadRowLast = 1000000, c.HeadRowKind = 3;
+    c.PlacedSpan = c.PageExtraSpan = 0;
+    c.StackedUnder = nullptr;
+  }
+  if (!part.CrossTabOrMultiHead) return;
+  const int crosses = static_cast<int>(part.Crosses.size());
+  std::vector<std::vector<THor*>> shown(static_cast<size_t>(crosses));
+  for (int k = 0; k < crosses; ++k) {
+    THors& h = *part.Crosses[size_t(k)];
+    shown[size_t(k)] = ShownCases(h);
+    const int n = static_cast<int>(shown[size_t(k)].size());
+    h.CaseCountInHead = n;
+    if (h.SingleRow) {
+      h.GridCols = qMax(1, n);
+      h.GridRows = 1;
+    } else {
+      h.GetGridSize(n, h.GridCols, h.GridRows);
+    }
+  }
+  std::map<std::pair<int, int>, TCrossPlace> places;
+  if (TCellDescs* cells = part.HeadCells) {
+    const int count = cells->Count();
+    std::vector<qint32> rows(static_cast<size_t>(count), 1), widths(static_cast<size_t>(count), 1);
+    for (int i = 0; i < count; ++i) {
+      const TCellDesc& d = cells->GetItem(i);
+      if (d.IsCross() && d.CrossIndex < crosses) {
+        const THors& h = *part.Crosses[size_t(d.CrossIndex)];
+        const auto& cases = shown[size_t(d.CrossIndex)];
+        rows[size_t(i)] = h.GridRows;
+        widths[size_t(i)] =
+            CaseWidth(cases.empty() ? nullptr : cases.front(), d.CrossColIndex) * h.GridCols;
+      } else {
+        widths[size_t(i)] = d.ColSpan;
+      }
+    }
+    cells->CalcRowCounts(rows);
+    cells->CalcCrossSpans(widths);
+    for (int i = 0; i < count; ++i) {
+      const TCellDesc& d = cells->GetItem(i);
+      const bool bottom = d.RowOffset + d.RowsCovered >= cells->RowCount;
+      // The nearest cell above that covers this one's first grid column.
+      const TCellDesc* above = nullptr;
+      for (int k = 0; k < count; ++k) {
+        const TCellDesc& u = cells->GetItem(k);
+        if (u.Level < d.Level && u.StartPos <= d.StartPos && d.StartPos <= u.EndPos &&
+            (!above || u.Level > above->Level))
+          above = &u;
+      }
+      if (d.IsCross()) {
+        TCrossPlace pl{d.RowOffset, d.RowsCovered, bottom};
+        if (above && above->CrossIndex == d.CrossIndex) {
+          pl.UnderCase = true;
+          pl.AboveBodyIndex = above->CrossColIndex;
+        }
+        places[{d.CrossIndex, d.CrossColIndex}] = pl;
+        continue;
+      }
+      if (!d.Col) continue;
+      TCol& c = *d.Col;
+      c.HeadRowFirst = d.RowOffset;
+      if (bottom) {
+        c.HeadRowLast = 1000000, c.HeadRowKind = 3;
+      } else {
+        c.HeadRowLast = d.RowOffset + d.RowsCovered - 1;
+        c.HeadRowKind = d.RowsCovered > 1 ? 2 : 1;
+      }
+      c.PlacedSpan = d.OutColCount;
+      // Under the cell above: on that one's page.
+      if (above)
+        c.StackedUnder = above->IsCross() && above->CrossIndex < crosses
+                             ? FirstVisibleCaseCol(shown[size_t(above->CrossIndex)],
+                                                   above->CrossColIndex)
+                             : above->Col;
+      if (c.StackedUnder == &c) c.StackedUnder = nullptr;
+    }
+  }
+  for (int k = 0; k < crosses; ++k) {
+    const THors& h = *part.Crosses[size_t(k)];
+    const auto& cases = shown[size_t(k)];
+    const int n = static_cast<int>(cases.size());
+    for (int i = 0; i < n; ++i) {
+      int r = 0, g = 0;
+      GridPlace(h, i, r, g);
+      for (TCol* c : cases[size_t(i)]->Cols) {
+        if (!c->Visible) continue;
+        TCrossPlace pl;
+        if (auto at = places.find({k, c->CaseColIndex}); at != places.end())
+          pl = at->second;
+        else if (auto all = places.find({k, -1}); all != places.end())
+          pl = all->second;
+        const qint32 covered = pl.Covered < 0 ? h.GridRows : pl.Covered;
+        c->HeadRowFirst = pl.Base + r;
+        // The last grid row, and the last case (nothing stands below it), reach down.
+        if (r < h.GridRows - 1 && i < n - 1) {
+          c->HeadRowLast = c->HeadRowFirst, c->HeadRowKind = 1;
+        } else if (pl.Bottom) {
+          c->HeadRowLast = 1000000, c->HeadRowKind = 3;
+        } else {
+          c->HeadRowLast = pl.Base + covered - 1;
+          c->HeadRowKind = c->HeadRowLast > c->HeadRowFirst ? 2 : 1;
+        }
+        if (pl.UnderCase) {
+          for (TCol* top : cases[size_t(i)]->Cols)
+            if (top != c && top->Visible &&
+                (pl.AboveBodyIndex < 0 || top->CaseColIndex == pl.AboveBodyIndex)) {
+              c->StackedUnder = top;
+              break;
+            }
+        }
+        if (r == 0) continue;
+        for (TCol* top : cases[size_t(TopCase(h, i))]->Cols)
+          if (top->CaseColIndex == c->CaseColIndex && top->Visible) c->StackedUnder = top;
+      }
+    }
+  }
+}
+
+void PlaceHeadRowRanges(TPageRowsPart& part, int page) {
+  TCols& cols = *part.Cols;
+  for (int i = 0; i < cols.Count(); ++i) cols.GetItem(i).PageExtraSpan = 0;
+  for (THors* hp : part.Crosses) {
+    const THors& h = *hp;
+    const std::vector<THor*> cases = ShownCases(h);
+    const int n = static_cast<int>(cases.size());
+    if (n == 0 || h.Direction) continue;
+    int r = 0, g = 0;
+    GridPlace(h, n - 1, r, g);
+    if (r == 0 || g >= h.GridCols - 1) continue;
+    qint32 extra = 0;
+    for (int k = g + 1; k < h.GridCols && k < n; ++k)
+      for (const TCol* c : cases[size_t(k)]->Cols)
+        if (c->IsOnHPage(page)) extra += Span(*c);
+    TCol* last = nullptr;
+    for (TCol* c : cases.back()->Cols)
+      if (c->IsOnHPage(page)) last = c;
+    if (last) last->PageExtraSpan = extra;
+  }
+}
+
+// Cells placed by head rows, then by position: each starts at the first mask columns free on
+// all its rows (a column under another one no further left than that one); mask columns are
+// made as cells first reach them.
+static void PlaceByHeadRows(TPageRowsPart& part, int page, THPageSlot& slot) {
+  TCols& cols = *part.Cols;
+  std::vector<TCol*> on;
+  for (int i = 0; i < cols.Count(); ++i) {
+    TCol& c = cols.GetItem(i);
+    if (c.HPageOffsets.size() <= size_t(page)) c.HPageOffsets.resize(size_t(page) + 1, -1);
+    if (c.IsOnHPage(page)) on.push_back(&c);
+  }
+  std::stable_sort(on.begin(), on.end(),
+                   [](const TCol* a, const TCol* b) { return a->HeadRowFirst < b->HeadRowFirst; });
+  int rows = 1;
+  for (const TCol* c : on)
+    rows = qMax(rows, (c->HeadRowKind == 2 ? c->HeadRowLast : c->HeadRowFirst) + 1);
+  std::vector<std::vector<char>> used(static_cast<size_t>(rows));
+  const auto lastRow = [&](const TCol& c) {
+    return c.HeadRowKind == 3 ? rows - 1 : qMin(c.HeadRowKind == 2 ? c.HeadRowLast : c.HeadRowFirst,
+                                                rows - 1);
+  };
+  const auto isFree = [&](int r0, int r1, int m, int span) {
+    for (int r = r0; r <= r1; ++r)
+      for (int x = m; x < m + span; ++x)
+        if (x < int(used[size_t(r)].size()) && used[size_t(r)][size_t(x)]) return false;
+    return true;
+  };
+  for (TCol* c : on) {
+    const int span = Span(*c);
+    const int r0 = qMin(c->HeadRowFirst, rows - 1), r1 = lastRow(*c);
+    int m = 0;
+    if (c->StackedUnder && c->StackedUnder->IsOnHPage(page))
+      m = qMax(0, Offset(*c->StackedUnder, page));
+    while (!isFree(r0, r1, m, span)) ++m;
+    for (int r = r0; r <= r1; ++r) {
+      auto& line = used[size_t(r)];
+      if (int(line.size()) < m + span) line.resize(size_t(m + span), 0);
+      std::fill(line.begin() + m, line.begin() + m + span, 1);
+    }
+    const int have = slot.MaskCols->Count();
+    if (m + span > have) {
+      qint32 under = 0;
+      for (int x = m; x < have; ++x) under += qMax(0, slot.MaskCols->GetItem(x).Width);
+      qint32 W = 0, L = 0;
+      DistributeMaskWidth(part.MaskWidths, W, L, have, m + span - have, FullWidth(*c) - under);
+      bool firstFree = true;
+      for (int x = have; x < m + span; ++x) {
+        qint32 width;
+        if (x < static_cast<int>(part.MaskWidths.size()) && part.MaskWidths[x] >= 0) {
+          width = part.MaskWidths[x];
+        } else {
+          width = firstFree ? L : W;
+          firstFree = false;
+        }
+        const bool visible = part.MaskVisible
+                                 ? part.MaskVisible->ValueAt(x + 1, c->Hidden ? 0 : 1) != 0
+                                 : !c->Hidden;
+        const qint32 level = part.MaskLevels ? part.MaskLevels->ValueAt(x + 1, c->OutlineLevel)
+                                             : c->OutlineLevel;
+        slot.MaskCols->AddMask(width, visible, qMax(0, level));
+      }
+    }
+    c->HPageOffsets[size_t(page)] = m;
+  }
+  // The writers take a row's cells by sub-row, left to right.
+  std::stable_sort(on.begin(), on.end(), [page](const TCol* a, const TCol* b) {
+    if (a->HeadRowFirst != b->HeadRowFirst) return a->HeadRowFirst < b->HeadRowFirst;
+    return Offset(*a, page) < Offset(*b, page);
+  });
+  for (TCol* c : on) slot.BodyRow->AddCell(ColumnCell(part, *c, page, &c->Text, &c->CurProps));
+  slot.TableWidth = 0;
+  for (int x = 0; x < slot.MaskCols->Count(); ++x)
+    slot.TableWidth += qMax(0, slot.MaskCols->GetItem(x).Width);
+}
 
 void BuildPageBodyRows(TPageRowsPart& part, int page, THPageSlot& slot) {
   *slot.MaskCols = TMaskSubCols();
@@ -197,11 +497,15 @@ void BuildPageBodyRows(TPageRowsPart& part, int page, THPageSlot& slot) {
   slot.BodyRow->Outline = part.BodyOutline;
   slot.BodyRow->Out = part.Out;
   slot.BodyRow->Ods = part.Ods;
-  if (part.CrossTabOrMultiHead) PlaceHeadRowRanges(part, page);
   TCols& cols = *part.Cols;
   int s = 0;
   slot.TableWidth = 0;
-  for (int i = 0; i < cols.Count(); ++i) {
+  if (part.CrossTabOrMultiHead) {
+    PlaceHeadRowRanges(part, page);
+    PlaceByHeadRows(part, page, slot);
+    s = slot.MaskCols->Count();
+  }
+  for (int i = 0; i < cols.Count() && !part.CrossTabOrMultiHead; ++i) {
     TCol& c = cols.GetItem(i);
     if (c.HPageOffsets.size() <= size_t(page)) c.HPageOffsets.resize(size_t(page) + 1, -1);
     if (!c.IsOnHPage(page)) continue;

@@ -11,6 +11,8 @@
 #include <vector>
 
 class TValOnDiaps;
+class THors;
+class TCellDescs;
 class TRepsOutput;
 struct TOdsSheetState;
 
@@ -76,7 +78,11 @@ struct TPageRowsPart {
   QString RowTopLine, RowBottomLine;  // text output: rules of the body row
   TCellProp TitleProps;
   bool MultiLine = true;
+  // A head of several rows (its cells) or a cross-tab with a grid of cases: cells are placed
+  // by head rows (LayOutHead before the split, then each page).
   bool CrossTabOrMultiHead = false;
+  TCellDescs* HeadCells = nullptr;
+  std::vector<THors*> Crosses;
   // Flat ODS: what its rows write through.
   TRepsOutput* Out = nullptr;
   TOdsSheetState* Ods = nullptr;
@@ -94,7 +100,10 @@ void FindTitleCols(const TCols& cols, const TGroupBy& level, int& first, int& la
 void BuildPageRows(TPageRowsPart& part, THPageSlots& pages);
 void BuildPageBodyRows(TPageRowsPart& part, int page, THPageSlot& slot);
 void BuildLevelRows(TPageRowsPart& part, int page, THPageSlot& slot);
-// Head-cell layout of cross-tabs and multi-level heads; nothing to lay out yet.
+// Before the split: the case grids, each column's head rows and span, and which column
+// stands under which (it follows that one's page).
+void LayOutHead(TPageRowsPart& part);
+// The last case of a grid that ends short of the grid's width takes up the rest on the page.
 void PlaceHeadRowRanges(TPageRowsPart& part, int page);
 
 }  // namespace orvReps_LevelRows

@@ -79,11 +79,22 @@ void BindCross(TRF& rf, TReportPart& p, THors& h) {
     c->Hor = &first;
     c->CaseColIndex = static_cast<qint32>(first.Cols.size());
     if (c->CalcKind == 0) c->CalcKind = 5;
+    // A FOREACHREC column is computed for each record its case takes, not for every record.
+    if (c->CalcKind == 4) {
+      c->CalcKind = 7;
+      p.CalcCols.Remove(c);
+      first.CalcCols.push_back(c);
+    }
     c->Visible = false;
     c->CaseFilled = false;
     first.Cols.push_back(c);
   }
   h.BodyColCount = static_cast<qint32>(first.Cols.size());
+}
+
+std::unique_ptr<TFormatCommands> PlainFormat(TRF& rf, const QString& text) {
+  return std::unique_ptr<TFormatCommands>(
+      orvReps_FormatString::CompileFormatString(text, rf.Out(), false, false, false, false, false));
 }
 
 // The case's head values as its captions read them: the value of each deciding condition.
@@ -93,6 +104,11 @@ std::vector<Variant> CaseHeadValues(const THor& c) {
     values.push_back(cond.Sign == hsEqual && !cond.Values.empty() ? cond.Values.front()
                                                                    : cond.Value1);
   return values;
+}
+
+// Only a bracket or a backslash makes the expansion change a text.
+bool Expands(const QString& text) {
+  return text.contains(QLatin1Char('[')) || text.contains(QLatin1Char('\\'));
 }
 
 // Every column of the case gets its caption with the head columns showing the case's values.
@@ -110,6 +126,13 @@ void CaptionCase(TRF& rf, THors& h, THor& c, bool useDefault) {
     TFormatCommands* format = useDefault && k < h.DefaultCaptions.size()
                                   ? h.DefaultCaptions[k].get()
                                   : col->HeadFormat.get();
+    // The caption as written, expanded with this case's head values.
+    std::unique_ptr<TFormatCommands> own;
+    const bool isDefault = k < h.DefaultCaptions.size() && format == h.DefaultCaptions[k].get();
+    if (isDefault && Expands(col->CaptionSource)) {
+      own = PlainFormat(rf, rf.FormatArg(col->CaptionSource));
+      format = own.get();
+    }
     QString text;
     if (format) format->Execute(text, INT_MAX, INT_MAX, INT_MAX, true, col, -1);
     col->DisplayName = text;
@@ -119,10 +142,6 @@ void CaptionCase(TRF& rf, THors& h, THor& c, bool useDefault) {
   for (size_t i = 0; i < h.HeadCols.size(); ++i) h.HeadCols[i]->ValueTarget = saved[i];
 }
 
-std::shared_ptr<TFormatCommands> PlainFormat(TRF& rf, const QString& text) {
-  return std::shared_ptr<TFormatCommands>(
-      orvReps_FormatString::CompileFormatString(text, rf.Out(), false, false, false, false, false));
-}
 
 // The case's columns are printed from now on.
 void ShowCase(TRF& rf, THor& c) {
@@ -205,7 +224,7 @@ void CreateCases(TRF& rf, TReportPart& p, THors& h) {
     orvReps_Lib::SplitList(captions, def.Captions, QLatin1Char(','));
     for (TCol* col : c.Cols) {
       const int k = col->CaseColIndex;
-      col->HeadFormat = k < captions.size() ? PlainFormat(rf, captions[k])
+      col->HeadFormat = k < captions.size() ? std::shared_ptr<TFormatCommands>(PlainFormat(rf, captions[k]))
                                             : h.DefaultCaptions[size_t(k)];
     }
     CaptionCase(rf, h, c, false);
@@ -232,6 +251,16 @@ void TakeRecord(TRF& rf, THors& h, THor& c) {
     *col->ValueTarget = col->CaseValue;
     col->HasValue = col->CaseRead;
   }
+  TCol* const savedCol = rf.CurCol;
+  for (TCol* col : c.CalcCols) {
+    if (col->CalcKind != 7 || !col->Formula) continue;
+    rf.CurCol = col;
+    col->CaseValue = Variant::Null();
+    col->Formula->Execute(col->CaseValue);
+    col->CaseRead = col->HasValue = true;
+    *col->ValueTarget = col->CaseValue;
+  }
+  rf.CurCol = savedCol;
 }
 
 // The head values of the record; FORMULA computes the first one from the fresh values.

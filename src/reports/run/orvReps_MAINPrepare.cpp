@@ -54,14 +54,15 @@ QStringList FieldItems(const QString& list) {
 // One COLORDER item as the item reader gives it.
 struct TOrderItem {
   QString Name;
-  int Row = 0, Cross = -1;
+  int Row = 0, Cross = -1, ColSpan = 1, RowSpan = 1;
 };
 
 std::vector<TOrderItem> OrderItems(const QString& order) {
   std::vector<TOrderItem> items;
   TOrderItem it;
-  int row = 0, from = 0, to = 0, pos = 1;
-  while (orvReps_Values::ParseColOrderItem(it.Name, row, from, to, it.Cross, order, pos)) {
+  int row = 0, pos = 1;
+  while (orvReps_Values::ParseColOrderItem(it.Name, row, it.ColSpan, it.RowSpan, it.Cross, order,
+                                           pos)) {
     it.Row = row;
     items.push_back(it);
   }
@@ -144,17 +145,71 @@ QString OrderWithNumbering(TRF& rf, const std::vector<TOrderItem>& items) {
   return lead + rf.ColOrder;
 }
 
-// A head of several rows names a column, or a cross-tab, in every item but the first "*".
-void CheckHeadLayout(TRF& rf, const std::vector<TOrderItem>& items) {
-  bool star = false;
+// The head cells of a head of several rows. Every item but the first "*" names a column or a
+// cross-tab; a named head column stands for the first cross-tab it heads that has no cell
+// yet. Columns the order does not name get cells of their own at the "*" (without one, at
+// the end of the first row).
+void BuildHeadLayout(TRF& rf, const std::vector<TOrderItem>& items, const TCrossStates& states) {
+  TReportPart& p = *rf.CurPart;
+  p.HeadCells = std::make_unique<TCellDescs>();
+  TCellDescs& cells = *p.HeadCells;
+  std::vector<bool> hasCell(states.size(), false);
+  const auto headedCross = [&](const TCol* c) {
+    for (size_t k = 0; k < states.size(); ++k)
+      if (!hasCell[k] && !p.Hors[k]->HeadCols.empty() && p.Hors[k]->HeadCols.front() == c)
+        return int(k);
+    return -1;
+  };
+  int star = -1;
+  TOrderItem starItem;
+  starItem.RowSpan = 1000000;
   for (const TOrderItem& it : items) {
-    if (it.Name == QLatin1String("*") && !star) {
-      star = true;
+    if (it.Name == QLatin1String("*") && it.Cross <= 0 && star < 0) {
+      star = cells.Count();
+      starItem = it;
       continue;
     }
-    if (it.Cross <= 0 && !rf.CurPart->Cols.FindCol(it.Name))
+    TCol* c = it.Name.isEmpty() ? nullptr : p.Cols.FindCol(it.Name);
+    if (it.Cross > 0) {
+      hasCell[size_t(it.Cross - 1)] = true;
+      cells.Add(c, it.Row, it.ColSpan, it.RowSpan, it.Cross - 1, c ? c->CaseColIndex : -1);
+    } else if (!c) {
       RaiseRepsError(rf, recNoFieldInSchemeBody, {it.Name}, false);
+    } else if (const int k = headedCross(c); k >= 0) {
+      hasCell[size_t(k)] = true;
+      cells.Add(nullptr, it.Row, it.ColSpan, it.RowSpan, k, -1);
+    } else {
+      cells.Add(c, it.Row, it.ColSpan, it.RowSpan, -1, c->CaseColIndex);
+    }
   }
+  if (p.AddCols || star >= 0) {
+    if (star < 0) {
+      star = cells.Count();
+      for (int i = 0; i < cells.Count(); ++i)
+        if (cells.GetItem(i).Level >= 1) {
+          star = i;
+          break;
+        }
+    }
+    const auto hasOwnCell = [&](const TCol* c) {
+      for (int i = 0; i < cells.Count(); ++i)
+        if (cells.GetItem(i).Col == c) return true;
+      return false;
+    };
+    for (int i = 0; i < p.Cols.Count(); ++i) {
+      TCol* c = &p.Cols.GetItem(i);
+      const int k = headedCross(c);
+      if (c->Kind == 3 || (!c->Visible && k < 0) || hasOwnCell(c)) continue;
+      if (k >= 0) {
+        hasCell[size_t(k)] = true;
+        cells.Add(nullptr, starItem.Row, starItem.ColSpan, starItem.RowSpan, k, -1);
+      } else {
+        cells.Add(c, starItem.Row, starItem.ColSpan, starItem.RowSpan, -1, -1);
+      }
+      cells.Move(cells.Count() - 1, star++);
+    }
+  }
+  cells.LayoutLevels();
 }
 
 // A cross-tab that COLORDER did not place follows its head column; counted among the placed
@@ -195,7 +250,8 @@ void ApplyColumnOrder(TRF& rf) {
       c.Visible = c.SavedVisible = false;
     }
   }
-  if (p.HeadLayout) CheckHeadLayout(rf, items);
+  p.HeadCells.reset();
+  if (p.HeadLayout) BuildHeadLayout(rf, items, states);
 }
 void ResolveUnionCols(TRF&) {}
 
@@ -388,13 +444,18 @@ void PrepareRefreshFlags(TRF& rf) {
   for (int d = 0; d < rf.RepsDatas.Count(); ++d) mark(*rf.RepsDatas.GetItem(d), false);
 }
 
-QString CaptionText(TRF& rf, const TCol& c) {
+// A case column keeps its caption text as written: expanded now, a reference to a head field
+// would show the first record's value on every case.
+QString CaptionText(TRF& rf, TCol& c) {
   static const int kCap = Key("CAP"), kColTitle = Key("COLTITLE");
-  QString v;
-  const TColumnKeyQuery cap{c.Alias, c.FieldName, kCap};
-  if (KeyValueForColumn(rf, cap, v)) return v;
-  const TColumnKeyQuery title{c.Alias, c.FieldName, kColTitle};
-  if (KeyValueForColumn(rf, title, v)) return v;
+  c.CaptionSource.clear();
+  for (const int key : {kCap, kColTitle}) {
+    const int i = FindKeyForColumn(rf, TColumnKeyQuery{c.Alias, c.FieldName, key});
+    if (i < 0) continue;
+    const QString raw = rf.Pars->GetItemText(rf.Pars->KeyHistory[i].ItemIndex + 2);
+    if (c.Hor) c.CaptionSource = raw;
+    return rf.FormatArg(raw);
+  }
   if (c.DataIndex == -1)
     if (const auto* n = rf.Calc.NumberingOf(c.FieldName)) return n->Caption;
   if (c.Hor) return CrossCaption(rf, c);

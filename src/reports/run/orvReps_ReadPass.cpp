@@ -88,7 +88,8 @@ void StartRow(TRF& rf) {
       c.PackText.clear();
       c.PackTextReady = false;
     }
-    const bool ownSource = c.DataIndex == p.MatchedDataIndex || c.CalcKind == 4;
+    const bool ownSource =
+        c.DataIndex == p.MatchedDataIndex || c.CalcKind == 4 || c.CalcKind == 7;
     c.RecCount = 0;
     if (p.PendingRecord && c.HasValue && ownSource) {
       // The record that ended the previous row begins this one.
@@ -140,7 +141,7 @@ void ReadRow(TRF& rf) {
             *c.ValueTarget = Variant::Null();
             c.HasValue = false;
           }
-        } else if (c.CalcKind == 5) {
+        } else if (c.CalcKind == 5 || c.CalcKind == 7) {
           *c.ValueTarget = Variant::Null();
           c.HasValue = false;
         }

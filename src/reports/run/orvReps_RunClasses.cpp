@@ -112,6 +112,7 @@ void TReportPart::ResetSettings() {
   HasCross = HasRectCross = HasFillEmptyCross = HasAutoCases = false;
   AddCols = true;
   HeadLayout = false;
+  HeadCells.reset();
   IfMoreLines.Clear();
   HasEmptyRowRules = false;
   SheetOptions = {};

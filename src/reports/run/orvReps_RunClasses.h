@@ -2,6 +2,7 @@
 // Report-level lists of a run: named frames, separator rules, value ranges, key arguments kept
 // for the preparation, database links, the produced reports and the report parts.
 #include "reports/lang/orvReps_Values.h"
+#include "reports/model/orvReps_CellDescs.h"
 #include "reports/model/orvReps_Cross.h"
 #include "reports/model/orvReps_Groups.h"
 #include "reports/model/orvReps_Saves.h"
@@ -204,8 +205,9 @@ class TReportPart {
   std::vector<std::unique_ptr<THors>> Hors;
   bool HasCross = false, HasRectCross = false, HasFillEmptyCross = false, HasAutoCases = false;
   // COLORDER ADDCOLS: columns the order does not name follow the named ones (else they are
-  // dropped); the order has head rows (";").
+  // dropped); the order has head rows (";"), whose cells HeadCells holds.
   bool AddCols = true, HeadLayout = false;
+  std::unique_ptr<TCellDescs> HeadCells;
 
   // The table: columns, grouping levels and the document tags.
   TCols Cols;

@@ -269,6 +269,7 @@ void TReportSteps::Rebuild(TPartOut& po, THRepsPages& pages) {
   for (int i = 0; i < cols.Count() && i < static_cast<int>(po.Widths.size()); ++i)
     cols.GetItem(i).Width = po.Widths[size_t(i)];
   po.NeedsSplit = false;
+  orvReps_LevelRows::LayOutHead(po.Rows);
   pages.Build(cols, po.Slots, po.Settings, [&po](int page) {
     THPageSlot& slot = po.Slots[size_t(page)];
     slot.GrpRows.Sync(po.Rows.Groups->Count());
@@ -381,6 +382,14 @@ void TReportSteps::PreparePart(TRF& rf) {
   rows.TitleProps = BaseCellProp(rf.Out());
   rows.Out = &rf.Out();
   rows.Ods = &doc_->Ods;
+  // One row of cases and one head row keep the plain placement.
+  rows.HeadCells = p.HeadLayout ? p.HeadCells.get() : nullptr;
+  rows.CrossTabOrMultiHead = rows.HeadCells != nullptr;
+  if (p.HasCross)
+    for (const auto& h : p.Hors) {
+      rows.Crosses.push_back(h.get());
+      if (!h->SingleRow) rows.CrossTabOrMultiHead = true;
+    }
   if (text) rows.RowBottomLine = p.UnderlineMask;
   po.Settings = PartPageSettings(p);
   pages.ApplyColumnMasks(p.Cols);

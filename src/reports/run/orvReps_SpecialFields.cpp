@@ -7,6 +7,7 @@
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/lang/orvReps_Values.h"
 #include "reports/model/orvReps_Cross.h"
+#include "reports/model/orvReps_Groups.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/output/orvReps_RepClasses.h"
 #include "reports/run/orvReps_MAINPrepare.h"
@@ -67,16 +68,76 @@ void ForLayers(TCol& c, qint32 flags, Apply apply) {
   if (flags & kBodyBit) apply(c.BodyProps);
 }
 
+// The value-type bit of CELLFORMAT and CELLWRAP.
+qint32 CellTypeBit(int valueType) {
+  switch (valueType) {
+    case 3: return 32;
+    case 5: return 64;
+    case 6: return 16;
+    case 11: return 128;
+    default: return 8;
+  }
+}
+
+// Where a COLORDER special field moves its column: after the plain column named before it,
+// after the column the special field before it moved, or first.
+void MoveByOrder(TReportPart& p, const TSpecField& f, TCol& c, int& lastMoved) {
+  int target = 0;
+  if (!f.Start) {
+    target = lastMoved >= 0 ? lastMoved + 1 : p.Cols.Count();
+  } else if (!f.BaseText.trimmed().isEmpty()) {
+    const int at = p.Cols.IndexOfRefFrom(orvReps_Lib::UpperCase(f.BaseText.trimmed()), 0);
+    target = at >= 0 ? at + 1 : p.Cols.Count();
+  }
+  const int from = p.Cols.IndexOf(&c);
+  if (from < 0) return;
+  if (target != from) p.Cols.Move(from, from < target ? target - 1 : target);
+  lastMoved = p.Cols.IndexOf(&c);
+}
+
 // The key's setting is its second argument; HIDE has none.
-void ApplySpecKey(TRF& rf, const TSpecField& f, int key, int item, TCol& c) {
+void ApplySpecKey(TRF& rf, const TSpecField& f, int key, int item, TCol& c, int& lastMoved) {
   static const int kHide = Key("HIDE"), kColsLevel = Key("COLSLEVEL"), kColor = Key("COLOR"),
-                   kBgColor = Key("BGCOLOR"), kBorder = Key("BORDER");
+                   kBgColor = Key("BGCOLOR"), kBorder = Key("BORDER"), kCols = Key("COLS"),
+                   kCellFormat = Key("CELLFORMAT"), kCellWrap = Key("CELLWRAP"),
+                   kColOrder = Key("COLORDER");
   if (key == kHide) {
     c.Visible = c.SavedVisible = false;
     return;
   }
+  if (key == kColOrder) {
+    MoveByOrder(*rf.CurPart, f, c, lastMoved);
+    return;
+  }
   const QString arg = rf.FormatArg(rf.Pars->GetItemText(item + 2));
-  if (key == kColsLevel) {
+  if (key == kCols) {
+    switch (orvReps_Groups::ResolveHideType(orvReps_Values::HideKindByName(arg.trimmed()),
+                                            PropRepType(rf.Out().RepType).CanHideRows)) {
+      case rhtHide:
+        c.Visible = c.SavedVisible = c.Hidden = c.SavedHidden = true;
+        break;
+      case rhtDel: c.Visible = c.SavedVisible = false; break;
+      case rhtShow:
+        c.Visible = c.SavedVisible = true;
+        c.Hidden = c.SavedHidden = false;
+        break;
+      default: break;
+    }
+  } else if (key == kCellFormat || key == kCellWrap) {
+    if (!(f.Flags & CellTypeBit(c.ValueType))) return;
+    const bool wrap = orvReps_Lib::SameText(arg.trimmed(), QStringLiteral("WRAP"));
+    const TRepType type = rf.Out().RepType;
+    ForLayers(c, f.Flags, [&](TCellProp& pr) {
+      if (key == kCellWrap) {
+        pr.Wrap = wrap ? 1 : 2;
+      } else if (type == rtHExcel) {
+        // Spreadsheet HTML writes the format as a style; a prefix EXCEL: is the same format.
+        const bool excel = orvReps_Lib::StartsText(QStringLiteral("EXCEL:"), arg);
+        pr.NumFormat.clear();
+        orvReps_Values::EscapeExcelFormat(pr.NumFormat, excel ? arg.mid(6) : arg);
+      }
+    });
+  } else if (key == kColsLevel) {
     c.OutlineLevel = c.SavedOutlineLevel = StrToIntDef(arg.trimmed(), -1);
   } else if (key == kColor || key == kBgColor || key == kBorder) {
     const TStyleKind kind = key == kColor     ? TStyleKind::Color
@@ -172,6 +233,7 @@ void EvalSpecFields(TRF& rf) {
   if (p.SpecFields.empty() || !p.HasCross) return;
   Snapshot(p);
   const TRepsPars& pars = *rf.Pars;
+  int lastMoved = -1;
   for (const TSpecField& f : p.SpecFields) {
     if (f.Entry < 0 || f.Entry >= static_cast<int>(pars.KeyHistory.size())) continue;
     const int item = pars.KeyHistory[size_t(f.Entry)].ItemIndex;
@@ -180,7 +242,7 @@ void EvalSpecFields(TRF& rf) {
     ParseSpec(rf, f.Text, sel);
     for (TCol* c : SelectSpec(rf, sel)) {
       rf.CurCol = c;
-      ApplySpecKey(rf, f, key, item, *c);
+      ApplySpecKey(rf, f, key, item, *c, lastMoved);
     }
     rf.CurCol = nullptr;
   }

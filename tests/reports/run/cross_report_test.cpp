@@ -51,6 +51,22 @@ const TGoldenCase kGoldens[] = {
      "-KEYFIELDS KIND -HIDE QTY -CROSS A.MON A.SUM CASE \"=:1\" Январь CASE \"[]:2,3\" \"Февраль-март\" ELSE Прочее "
      "%TOTALS%"},
     {"cross_fill", "-KEYFIELDS KIND -HIDE SUM -CROSS A.MON A.QTY FIXROWSCOUNT 1 MINCOLSCOUNT 5 FILLEMPTY On"},
+    // Four cases in a grid of two rows, filled row by row; the row key and the row sum stand
+    // beside both rows.
+    {"cross_grid", "-KEYFIELDS KIND -HIDE QTY -CROSS A.MON A.SUM FIXROWSCOUNT 2 %TOTALS%"},
+    // Three rows filled column by column: the last case stands alone in its column and
+    // reaches down; FILLEMPTY completes a grid of three columns.
+    {"cross_grid_down", "-KEYFIELDS KIND -HIDE SUM -CROSS A.MON A.QTY FIXROWSCOUNT 3 DIRECTION DownRight"},
+    {"cross_grid_fill", "-KEYFIELDS KIND -HIDE SUM -CROSS A.MON A.QTY FIXCOLSCOUNT 3 FILLEMPTY On"},
+    // Heads of two levels over two horizontal pages: each case's quantity above its sum, the
+    // row key repeated on both pages.
+    {"cross_levels",
+     "-KEYFIELDS KIND -WIDTH QTY 8 -CROSS A.MON \"A.QTY,A.SUM\" "
+     "-COLORDER \"KIND(1|TOEND),Cross:1:A.QTY(1|1);Cross:1:A.SUM\" "
+     "-PAGE THROUGH A.KIND -CONSTRAINT MAXCOLS 3 WRAP %TOTALS%"},
+    {"levels_pages",
+     "-COLORDER \"KIND(1|TOEND),MON(1|1),QTY(1|TOEND);SUM\" -WIDTH MON 8 "
+     "-PAGE THROUGH A.KIND -CONSTRAINT MAXCOLS 2 WRAP"},
 };
 
 // How xmllint reads each document: 0 not at all, 1 as HTML, 2 as XML.
@@ -157,6 +173,39 @@ TEST_F(CrossReport, CrossCaseFunctionsReadTheirCases) {
   }
 }
 
+// A caption that names a head field shows each case's own value, written plain or escaped.
+TEST_F(CrossReport, CaptionsReadEachCasesHeadValue) {
+  for (const char* cap : {"-CAP A.SUM \"м[*A.MON]\"", "-CAP A.SUM \"м\\[*A.MON\\]\"",
+                          "-COLTITLE A.SUM \"м[*A.MON]\""}) {
+    SCOPED_TRACE(cap);
+    const QByteArray got =
+        Build(QStringLiteral("TEXT"), QStringLiteral("caps.txt"),
+              QStringLiteral("-KEYFIELDS KIND -HIDE QTY -CROSS A.MON A.SUM ") +
+                  QString::fromUtf8(cap));
+    const QStringList lines = FromCodePage(got, TCodePage::Cp1251).split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 1);
+    EXPECT_EQ(lines[1].simplified(), QStringLiteral("KIND м1 м2 м3 м5"));
+  }
+}
+
+// A FOREACHREC column among the body fields is computed for each record its own case takes
+// and summed per case, like the fields read.
+TEST_F(CrossReport, PerRecordColumnsInsideACase) {
+  const QByteArray got =
+      Build(QStringLiteral("TEXT"), QStringLiteral("perrec.txt"),
+            QStringLiteral("-KEYFIELDS KIND -HIDE QTY -CALCFIELD TWICE Float "
+                           "\"Result := FieldVal('SUM') * 2 + CurColHeadVal(0)\" FOREACHREC "
+                           "-CROSS A.MON \"A.SUM,@.TWICE\" -WIDTH @.TWICE 7"));
+  QStringList lines;
+  for (QString line : FromCodePage(got, TCodePage::Cp1251).split(QStringLiteral("\r\n"))) {
+    line = line.simplified();
+    if (line.startsWith(QStringLiteral("Акт")) || line.startsWith(QStringLiteral("Счёт")))
+      lines << line;
+  }
+  EXPECT_EQ(lines.join(QLatin1Char('|')),
+            QStringLiteral("Акт 20 41 15.5 35|Счёт <b> 1.25 3.5 7 17"));
+}
+
 // Column keys reach case columns through special fields: the last case, the n-th visible one,
 // the case of a head value, or the cases a formula accepts.
 TEST_F(CrossReport, SpecialFieldsSelectCaseColumns) {
@@ -166,6 +215,9 @@ TEST_F(CrossReport, SpecialFieldsSelectCaseColumns) {
       {"-HIDE =3~SUM", "KIND 1 2 5"},
       {"-HIDE \"CurColHeadVal(0) >= 3~A.SUM\"", "KIND 1 2"},
       {"-HIDE \"1~SUM,L~SUM\"", "KIND 2 3"},
+      {"-COLS =3~SUM Del", "KIND 1 2 5"},
+      // After KIND the last case, then the case of 2.
+      {"-COLORDER \"KIND,L~SUM,=2~SUM\"", "KIND 5 2 1 3"},
   };
   for (const auto& [keys, head] : cases) {
     SCOPED_TRACE(keys);
