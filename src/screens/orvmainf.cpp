@@ -251,6 +251,10 @@ void TMainForm::ShareLoginConnection(const QString& text) {
     if (own.isEmpty() || (!shared.isEmpty() && own == shared))
       aliases->Alias(i)->ParamValues()->SetValues(key, text);
   }
+  // The earlier session goes: its aliases keep their connection otherwise, and the new
+  // user's lists would run as the earlier user.
+  if (!shared.isEmpty() && shared.compare(text, Qt::CaseInsensitive) != 0)
+    orvdb::DropConnection(shared);
   shared = text;
 }
 

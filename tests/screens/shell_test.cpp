@@ -1,7 +1,10 @@
 // The client as a user meets it: the login of each demo user, the main window with its tab,
 // save and undo seen from another session, the options and their timers, the status bar.
 #include "db/orvdb.h"
+#include "db/orvdbutils.h"
 #include "db/orvzeosdb.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
 #include "screens/orvbrowf.h"
@@ -117,6 +120,21 @@ TEST_F(Shell, DesignerRightsFollowTheUser) {
     ASSERT_TRUE(client.Login(S(user), S(user)));
     EXPECT_EQ(client.MainDM()->DesignAction->Enabled(), QByteArray(user) == "orv") << user;
   }
+}
+
+TEST_F(Shell, ALaterLoginWorksAsItsOwnUser) {
+  for (const char* user : {"buh", "orv"}) {
+    TClient client(uidriver::DemoTemplate());
+    ASSERT_TRUE(client.Login(S(user), S(user)));
+    client.Drain();
+    // The lists reach the server through the "ORV" alias, as this login's user.
+    std::unique_ptr<TDataSet> q(orvdbutils::CreateQuery(nullptr));
+    orvdbutils::SetListID(q.get(), S("ORV"));
+    orvdbutils::SetSQL(q.get(), S("select current_user::text"));
+    q->Open();
+    EXPECT_EQ(q->Fields().Fields(0)->AsString(), S(user));
+  }
+  EXPECT_EQ(SessionsOf(S("buh")), 0);  // the earlier session was closed
 }
 
 TEST_F(Shell, LoginThroughKeysShowsTheTabAndSavesAPicture) {
