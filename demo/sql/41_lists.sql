@@ -163,7 +163,8 @@ SELECT pg_temp.l('дерево_параметры', 'Параметры элем
 SELECT pg_temp.l('фп_компоненты', 'Компоненты', ':ID, NULL, :FILTER, :ORDER',
   '"ID" int, "NAME" varchar(100), "CLSNAME" varchar(60)',
   $b$SELECT id, name, clsname FROM components$b$, 'ID', 'name');
-SELECT pg_temp.l('фп_элементы', 'Тексты компонентов', ':ID, :FILTER, :ORDER',
+-- Read by the component module with the call of "фп_компоненты".
+SELECT pg_temp.l('фп_элементы', 'Тексты компонентов', ':ID, NULL, :FILTER, :ORDER',
   '"ID" int, "NAME" varchar(100), "TEXT" text',
   $b$SELECT id, name, text FROM components$b$, 'ID', 'name');
 

@@ -411,3 +411,49 @@ BEGIN
   DELETE FROM acc_rights WHERE id = old_id;
   RETURN QUERY SELECT old_id;
 END $$;
+
+-- Finding tree items, in the order the tree shows them (ordno, name, id at every level):
+-- with Ident 0 and TOP 0 a FILTER gives every match, the first one first, and is kept for the
+-- session; TOP 1 / -1 with Ident give the next / previous match after that item, by FILTER
+-- or, when it is empty, by the session's last one. Nothing found is no row. Other TOP values
+-- keep the list's own meaning (only the items below TOP).
+CREATE TYPE orv_tree_key AS (ordno int, name text, id int);
+CREATE FUNCTION orv_tree_order() RETURNS TABLE (id int, k orv_tree_key[])
+LANGUAGE sql STABLE AS $$
+  WITH RECURSIVE t(id, k) AS (
+    SELECT i.id, ARRAY[ROW(i.ordno, i.name::text, i.id)::orv_tree_key]
+    FROM items i WHERE i.parentid IS NULL AND i.typeid > 0
+    UNION ALL
+    SELECT i.id, t.k || ROW(i.ordno, i.name::text, i.id)::orv_tree_key
+    FROM t JOIN items i ON i.parentid = t.id
+    WHERE i.typeid > 0 AND cardinality(t.k) < 200)
+  SELECT id, k FROM t
+$$;
+CREATE OR REPLACE FUNCTION дерево_элемент(p_ident int, p_filter text, p_top int, p_id int)
+RETURNS SETOF t_дерево_элемент LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+DECLARE
+  f text := nullif(btrim(coalesce(p_filter, '')), '');
+  top int := coalesce(p_top, 0);
+BEGIN
+  IF top IN (1, -1) THEN
+    f := coalesce(f, nullif(current_setting('orv.tree_find', true), ''));
+    IF coalesce(p_ident, 0) = 0 OR f IS NULL THEN RETURN; END IF;
+    RETURN QUERY
+      WITH t AS (SELECT * FROM orv_tree_order()),
+           cur AS (SELECT t.k FROM t WHERE t.id = p_ident)
+      SELECT m.* FROM дерево_элемент_dyn(NULL, f, NULL, p_id) m
+      JOIN t ON t.id = m."ID" CROSS JOIN cur
+      WHERE (top = 1 AND t.k > cur.k) OR (top = -1 AND t.k < cur.k)
+      ORDER BY CASE WHEN top = 1 THEN t.k END, CASE WHEN top = -1 THEN t.k END DESC
+      LIMIT 1;
+    RETURN;
+  END IF;
+  IF coalesce(p_ident, 0) = 0 AND top = 0 AND f IS NOT NULL THEN
+    PERFORM set_config('orv.tree_find', f, false);
+    RETURN QUERY
+      SELECT m.* FROM дерево_элемент_dyn(NULL, f, NULL, p_id) m
+      JOIN orv_tree_order() t ON t.id = m."ID" ORDER BY t.k;
+    RETURN;
+  END IF;
+  RETURN QUERY SELECT * FROM дерево_элемент_dyn(p_ident, p_filter, nullif(top, 0), p_id);
+END $$;

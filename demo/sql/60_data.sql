@@ -46,6 +46,7 @@ INSERT INTO itemtypes VALUES
   (6, 'Отчёт', 'фп_отчеты', NULL, '..Список'),
   (7, 'Доступ', 'доступ_пользователи', NULL, '..Список'),
   (8, 'Задание', 'поле_текст', NULL, NULL),
+  (9, 'Настройка', 'фп_элементы', NULL, '..Настройка'),
   (-300350, 'Вкладка', NULL, NULL, NULL),
   (-300490, 'Кнопка', NULL, NULL, NULL);
 INSERT INTO itemtype_children VALUES (1, 1), (1, 2), (1, 3), (1, 6), (1, 8), (2, 5), (3, 4);
@@ -68,6 +69,7 @@ INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid) VALUES
   (330, 300, NULL, 6, 'Отчёты по документам', 3, NULL),
   (-131, -1, NULL, 7, 'Настройка доступа', 9, NULL),
   (131099, -1, NULL, 1, 'Избранное', 4, NULL),
+  (-1609, -1, NULL, 9, 'Настройка', 10, NULL),
   (2101, 210, 1, 4, 'Счёт', 1, NULL),
   (131100, 131099, 2101, 4, 'Ярлык: счёт', 1, NULL),
   (1101, 110, 5001, 5, 'ООО «Вектор»', 1, NULL),
@@ -89,7 +91,11 @@ INSERT INTO acc_rights (id, itemid, typeid, uid, formid, objid, allowed, child) 
   (6, 230, -9997521, 3, 0, 0, false, true),
   (7, -1, -9997526, 4, 0, 0, false, true),
   (8, 2301, -9997521, 3, 210, 7, false, false),
-  (9, 2102, -9997521, 4, 210, 3, false, false);
+  (9, 2102, -9997521, 4, 210, 3, false, false),
+  -- The setup panel's item is the designer's.
+  (10, -1609, -9997521, 2, 0, 0, false, true),
+  (11, -1609, -9997521, 3, 0, 0, false, true),
+  (12, -1609, -9997521, 4, 0, 0, false, true);
 
 INSERT INTO doctypes VALUES
   (1, 'Счёт', true, 210, 'СЧ'),

@@ -2,7 +2,9 @@
 
 #include "controls/dbtreeview.h"
 #include "core/adminmode.h"
+#include "db/orvdblists.h"
 #include "db/orvdbutils.h"
+#include "db/orvusersetup.h"
 #include "fields.h"
 #include "orvbrowf.h"
 #include "orvmdm.h"
@@ -68,7 +70,6 @@ ORV_DESCRIBE(TCustomBrowFrame) {
   c.Method("TreeReCreateMIClick", &TCustomBrowFrame::TreeReCreateMIClick);
   c.Method("TreeReCreateTimerTimer", &TCustomBrowFrame::TreeReCreateTimerTimer);
 }
-ORV_DESCRIBE(TBrowFrame) {}
 
 TCustomBrowForm* TCustomBrowFrame::HostOf(TComponent* owner) {
   if (auto* form = dynamic_cast<TCustomBrowForm*>(owner)) return form;
@@ -127,15 +128,28 @@ void TCustomBrowFrame::AfterConstruction() {
   tab->PageControl()->SetActivePage(tab);
   TabShow(tab);
   // The first navigation: the root's master item, else the first item of the installation.
-  qint64 first = kFirstItem;
-  if (TOrvRoot* root = orvlib99::GetOrvRoot(this)) {
-    TPersistent* field = root->MasterField();
-    if (auto* node = dynamic_cast<TTreeNode*>(field)) {
-      const Variant id = GetTreeNodeId(node);
-      if (!id.IsEmpty() && !id.IsNull() && !id.IsArray()) first = id.ToInt();
-    }
+  TOrvRoot* root = orvlib99::GetOrvRoot(this);
+  PostMessageTo(this, AM_GOTOITEM, FirstItemOf(root != nullptr ? root->MasterField() : nullptr), 0);
+}
+
+qint64 TCustomBrowFrame::FirstItemOf(TPersistent* master) {
+  Variant id;
+  if (auto* control = dynamic_cast<TPropControl*>(master)) {
+    TField* field = control->Field();
+    if (field != nullptr && field->DataSet() != nullptr && field->DataSet()->Active())
+      id = field->Value();
+  } else if (auto* node = dynamic_cast<TTreeNode*>(master)) {
+    id = GetTreeNodeId(node);
+  } else if (auto* keys = dynamic_cast<TTwoKeys*>(master)) {
+    id = keys->Key2;
+  } else {
+    return kFirstItem;
   }
-  PostMessageTo(this, AM_GOTOITEM, first, 0);
+  // A master without a usable id goes nowhere rather than to an unrelated item.
+  if (id.IsEmpty() || id.IsNull() || id.IsArray()) return 0;
+  bool ok = false;
+  const qint64 value = VarToStr(id).toLongLong(&ok);
+  return ok ? value : 0;
 }
 
 TCustomBrowFrame::~TCustomBrowFrame() {

@@ -13,10 +13,12 @@
 #include "platform/ui/comctrls.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/listviews.h"
 #include "platform/ui/toolbar.h"
 #include "script/orvformsvc.h"
 
 class TCustomBrowForm;
+class TDBTreeListView;
 class TDBTreeView;
 class TTreeDM;
 class TTreeNode;
@@ -131,6 +133,10 @@ class TCustomBrowFrame : public TToolFrame, public IXOrvClientForm, public IXOrv
   };
   enum { csLocated = 0, csBusy = 1, csPending = 2, csIdle = 3 };
   static constexpr int kFirstItem = 131099;
+  // The item a new frame goes to first for the root's master field: a property control's
+  // field value, a tree node's id, the second of two keys; 131099 for anything else; 0 (go
+  // nowhere) when the master has no usable id.
+  static qint64 FirstItemOf(TPersistent* master);
   static void RegisterMessages();
 
  protected:
@@ -147,6 +153,7 @@ class TCustomBrowFrame : public TToolFrame, public IXOrvClientForm, public IXOrv
   qint64 host_ = 0;
   qint64 treeDM_ = 0;
   int changeState_ = csIdle;
+  int goToRequests_ = 0;
   bool dropFlag_ = false;
   bool dragFlag_ = false;
   qint64 dragNode_ = 0, dropNode_ = 0, pendingNode_ = 0, menuNode_ = 0;
@@ -154,8 +161,69 @@ class TCustomBrowFrame : public TToolFrame, public IXOrvClientForm, public IXOrv
   qint64 childTypes_ = 0;
 };
 
-// The tree browser with the children of the current node as a list on the right.
+// The tree browser with the children of the current node as a list on the right, shown as
+// large icons, small icons or a list (orvbrowfr_client.cpp).
 class TBrowFrame : public TCustomBrowFrame {
   ORV_CLASS(TBrowFrame, TCustomBrowFrame)
   explicit TBrowFrame(TComponent* owner) : TCustomBrowFrame(owner) {}
+  void AfterConstruction() override;
+  void Loaded() override;
+
+  void IconListActionExecute(TObject*);
+  void SmallIconListActionExecute(TObject*);
+  void SimpleListActionExecute(TObject*);
+  void ListViewActionExecute(TObject*);
+  void DBTreeListViewCustomDrawItem(TObject* sender, TListItem* item, TCustomDrawState state,
+                                    bool& defaultDraw);
+
+  TGroupBox* TreeListViewGroupBox = nullptr;
+  TDBTreeListView* DBTreeListView = nullptr;
+  TAction* IconListAction = nullptr;
+  TAction* SmallIconAction = nullptr;
+  TAction* SimpleListAction = nullptr;
+  TAction* ListViewAction = nullptr;
+
+ private:
+  void SetListStyle(TViewStyle style, TAction* chosen);
+};
+
+// The browser of client forms: the client tool bar (search, select, spreadsheet, copy,
+// commit, rollback) and finding items of the tree through the tree module's ObjTable, whose
+// list ("дерево_элемент") finds by FILTER (TOP 0), the next match after Ident (TOP 1) or the
+// previous one (TOP -1).
+class TClientFrame : public TBrowFrame, public IrRunner {
+  ORV_CLASS(TClientFrame, TBrowFrame)
+  explicit TClientFrame(TComponent* owner) : TBrowFrame(owner) {}
+  void AfterConstruction() override;
+  IInterface* QueryInterface(const TGUID& iid) override;
+  // Client forms declare their own object scripts; the frame runs none.
+  Variant RunObjScript(TObject*, const QString&, const QString&, TObject*) override {
+    return Variant();
+  }
+
+  void FindFirstActionExecute(TObject* sender);
+  void FindNextActionExecute(TObject* sender);
+  void FindPrevActionExecute(TObject* sender);
+  // Whether the reopened item list found something; says "Элемент не найден!" when not.
+  bool FindCheck(bool afterSearch);
+  void CopyActionExecute(TObject*) {}
+  void CutActionExecute(TObject*) {}
+  void PasteActionExecute(TObject*) {}
+  void PrintSetupActionExecute(TObject*) {}
+  void SearchAllActionExecute(TObject*) {}
+  void XActionExecute(TObject*) {}
+
+  // The find-next and find-prev actions a client form provides (found by these names).
+  TCustomAction* FindNextAction() const;
+  TCustomAction* FindPrevAction() const;
+
+ private:
+  TDataSet* FindDataSet();
+  void FindStep(int direction);
+};
+
+// The class that script-defined client forms are declared with.
+class TClientForm : public TClientFrame {
+  ORV_CLASS(TClientForm, TClientFrame)
+  explicit TClientForm(TComponent* owner) : TClientFrame(owner) {}
 };

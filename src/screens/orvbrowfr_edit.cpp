@@ -7,6 +7,8 @@
 #include "db/orvdbutils.h"
 #include "orvbrowf.h"
 #include "orvbrowfr.h"
+#include "orvmainf.h"
+#include "core/orvsetupfr.h"
 #include "orvtreedm.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -126,9 +128,23 @@ void TCustomBrowFrame::TreeDragDropMenuPopup(TObject*) {
   if (TMenuItem* del = MenuItem("DelStartMenuMI")) del->SetEnabled(false);
   dropFlag_ = false;
   if (DBTreeView != nullptr) DBTreeView->SetDropTargetNode(nullptr);
-  // The project items need the setup panel, which this installation does not have.
-  for (const char* name : {"TreeToProjectMI", "NodeToProjectMI", "DelFromProjectMI"})
-    if (TMenuItem* item = MenuItem(name)) item->SetVisible(false);
+  // The project items are the setup panel's to prepare; without one they are hidden.
+  TMenuItem* tree = MenuItem("TreeToProjectMI");
+  TMenuItem* node = MenuItem("NodeToProjectMI");
+  TMenuItem* exclude = MenuItem("DelFromProjectMI");
+  TMainForm* main = orvmainf::MainForm();
+  auto* ops = main != nullptr && main->HasSetupPanel()
+                  ? dynamic_cast<SetupPanelOps*>(main->GetSetupPanel())
+                  : nullptr;
+  if (ops != nullptr) {
+    TTreeNode* selected = DBTreeView != nullptr ? DBTreeView->Selected() : nullptr;
+    const Variant id = selected != nullptr ? GetTreeNodeId(selected) : Variant();
+    const int itemId = id.IsEmpty() || id.IsNull() || id.IsArray() ? 0 : id.ToInt();
+    ops->PrepareProjectItems(tree, exclude, itemId, true);
+    ops->PrepareProjectItems(node, exclude, itemId, false);
+  }
+  for (TMenuItem* item : {tree, node, exclude})
+    if (item != nullptr) item->SetVisible(ops != nullptr);
 }
 
 void TCustomBrowFrame::RefreshNode(TDBTreeView* tree, const Variant& id) {
@@ -216,13 +232,15 @@ void TCustomBrowFrame::GoTo(bool document, bool newWindow) {
   TObject* target = this;
   if (newWindow) {
     TCustomBrowForm* host = Host();
-    if (host != nullptr) host->NewWinActionExecute(this);
+    if (host == nullptr) return;
+    const int before = host->ClientWindowCount();
+    host->NewWinActionExecute(this);
     TOrvApp* app = orvlib99::FindOrvApp();
     TOrvRoot* root = app != nullptr ? app->GetLastRoot() : nullptr;
-    target = nullptr;
-    if (root != nullptr)
-      for (int i = root->ComponentCount() - 1; i >= 0 && target == nullptr; --i)
-        target = dynamic_cast<TCustomBrowFrame*>(root->Components(i));
+    target = root != nullptr ? root->LastForm() : nullptr;
+    // The new window's frame lives on its tab rather than among its root's forms.
+    if (target == nullptr && host->ClientWindowCount() > before)
+      target = host->ClientWindow(host->ClientWindowCount() - 1);
     if (target == nullptr) return;
   }
   // The id goes as a parameter, never pasted into the text.

@@ -126,7 +126,11 @@ void TCustomBrowFrame::GoToItem(qint64 id, qint64 flags) {
   if (id == 0 || DBTreeView == nullptr || !EnsureTreeDM()) return;
   // Opening a node follows the item's dataset, which selects by id again: the roots are
   // loaded (and the first one opened) on their own, so that this walk is not the one nested.
+  // Opening a node processes messages: a go-to that arrives meanwhile is the newer one and
+  // wins; this one then stops rather than take the tree back to its own item.
+  const int request = ++goToRequests_;
   if (DBTreeView->Items()->GetFirstNode() == nullptr) DBTreeView->SelectById(Variant(-1));
+  if (request != goToRequests_) return;
   DBTreeView->SelectById(Variant(int(id)));
   TTreeNode* selected = DBTreeView->Selected();
   if (id == kFirstItem && selected != nullptr && GetTreeNodeId(selected) == Variant(int(id)))

@@ -315,10 +315,14 @@ void TMainForm::ClearSetupPanel(IrSetupFr* panel) {
 
 IrSetupFr* TMainForm::GetSetupPanel() {
   if (setupPanel_ == nullptr) {
+    const int before = ClientWindowCount();
     NewWinActionExecute(this);
+    TComponent* form = nullptr;
     if (TOrvApp* app = orvlib99::FindOrvApp())
-      if (TOrvRoot* root = app->GetLastRoot())
-        if (TComponent* form = root->FirstForm()) PostMessageTo(form, AM_SELECTITEM, -1609, 1);
+      if (TOrvRoot* root = app->GetLastRoot()) form = root->FirstForm();
+    // A browser frame lives on its tab, not among its root's forms: the new tab's frame.
+    if (form == nullptr && ClientWindowCount() > before) form = ClientWindow(ClientWindowCount() - 1);
+    if (form != nullptr) PostMessageTo(form, AM_SELECTITEM, -1609, 1);
     if (Application != nullptr) Application->ProcessMessages();
   }
   return setupPanel_;

@@ -2,7 +2,9 @@
 
 #include "controls/orvsplitter.h"
 #include "core/orvco.h"
+#include "core/adminmode.h"
 #include "core/orvmsg.h"
+#include "core/orvsetupfr.h"
 #include "db/orvaccessutils.h"
 #include "db/orvdatasource.h"
 #include "db/orvdbintf.h"
@@ -13,6 +15,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/ui/messages.h"
+#include "platform/rtl/stringlist.h"
 #include "platform/ui/screen.h"
 #include "script/orvlib99.h"
 
@@ -286,21 +289,31 @@ bool TObjDM::RefreshPanels(TDataSet* dataSet, bool apply) {
 
   if (hasPanel) {
     TWinControl* host = EnsurePanelHost();
-    TCursorScope cursor(crHourGlass);
-    app->Running()->Clear();
-    try {
-      for (const QString& id : {QStringLiteral("..ПанельПеред"), applied_.PanelScriptId,
-                                QStringLiteral("..ПанельПосле")})
-        app->RunScript(host, id);
-      host->SetVisible(host->ControlCount() > 0 && ViewClientAction->Checked());
-    } catch (const EAbort&) {
-    } catch (const std::exception& e) {
-      orvmsg::ShowException(QStringLiteral("Ошибка загрузки панели:"), &e);
+    int errorLine = -1;
+    {
+      TCursorScope cursor(crHourGlass);
+      app->Running()->Clear();
+      try {
+        RequireScript(app, applied_.PanelScriptId);
+        for (const QString& id : {QStringLiteral("..ПанельПеред"), applied_.PanelScriptId,
+                                  QStringLiteral("..ПанельПосле")}) {
+          app->RunScript(host, id);
+          // The next script's run sets the line anew: keep the one of the failure.
+          if (errorLine < 0 && app->Running()->Count() > 0) errorLine = app->ErrorLine();
+        }
+        host->SetVisible(host->ControlCount() > 0 && ViewClientAction->Checked());
+      } catch (const EAbort&) {
+      } catch (const std::exception& e) {
+        host->SetVisible(host->ControlCount() > 0 && ViewClientAction->Checked());
+        orvmsg::ShowException(QStringLiteral("Ошибка загрузки панели:"), &e);
+      }
     }
+    HandOverScriptErrors(app, errorLine);
   }
   if (hasClient) {
     app->Running()->Clear();
     try {
+      RequireScript(app, applied_.ScriptId);
       app->RunScript(root, applied_.ScriptId);
       if (contents != nullptr)
         contents->SetVisible(contents->ControlCount() > 0 && ViewClientAction->Checked());
@@ -308,8 +321,35 @@ bool TObjDM::RefreshPanels(TDataSet* dataSet, bool apply) {
     } catch (const std::exception& e) {
       orvmsg::ShowException(QStringLiteral("Ошибка загрузки панели:"), &e);
     }
+    HandOverScriptErrors(app, app->ErrorLine());
   }
   return true;
+}
+
+void TObjDM::RequireScript(TOrvApp* app, const QString& id) {
+  // A missing script would leave the node silently empty.
+  if (!app->HasScript(id))
+    throw Exception(QStringLiteral("Сценарий \"%1\" не найден").arg(id));
+}
+
+void TObjDM::HandOverScriptErrors(TOrvApp* app, int line) {
+  TStringList* running = app->Running();
+  if (running->Count() == 0) return;
+  const int last = running->Count() - 1;
+  const QString id = running->Strings(last);
+  TObject* object = running->Objects(last);
+  TMainForm* main = orvmainf::MainForm();
+  if (main == nullptr) return;
+  // Opening the panel is for those who may edit scripts; an installation without it (or a
+  // user without designer rights) has seen the error box already.
+  if (!main->HasSetupPanel() && !orvcls::AdminMode) return;
+  try {
+    // The application counts lines from 0, the panel from 1.
+    if (auto* ops = dynamic_cast<SetupPanelOps*>(main->GetSetupPanel()))
+      ops->ShowScript(id, line >= 0 ? line + 1 : 0, object);
+  } catch (const std::exception& e) {
+    orvmsg::ShowException(QString(), &e);
+  }
 }
 
 bool TObjDM::RefreshOwnPanels(bool apply) {

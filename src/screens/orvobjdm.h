@@ -13,6 +13,7 @@ class TOrvDataSource;
 class TField;
 class TWinControl;
 class TCustomForm;
+class TOrvApp;
 
 struct TClientPanelIdents {
   QString ObjListId;
@@ -76,6 +77,9 @@ class TObjDM : public TActionDM {
   void ClearContents(TComponent* area);
   TWinControl* EnsurePanelHost();
   void RunPanels(TComponent* root);
+  static void RequireScript(TOrvApp* app, const QString& id);
+  // The script that failed last, with its line, goes to the main window's setup panel.
+  static void HandOverScriptErrors(TOrvApp* app, int line);
   bool ListViewed() const;
 
   qint64 ownerControl_ = 0;

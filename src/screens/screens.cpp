@@ -6,6 +6,8 @@
 #include "orvactionfr.h"
 #include "orvbrowf.h"
 #include "orvbrowfr.h"
+#include "orvcompdm.h"
+#include "orvsetupfr.h"
 #include "orvdm.h"
 #include "orvmdm.h"
 #include "orvobjdm.h"
@@ -37,14 +39,18 @@ void Initialize() {
                    TOrvDataModule::StaticClass(), TActionDM::StaticClass(),
                    TActionFrame::StaticClass(), TToolFrame::StaticClass(),
                    TTabFrame::StaticClass(), TObjDM::StaticClass(),
-                   TTreeDM::StaticClass()});
+                   TTreeDM::StaticClass(), TCompDM::StaticClass(),
+                   TClientFrame::StaticClass(), TClientForm::StaticClass(),
+                   TSetupPanel::StaticClass()});
   // Scripts name these.
   orvcls::RegisterClasses({TBaseForm::StaticClass(), TBrowForm::StaticClass(),
                            TUtilForm::StaticClass(), TOrvDataModule::StaticClass(),
                            TActionDM::StaticClass(), TActionFrame::StaticClass(),
                            TToolFrame::StaticClass(), TTabFrame::StaticClass(),
                            TCustomBrowFrame::StaticClass(), TBrowFrame::StaticClass(),
-                           TObjDM::StaticClass(), TTreeDM::StaticClass()});
+                           TObjDM::StaticClass(), TTreeDM::StaticClass(),
+                           TCompDM::StaticClass(), TClientFrame::StaticClass(),
+                           TClientForm::StaticClass(), TSetupPanel::StaticClass()});
   TBaseForm::RegisterMessages();
   TMainForm::RegisterMessages();
   TActionFrame::RegisterMessages();

@@ -50,6 +50,29 @@ TEST(DemoTree, ItemRightsPathAndTopSearch) {
   EXPECT_EQ(Scalar(*buh, "SELECT count(*) FROM дерево_потомки(200) WHERE \"ID\" = 230"), "1");
 }
 
+TEST(DemoTree, FindWalksTheMatchesInTreeOrderAndKeepsTheLastFilterForTheSession) {
+  REQUIRE_DEMO();
+  auto orv = Login("orv");
+  auto ids = [&](const QByteArray& args) {
+    return Scalar(*orv, "SELECT coalesce(string_agg(\"ID\"::text, ','), '') FROM дерево_элемент(" +
+                            args + ")");
+  };
+  const QByteArray books = "'\"NAME\" in (''Склады'', ''Товары'', ''Организации'')'";
+  struct Case {
+    QByteArray args, ids;
+  } cases[] = {
+      {"0, " + books + ", 0, NULL", "110,120,140"},  // first: every match, in tree order
+      {"110, NULL, 1, NULL", "120"},                 // next, by the session's last filter
+      {"140, NULL, 1, NULL", ""},                    // past the last: nothing
+      {"140, NULL, -1, NULL", "120"},                // previous
+      {"110, NULL, -1, NULL", ""},                   // before the first: nothing
+      {"120, 'typeid = 2', 1, NULL", "130"},         // a filter of its own comes first
+      {"120, NULL, NULL, NULL", "120"},              // no direction: the item itself
+      {"0, 'name = ''Склады''', NULL, NULL", "140"}, // the column named either way
+  };
+  for (const Case& c : cases) EXPECT_EQ(ids(c.args), c.ids) << c.args.toStdString();
+}
+
 TEST(DemoTree, MoveItemChecksRightsAndCycles) {
   REQUIRE_DEMO();
   auto orv = Login("orv"), gost = Login("gost");

@@ -1,0 +1,131 @@
+// Panel scripts that are missing or fail: the message, the tree stays usable, and for the
+// designer the setup panel shows the failing script at its line. A program of its own: the
+// client reads the stored scripts once per process, and these tests change them first.
+#include "controls/dbtreeview.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/pagecontrols.h"
+#include "screens/orvbrowf.h"
+#include "screens/orvbrowfr.h"
+#include "screens/orvmainf.h"
+#include "screens/orvsetupfr.h"
+#include "support/demo_db.h"
+#include "support/test_support.h"
+#include "support/ui_driver.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+using uidriver::TClient;
+
+namespace {
+
+// Runs a statement on this program's copy of the demo as the superuser.
+void Exec(const QString& sql) {
+  const QByteArray info =
+      QStringLiteral("host=%1 dbname=%2 user=%3")
+          .arg(testsupport::PgHost(), testsupport::DemoDatabase(), testsupport::PgUser())
+          .toUtf8();
+  PGconn* c = PQconnectdb(info.constData());
+  PGresult* r = PQexec(c, sql.toUtf8().constData());
+  const auto status = PQresultStatus(r);
+  EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+      << PQresultErrorMessage(r) << sql.toStdString();
+  PQclear(r);
+  PQfinish(c);
+}
+
+class ClientFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
+  }
+  TCustomBrowFrame* LogIn(const char* user) {
+    if (!client.Login(QString::fromUtf8(user), QString::fromUtf8(user))) return nullptr;
+    client.Drain();
+    frame = dynamic_cast<TCustomBrowFrame*>(client.Window()->ClientWindow(0));
+    return frame;
+  }
+  void Open(int id) {
+    frame->DBTreeView->SelectById(Variant(id));
+    client.Drain();
+  }
+  TClient client{uidriver::DemoTemplate()};
+  TCustomBrowFrame* frame = nullptr;
+};
+
+// Panel scripts of the demo's copy changed for one test, and put back.
+class BrokenPanels : public ClientFrame {
+ protected:
+  // Before the suite's first client starts: the client reads the scripts once.
+  static void SetUpTestSuite() {
+    if (testsupport::PgHost().isEmpty()) return;
+    Exec(
+        S("INSERT INTO setup_scripts VALUES ('..Сломанная', "
+          "E'.\\n:\\nprocedure T.P;\\nbegin\\n  Nowhere;\\nend;\\nbegin end;\\n:')"));
+    Exec(S("UPDATE items SET panelscriptid = '..Сломанная' WHERE id = 140"));
+    Exec(S("UPDATE items SET panelscriptid = '..НетТакой' WHERE id = 130"));
+  }
+  static void TearDownTestSuite() {
+    if (testsupport::PgHost().isEmpty()) return;
+    Exec(S("UPDATE items SET panelscriptid = NULL WHERE id IN (130, 140)"));
+    Exec(S("DELETE FROM setup_scripts WHERE rootid = '..Сломанная'"));
+  }
+  TComponent* PanelHost() {
+    return frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
+  }
+};
+
+TEST_F(BrokenPanels, AMissingPanelSaysSoAndTheTreeStaysUsable) {
+  ASSERT_NE(LogIn("buh"), nullptr);
+  Open(110);
+  ASSERT_NE(PanelHost()->FindComponent(QStringLiteral("Grid")), nullptr);
+  Open(130);
+  ASSERT_EQ(client.BoxTexts().size(), 1);
+  EXPECT_TRUE(client.BoxTexts()[0].contains(S("Ошибка загрузки панели:")));
+  EXPECT_TRUE(client.BoxTexts()[0].contains(S("..НетТакой")));
+  EXPECT_EQ(PanelHost()->FindComponent(QStringLiteral("Grid")), nullptr);  // released
+  EXPECT_EQ(frame->ChangeState(), TCustomBrowFrame::csIdle);
+  Open(120);
+  EXPECT_EQ(frame->GetItemID(), 120);
+  EXPECT_NE(PanelHost()->FindComponent(QStringLiteral("Grid")), nullptr);
+}
+
+TEST_F(BrokenPanels, AFailingPanelGoesToTheSetupPanelForTheDesignerOnly) {
+  ASSERT_NE(LogIn("buh"), nullptr);
+  Open(140);
+  EXPECT_FALSE(client.BoxTexts().isEmpty());           // the engine's own box
+  EXPECT_EQ(client.Window()->ClientWindowCount(), 1);  // no setup panel opened for buh
+  EXPECT_FALSE(orvmainf::MainForm()->HasSetupPanel());
+  EXPECT_EQ(frame->ChangeState(), TCustomBrowFrame::csIdle);
+}
+
+TEST_F(BrokenPanels, TheSetupPanelShowsTheFailingScriptAtItsLine) {
+  ASSERT_NE(LogIn("orv"), nullptr);
+  Open(140);
+  EXPECT_FALSE(client.BoxTexts().isEmpty());
+  TMainForm* main = orvmainf::MainForm();
+  ASSERT_TRUE(main->HasSetupPanel());
+  auto* panel = dynamic_cast<TSetupPanel*>(main->GetSetupPanel());
+  ASSERT_NE(panel, nullptr);
+  // The panel marks the line of the unknown name, counted in the whole script.
+  EXPECT_EQ(panel->MarkedLine(), 5);
+  EXPECT_EQ(panel->Title(), S("Сценарий ..Сломанная, строка 5"));
+  EXPECT_EQ(panel->Text().split(QLatin1Char('\n')).value(4).trimmed(), S("Nowhere;"));
+  EXPECT_EQ(client.Window()->ClientWindowCount(), 2);  // the panel's own tab
+  client.SavePng(testsupport::TempFolder() + QStringLiteral("/setup-panel.png"));
+  // The first tab is still usable, and its drop menu now offers the project items.
+  EXPECT_EQ(frame->ChangeState(), TCustomBrowFrame::csIdle);
+  Open(120);
+  EXPECT_EQ(frame->GetItemID(), 120);
+  frame->TreeDragDropMenuPopup(nullptr);
+  auto* node = dynamic_cast<TMenuItem*>(frame->FindComponent(QStringLiteral("NodeToProjectMI")));
+  ASSERT_NE(node, nullptr);
+  EXPECT_TRUE(node->Visible());
+  EXPECT_FALSE(node->Enabled());  // this panel keeps no project
+  // Closing the panel's tab lets the main window go without it.
+  client.Window()->PageControl->Pages(1)->Free();
+  client.Drain();
+  EXPECT_FALSE(main->HasSetupPanel());
+}
+
+}  // namespace
