@@ -1,6 +1,8 @@
 #include "grids.h"
 
+#include "editmask.h"
 #include "gridwidget.h"
+#include "maskedit.h"
 
 #include <algorithm>
 
@@ -515,10 +517,24 @@ void TCustomGrid::SetEditorMode(bool v) {
     HideEditor();
 }
 
+namespace {
+
+// The editor's text for a cell text, and back: unchanged without a mask.
+QString EditTextOf(const QString& mask, const QString& text) {
+  return mask.isEmpty() ? text : TEditMask(mask).EditTextFromText(text);
+}
+
+QString CellTextOf(const QString& mask, const QString& editText) {
+  return mask.isEmpty() ? editText : TEditMask(mask).TextFromEditText(editText);
+}
+
+}  // namespace
+
 void TCustomGrid::ShowEditor() {
   if (editorMode_ || !CanEditShow()) return;
   editorMode_ = true;
-  editText_ = GetEditText(col_, row_);
+  editMask_ = GetEditMask(col_, row_);
+  editText_ = EditTextOf(editMask_, GetEditText(col_, row_));
   editModified_ = false;
   UpdateEditor();
   InvalidateCell(col_, row_);
@@ -539,12 +555,24 @@ void TCustomGrid::EditorTextChanged(const QString& text) {
   }
   editText_ = text;
   editModified_ = true;
-  SetEditText(col_, row_, text);
+  SetEditText(col_, row_, CellTextOf(editMask_, text));
 }
 
 bool TCustomGrid::EditorKeyPress(QChar ch) {
   if (!editorMode_ || !CanEditModify()) return false;
   if (!CanAcceptKey(ch)) return false;
+  if (!editMask_.isEmpty()) {
+    // Typing fills the first blank position that takes input.
+    const TEditMask mask(editMask_);
+    QString t = editText_.size() == mask.Length() ? editText_ : mask.EmptyEditText();
+    int pos = mask.NextInput(0);
+    while (pos >= 0 && t[pos] != mask.Blank()) pos = mask.NextInput(pos + 1);
+    const QChar c = pos >= 0 ? mask.Accept(pos, ch) : QChar();
+    if (c.isNull()) return false;
+    t[pos] = c;
+    EditorTextChanged(t);
+    return true;
+  }
   const int maxLength = GetMaxLength();
   if (maxLength > 0 && editText_.size() >= maxLength) return false;
   EditorTextChanged(editText_ + ch);
@@ -553,8 +581,10 @@ bool TCustomGrid::EditorKeyPress(QChar ch) {
 
 void TCustomGrid::CommitEditor() {
   if (!editorMode_) return;
+  if (editModified_ && !editMask_.isEmpty() && TEditMask(editMask_).FirstMissing(editText_) >= 0)
+    throw EDBEditError(QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
   const bool modified = editModified_;
-  const QString text = editText_;
+  const QString text = CellTextOf(editMask_, editText_);
   editModified_ = false;
   if (!options_.Contains(goAlwaysShowEditor)) HideEditor();
   if (modified) CommitEditText(col_, row_, text);
@@ -580,7 +610,7 @@ void TCustomGrid::KeyDown(quint16& key, TShiftState shift) {
   if (editorMode_) {
     switch (key) {
       case VK_ESCAPE:
-        editText_ = GetEditText(col_, row_);
+        editText_ = EditTextOf(editMask_, GetEditText(col_, row_));
         editModified_ = false;
         HideEditor();
         key = 0;

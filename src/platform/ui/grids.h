@@ -147,13 +147,17 @@ class TCustomGrid : public TCustomControl {
   void ShowEditor();
   void HideEditor();
   // The text in the editor and whether the user changed it since it was shown.
+  // With an edit mask the text is the mask's edit text: literals and blanks in place.
   const QString& EditorText() const { return editText_; }
   bool EditorModified() const { return editModified_; }
+  // The mask of the cell being edited (GetEditMask when the editor was shown), or empty.
+  const QString& EditorMask() const { return editMask_; }
   // Text typed or pasted into the editor: every change reaches SetEditText.
   void EditorTextChanged(const QString& text);
   // A character typed into the editor: false when the filter or the length refused it.
   virtual bool EditorKeyPress(QChar ch);
-  // Ends editing; the text reaches CommitEditText when it was modified.
+  // Ends editing; the text reaches CommitEditText when it was modified. A masked text with a
+  // required position left blank raises EDBEditError and the editor stays.
   void CommitEditor();
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool v) { readOnly_ = v; }
@@ -269,6 +273,7 @@ class TCustomGrid : public TCustomControl {
   bool editModified_ = false;
   bool readOnly_ = false;
   QString editText_;
+  QString editMask_;
   int sizingIndex_ = -1;
   int sizingStart_ = 0;
   int sizingOrigin_ = 0;

@@ -1,8 +1,10 @@
 #include "gridwidget.h"
 
+#include "editmask.h"
 #include "grids.h"
 #include "widgetbridge.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QLineEdit>
@@ -24,9 +26,64 @@ int ActionCode(int action) {
   }
 }
 
+// The in-cell editor. With an edit mask it places each typed character at the next position
+// that takes input and blanks positions on Backspace and Delete, as the masked edit does,
+// reporting each change as an edit of the user's.
 class TGridLineEdit : public TBridge<QLineEdit> {
  public:
   using TBridge<QLineEdit>::TBridge;
+  void SetMask(const QString& mask) {
+    if (mask != maskText_) {
+      maskText_ = mask;
+      mask_ = TEditMask(mask);
+    }
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (mask_.IsEmpty() || isReadOnly() || (e->modifiers() & Qt::ControlModifier)) {
+      TBridge<QLineEdit>::keyPressEvent(e);
+      return;
+    }
+    QString t = text().size() == mask_.Length() ? text() : mask_.EmptyEditText();
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    const int length = hasSelectedText() ? int(selectedText().size()) : 0;
+    if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
+      const bool back = e->key() == Qt::Key_Backspace;
+      const int pos = mask_.NextInput(back ? start - 1 : start, back);
+      if (pos >= 0) {
+        t[pos] = mask_.Blank();
+        Apply(t, back ? pos : start);
+      }
+      return;
+    }
+    const QString typed = e->text();
+    if (typed.isEmpty() || typed[0].unicode() < 32) {
+      TBridge<QLineEdit>::keyPressEvent(e);
+      return;
+    }
+    // Typing over a selection blanks it first.
+    for (int i = start; i < start + length && i < mask_.Length(); ++i)
+      if (!mask_.IsLiteral(i)) t[i] = mask_.Blank();
+    const int pos = mask_.NextInput(start);
+    const QChar c = pos >= 0 ? mask_.Accept(pos, typed[0]) : QChar();
+    if (c.isNull()) {
+      if (length > 0) Apply(t, start);
+      return;
+    }
+    t[pos] = c;
+    const int next = mask_.NextInput(pos + 1);
+    Apply(t, next >= 0 ? next : pos + 1);
+  }
+
+ private:
+  void Apply(const QString& t, int cursor) {
+    setText(t);
+    setCursorPosition(cursor);
+    emit textEdited(t);
+  }
+  QString maskText_;
+  TEditMask mask_;
 };
 
 }  // namespace
@@ -161,7 +218,10 @@ void SyncEditor(TCustomGrid* grid, QWidget* widget) {
   e->setGeometry(r.ToQRect());
   if (e->text() != grid->EditorText()) e->setText(grid->EditorText());
   e->setFont(grid->Font()->ToQFont());
-  e->setMaxLength(grid->GetMaxLength() > 0 ? grid->GetMaxLength() : 32767);
+  if (auto* line = dynamic_cast<TGridLineEdit*>(e)) line->SetMask(grid->EditorMask());
+  e->setMaxLength(!grid->EditorMask().isEmpty() ? 32767
+                  : grid->GetMaxLength() > 0    ? grid->GetMaxLength()
+                                                : 32767);
   e->setEchoMode(grid->GetPasswordChar().isNull() ? QLineEdit::Normal : QLineEdit::Password);
   e->setReadOnly(!grid->CanEditModify());
   if (!e->isVisible()) {

@@ -1,6 +1,8 @@
 #include "platform/ui/gridwidget.h"
 #include "platform/ui/grids.h"
+#include "platform/ui/maskedit.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -251,6 +253,58 @@ TEST(Grid, EditorLifeCycle) {
   EXPECT_EQ(g->EditorText(), "t15");
 }
 
+// A cell with an edit mask: the editor shows literals and blanks, typing fills the positions
+// that take input (the filter still applies), the cell gets the text as the mask keeps it, and
+// a required position left blank keeps the editor open with the masked edit's message.
+class TMaskGrid : public TLogGrid {
+ public:
+  QString Mask;
+
+ protected:
+  QString GetEditMask(int, int) override { return Mask; }
+  QString GetEditText(int, int) override { return QString(); }
+  int GetMaxLength() override { return 0; }
+};
+
+TEST(Grid, MaskedEditor) {
+  for (auto [mask, committed] : {std::pair{"00.00.0000;1;_", "12.03.2024"},
+                                 std::pair{"00.00.0000;0;_", "12032024"}}) {
+    SCOPED_TRACE(mask);
+    TMaskGrid g;
+    g.Mask = QString::fromLatin1(mask);
+    g.SetColCount(3);
+    g.SetRowCount(3);
+    g.SetBounds(0, 0, 300, 200);
+    g.SetOptions(g.Options() + TGridOptions{goEditing});
+    g.ShowEditor();
+    ASSERT_TRUE(g.EditorMode());
+    EXPECT_EQ(g.EditorText(), "__.__.____");
+    EXPECT_FALSE(g.EditorKeyPress('x')) << "a letter where a digit goes";
+    for (QChar c : QStringLiteral("12"))
+      EXPECT_TRUE(g.EditorKeyPress(c));
+    EXPECT_EQ(g.EditorText(), "12.__.____");
+    quint16 key = VK_RETURN;
+    EXPECT_THROW(g.KeyDown(key, {}), EDBEditError);
+    EXPECT_TRUE(g.EditorMode()) << "the editor stays for the missing digits";
+    for (QChar c : QStringLiteral("032024"))
+      EXPECT_TRUE(g.EditorKeyPress(c));
+    EXPECT_FALSE(g.EditorKeyPress('9')) << "every position is filled";
+    g.Log.clear();
+    key = VK_RETURN;
+    g.KeyDown(key, {});
+    EXPECT_FALSE(g.EditorMode());
+    EXPECT_EQ(g.Log, QStringList{QStringLiteral("commit ") + QString::fromLatin1(committed)});
+
+    // Escape brings back the cell's own text, in the mask.
+    g.ShowEditor();
+    g.EditorKeyPress('7');
+    key = VK_ESCAPE;
+    g.KeyDown(key, {});
+    g.ShowEditor();
+    EXPECT_EQ(g.EditorText(), "__.__.____");
+  }
+}
+
 TEST(Grid, MouseSizesAndMovesColumns) {
   auto g = MakeGrid();
   g->SetOptions(g->Options() + TGridOptions{goColSizing, goColMoving});
@@ -268,6 +322,36 @@ TEST(Grid, MouseSizesAndMovesColumns) {
   EXPECT_EQ(g->Log.last(), "moved 2->4");
   EXPECT_EQ(g->ColWidths(4), 70);  // the width went with its column
   EXPECT_EQ(g->ColWidths(2), 50);
+}
+
+// Keys typed into the line editor of a masked cell go where the mask places them.
+TEST(GridWidget, MaskedTypingFillsTheMask) {
+  TMaskGrid grid;
+  grid.Mask = QStringLiteral("00.00.0000;1;_");
+  grid.SetColCount(3);
+  grid.SetRowCount(3);
+  grid.SetBounds(0, 0, 300, 200);
+  grid.SetOptions(grid.Options() + TGridOptions{goEditing});
+  auto* area = dynamic_cast<QAbstractScrollArea*>(grid.Widget());
+  ASSERT_NE(area, nullptr);
+  area->show();
+  QApplication::processEvents();
+  grid.ShowEditor();
+  auto* edit = dynamic_cast<QLineEdit*>(gridwidget::EditorWidget(area));
+  ASSERT_NE(edit, nullptr);
+  edit->setCursorPosition(0);
+  auto press = [&](int key, const QString& text) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(edit, &e);
+  };
+  for (QChar c : QStringLiteral("1203"))
+    press(Qt::Key_0 + (c.unicode() - '0'), QString(c));
+  press(Qt::Key_A, QStringLiteral("a"));  // refused: a digit goes here
+  EXPECT_EQ(edit->text(), "12.03.____");
+  EXPECT_EQ(grid.EditorText(), "12.03.____");
+  press(Qt::Key_Backspace, QString());
+  EXPECT_EQ(grid.EditorText(), "12.0_.____");
+  EXPECT_EQ(edit->cursorPosition(), 4);
 }
 
 TEST(StringGridWidget, FollowsTheCore) {
