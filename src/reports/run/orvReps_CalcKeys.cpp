@@ -140,6 +140,14 @@ void KeyNumberingAfter(TRepsRun& run) {
   TRunCalcFields::TNumberingDraft& d = calc.Numbering;
   if (d.Formula.isEmpty()) d.Formula = NumberingFormula(d);
   AddCalcField(run, calc, *R(run).CurPart, d.Name, d.TypeWord, d.Formula, d.RowKind);
+  // A row's number in its group exists once the group has broken and the row is counted:
+  // earlier (stage 2, where a numbering of all rows would go) the first row of every group
+  // took the last number of the group before it.
+  TRunCalcFields::TFieldDef& f = calc.Fields.back();
+  if (f.Stage != 1) {
+    f.Stage = 1;
+    R(run).CurPart->CalcStage1Used = true;
+  }
   const QString ref = QStringLiteral("@.") + d.Name;
   calc.NumberingList += ref + QLatin1Char(',');
   calc.NumberingCols.push_back(

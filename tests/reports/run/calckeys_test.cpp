@@ -15,7 +15,7 @@ TEST_F(RunTest, NumberingKeysBuildTheirFormulas) {
     int stage;
   } cases[] = {
       {"-PP 0", "PP0", "ExistPP(0)", ftInteger, 1},
-      {"-PP 1 FORROWS All", "PP1", "PP(1)", ftInteger, 2},
+      {"-PP 1 FORROWS All", "PP1", "PP(1)", ftInteger, 1},
       {"-PP 1 LEADZERO 3", "PP1", "LeadZero(3,ExistPP(1))", ftString, 1},
       {"-GP 1", "GP1", "IntToStr(ExistGP(1))+'.'+IntToStr(ExistPP(1))", ftString, 1},
       {"-GP 1,2 FORROWS Visible", "GP12", "IntToStr(VisibleGP(1))+'.'+IntToStr(VisiblePP(2))",
@@ -129,4 +129,21 @@ TEST_F(RunTest, AutoWidthStateAndCalculatedColumnsReachTheColumns) {
   EXPECT_TRUE(html.contains(">20<")) << html.toStdString();
   EXPECT_TRUE(html.contains(">30<"));
   EXPECT_TRUE(html.contains(">5\r\n")) << html.toStdString();  // the last cell of its row
+}
+
+// Every kind of row numbering counts the rows of each group from 1 when every row exists and
+// shows: a numbering of all rows once gave the first row of a group the last number of the
+// group before it (0 for the very first).
+TEST_F(ReportFileTest, NumberingsCountEachGroupFromOne) {
+  const QString data = QStringLiteral(
+      "-REPQ \"\" FIELDS \"GRP, NAME\" VALS \"a,x\" VALS \"a,y\" VALS \"b,z\" VALS \"b,w\" "
+      "VALS \"b,v\" -GROUPBY GRP ");
+  for (const char* kind : {"", "FORROWS All", "FORROWS Exist", "FORROWS Visible"}) {
+    const QByteArray text =
+        BuildReport(QStringLiteral("TEXT"), data + QStringLiteral("-PP 1 ") + kind);
+    QList<int> numbers;
+    for (const QByteArray& line : text.split('\n'))
+      if (!line.trimmed().isEmpty()) numbers << line.trimmed().split(' ').first().toInt();
+    EXPECT_EQ(numbers, (QList<int>{1, 2, 1, 2, 3})) << kind << "\n" << text.toStdString();
+  }
 }
