@@ -24,7 +24,8 @@ TRepsData* DataOf(const TFormatCommand& c) { return static_cast<TRepsData*>(c.Da
 // Cross-case columns are found again at every run: their values move between cases.
 constexpr qint32 kCrossCaseKind = 3;
 
-void FieldText(TFormatCommand& c, const TRepsField& field) {
+// Qualifiers format with the run's settings (SEPARATORDECIMAL and the like).
+void FieldText(TFormatCommand& c, const TRepsField& field, const TFormatSettings& fs) {
   if (c.WantInt) {
     c.IntResult = field.GetAsInteger();
     return;
@@ -32,7 +33,7 @@ void FieldText(TFormatCommand& c, const TRepsField& field) {
   const QString& qualifier = c.Args[4];
   if (!qualifier.isEmpty() && !field.GetIsNull()) {
     if (IsFraction(field.DataType)) {
-      c.ResultText = FormatFloat(qualifier, field.GetAsFloat());
+      c.ResultText = FormatFloat(qualifier, field.GetAsFloat(), fs);
       return;
     }
     if (IsDateTime(field.DataType)) {
@@ -43,7 +44,7 @@ void FieldText(TFormatCommand& c, const TRepsField& field) {
   c.ResultText = field.GetAsString();
 }
 
-void CachedText(TFormatCommand& c, const Variant& v, int compareKind) {
+void CachedText(TFormatCommand& c, const Variant& v, int compareKind, const TFormatSettings& fs) {
   if (v.IsNull() || v.IsEmpty()) {
     c.ResultText.clear();
     c.IntResult = 0;
@@ -56,7 +57,7 @@ void CachedText(TFormatCommand& c, const Variant& v, int compareKind) {
   }
   const QString& qualifier = c.Args[4];
   if (!qualifier.isEmpty() && compareKind == varDouble)
-    c.ResultText = FormatFloat(qualifier, v.ToDouble());
+    c.ResultText = FormatFloat(qualifier, v.ToDouble(), fs);
   else if (!qualifier.isEmpty() && compareKind == varDate)
     c.ResultText = FormatDateTime(qualifier, StrToDateTime(text));
   else
@@ -64,7 +65,7 @@ void CachedText(TFormatCommand& c, const Variant& v, int compareKind) {
 }
 
 // A field's text as the data path gives it, from a column's value.
-void ColumnFieldText(TFormatCommand& c, const Variant& v) {
+void ColumnFieldText(TFormatCommand& c, const Variant& v, const TFormatSettings& fs) {
   if (v.IsNull() || v.IsEmpty()) {
     c.ResultText.clear();
     c.IntResult = 0;
@@ -76,7 +77,7 @@ void ColumnFieldText(TFormatCommand& c, const Variant& v) {
   }
   const QString& qualifier = c.Args[4];
   if (!qualifier.isEmpty() && v.VType() == varDouble)
-    c.ResultText = FormatFloat(qualifier, v.ToDouble());
+    c.ResultText = FormatFloat(qualifier, v.ToDouble(), fs);
   else if (!qualifier.isEmpty() && v.VType() == varDate)
     c.ResultText = FormatDateTime(qualifier, v.ToDouble());
   else
@@ -114,7 +115,7 @@ void TRunFieldAccess::FieldValue(TFormatCommands& f, TFormatCommand& c) {
   // A tail at a group break reads the part's own fields from the columns, which hold the
   // closing group's values; its data objects already stand on the next group's record.
   if (dataPath && rf_.BreakTails && !c.OtherData && c.Args[5].isEmpty())
-    if (TCol* col = FindColumn(c)) return ColumnFieldText(c, *col->ValueTarget);
+    if (TCol* col = FindColumn(c)) return ColumnFieldText(c, *col->ValueTarget, rf_.Format);
   if (dataPath) {
     if (!c.DataSet) RaiseRepsError(rf_, recNoAlias, {alias, c.Args[2]}, false);
     if (!c.Args[5].isEmpty())
@@ -140,7 +141,7 @@ void TRunFieldAccess::RecordValue(TFormatCommands&, TFormatCommand& c) {
   TRepsField* field =
       c.FieldBound ? static_cast<TRepsField*>(c.BoundField) : DataOf(c)->FindField(c.Args[2]);
   if (!field) RaiseRepsError(rf_, recNoFieldInFmtStr, {c.Args[2]}, false);
-  FieldText(c, *field);
+  FieldText(c, *field, rf_.Format);
 }
 
 void TRunFieldAccess::LookupByKey(TFormatCommands& f, TFormatCommand& c) {
@@ -153,7 +154,7 @@ void TRunFieldAccess::LookupByKey(TFormatCommands& f, TFormatCommand& c) {
     if (res < 0) RaiseRepsError(rf_, recNoFieldInFmtStr, {c.Args[2]}, false);
     Variant v;
     if (!cash.Lookup(keyName, keyValue, c.Args[2], v)) return NotFound(c);
-    return CachedText(c, v, cash.CompareKinds[res]);
+    return CachedText(c, v, cash.CompareKinds[res], rf_.Format);
   }
   TRepsField* key =
       c.BoundKeyField ? static_cast<TRepsField*>(c.BoundKeyField) : data.FindField(keyName);

@@ -49,18 +49,20 @@ TEST_F(RunTest, RunOptionKeys) {
 }
 
 // The run's separators reach the numbers the report prints, its totals included, with and
-// without a number format; the flat-ODS value of a cell stays a number with ".".
+// without a number format, and a field's format in a text; the flat-ODS value of a cell stays
+// a number with ".".
 TEST_F(ReportFileTest, SeparatorsShapeThePrintedNumbers) {
   const QString data = QStringLiteral(
       "-REPQ \"\" FIELDS \"NAME, AMOUNT f, PLAIN f\" VALS \"a,1234.5,0.25\" VALS \"b,2000,1\" "
       "-FLOAT AMOUNT \"#,##0.00\" -WIDTH AMOUNT 12 -WIDTH PLAIN 8 -TAIL -TOTAL AMOUNT Sum "
-      "-TOTAL PLAIN Sum ");
+      "-TOTAL PLAIN Sum -HEAD HIDE TEXTS \"first [*0.000:A.PLAIN]\" \"\" ");
   const QByteArray text = BuildReport(
       QStringLiteral("TEXT"), QStringLiteral("-SEPARATORDECIMAL , -SEPARATORTHOUSAND _ ") + data);
   EXPECT_TRUE(text.contains("1_234,50")) << text.toStdString();
   EXPECT_TRUE(text.contains("3_234,50")) << text.toStdString();
   EXPECT_TRUE(text.contains("0,25")) << text.toStdString();
   EXPECT_TRUE(text.contains("1,25")) << text.toStdString();
+  EXPECT_TRUE(text.contains("first 0,250")) << text.toStdString();  // a field's own format
   // The same report without the keys: the program's own separators.
   const QByteArray plain = BuildReport(QStringLiteral("TEXT"), data);
   EXPECT_TRUE(plain.contains("1 234.50")) << plain.toStdString();
