@@ -17,6 +17,21 @@ int RowsIn(TRepType type, const QString& text) {
   return orvReps_Values::RowCountOfMarkup(type == rtFlatODS, text);
 }
 
+// Counting scans the text: only when the page's count, or page 1's frozen or print-title
+// rows, read it.
+bool RowsWanted(const TDocRun& run, int page) {
+  if (run.CountsRows) return true;
+  if (page != 0) return false;
+  const TTitleRowCounts& t = run.TitleRows;
+  return t.Freeze.Area != saNone ||
+         (run.Part->RepType == rtHExcel &&
+          (t.TitleStart.Area != saNone || t.TitleEnd.Area != saNone));
+}
+
+int RowsIn(const TDocRun& run, int page, const QString& text) {
+  return RowsWanted(run, page) ? RowsIn(run.Part->RepType, text) : 0;
+}
+
 // Columns printed on the page take the cell properties of a block; the rest keep theirs.
 void UseProps(TDocRun& run, int page, TCellProp TCol::*props) {
   TCols& cols = *run.Part->Cols;
@@ -72,7 +87,7 @@ void WriteLevelRow(TDocRun& run, int page, TVirRow* row, bool hidden, int outlin
   row->Write(text);
   MarkTitleRows(run, page, text);
   run.Pages->AddOutput(page, text, okContent);
-  CountRowsN(run, page, RowsIn(run.Part->RepType, text));
+  CountRowsN(run, page, RowsIn(run, page, text));
 }
 
 int LevelOutline(const TGroupBy& g, int level) { return g.HasOutline ? level : 0; }
@@ -127,7 +142,7 @@ void TotalsRow(TDocRun& run, int level, int page, bool hidden) {
   r.TotalRow->Write(text);
   MarkTitleRows(run, page, text);
   run.Pages->AddOutput(page, text, okContent);
-  CountRowsN(run, page, RowsIn(run.Part->RepType, text));
+  CountRowsN(run, page, RowsIn(run, page, text));
   RestoreBodyProps(run);
 }
 
@@ -303,7 +318,7 @@ int WriteTitleText(TDocRun& run, int page, const TAreaText& t, bool hidden) {
     slot.TitleRow->NoColSpan = false;
     MarkTitleRows(run, page, text);
     run.Pages->AddOutput(page, text, okArea);
-    return RowsIn(run.Part->RepType, text);
+    return RowsIn(run, page, text);
   }
   QString text = t.Text;
   const TRepType type = run.Part->RepType;
@@ -311,7 +326,7 @@ int WriteTitleText(TDocRun& run, int page, const TAreaText& t, bool hidden) {
     orvReps_Values::AddRowOutline(text, 0, true);
   MarkTitleRows(run, page, text);
   run.Pages->AddOutput(page, text, okArea);
-  return RowsIn(type, text);
+  return RowsIn(run, page, text);
 }
 
 void WriteGroupHead(TDocRun& run, int level, bool force, bool head) {
@@ -422,7 +437,8 @@ void WriteBodyRow(TDocRun& run, bool hidden) {
     row.Write(text);
     MarkTitleRows(run, p, text);
     run.Pages->AddOutput(p, text, okContent);
-    const int rows = RowsIn(run.Part->RepType, text);
+    const int rows = run.CountsAllRows && p == 0 ? RowsIn(run.Part->RepType, text)
+                                                 : RowsIn(run, p, text);
     CountRowsN(run, p, rows);
     if (run.CountsAllRows && p == 0) run.TotalRows += rows;
     RestoreBodyProps(run);

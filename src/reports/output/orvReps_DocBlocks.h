@@ -141,7 +141,7 @@ void WriteGroupHead(TDocRun& run, int level, bool force, bool head);
 void WriteGroupTail(TDocRun& run, int level, bool tail);
 // hidden: the row is written hidden.
 void WriteBodyRow(TDocRun& run, bool hidden);
-// The table rows written (a line of text output is one).
+// The table rows written (a line of text output is one); 0 when nothing counts them.
 int WriteTitleText(TDocRun& run, int page, const TAreaText& text, bool hidden);
 void TableOpen(TDocRun& run, int page);
 // The same with the sheet columns of another page: a page's first table replayed on page 1.

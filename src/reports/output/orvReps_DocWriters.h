@@ -20,6 +20,9 @@ QString TableClose();
 QByteArray EncodeLine(const QString& line, bool markup, bool dos);
 // The same, appended to bytes.
 void AppendEncodedLine(QByteArray& bytes, const QString& line, bool markup, bool dos);
+// A flat-ODS line in UTF-8; control characters XML does not admit (all but TAB, CR, LF) and
+// lone surrogates become "?".
+void AppendXmlLine(QByteArray& bytes, const QString& line);
 // UPPER/LOWER (caseMode 1 / -1): text output maps whole lines; markup keeps its tags and
 // entity references, RTF its control words, control symbols and group braces.
 QString MapCase(const QString& line, int caseMode, TRepType type);

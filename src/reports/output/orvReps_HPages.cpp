@@ -61,12 +61,7 @@ void TRepLines::InsertHeadLine(const QString& text) {
 void TRepLines::Encode(QByteArray& into, const TRepLine& line) const {
   if (utf8_) {
     // XML admits no control character but TAB, CR and LF: any other would lose the file.
-    QString t = line.Text;
-    for (QChar& c : t)
-      if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r') &&
-          c != QLatin1Char('\n'))
-        c = QLatin1Char('?');
-    into += t.toUtf8();
+    orvReps_DocWriters::AppendXmlLine(into, line.Text);
   } else if (rtf_) {
     // RTF carries any character as a signed 16-bit \u with "?" for readers without it.
     const TCodePage page = dos_ ? TCodePage::Cp866 : TCodePage::Cp1251;

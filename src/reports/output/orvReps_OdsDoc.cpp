@@ -2,6 +2,7 @@
 
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/orvReps_DocWriters.h"
 #include "reports/output/orvReps_Output.h"
 #include "reports/output/orvReps_Styles.h"
 
@@ -85,6 +86,40 @@ QString HeaderFooterStyle(const char* name, const char* side, bool present, qint
 }
 
 }  // namespace
+
+void AppendXmlLine(QByteArray& bytes, const QString& line) {
+  // Every line of a sheet comes here: one pass into room for the longest encoding.
+  const qsizetype start = bytes.size(), n = line.size();
+  bytes.resize(start + 3 * n);
+  char* out = bytes.data() + start;
+  const char16_t* s = reinterpret_cast<const char16_t*>(line.constData());
+  for (qsizetype i = 0; i < n; ++i) {
+    char32_t c = s[i];
+    if (c < 0x80) {
+      *out++ = c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n' ? '?' : char(c);
+      continue;
+    }
+    if (c < 0x800) {
+      *out++ = char(0xC0 | (c >> 6));
+      *out++ = char(0x80 | (c & 0x3F));
+      continue;
+    }
+    if (QChar::isSurrogate(c)) {
+      if (!QChar::isHighSurrogate(c) || i + 1 >= n || !QChar::isLowSurrogate(s[i + 1])) {
+        *out++ = '?';
+        continue;
+      }
+      c = QChar::surrogateToUcs4(char16_t(c), s[++i]);
+      *out++ = char(0xF0 | (c >> 18));
+      *out++ = char(0x80 | ((c >> 12) & 0x3F));
+    } else {
+      *out++ = char(0xE0 | (c >> 12));
+    }
+    *out++ = char(0x80 | ((c >> 6) & 0x3F));
+    *out++ = char(0x80 | (c & 0x3F));
+  }
+  bytes.resize(out - bytes.data());
+}
 
 QString OdsMM(double twips) { return orvReps_Lib::FloatToStrDot(twips * 25.4 / 1440.0); }
 

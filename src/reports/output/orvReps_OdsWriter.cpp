@@ -96,15 +96,19 @@ void TOdsWriter::WriteFrameText(TRepsOutput& out, ITextMetrics*, QString& result
 namespace orvReps_CellWriters {
 
 void OdsEscape(QString& text, const QString& lineBreak) {
+  const auto escape = [&lineBreak](QString& p) {
+    // Read first: writing through a non-const iterator would copy every shared text.
+    for (qsizetype i = 0; i < p.size(); ++i) {
+      const char16_t c = p.constData()[i].unicode();
+      if (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') p[i] = QLatin1Char('?');
+    }
+    HtmlEscape(p, lineBreak, false);
+  };
+  // Most texts hold no markup at all: no split for them.
+  if (!text.contains(u'<')) return escape(text);
   static const QString br = QStringLiteral("<BR>");
   QStringList pieces = text.split(br, Qt::KeepEmptyParts, Qt::CaseInsensitive);
-  for (QString& p : pieces) {
-    for (QChar& c : p)
-      if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r') &&
-          c != QLatin1Char('\n'))
-        c = QLatin1Char('?');
-    HtmlEscape(p, lineBreak, false);
-  }
+  for (QString& p : pieces) escape(p);
   text = pieces.join(QStringLiteral("</text:p><text:p>"));
 }
 
@@ -118,38 +122,55 @@ void OdsCell(TRepsOutput& run, QString& out, const QString& text, const QString&
              QLatin1Char('"');
     out += QLatin1String("/>");
   }
-  out += QLatin1String("<table:table-cell");
+  // Appended piece by piece: every cell of a sheet comes here.
+  out += u"<table:table-cell";
   const QString& name = styles.FindCellStyle(props).Name;
-  if (name != QLatin1String("td"))
-    out += QLatin1String(" table:style-name=\"") + name + QLatin1Char('"');
+  if (name != QLatin1String("td")) {
+    out += u" table:style-name=\"";
+    out += name;
+    out += u'"';
+  }
   if (typed && props.ValueType != 0 && !run.NoTypedValues) {
-    const char* type = nullptr;
-    const char* attr = nullptr;
+    const char16_t* type = nullptr;
+    const char16_t* attr = nullptr;
     switch (props.ValueType) {
-      case 5: type = "boolean", attr = "office:boolean-value"; break;
-      case 6: type = "float", attr = "office:value"; break;
-      case 11: type = "date", attr = "office:date-value"; break;
+      case 5: type = u"boolean", attr = u"office:boolean-value"; break;
+      case 6: type = u"float", attr = u"office:value"; break;
+      case 11: type = u"date", attr = u"office:date-value"; break;
       default: break;
     }
     if (type) {
-      out += QLatin1String(" office:value-type=\"") + QLatin1String(type) + QLatin1Char('"');
+      out += u" office:value-type=\"";
+      out += type;
+      out += u'"';
       if (!props.ValueText.isEmpty()) {
-        QString v = props.ValueText;
-        XmlAttrEscape(v);
-        out += QLatin1Char(' ') + QLatin1String(attr) + QLatin1String("=\"") + v + QLatin1Char('"');
+        out += u' ';
+        out += attr;
+        out += u"=\"";
+        // Numbers, dates and truth values are the writer's own texts: nothing to escape.
+        out += props.ValueText;
+        out += u'"';
       }
     }
   }
-  if (!attrs.isEmpty()) out += QLatin1Char(' ') + attrs;
-  out += QLatin1Char('>');
-  if (!text.isEmpty()) {
-    // A "<BR>" that reached the cell unsplit would leave an unclosed element.
-    QString t = text;
-    if (t.contains(QLatin1String("<BR>"), Qt::CaseInsensitive))
-      t.replace(QLatin1String("<BR>"), QLatin1String("</text:p><text:p>"), Qt::CaseInsensitive);
-    out += QLatin1String("<text:p>") + t + QLatin1String("</text:p>");
+  if (!attrs.isEmpty()) {
+    out += u' ';
+    out += attrs;
   }
-  out += QLatin1String("</table:table-cell>");
+  out += u'>';
+  if (!text.isEmpty()) {
+    out += u"<text:p>";
+    // A "<BR>" that reached the cell unsplit would leave an unclosed element.
+    if (text.contains(u'<') && text.contains(QLatin1String("<BR>"), Qt::CaseInsensitive)) {
+      QString t = text;
+      t.replace(QLatin1String("<BR>"), QLatin1String("</text:p><text:p>"), Qt::CaseInsensitive);
+      out += t;
+    } else {
+      out += text;
+    }
+    out += u"</text:p>";
+  }
+  out += u"</table:table-cell>";
   if (coveredAfter > 0) {
     out += QLatin1String("<table:covered-table-cell");
     if (coveredAfter > 1)

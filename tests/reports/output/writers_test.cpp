@@ -4,6 +4,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/orvReps_DocWriters.h"
 #include "reports/output/orvReps_RtfScan.h"
 
 namespace {
@@ -112,6 +113,23 @@ TEST(Escaping, HtmlRtfOdsAndRepair) {
     RepairHtmlEntityEnd(s);
     EXPECT_EQ(s, QLatin1String(r.out)) << r.in;
   }
+}
+
+// Flat-ODS lines reach the file as UTF-8 with the characters XML refuses turned to "?": the
+// same bytes as Qt's own encoder for every text it encodes faithfully.
+TEST(Escaping, XmlLinesInUtf8) {
+  const QString texts[] = {QString(), S("plain ascii <&>"), S("Ёлка и ёж, €5"),
+                           S("x中y 😀 z"), QString(2000, QChar(0x0416))};
+  for (const QString& t : texts) {
+    QByteArray got("head:");
+    orvReps_DocWriters::AppendXmlLine(got, t);
+    EXPECT_EQ(got, "head:" + t.toUtf8()) << t.toStdString();
+  }
+  QByteArray got;
+  orvReps_DocWriters::AppendXmlLine(
+      got, QString::fromUtf16(u"a\x01\t\r\n\x1f") + QChar(0xD800) + QStringLiteral("b") +
+               QChar(0xDC00));
+  EXPECT_EQ(got, QByteArray("a?\t\r\n??b?"));
 }
 
 TEST_F(WritersTest, EscapeOutTextByOutputType) {
