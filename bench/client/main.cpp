@@ -6,6 +6,7 @@
 //   PGPASSWORD=... bench_client --host H --db NAME   (the password of orv, as libpq reads it)
 #include "app/startlist.h"
 #include "platform/data/dbdriver.h"
+#include "platform/rtl/heap.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvmdm.h"
 #include "screens/screens.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char** argv) {
   const double t0 = BenchNow();
+  ReserveHugePageHeap(std::size_t(256) << 20);  // as the client's main does
   QApplication qt(argc, argv);
   DemoBenchArgs a;
   if (!a.Parse(QCoreApplication::arguments(), "bench_client")) return 2;

@@ -11,6 +11,7 @@
 #include "core/orvlib_forms.h"
 #include "core/orvmsg.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/heap.h"
 #include "platform/ui/dialogservice.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvmdm.h"
@@ -69,6 +70,9 @@ int Shot(TBrowForm* form, const QString& file) {
   return 0;
 }
 
+// Room for the metadata of a large installation (2,000 lists take about 150 MB).
+constexpr std::size_t kHeapReserve = std::size_t(256) << 20;
+
 const char kUsage[] =
     "usage: orv [CONNECTION] [USER/] [NAME=VALUE ...] [--shot FILE]\n"
     "  CONNECTION  a connection text (Protocol=...;HostName=...;Initial Catalog=...) or a libpq\n"
@@ -98,6 +102,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // The metadata load after login makes its objects in one go: see heap.h.
+  ReserveHugePageHeap(kHeapReserve);
   const auto qt = orvscreens::MakeApplication(argc, argv);
   QString shot;
   QStringList args = QCoreApplication::arguments();
