@@ -86,7 +86,15 @@ void TRepLines::Add(const QString& text, bool endsLine) {
     Encode(pending_, last_);
     if (pending_.size() > SpoolThreshold) Flush();
   }
-  last_.Text = text;
+  // The caller fills the same buffer for its next line: sharing it would make every line
+  // start in a fresh buffer and grow it piece by piece. A copy of the characters leaves
+  // both strings their own, and their room.
+  if (text.isEmpty()) {
+    last_.Text = text;
+  } else {
+    last_.Text.resize(text.size());
+    std::copy(text.cbegin(), text.cend(), last_.Text.begin());
+  }
   last_.EndsLine = endsLine;
   hasLast_ = true;
   ++count_;
