@@ -2,6 +2,9 @@
 // Report columns: binding, totals per grouping level, widths, automatic widths and their
 // placement on horizontal pages; calculated columns in calculation order.
 #include "platform/rtl/variant.h"
+#include "reports/model/orvReps_Marks.h"
+#include "reports/model/orvReps_Packs.h"
+#include "reports/model/orvReps_Span.h"
 #include "reports/model/orvReps_Types.h"
 
 #include <QtCore/QString>
@@ -73,6 +76,8 @@ class TCol {
   qint32 SavedRecCount = 0;
   bool Packed = false, PackTextReady = false;
   QString SavedPackText;
+  // The column's copy of the PACK definition that names it.
+  TPackField PackField;
   // The values the part tests the column against, and whether the value is among them.
   std::vector<Variant> ValueSet;
   bool InSet = true;
@@ -102,6 +107,9 @@ class TCol {
   // Cell properties per layer, the ones in force, and the current cell text.
   TCellProp BodyProps, HeadProps, TotalProps;
   const TCellProp* CurProps = &BodyProps;
+  // The marks and cases that reach the column, and the properties they left for the row.
+  TColMarks Marks;
+  const TCellProp* RowProps = nullptr;
   QString Text, HeadText, TotalText;
 
   // Text conversion.
@@ -136,7 +144,7 @@ class TCol {
   std::shared_ptr<TFormatCommands> CellFormulas[3];
   std::shared_ptr<TCompileCode> Formula;
   Variant ConstValue;
-  qint32 RowSpanMode = 3;
+  TColRowSpan RowSpan;
   bool IsNumbering = false, IsKeyField = false;
   // Head and total cells of every grouping level (level 0 also in HeadProps, TotalProps);
   // the compiled caption.

@@ -68,22 +68,6 @@ class TSaveHeads {
   std::vector<std::unique_ptr<TSaveHead>> items_;
 };
 
-struct TSaveRowSpan {
-  qint32 Lines = 0, Count = 0;
-  bool Forced = false;
-};
-
-class TSaveRowSpans {
- public:
-  TSaveRowSpan& Add(bool forced, qint32 lines);
-  int Count() const { return static_cast<int>(items_.size()); }
-  TSaveRowSpan& GetItem(int i) { return items_.at(size_t(i)); }
-  TSaveRowSpan* Last() { return items_.empty() ? nullptr : &items_.back(); }
-
- private:
-  std::vector<TSaveRowSpan> items_;
-};
-
 namespace orvReps_Saves {
 
 // Appends the title of the group closing at breakLevel: the deepest level's row counts and

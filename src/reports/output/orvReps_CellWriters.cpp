@@ -472,7 +472,8 @@ IClsRoot& ClsRoot() {
 
 }  // namespace
 
-std::unique_ptr<TCompileCode> CompileFormula(TRepsOutput& out, const QString& text) {
+std::unique_ptr<TCompileCode> CompileFormula(TRepsOutput& out, const QString& text,
+                                             const QString& where) {
   QString t = text;
   if (out.EscapedText)
     t.replace(QLatin1String("&apos;"), QLatin1String("'"))
@@ -483,7 +484,9 @@ std::unique_ptr<TCompileCode> CompileFormula(TRepsOutput& out, const QString& te
   } catch (const ERepsAbort&) {
     throw;
   } catch (const Exception& e) {
-    RaiseRepsError(out.Run, recErrInFormula, {e.Message()}, false);
+    RaiseRepsError(out.Run, recErrInFormula,
+                   {where.isEmpty() ? e.Message() : where + QStringLiteral(": ") + e.Message()},
+                   false);
   }
   return code;
 }

@@ -114,7 +114,10 @@ void SetMeasureUnits(TRepsOutput& out);
 QString GetVersionText();
 
 // Formulas; errors end the run through RaiseRepsError (recErrInFormula).
-std::unique_ptr<TCompileCode> CompileFormula(TRepsOutput& out, const QString& text);
+// A formula that does not compile raises recErrInFormula; where, when given, names the key
+// and its line in the message.
+std::unique_ptr<TCompileCode> CompileFormula(TRepsOutput& out, const QString& text,
+                                             const QString& where = {});
 void CompileCondition(Variant& result, TRepsOutput& out, const QString& text);
 
 // Queries.

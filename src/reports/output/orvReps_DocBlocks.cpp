@@ -57,9 +57,13 @@ void RedNegatives(TDocRun& run, int page, const Variant TCol::*value) {
   }
 }
 
+// The body properties of the row being written: the marks' and spans' when they gave some.
 void RestoreBodyProps(TDocRun& run) {
   TCols& cols = *run.Part->Cols;
-  for (int i = 0; i < cols.Count(); ++i) cols.GetItem(i).CurProps = &cols.GetItem(i).BodyProps;
+  for (int i = 0; i < cols.Count(); ++i) {
+    TCol& c = cols.GetItem(i);
+    c.CurProps = c.RowProps ? c.RowProps : &c.BodyProps;
+  }
 }
 
 // The text of a level's area on every page, when the area is shown and the page has one.
@@ -117,7 +121,7 @@ void FinishCopy(TDocRun& run) {
   run.Captured.clear();
 }
 
-void TotalsRow(TDocRun& run, int level, int page, bool hidden) {
+void TotalsRow(TDocRun& run, int level, int page, bool hidden, int area) {
   TGroupBys& groups = *run.Part->Groups;
   const TGroupBy& g = groups.GetItem(level);
   THPageSlot& slot = run.Pages->Slot(page);
@@ -127,6 +131,7 @@ void TotalsRow(TDocRun& run, int level, int page, bool hidden) {
   r.LegendText = run.LegendText ? run.LegendText(level, page) : QString();
   TCols& cols = *run.Part->Cols;
   UseProps(run, page, &TCol::TotalProps);
+  if (run.MarkArea) run.MarkArea(level, area);
   for (int i = 0; i < cols.Count(); ++i) {
     TCol& c = cols.GetItem(i);
     if (!c.IsOnHPage(page)) continue;
@@ -351,6 +356,7 @@ void WriteGroupHead(TDocRun& run, int level, bool force, bool head) {
       const int area = head ? saHHead : saTHead;
       AreaVisibility(g.AreaHide[area], rlAction, rlAreas, area, show, hidden);
       SetArea(run, area);
+      if (show && run.MarkArea) run.MarkArea(level, area);
       if (show) WriteLevelRow(run, p, r.HeadRow.get(), hidden, LevelOutline(g, level));
     }
     if (g.NumCols) {
@@ -397,7 +403,7 @@ void WriteGroupTail(TDocRun& run, int level, bool tail) {
     AreaVisibility(g.AreaHide[area], action, areas, area, show, hidden);
     SetArea(run, area);
     if (show)
-      for (int p = 0; p < run.Pages->Count(); ++p) TotalsRow(run, level, p, hidden);
+      for (int p = 0; p < run.Pages->Count(); ++p) TotalsRow(run, level, p, hidden, area);
   }
   if (tail) {
     WriteAreaTexts(run, level, saTText2, action, areas);

@@ -112,6 +112,8 @@ struct TDocRun {
   std::function<bool(int which, QString& text)> CopyText;
   // Column texts from the current values and from the level's totals (escaped for output).
   std::function<void(TCol& col)> SetValueText;
+  // Level marks of the columns merged in for a group row of the level and style area.
+  std::function<void(int level, int area)> MarkArea;
   std::function<void(TCol& col, int level)> SetTotalText;
   // Around a head that shows its group's totals: restore (true) the level's values from what
   // the preview saved, then put them back (false).

@@ -69,13 +69,99 @@ std::vector<int> OnPage(const TCols& cols, int page) {
   return on;
 }
 
+
+// A union's first and last column on the page: "NUM:" references count the columns printed
+// there; nullptr when it has none on the page.
+bool UnionRange(const TPageRowsPart& part, const TUnionCol& u, int page, int& first, int& last) {
+  const TCols& cols = *part.Cols;
+  first = last = -1;
+  if (!u.Valid) return false;
+  const TCol* a = u.FromNum >= 0 ? cols.ColOnHPage(u.FromNum, page) : u.FirstCol;
+  const TCol* b = u.ToNum >= 0 ? cols.ColOnHPage(u.ToNum, page) : u.LastCol;
+  if (!a || !b) return false;
+  const int from = cols.IndexOf(a), to = cols.IndexOf(b);
+  if (from < 0 || to < from) return false;
+  for (int i = from; i <= to; ++i)
+    if (cols.GetItem(i).IsOnHPage(page)) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  return first >= 0;
+}
+
+struct TPlacedUnion {
+  const TUnionCol* Union;
+  int First, Last;
+};
+
 void AddHeadRow(TPageRowsPart& part, int page, THPageSlot& slot, const TGroupBy& g, TGrpRow& r) {
   r.HeadRow = NewRow(part, slot, g.HeadSeps[0], g.HeadSeps[1]);
-  // Column unions stack above the heads; none are defined yet, so every head starts at row 0.
   TCols& cols = *part.Cols;
-  for (const int i : OnPage(cols, page)) {
-    TCol& c = cols.GetItem(i);
-    r.HeadRow->AddCell(ColumnCell(part, c, page, &c.HeadText, &c.CurProps));
+  // Column unions stack above the heads, in the order they were given; a column's own head
+  // starts below the unions over it.
+  std::vector<TPlacedUnion> unions;
+  if (part.Unions)
+    for (const TUnionCol& u : *part.Unions) {
+      int first = -1, last = -1;
+      if (UnionRange(part, u, page, first, last)) unions.push_back({&u, first, last});
+    }
+  if (unions.empty()) {
+    for (const int i : OnPage(cols, page)) {
+      TCol& c = cols.GetItem(i);
+      r.HeadRow->AddCell(ColumnCell(part, c, page, &c.HeadText, &c.CurProps));
+    }
+    r.HeadRow->Prepare();
+    return;
+  }
+  const auto stack = [&unions](int i) {
+    int h = 0;
+    for (const TPlacedUnion& u : unions)
+      if (u.First <= i && i <= u.Last) h += qMax(1, u.Union->SubRows);
+    return h;
+  };
+  int rows = 0;
+  for (int i = 0; i < cols.Count(); ++i)
+    if (cols.GetItem(i).IsOnHPage(page)) rows = qMax(rows, stack(i));
+  for (int row = 0; row <= rows; ++row) {
+    for (int i = 0; i < cols.Count(); ++i) {
+      TCol& c = cols.GetItem(i);
+      if (!c.IsOnHPage(page)) continue;
+      int at = 0;
+      const TPlacedUnion* starts = nullptr;
+      for (const TPlacedUnion& u : unions) {
+        if (u.First > i || i > u.Last) continue;
+        if (at == row) {
+          starts = &u;
+          break;
+        }
+        at += qMax(1, u.Union->SubRows);
+      }
+      if (starts) {
+        if (starts->First != i) continue;
+        TCol& a = cols.GetItem(starts->First);
+        TCol& b = cols.GetItem(starts->Last);
+        TVirCellSpec s = ColumnCell(part, a, page, &starts->Union->CellText, nullptr);
+        s.LastCol = Offset(b, page) + Span(b) - 1;
+        s.FirstSubRow = row;
+        s.LastSubRow = row + qMax(1, starts->Union->SubRows) - 1;
+        s.Kind = 2;
+        s.Column = nullptr;
+        s.PropsRef = &starts->Union->EffPropsRef;
+        if (part.RepType == rtText) {
+          s.RightSep = b.RightSep;
+          s.RightSepWidth = b.RightSepWidth;
+          s.Underline = starts->Union->Sep;
+        }
+        r.HeadRow->AddCell(s);
+        i = starts->Last;
+      } else if (stack(i) == row) {
+        // Below its unions the column's head keeps the rows of its own layout.
+        TVirCellSpec s = ColumnCell(part, c, page, &c.HeadText, &c.CurProps);
+        s.FirstSubRow += row;
+        s.LastSubRow += row;
+        r.HeadRow->AddCell(s);
+      }
+    }
   }
   r.HeadRow->Prepare();
 }

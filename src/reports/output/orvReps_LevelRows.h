@@ -83,6 +83,8 @@ struct TPageRowsPart {
   bool CrossTabOrMultiHead = false;
   TCellDescs* HeadCells = nullptr;
   std::vector<THors*> Crosses;
+  // The part's column unions, placed over the heads they join.
+  const std::vector<TUnionCol>* Unions = nullptr;
   // Flat ODS: what its rows write through.
   TRepsOutput* Out = nullptr;
   TOdsSheetState* Ods = nullptr;

@@ -11,6 +11,7 @@
 #include "reports/output/orvReps_Styles.h"
 #include "reports/run/orvReps_ColumnKeys.h"
 #include "reports/run/orvReps_MAINPrepare.h"
+#include "reports/run/orvReps_PackPass.h"
 #include "reports/run/orvReps_Main.h"
 
 #include <cmath>
@@ -305,8 +306,8 @@ void SetupOptions(TRF& rf, TCol& c) {
   SetupCellFormats(rf, c);
   c.SkipNull = k.Listed(K.SkipNull);
   if (c.SkipNull) p.SkipNullUsed = true;
-  c.RowSpanMode = 3;
-  // Packs, page joins and marks bind here once those parts of the model exist.
+  c.RowSpan = TColRowSpan{};
+  orvReps_Packs::BindPackToCol(rf, c);
   out.Styles.FindOrAddCellStyle(c.HeadProps, QStringLiteral("r"));
   out.Styles.FindOrAddCellStyle(c.TotalProps, QStringLiteral("r"));
 }

@@ -1,6 +1,8 @@
 // Part preparation: the steps that turn a part's recorded settings into the model the record
 // loop and the writers read, in their fixed order.
 #include "reports/run/orvReps_MAINPrepare.h"
+#include "reports/run/orvReps_PackPass.h"
+#include "reports/run/orvReps_SpanPass.h"
 #include "reports/run/orvReps_RunKeys.h"
 
 #include "platform/rtl/sysutils.h"
@@ -14,6 +16,7 @@
 #include "reports/run/orvReps_ColumnKeys.h"
 #include "reports/run/orvReps_CrossPass.h"
 #include "reports/run/orvReps_Main.h"
+#include "reports/run/orvReps_MarkPass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -253,10 +256,7 @@ void ApplyColumnOrder(TRF& rf) {
   p.HeadCells.reset();
   if (p.HeadLayout) BuildHeadLayout(rf, items, states);
 }
-void ResolveUnionCols(TRF&) {}
-
-// Row spans come with that part of the model.
-void DistributeRowSpans(TRF&) {}
+void ResolveUnionCols(TRF& rf) { orvReps_Span::ResolveUnionCols(rf); }
 
 // RTF margins and alignments are the text's own: a cell turned by 90 degrees turns them with
 // its text. The columns' records are built afresh by each preparation; the levels' own ones
@@ -482,6 +482,7 @@ void PrepareMultiRecordRows(TRF& rf) {
     const TCol& c = p.Cols.GetItem(i);
     p.MultiRecordRows = c.Hor || c.Packed;
   }
+  orvReps_Packs::PreparePacks(rf);
 }
 
 void PrepareCalcStages(TRF& rf) {
@@ -533,7 +534,7 @@ void DerivePassFlags(TRF& rf) {
   }
   const TRepType t = rf.Out().RepType;
   p.PreviewNeeded = p.LevelStatsNeeded || p.AutoWidthUsed || p.HasCross || t == rtHTML ||
-                    t == rtHExcel || t == rtFlatODS || p.RowSpansUsed;
+                    t == rtHExcel || t == rtFlatODS || p.RowSpansUsed || p.HasPackVars;
 }
 
 void InitHasDataFlags(TRF& rf) {
@@ -628,7 +629,7 @@ void PrepareKeyFields(TRF& rf) {
     c.IsKeyField = false;
     if (!p.MultiRecordRows) continue;
     c.IsKeyField = rf.KeyFieldsGiven ? KeyListedColumn(rf, {c.Alias, c.FieldName, kKey})
-                                     : c.Kind == 0 && c.DataIndex >= 0;
+                                     : c.Kind == 0 && c.DataIndex >= 0 && !c.Packed;
     if (rf.NoKeyFieldsGiven && KeyListedColumn(rf, {c.Alias, c.FieldName, kNoKey}))
       c.IsKeyField = false;
   }
@@ -669,7 +670,7 @@ void PrepareCellProps(TRF& rf) {
   d.VAlign = 3;
   d.TextSize = nullptr;
   if (d.SplitMode == 0) d.SplitMode = 1;
-  DistributeRowSpans(rf);
+  orvReps_Span::DistributeRowSpans(rf);
   if (out.RepType == rtRTF) RotateRtfMargins(rf);
 }
 
@@ -815,6 +816,7 @@ constexpr TPrepareStep PrepareSteps[] = {
     PrepareCalcStages,
     MergeSheetFrameMasks,
     PrepareCellProps,
+    orvReps_Marks::BindColumnMarks,
     BindFormatStrings,
     OnPart<ClearThroughMarks>,
     PrepareSheetAreas,

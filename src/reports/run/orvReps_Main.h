@@ -159,6 +159,22 @@ class TRF : public TRepsRun {
   TRepsPageSettings PageSettings;
   TSheetOptions SheetOptions;
 
+  // PACK definitions of the report, and the definition (PACK or PACKVAR) that sub-keys fill.
+  std::vector<TPackField> PackDefs;
+  TPackField* CurPack = nullptr;
+
+  // The mark, case and cell properties that MARK's sub-keys fill; milliseconds in marks.
+  TMark* CurMark = nullptr;
+  TMarkCaseRec* CurCase = nullptr;
+  TCellProp* CurCaseProp = nullptr;
+  qint64 MarksTime = 0;
+
+  // ROWSPAN definitions waiting for the part's preparation, and the ROWSPAN and COLSPAN that
+  // sub-keys fill.
+  std::vector<TRowSpanDef> RowSpanDefs;
+  TRowSpanDef* CurRowSpan = nullptr;
+  TUnionCol* CurUnion = nullptr;
+
   // Data keys.
   QString DBName = QStringLiteral("ORV");
   QString QueryAlias, QueryRawSQL, QuerySQL, QueryFields;
@@ -217,7 +233,7 @@ class TRF : public TRepsRun {
   // empty format falls back to the column's FLOAT/DATE pattern. Texts of strings are escaped
   // for markup output; NULL, True, False, replacement, number and date texts never are.
   QString ColValueToText(TCol& col, int colIndex, Variant& value, int level, int width = 0,
-                         bool useFormat = true, const QString& format = {});
+                         bool useFormat = true, const QString& format = {}, bool escape = true);
   // kind: 0 all rows, 1 existing rows, other visible rows; of the part or of the level.
   qint32 GetLevelRowCount(bool fromPart, int level, int kind) const;
   void AddRowToTotals();

@@ -144,12 +144,17 @@ void KeyPageMarg(TRepsRun& run) {
   orvReps_KeyArgs::TopFlags(run) &= ~kHistorySides;
 }
 
-// Under COLSPAN itself the union's style is not kept yet.
+// Under COLSPAN (and ROWSPAN's hidden text) the margins are the union's (the text's).
 void KeyPageMargAfter(TRepsRun& run) {
   static const int page = orvReps_KeyDefs::KeyByPath(QStringLiteral("PAGE"));
-  if (orvReps_KeyArgs::TopKey(run) != page) return;
   qint32& flags = orvReps_KeyArgs::TopFlags(run);
   if ((flags & kHistorySides) == 0) flags |= kHistorySides;
+  if (orvReps_KeyArgs::TopKey(run) != page) {
+    if (TCellProp* t = orvReps_KeyProcs::SpanStyleTarget(run))
+      for (int i = 0; i < 4; ++i)
+        if (flags & (8 << i)) t->Margins[i] = R(run).PageSettings.PendingMargin;
+    return;
+  }
   TPaperListProp& p = Paper(run);
   qint16* margins[] = {&p.MarginLeft, &p.MarginTop, &p.MarginRight, &p.MarginBottom};
   for (int i = 0; i < 4; ++i)

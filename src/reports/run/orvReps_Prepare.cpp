@@ -11,6 +11,8 @@
 #include "reports/output/orvReps_VirRows.h"
 #include "reports/run/orvReps_CrossPass.h"
 #include "reports/run/orvReps_KeyArgs_p.h"
+#include "reports/run/orvReps_MarkPass.h"
+#include "reports/run/orvReps_PackPass.h"
 #include "reports/run/orvReps_ReadPass.h"
 
 #include <QtCore/QFile>
@@ -69,6 +71,7 @@ void TReportSteps::FirstRowStep(TRF& rf) {
   p.GroupBys.ProcessBreak(p.Cols, true, {});
   // The first record opens every level, the whole part's included.
   p.FirstChangedLevel = 0;
+  orvReps_Packs::DropPackVars(0, rf);
   EvalRowRules(rf, 0);
 }
 
@@ -93,13 +96,17 @@ void TReportSteps::EvalRowRules(TRF& rf, int fromLevel) {
 void TReportSteps::GroupBreakStep(TRF& rf, bool newRow) {
   const bool resume = !newRow && rf.CurPart->ResumeInRow;
   rf.GroupBreakStep(newRow);
+  if (newRow && !rf.StopFlag && rf.CurPart->FirstChangedLevel >= 0)
+    orvReps_Packs::DropPackVars(rf.CurPart->FirstChangedLevel, rf);
   if ((newRow || resume) && !rf.StopFlag) EvalRowRules(rf, rf.CurPart->FirstChangedLevel);
 }
 
 // The row is counted in the levels before the AFTERALL columns, which number it.
 void TReportSteps::RowSteps(TRF& rf) {
+  orvReps_Marks::ApplyMarks(rf);
   rf.DecideRowVisibility();
   CalcColumns(rf, true);
+  orvReps_Packs::FlushRowPacks(rf, false);
 }
 
 void TReportSteps::AddRowToTotals(TRF& rf) { rf.AddRowToTotals(); }

@@ -7,6 +7,9 @@
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/run/orvReps_CrossPass.h"
 #include "reports/run/orvReps_MAINPrepare.h"
+#include "reports/run/orvReps_MarkPass.h"
+#include "reports/run/orvReps_PackPass.h"
+#include "reports/run/orvReps_SpanPass.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_Queries.h"
 #include "reports/run/orvReps_RunKeys.h"
@@ -24,30 +27,16 @@ TRepsData* Data(const TReportPart& p, int i) {
 
 bool AtEnd(const TRepsData* d) { return !d || !d->IsActive() || d->Eof(); }
 
-// Packs, marks and row spans plug in here as their parts of the model arrive.
-void RestartPack(TCol& c) { c.Value = c.SavedValue; }
-void ResetPack(TCol&) {}
-// A record of a multi-record row: an unpacked column keeps the row's first value.
-void PackRecord(TRF& rf) {
+// A record of a multi-record row: cross-tab case columns take it into their case, packed
+// columns into their pack, others keep the row's first value.
+void PackRecord(TRF& rf, int readIndex) {
   TReportPart& p = *rf.CurPart;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
-    if (c.Hor) {
-      AccumulateCaseCol(c);
-      continue;
-    }
-    if (c.Packed || !c.HasValue || c.RecCount > 0) continue;
-    c.Value = c.SavedValue;
-    c.RecCount = 1;
+    if (c.Hor) AccumulateCaseCol(c);
   }
+  orvReps_Packs::PackRecord(rf, readIndex);
 }
-void AveragePacks(TRF&) {}
-void StartRowSpans(TRF&) {}
-void EvalRowSpanConds(TRF&) {}
-void UpdateRowSpanTexts(TRF&) {}
-void ApplyMarks(TRF&) {}
-void FlushRowPacks(TRF&) {}
-void SavePackVars(TRF&, int) {}
 
 // Linked sources re-queried at a group change must be matched after the break of the main
 // record that opens the group: read ahead, they would be matched with the old group's query.
@@ -95,11 +84,13 @@ void StartRow(TRF& rf) {
       // The record that ended the previous row begins this one.
       c.SavedValue = i < static_cast<int>(p.PendingValues.size()) ? p.PendingValues[size_t(i)]
                                                                    : Variant::Null();
-      if (c.Packed) RestartPack(c);
-      c.Value = c.SavedValue;
+      if (c.Packed && !c.Hor)
+        orvReps_Packs::RestartPack(rf, c);
+      else
+        c.Value = c.SavedValue;
       c.RecCount = 1;
-    } else {
-      ResetPack(c);
+    } else if (c.Packed) {
+      orvReps_Packs::ResetPackField(c.PackField);
     }
     c.ValueTarget = p.MultiRecordRows ? &c.SavedValue : &c.Value;
   }
@@ -153,13 +144,14 @@ void ReadRow(TRF& rf) {
         p.PendingRecord = false;
         break;
       }
+      const int readIndex = p.CurDataIndex;
       AdvanceRecord(rf);
       p.EndOfData = AtEnd(Data(p, 0));
       p.PendingRecord = p.MultiRecordRows;
       if (!p.MultiRecordRows) break;
       if (rf.RowRecCount > 0 && RowKeyChanged(rf)) break;  // the record stays pending
       ++rf.RowRecCount;
-      PackRecord(rf);
+      PackRecord(rf, readIndex);
       p.PendingRecord = false;
       if (p.EndOfData) break;
     }
@@ -174,7 +166,7 @@ void ReadRow(TRF& rf) {
     }
   }
   if (HasConstColumns(p)) rf.SetConstColumns();
-  AveragePacks(rf);
+  orvReps_Packs::AveragePacks(rf);
   if (p.CalcStage3Used) rf.CalcStageColumns(3);
 }
 
@@ -478,11 +470,11 @@ void AddEmptyGroupRows(TRF& rf, int count) {
   rf.SaveRowState();
   for (int r = 0; r < count; ++r) {
     p.RowAction = 0;
-    if (p.RowSpansUsed) EvalRowSpanConds(rf);
-    ApplyMarks(rf);
+    if (p.RowSpansUsed) orvReps_Span::EvalRowSpanConds(rf);
+    orvReps_Marks::ApplyMarks(rf);
     rf.DecideRowVisibility();
-    FlushRowPacks(rf);
-    if (p.RowSpansUsed && p.RowVisible) UpdateRowSpanTexts(rf);
+    orvReps_Packs::FlushRowPacks(rf, true);
+    if (p.RowSpansUsed && p.RowVisible) orvReps_Span::UpdateRowSpanTexts(rf);
     if (p.RowVisible && p.AutoWidthUsed) CollectAutoWidthSamples(rf);
     rf.AddRowToTotals();
   }
@@ -509,6 +501,7 @@ void PreviewBreakStep(TRF& rf) {
   hooks.AddMinRows = [&rf](int, int rows) { AddEmptyGroupRows(rf, rows); };
   hooks.Closing = [&rf, &p](int level) {
     if (p.LevelStatsNeeded) SaveGroupTitle(rf, level);
+    orvReps_Packs::SavePackVars(rf, level);
     if (p.GroupBys.NewHeadBreakLevel >= 0) {
       FillEmptyCases(rf);
       rf.UpdateAutoWidths();
@@ -543,12 +536,12 @@ void PreviewLoop(TRF& rf) {
     if (p.RefreshDatasEachRow) RefreshDatas(rf, -1, true);
     if (p.CalcStage2Used) rf.CalcStageColumns(2);
     RegisterCaseCols(rf);
-    if (p.RowSpansUsed) EvalRowSpanConds(rf);
-    ApplyMarks(rf);
+    if (p.RowSpansUsed) orvReps_Span::EvalRowSpanConds(rf);
+    orvReps_Marks::ApplyMarks(rf);
     rf.DecideRowVisibility();
     if (p.CalcStage1Used) rf.CalcStageColumns(1);
-    FlushRowPacks(rf);
-    if (p.RowSpansUsed && p.RowVisible) UpdateRowSpanTexts(rf);
+    orvReps_Packs::FlushRowPacks(rf, false);
+    if (p.RowSpansUsed && p.RowVisible) orvReps_Span::UpdateRowSpanTexts(rf);
     if (p.RowVisible && p.AutoWidthUsed) CollectAutoWidthSamples(rf);
     if (p.TotalsWanted) rf.AddRowToTotals();
     AdvanceRow(rf);
@@ -560,7 +553,7 @@ void PreviewLoop(TRF& rf) {
     p.FirstChangedLevel = 1;
     SaveGroupTitle(rf, 1);
   }
-  SavePackVars(rf, 0);
+  orvReps_Packs::SavePackVars(rf, 0);
   rf.UpdateAutoWidths();
   for (int i = 0; i < p.Cols.Count(); ++i) p.Cols.GetItem(i).ClearTotals(0);
   rf.ResetLevelCounters(false, false);
@@ -584,10 +577,11 @@ void PreviewPart(TRF& rf) {
   }
   p.Cols.ClampWidths(true);
   if (p.StyledOutput) RestoreCrossColsVisible(rf);
-  if (p.RowSpansUsed) StartRowSpans(rf);
+  if (p.RowSpansUsed) orvReps_Span::StartRowSpans(rf);
   p.PackTextsWanted = true;
   p.OutputPass = true;
   p.GroupBys.BreakCount = 0;
+  p.NextSavePackVar = 0;
   p.CurDataIndex = p.MatchedDataIndex = 0;
   rf.PreviewTime += orvReps_KeyProcs::Ticks() - start;
 }

@@ -11,7 +11,9 @@
 #include "reports/output/orvReps_Styles.h"
 #include "reports/run/orvReps_MAINPrepare.h"
 #include "reports/run/orvReps_Main.h"
+#include "reports/run/orvReps_MarkPass.h"
 #include "reports/run/orvReps_ReadPass.h"
+#include "reports/run/orvReps_SpanPass.h"
 #include "reports/run/orvReps_SpecialFields.h"
 
 #include <climits>
@@ -73,8 +75,8 @@ struct TTargetGuard {
 // ---- Value texts -----------------------------------------------------------------------------
 
 QString TRF::ColValueToText(TCol& col, int, Variant& value, int level, int width, bool useFormat,
-                            const QString& format) {
-  const bool markup = Out().IsMarkupType();
+                            const QString& format, bool escape) {
+  const bool markup = escape && Out().IsMarkupType();
   if (col.Packed && col.PackTextReady && level < 0) {
     QString text = col.PackText;
     if (markup) EscapeOutText(text);
@@ -354,6 +356,7 @@ void TRF::AddEmptyRows(int count) {
   } restore{*this};
   for (int r = 0; r < count; ++r) {
     p.RowAction = 0;
+    orvReps_Marks::ApplyMarks(*this);
     DecideRowVisibility();
     if (p.RowExists && p.BodyRowsWritten) Steps().WriteBodyRow(*this);
     AddRowToTotals();
@@ -401,6 +404,7 @@ void TRF::RestoreColumnsForPass() {
     }
   if (p.ColsIfUsed) p.Cols.ApplyHideIfTotals(qMax(p.FirstChangedLevel, p.HideIfStartLevel));
   orvReps_Hot::EvalSpecFields(*this);
+  orvReps_Span::RefreshUnions(*this);
   if (p.OutputPass && LayOutPages) LayOutPages();
 }
 

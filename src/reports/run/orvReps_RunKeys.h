@@ -20,6 +20,7 @@ class TDataSet;
 class TField;
 class THors;
 class TReportPart;
+struct TCellProp;
 
 namespace orvReps_KeyProcs {
 
@@ -56,6 +57,15 @@ void AddCrossCase(TRepsRun& run, THors& h, bool isElse, const QString& conds,
                   const QString& heads);
 // What follows from the cross-tab's sub-keys for it and for its part.
 void FinishCross(TReportPart& p, THors& h);
+// COLSPAN, ROWSPAN and their sub-keys.
+std::span<const TKeyBinding> SpanBindings();
+// The cell properties the style parameters of the running COLSPAN or ROWSPAN write (the
+// union's, the hidden text's); nullptr under any other key.
+TCellProp* SpanStyleTarget(TRepsRun& run);
+// MARK and its sub-keys.
+std::span<const TKeyBinding> MarkBindings();
+// PACK, PACKVAR and their sub-keys.
+std::span<const TKeyBinding> PackBindings();
 // READFILE of REPQ and its sub-keys.
 std::span<const TKeyBinding> ReadFileBindings();
 // The run-control and message keys.

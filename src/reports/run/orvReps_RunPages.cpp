@@ -10,8 +10,10 @@
 #include "reports/output/orvReps_RepClasses.h"
 #include "reports/output/orvReps_RtfDoc.h"
 #include "reports/output/orvReps_VirRows.h"
+#include "reports/run/orvReps_MarkPass.h"
 #include "reports/run/orvReps_ReadPass.h"
 #include "reports/run/orvReps_SheetFiles.h"
+#include "reports/run/orvReps_SpanPass.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -379,6 +381,8 @@ void TReportSteps::PreparePart(TRF& rf) {
   rows.Groups = &p.GroupBys;
   rows.SheetMasks = &p.SheetMasks;
   rows.MaskWidths = p.MaskWidths;
+  rows.Unions = &p.UnionCols;
+  orvReps_Span::RefreshUnions(rf);
   rows.TitleProps = BaseCellProp(rf.Out());
   rows.Out = &rf.Out();
   rows.Ods = &doc_->Ods;
@@ -466,7 +470,14 @@ void TReportSteps::PreparePart(TRF& rf) {
     setup.Paper = doc_->Pages.Paper;
     orvReps_DocWriters::OdsFinishSheet(rf.Out(), doc_->Ods, setup);
   };
+  d.MarkArea = [&rf, &p](int level, int area) {
+    if (p.HasLevelMarks) orvReps_Marks::ApplyColMarksForArea(rf, level, area);
+  };
   d.SetValueText = [&rf](TCol& c) {
+    if (orvReps_Span::SpanTextReplaces(c)) {
+      c.Text = c.RowSpan.SpanText;
+      return;
+    }
     rf.CurCol = &c;
     c.Text = rf.ColValueToText(c, -1, c.Value, -1, c.Width, true);
     rf.CurCol = nullptr;
@@ -559,7 +570,11 @@ void TReportSteps::WriteBodyRow(TRF& rf) {
   TPartOut& po = Part(rf);
   if (!p.RowExists) return;
   const bool hidden = PropRepType(rf.Out().RepType).CanHideRows && !p.RowVisible;
+  // The preview recorded the spans over the visible rows.
+  const bool spans = p.RowSpansUsed && p.RowVisible;
+  if (spans) orvReps_Span::PrepareRowSpanCells(rf);
   orvReps_DocWriters::WriteBodyRow(po.Doc, hidden);
+  if (spans) orvReps_Span::AdvanceRowSpans(rf);
 }
 
 void TReportSteps::WriteGroupTail(TRF& rf, int level) {

@@ -1,0 +1,135 @@
+// Joined cells written end to end: column unions over the heads (by name, number, special
+// field), row spans over repeating values across group changes, new tables and horizontal
+// pages.
+#include "platform/rtl/codepage.h"
+#include "run_fixture.h"
+
+#include <QtCore/QRegularExpression>
+
+namespace {
+
+class SpanReport : public ReportFileTest {};
+
+// Regions and towns sorted, a town repeating over several rows.
+const char* const kTowns =
+    "-REPQ \"\" FIELDS \"REGION, TOWN, SHOP, SUM i\" "
+    "VALS \"Север,Архангельск,Лавка,10\" VALS \"Север,Архангельск,Рынок,20\" "
+    "VALS \"Север,Архангельск,Склад,30\" VALS \"Север,Мурманск,Порт,5\" "
+    "VALS \"Юг,Сочи,Пляж,7\" VALS \"Юг,Сочи,Набережная,8\" VALS \"Юг,Ялта,Мыс,9\" "
+    "-WIDTH REGION 8 -WIDTH TOWN 12 -WIDTH SHOP 11 -WIDTH SUM 4 ";
+
+void ExpectGolden(const QString& name, const QByteArray& got) {
+  const QString golden = testsupport::GoldenFile(name);
+  if (qEnvironmentVariableIsSet("ORV_UPDATE_GOLDEN")) {
+    QFile out(golden);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(got);
+  } else {
+    EXPECT_EQ(got, ReadBytes(golden)) << name.toStdString();
+  }
+}
+
+const struct {
+  const char* format;
+  const char* ext;
+} kFormats[] = {{"HTML", ".htm"}, {"HEXCEL", ".xls"}, {"TEXT", ".txt"}};
+
+int Count(const QString& text, const QString& what) { return int(text.count(what)); }
+
+}  // namespace
+
+TEST_F(SpanReport, SpansAndUnionsMatchTheirGoldenFiles) {
+  const struct {
+    const char* name;
+    const char* keys;
+  } cases[] = {
+      {"rowspan", "-HEAD -ROWSPAN \"REGION,TOWN\" Span"},
+      {"rowspan_hide", "-ROWSPAN REGION HideTextAndBorders -ROWSPAN TOWN HideText HIDDENTEXT \"то же\""},
+      {"colspan", "-HEAD -COLSPAN \"Num:2,Num:4\" \"Место и сумма\" -COLSPAN \"TOWN,SHOP\" \"Где\" BGCOLOR Yellow"},
+  };
+  for (const auto& c : cases)
+    for (const auto& f : kFormats) {
+      const QString name = QString::fromLatin1(c.name) + QString::fromLatin1(f.ext);
+      SCOPED_TRACE(name.toStdString());
+      const QByteArray got = BuildWellFormed(QString::fromLatin1(f.format),
+                                             QString::fromUtf8(kTowns) + QString::fromUtf8(c.keys), name);
+      ASSERT_FALSE(got.isEmpty());
+      ExpectGolden(name, got);
+    }
+}
+
+TEST_F(SpanReport, SpanCellsCoverTheirRows) {
+  const QString html = FromAnsi(BuildWellFormed(
+      QStringLiteral("HTML"), QString::fromUtf8(kTowns) + QStringLiteral("-ROWSPAN \"REGION,TOWN\" Span")));
+  EXPECT_EQ(Count(html, QStringLiteral("RowSpan=4>Север")), 1) << html.toStdString();
+  EXPECT_EQ(Count(html, QStringLiteral("RowSpan=3>Архангельск")), 1);
+  EXPECT_EQ(Count(html, QStringLiteral(">Архангельск")), 1);
+  EXPECT_EQ(Count(html, QStringLiteral("RowSpan=2>Сочи")), 1);
+  EXPECT_EQ(Count(html, QStringLiteral("RowSpan=3>Юг")), 1);
+}
+
+// A group change ends the spans under it (the deepest level by default, TERMINATE names
+// another) even when the value repeats; without groups the value alone decides; INCLUDE Null
+// lets empty values join the span above them.
+TEST_F(SpanReport, GroupChangesAndNulls) {
+  const QString data = QStringLiteral(
+      "-REPQ \"\" FIELDS \"G i, K, V i\" VALS \"1,a,5\" VALS \"1,a,\" VALS \"2,a,\" VALS \"2,b,7\" ");
+  const auto html = [&](const QString& keys) {
+    return FromAnsi(BuildWellFormed(QStringLiteral("HTML"), data + keys));
+  };
+  const QString ungrouped = html(QStringLiteral("-ROWSPAN K Span"));
+  EXPECT_EQ(Count(ungrouped, QStringLiteral("RowSpan=3>a")), 1) << ungrouped.toStdString();
+  const QString grouped = html(QStringLiteral("-GROUPBY G -ROWSPAN K Span"));
+  EXPECT_EQ(Count(grouped, QStringLiteral("RowSpan=2>a")), 1) << grouped.toStdString();
+  EXPECT_EQ(Count(grouped, QStringLiteral("RowSpan=3")), 0);
+  EXPECT_EQ(grouped, html(QStringLiteral("-GROUPBY G -ROWSPAN K Span TERMINATE 1")));
+  EXPECT_EQ(grouped, html(QStringLiteral("-GROUPBY G -ROWSPAN K Span TERMINATE Last")));
+  const QString nulls = html(QStringLiteral("-ROWSPAN V Span INCLUDE Null"));
+  EXPECT_TRUE(nulls.contains(QStringLiteral("RowSpan=3>5"))) << nulls.toStdString();
+  const QString apart = html(QStringLiteral("-ROWSPAN V Span"));
+  EXPECT_FALSE(apart.contains(QStringLiteral("RowSpan=3")));
+}
+
+// Every table of NEWHEADBY writes its spans whole.
+TEST_F(SpanReport, NewTablesEndTheSpans) {
+  const QString tables = FromAnsi(BuildWellFormed(
+      QStringLiteral("HTML"),
+      QString::fromUtf8(kTowns) + QStringLiteral("-GROUPBY REGION -NEWHEADBY REGION -ROWSPAN TOWN Span")));
+  EXPECT_EQ(Count(tables, QStringLiteral("<table")), 2) << tables.toStdString();
+  EXPECT_EQ(Count(tables, QStringLiteral("RowSpan=3>Архангельск")), 1);
+  EXPECT_EQ(Count(tables, QStringLiteral("RowSpan=2>Сочи")), 1);
+}
+
+TEST_F(SpanReport, UnionsByNameNumberAndSpecialField) {
+  const auto head = [this](const QString& keys) {
+    return FromAnsi(
+        BuildWellFormed(QStringLiteral("HTML"), QString::fromUtf8(kTowns) + QStringLiteral("-HEAD ") + keys));
+  };
+  const QString byName = head(QStringLiteral("-COLSPAN \"TOWN,SHOP\" Где"));
+  EXPECT_TRUE(byName.contains(QStringLiteral("ColSpan=2>Где"))) << byName.toStdString();
+  // The same union by numbers, and with its references in another spelling.
+  EXPECT_EQ(byName, head(QStringLiteral("-COLSPAN \"Num:2,Num:3\" Где")));
+  EXPECT_EQ(byName, head(QStringLiteral("-COLSPAN \"a.town, A.SHOP\" Где")));
+  const QString single = head(QStringLiteral("-COLSPAN SUM Итого"));
+  EXPECT_TRUE(single.contains(QStringLiteral(">Итого"))) << single.toStdString();
+  EXPECT_FALSE(single.contains(QStringLiteral("ColSpan=")));
+  // Case columns of a cross-tab by a special field: the first to the last month.
+  const QString cross = FromAnsi(BuildWellFormed(
+      QStringLiteral("HTML"),
+      QStringLiteral("-REPQ \"\" FIELDS \"K, M i, S i\" VALS \"a,1,1\" VALS \"a,2,2\" VALS \"b,3,3\" "
+                     "-HEAD -KEYFIELDS K -CROSS A.M A.S -COLSPAN \"1~A.S,L~A.S\" Месяцы")));
+  EXPECT_TRUE(cross.contains(QStringLiteral("ColSpan=3>Месяцы"))) << cross.toStdString();
+}
+
+TEST_F(SpanReport, BadUnionsStopWithTheirLine) {
+  for (const char* keys : {"-COLSPAN \"Num:2,Num:9\" X", "-COLSPAN \"SUM,TOWN\" X"}) {
+    SCOPED_TRACE(keys);
+    const QString out = dir.filePath(QStringLiteral("bad.htm"));
+    EXPECT_FALSE(Run(QStringLiteral("-REPFORMAT HTML -FILE \"%1\" %2\n%3\n-REPBUILD")
+                         .arg(out, QString::fromUtf8(kTowns), QString::fromUtf8(keys))));
+    EXPECT_TRUE(messages.join('|').contains(QStringLiteral("Неправильно задан ключ -ColSpan")))
+        << messages.join('|').toStdString();
+    EXPECT_TRUE(messages.join('|').contains(QStringLiteral("(строка 2)")));
+    EXPECT_FALSE(QFile::exists(out));
+  }
+}
