@@ -1,7 +1,8 @@
 -- The large demo set, loaded after load.sql (scripts/demo large [SCALE]):
---   psql -1 -v scale=SCALE [-v metadata=1] -f large.sql
+--   psql -1 -v scale=SCALE [-v metadata=1] [-v tree=1] -f large.sql
 -- Scale 1: 2,000,000 documents, about 6,000,000 lines, 100,000 organisations, 50,000 goods.
--- metadata=1 adds 2,000 lists with 40,000 fields for the registry benchmark.
+-- metadata=1 adds 2,000 lists with 40,000 fields for the registry benchmark; tree=1 a folder
+-- of 10,000 items (400) for the tree browser benchmark.
 -- Rows are added after the demo's own; every choice is a hash of the row number.
 \set ON_ERROR_STOP 1
 \o /dev/null
@@ -86,6 +87,15 @@ SELECT 'реестр_' || lpad(i::text, 4, '0'), 'ПОЛЕ' || f, f - 1,
        CASE WHEN f % 5 = 0 THEN 'ПОЛЕ1' END, CASE WHEN f % 5 = 0 THEN 'ПОЛЕ' || f END,
        CASE WHEN f % 4 = 0 THEN 'Группа ' || (f / 4) END, 1
 FROM generate_series(1, 2000) i, generate_series(1, 20) f WHERE current_setting('orv.metadata') = '1';
+
+-- tree=1: a branch of 10,000 children for the tree browser benchmark, under item 400.
+\if :{?tree}
+INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid)
+SELECT 400, -1, NULL, 1, 'Большая ветка', 6, NULL;
+INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid)
+SELECT 400000 + i, 400, NULL, 1, 'Элемент ' || lpad(i::text, 5, '0'), i, NULL
+FROM generate_series(1, 10000) i;
+\endif
 
 RESET ROLE;
 SET session_replication_role = origin;

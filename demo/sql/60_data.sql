@@ -78,6 +78,24 @@ INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid) VALUES
 INSERT INTO nodes VALUES (5001, 110, 'ООО «Вектор»');
 -- The favourites, the first item a tab opens, show the documents.
 UPDATE items SET objlistid = 'документы', panelscriptid = '..Список' WHERE id = 131099;
+-- The archive: a folder per year and month with two items each (a few hundred nodes), and a
+-- branch thirty levels deep.
+INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid)
+SELECT 500, -1, NULL, 1, 'Архив', 5, NULL;
+INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid)
+SELECT 50000 + y, 500, NULL, 1, y::text, y - 2014, NULL FROM generate_series(2015, 2024) y;
+INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid)
+SELECT 600000 + (y - 2015) * 12 + m, 50000 + y, NULL, 1,
+       (ARRAY['Январь', 'Февраль', 'Март', 'Апрель', 'Май', 'Июнь', 'Июль', 'Август',
+              'Сентябрь', 'Октябрь', 'Ноябрь', 'Декабрь'])[m], m, NULL
+FROM generate_series(2015, 2024) y, generate_series(1, 12) m;
+INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid)
+SELECT 610000 + ((y - 2015) * 12 + m) * 2 + k, 600000 + (y - 2015) * 12 + m, NULL, 3,
+       CASE k WHEN 1 THEN 'Входящие' ELSE 'Исходящие' END, k, NULL
+FROM generate_series(2015, 2024) y, generate_series(1, 12) m, generate_series(1, 2) k;
+INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid)
+SELECT 59000 + d, CASE WHEN d = 1 THEN 500 ELSE 59000 + d - 1 END, NULL, 1, 'Уровень ' || d, 100 + d, NULL
+FROM generate_series(1, 30) d;
 
 INSERT INTO acc_types VALUES
   (-9997521, 'Просмотр', false), (-9997526, 'Изменение', false),

@@ -24,6 +24,10 @@ ORV_DESCRIBE(TActionFrame) {
   c.Method("ViewAllActionUpdate", &TActionFrame::ViewAllActionUpdate);
   c.Method("DBGridCellClick", &TActionFrame::DBGridCellClick);
   c.Method("SelectionChanged", &TActionFrame::SelectionChanged);
+  c.Method("DBGridEllipsisClick", &TActionFrame::DBGridEllipsisClick);
+  c.Method("DBGridSearchClick", &TActionFrame::DBGridSearchClick);
+  c.Method("DBGridCopyRecClick", &TActionFrame::DBGridCopyRecClick);
+  c.Method("DBGridKeyPress", &TActionFrame::DBGridKeyPress);
 }
 
 ORV_DESCRIBE(TToolFrame) {
@@ -71,6 +75,19 @@ void TActionFrame::Loaded() {
 }
 
 TActionFrame::~TActionFrame() { orvlib99::DetachFromRoot(this); }
+
+void TActionFrame::SelectionChanged(TObject* sender) {
+  if (IXOrvSelection* s = refs_.Selection()) s->SelectionChanged(sender);
+}
+void TActionFrame::DBGridEllipsisClick(TObject*) {
+  if (IXOrvSelection* s = refs_.Selection()) s->ExecuteSelect();
+}
+void TActionFrame::DBGridSearchClick(TObject*) {
+  if (IXOrvSelection* s = refs_.Selection()) s->SearchClick();
+}
+void TActionFrame::DBGridCopyRecClick(TObject*) {
+  if (IXOrvSelection* s = refs_.Selection()) s->CopyRecClick();
+}
 
 bool TActionFrame::ParentVisible() const { return Parent() != nullptr && Parent()->Visible(); }
 

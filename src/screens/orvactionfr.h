@@ -24,9 +24,12 @@ class TActionFrame : public TFrame {
   void ViewAllActionExecute(TObject*);
   void ViewAllActionUpdate(TObject*) {}
   void DBGridCellClick(TObject*) {}
-  // A grid or tree took the focus: forwarded to the form's selection handler once forms
-  // have one; nothing to tell until then.
-  void SelectionChanged(TObject*) {}
+  // Grid and tree events forwarded to the form's selection handler (nothing without one).
+  void SelectionChanged(TObject* sender);
+  void DBGridEllipsisClick(TObject* sender);
+  void DBGridSearchClick(TObject* sender);
+  void DBGridCopyRecClick(TObject* sender);
+  void DBGridKeyPress(TObject*, QChar&) {}
   TXOrvRefs* Refs() { return &refs_; }
   static void RegisterMessages();
 

@@ -1,9 +1,11 @@
 #include "orvbasef.h"
 
 #include "platform/rtl/exceptions.h"
+#include "platform/classes/actions.h"
+#include "platform/ui/grids.h"
 #include "platform/ui/messages.h"
 
-ORV_DESCRIBE(TXOrvFormRefs) {}
+ORV_DESCRIBE(TXOrvFormRefs) { c.Implements<IXOrvSelection>(); }
 
 ORV_DESCRIBE(TBaseForm) {
   c.Method("FormShow", &TBaseForm::FormShow);
@@ -42,6 +44,26 @@ void TXOrvFormRefs::Notification(TComponent* component, TOperation operation) {
   if (operation != opRemove) return;
   for (TBasicAction*& a : actions_)
     if (a == component) a = nullptr;
+  if (component != nullptr && component->ObjectHandle() == grid_) grid_ = 0;
+}
+
+TComponent* TXOrvFormRefs::Grid() const {
+  return dynamic_cast<TComponent*>(TObject::FromHandle(grid_));
+}
+
+void TXOrvFormRefs::SelectionChanged(TObject* sender) {
+  grid_ = 0;
+  auto* grid = dynamic_cast<TCustomGrid*>(sender);
+  if (grid != nullptr) {
+    grid_ = grid->ObjectHandle();
+    grid->FreeNotification(this);
+  }
+  // No picker is bound to the grid's field: nothing to select.
+  if (auto* select = dynamic_cast<TCustomAction*>(actions_[2])) select->SetEnabled(false);
+}
+
+void TXOrvFormRefs::Execute(int index) {
+  if (TBasicAction* a = actions_[index]) a->Execute();
 }
 
 TBaseForm::TBaseForm(TComponent* owner)
@@ -50,6 +72,11 @@ TBaseForm::TBaseForm(TComponent* owner)
 TBaseForm::~TBaseForm() {
   refs_.reset();
   panels_.reset();
+}
+
+IInterface* TBaseForm::QueryInterface(const TGUID& iid) {
+  if (iid == IXOrvSelection::IID && refs_) return static_cast<IXOrvSelection*>(refs_.get());
+  return TRootForm::QueryInterface(iid);
 }
 
 void TBaseForm::AfterConstruction() {

@@ -28,7 +28,7 @@ class IXOrvActionLists : public IInterface {
 class TCustomBrowForm : public TMainForm, public IrStatusBar {
   ORV_CLASS(TCustomBrowForm, TMainForm)
   explicit TCustomBrowForm(TComponent* owner) : TMainForm(owner) {}
-  IInterface* QueryInterface(const TGUID& iid) override { return TComponent::QueryInterface(iid); }
+  IInterface* QueryInterface(const TGUID& iid) override { return TMainForm::QueryInterface(iid); }
 
   void FormCreate(TObject* sender);
   void ClockTimerTimer(TObject* sender);
@@ -69,7 +69,7 @@ class TCustomBrowForm : public TMainForm, public IrStatusBar {
 class TBrowForm : public TCustomBrowForm, public IXOrvActionLists {
   ORV_CLASS(TBrowForm, TCustomBrowForm)
   explicit TBrowForm(TComponent* owner);
-  IInterface* QueryInterface(const TGUID& iid) override { return TComponent::QueryInterface(iid); }
+  IInterface* QueryInterface(const TGUID& iid) override { return TCustomBrowForm::QueryInterface(iid); }
   void AfterConstruction() override;
 
   void CloseActionExecute(TObject*) { Close(); }

@@ -23,16 +23,19 @@ TXOrvRefs::~TXOrvRefs() {
 
 void TXOrvRefs::SetOwner(TComponent* owner) {
   owner_ = owner;
-  bar_ = 0;
-  for (TComponent* o = owner != nullptr ? owner->Owner() : nullptr; o != nullptr; o = o->Owner())
-    if (Supports<IXOrvActionBar>(o) != nullptr) {
-      bar_ = o->ObjectHandle();
-      break;
-    }
+  bar_ = selection_ = 0;
+  for (TComponent* o = owner != nullptr ? owner->Owner() : nullptr; o != nullptr; o = o->Owner()) {
+    if (bar_ == 0 && Supports<IXOrvActionBar>(o) != nullptr) bar_ = o->ObjectHandle();
+    if (selection_ == 0 && Supports<IXOrvSelection>(o) != nullptr) selection_ = o->ObjectHandle();
+  }
 }
 
 IXOrvActionBar* TXOrvRefs::ActionBar() const {
   return Supports<IXOrvActionBar>(TObject::FromHandle(bar_));
+}
+
+IXOrvSelection* TXOrvRefs::Selection() const {
+  return Supports<IXOrvSelection>(TObject::FromHandle(selection_));
 }
 
 void TXOrvRefs::RegisterActionLists(TCustomActionList* list) {

@@ -16,8 +16,20 @@ class IXOrvActionBar : public IInterface {
   virtual void AddAction(TCustomAction* action, std::vector<TComponent*>& made) = 0;
 };
 
+// The selection handler of a form: told which grid or tree took the focus, asked to pick a
+// value for the grid's current cell, to search the grid's list and to copy its record.
+class IXOrvSelection : public IInterface {
+ public:
+  ORV_INTERFACE_ID(IXOrvSelection, "{0D6F3A52-7E4B-4C19-9B8E-5A2C6D1E7F43}")
+  virtual void SelectionChanged(TObject* sender) = 0;
+  virtual void ExecuteSelect() = 0;
+  virtual void SearchClick() = 0;
+  virtual void CopyRecClick() = 0;
+};
+
 // The action references of a module or frame: the action bar among its owners, and what it
-// made for the owner's actions (freed with the references).
+// made for the owner's actions (freed with the references); a frame's also find the form's
+// selection handler.
 class TXOrvRefs {
  public:
   ~TXOrvRefs();
@@ -25,11 +37,14 @@ class TXOrvRefs {
   void RegisterActionLists(TCustomActionList* list);
   void UnregisterActionLists(TCustomActionList* list);
   IXOrvActionBar* ActionBar() const;
+  // The first owner's selection handler, nullptr when none offers one.
+  IXOrvSelection* Selection() const;
   int CreatedCount() const { return int(created_.size()); }
 
  private:
   TComponent* owner_ = nullptr;
   qint64 bar_ = 0;
+  qint64 selection_ = 0;
   std::vector<qint64> created_;  // handles: the host may free them first
 };
 

@@ -32,7 +32,7 @@ class TMainForm : public TPassForm, public IrMainF {
   explicit TMainForm(TComponent* owner);
   ~TMainForm() override;
   void AfterConstruction() override;
-  IInterface* QueryInterface(const TGUID& iid) override { return TComponent::QueryInterface(iid); }
+  IInterface* QueryInterface(const TGUID& iid) override { return TPassForm::QueryInterface(iid); }
 
   void OKBtnClick(TObject* sender) override;
   void CancelBtnClick(TObject* sender) override;

@@ -1,7 +1,11 @@
 // The base frames: admin-only "Все поля", the repeated editor hiding, the tool bar switch, the
 // right tool bar kept inside the frame, and the tab frame that folds its panel to the tab
 // strip.
+#include "controls/orvdbgrid.h"
+#include "platform/classes/actions.h"
 #include "platform/ui/messages.h"
+#include "screens/orvbasef.h"
+#include "screens/orvbrowf.h"
 #include "screens/orvactionfr.h"
 #include "screens/orvrootf.h"
 #include "support/test_support.h"
@@ -123,6 +127,40 @@ TEST_F(Frames, FlatTabsFoldThePanelWhenTheCurrentTabIsClickedAgain) {
   EXPECT_FALSE(panel->Visible());
   EXPECT_FALSE(tabs->ViewTabAction->Checked());
   form->Free();
+}
+
+TEST_F(Frames, GridEventsReachTheFormsSelectionHandler) {
+  TBrowForm* w = client.Window();
+  auto* f = Make<TActionFrame>(w);
+  auto* grid = new TOrvDBGrid(f);
+  TXOrvFormRefs* refs = w->FormRefs();
+  QStringList ran;
+  struct TLog : TObject {
+    QStringList* ran;
+    void Ran(TObject* sender) { *ran << static_cast<TComponent*>(sender)->Name(); }
+  } log;
+  log.ran = &ran;
+  for (int i = 0; i < 3; ++i)
+    if (auto* a = dynamic_cast<TAction*>(refs->Action(i))) a->OnExecute.Bind<&TLog::Ran>(&log);
+  f->SelectionChanged(grid);
+  EXPECT_EQ(refs->Grid(), grid);
+  EXPECT_FALSE(static_cast<TCustomAction*>(refs->Action(2))->Enabled());  // no picker: nothing
+  f->DBGridSearchClick(grid);
+  f->DBGridCopyRecClick(grid);
+  f->DBGridEllipsisClick(grid);
+  // The ellipsis asks for the select action, which stays disabled without a picker.
+  EXPECT_EQ(ran, (QStringList{S("SearchAction"), S("CopyRecAction")}));
+  grid->Free();
+  EXPECT_EQ(refs->Grid(), nullptr);
+  // A frame whose owners offer no selection handler forwards nothing.
+  auto* alone = Make<TActionFrame>(nullptr);
+  alone->SelectionChanged(grid);
+  alone->DBGridSearchClick(nullptr);
+  EXPECT_EQ(ran.size(), 2);
+  for (int i = 0; i < 3; ++i)
+    if (auto* a = dynamic_cast<TAction*>(refs->Action(i))) a->OnExecute.Clear();
+  alone->Free();
+  f->Free();
 }
 
 }  // namespace
