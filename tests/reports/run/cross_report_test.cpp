@@ -241,4 +241,15 @@ TEST_F(CrossReport, SpecialFieldsSelectCaseColumns) {
           .match(html)
           .captured(1);
   EXPECT_EQ(html.count(QStringLiteral("class=%1>").arg(cls)), 2) << cls.toStdString();
+  // A spreadsheet number format likewise.
+  const QString sheet = FromCodePage(
+      Build(QStringLiteral("HEXCEL"), QStringLiteral("special.xls"),
+            QStringLiteral("-KEYFIELDS KIND -HIDE QTY -CROSS A.MON A.SUM "
+                           "-CELLFORMAT =3~SUM \"0.000\"")),
+      TCodePage::Cp1251);
+  const QString format = QStringLiteral("0\\.000");
+  ASSERT_EQ(sheet.count(format), 1) << sheet.toStdString();
+  const QString formatted =
+      QRegularExpression(QStringLiteral("\\.(\\w+)\\{[^}]*0\\\\\\.000")).match(sheet).captured(1);
+  EXPECT_EQ(sheet.count(QStringLiteral("class=%1>").arg(formatted)), 2) << formatted.toStdString();
 }
