@@ -130,3 +130,50 @@ TEST(DemoReport, DocumentsByKindAndMonthAreACrossTab) {
   }
 }
 
+
+// Documents of the first organisations by kind: the numbers packed into one cell with their
+// count and sum, the organisation written once for its kinds (a span), one head over the
+// document columns (a union), contracts and large sums marked. The files match their goldens
+// and the sums match the database.
+TEST(DemoReport, OrganisationDocumentsPackSpanAndMark) {
+  REQUIRE_DEMO();
+  QProcessEnvironment env = WithoutPasswords();
+  env.insert(QStringLiteral("PGPASSWORD"), testsupport::DemoPassword(QStringLiteral("buh")));
+  QTemporaryDir out;
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(ORVREPS_BIN),
+          {QStringLiteral(ORV_DEMO_REPORTS "/orgdocs.rep"), QStringLiteral("--db"),
+           QStringLiteral("host=%1 dbname=%2 user=buh")
+               .arg(testsupport::PgHost(), testsupport::DemoDatabase()),
+           QStringLiteral("--def"), QStringLiteral("OUT=") + out.path()});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const auto buh = demotest::Login(QStringLiteral("buh"));
+  QString total = demotest::Scalar(
+      *buh, "select to_char(sum(summa), 'FM999G999G999G990D00') from documents "
+            "where orgid <= 12 and docdate >= '2024-01-01' and docdate < '2025-01-01'");
+  total.replace(QLatin1Char(','), QLatin1Char(' '));
+  for (const char* name : {"orgdocs.html", "orgdocs.xls", "orgdocs.txt"}) {
+    SCOPED_TRACE(name);
+    const QString file = out.filePath(QString::fromLatin1(name));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    if (!QString::fromLatin1(name).endsWith(QLatin1String(".txt")))
+      EXPECT_EQ(testsupport::XmllintComplaints(file, true), QString());
+    const QString text = FromAnsi(bytes).replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    EXPECT_TRUE(text.contains(S("Документы за 2024 год")));
+    EXPECT_TRUE(text.contains(total)) << total.toStdString();
+    const QString golden = testsupport::GoldenFile(QString::fromLatin1(name));
+    if (qEnvironmentVariableIsSet("ORV_UPDATE_GOLDEN")) {
+      QFile g(golden);
+      ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+      g.write(bytes);
+    } else {
+      QFile g(golden);
+      ASSERT_TRUE(g.open(QIODevice::ReadOnly)) << golden.toStdString();
+      EXPECT_EQ(bytes, g.readAll());
+    }
+  }
+}
