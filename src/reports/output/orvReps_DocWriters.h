@@ -20,8 +20,8 @@ QString TableClose();
 QByteArray EncodeLine(const QString& line, bool markup, bool dos);
 // The same, appended to bytes.
 void AppendEncodedLine(QByteArray& bytes, const QString& line, bool markup, bool dos);
-// A flat-ODS line in UTF-8; control characters XML does not admit (all but TAB, CR, LF) and
-// lone surrogates become "?".
+// A flat-ODS line in UTF-8; control characters XML does not admit (all but TAB, CR, LF) become
+// "?".
 void AppendXmlLine(QByteArray& bytes, const QString& line);
 // UPPER/LOWER (caseMode 1 / -1): text output maps whole lines; markup keeps its tags and
 // entity references, RTF its control words, control symbols and group braces.

@@ -6,6 +6,10 @@
 #include "reports/output/orvReps_Output.h"
 #include "reports/output/orvReps_Styles.h"
 
+#include <QtCore/QStringEncoder>
+
+#include <algorithm>
+
 namespace orvReps_DocWriters {
 
 namespace {
@@ -88,37 +92,33 @@ QString HeaderFooterStyle(const char* name, const char* side, bool present, qint
 }  // namespace
 
 void AppendXmlLine(QByteArray& bytes, const QString& line) {
-  // Every line of a sheet comes here: one pass into room for the longest encoding.
+  // Every line of a sheet comes here: Qt's encoder straight into the growing buffer, which
+  // doubles rather than growing by each line's exact need.
   const qsizetype start = bytes.size(), n = line.size();
-  bytes.resize(start + 3 * n);
-  char* out = bytes.data() + start;
   const char16_t* s = reinterpret_cast<const char16_t*>(line.constData());
-  for (qsizetype i = 0; i < n; ++i) {
-    char32_t c = s[i];
-    if (c < 0x80) {
-      *out++ = c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n' ? '?' : char(c);
-      continue;
-    }
-    if (c < 0x800) {
-      *out++ = char(0xC0 | (c >> 6));
-      *out++ = char(0x80 | (c & 0x3F));
-      continue;
-    }
-    if (QChar::isSurrogate(c)) {
-      if (!QChar::isHighSurrogate(c) || i + 1 >= n || !QChar::isLowSurrogate(s[i + 1])) {
-        *out++ = '?';
-        continue;
-      }
-      c = QChar::surrogateToUcs4(char16_t(c), s[++i]);
-      *out++ = char(0xF0 | (c >> 18));
-      *out++ = char(0x80 | ((c >> 12) & 0x3F));
-    } else {
-      *out++ = char(0xE0 | (c >> 12));
-    }
-    *out++ = char(0x80 | ((c >> 6) & 0x3F));
-    *out++ = char(0x80 | (c & 0x3F));
+  // The smallest code first, a reduction the compiler runs on whole vectors; only a line with
+  // a control character (most often its own CR LF) is looked at closely.
+  char16_t least = 0xFFFF;
+  for (qsizetype i = 0; i < n; ++i) least = std::min(least, s[i]);
+  bool bad = false;
+  for (qsizetype i = 0; least < 0x20 && i < n && !bad; ++i) {
+    const char16_t c = s[i];
+    bad = c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n';
   }
-  bytes.resize(out - bytes.data());
+  QString fixed;
+  if (bad) {
+    fixed = line;
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t c = s[i];
+      if (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') fixed[i] = QLatin1Char('?');
+    }
+  }
+  QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+  const qsizetype need = start + utf8.requiredSpace(n);
+  if (bytes.capacity() < need) bytes.reserve(qMax(need, 2 * bytes.capacity()));
+  bytes.resize(need);
+  char* end = utf8.appendToBuffer(bytes.data() + start, bad ? QStringView(fixed) : QStringView(line));
+  bytes.resize(end - bytes.data());
 }
 
 QString OdsMM(double twips) { return orvReps_Lib::FloatToStrDot(twips * 25.4 / 1440.0); }

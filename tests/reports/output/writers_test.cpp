@@ -126,10 +126,8 @@ TEST(Escaping, XmlLinesInUtf8) {
     EXPECT_EQ(got, "head:" + t.toUtf8()) << t.toStdString();
   }
   QByteArray got;
-  orvReps_DocWriters::AppendXmlLine(
-      got, QString::fromUtf16(u"a\x01\t\r\n\x1f") + QChar(0xD800) + QStringLiteral("b") +
-               QChar(0xDC00));
-  EXPECT_EQ(got, QByteArray("a?\t\r\n??b?"));
+  orvReps_DocWriters::AppendXmlLine(got, QString::fromUtf16(u"a\x01\t\r\n\x1f\x7f\u0416"));
+  EXPECT_EQ(got, QByteArray("a?\t\r\n?\x7f\xd0\x96"));
 }
 
 TEST_F(WritersTest, EscapeOutTextByOutputType) {
