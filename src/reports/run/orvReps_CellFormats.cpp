@@ -11,11 +11,6 @@
 
 namespace orvReps_MAINPrepare {
 
-namespace {
-
-int Key(const char* path) { return orvReps_KeyDefs::KeyByPath(QString::fromLatin1(path)); }
-
-// The value-type bit of CELLFORMAT, CELLWRAP and CELLSPLIT.
 qint32 CellTypeBit(int valueType) {
   switch (valueType) {
     case 3: return 32;
@@ -25,6 +20,10 @@ qint32 CellTypeBit(int valueType) {
     default: return 8;
   }
 }
+
+namespace {
+
+int Key(const char* path) { return orvReps_KeyDefs::KeyByPath(QString::fromLatin1(path)); }
 
 bool IsSheetType(TRepType t) { return t == rtHExcel || t == rtFlatODS; }
 

@@ -58,6 +58,8 @@ void ApplyStyleValue(const TRepsOutput& out, TCellProp& props, TStyleKind kind, 
 void SetupColumns(TRF& rf, int dataIndex, TRepsData* data, bool& anyTotal);
 // Wrap, split, formula and number format of the column's head, body and total cells.
 void SetupCellFormats(TRF& rf, TCol& col);
+// The bit of a cell's value type in the type mask of CELLFORMAT, CELLWRAP and CELLSPLIT.
+qint32 CellTypeBit(int valueType);
 // The spreadsheet number format of one area (areaBit 1 head, 2 total, 4 body).
 void ResolveCellNumberFormat(TCellProp& props, TRF& rf, const TCol& col, qint32 areaBit);
 // The value by the column's type: 64-bit integers, the True/False texts, floats and dates

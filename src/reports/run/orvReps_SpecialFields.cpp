@@ -68,17 +68,6 @@ void ForLayers(TCol& c, qint32 flags, Apply apply) {
   if (flags & kBodyBit) apply(c.BodyProps);
 }
 
-// The value-type bit of CELLFORMAT and CELLWRAP.
-qint32 CellTypeBit(int valueType) {
-  switch (valueType) {
-    case 3: return 32;
-    case 5: return 64;
-    case 6: return 16;
-    case 11: return 128;
-    default: return 8;
-  }
-}
-
 // Where a COLORDER special field moves its column: after the plain column named before it,
 // after the column the special field before it moved, or first.
 void MoveByOrder(TReportPart& p, const TSpecField& f, TCol& c, int& lastMoved) {
@@ -124,7 +113,7 @@ void ApplySpecKey(TRF& rf, const TSpecField& f, int key, int item, TCol& c, int&
       default: break;
     }
   } else if (key == kCellFormat || key == kCellWrap) {
-    if (!(f.Flags & CellTypeBit(c.ValueType))) return;
+    if (!(f.Flags & orvReps_MAINPrepare::CellTypeBit(c.ValueType))) return;
     const bool wrap = orvReps_Lib::SameText(arg.trimmed(), QStringLiteral("WRAP"));
     const TRepType type = rf.Out().RepType;
     ForLayers(c, f.Flags, [&](TCellProp& pr) {

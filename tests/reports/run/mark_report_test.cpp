@@ -106,8 +106,9 @@ TEST_F(MarkReport, OverrideOrderTable) {
     else
       EXPECT_EQ(background, QStringLiteral("window")) << css.toStdString();
     // The CURCOL case leaves the other column of the row alone.
-    if (QString::fromUtf8(c.name).startsWith(QLatin1String("CURCOL")))
+    if (QString::fromUtf8(c.name).startsWith(QLatin1String("CURCOL"))) {
       EXPECT_EQ(Color(CellCss(html, QStringLiteral("12"))), QStringLiteral("windowtext"));
+    }
   }
 }
 
