@@ -12,25 +12,35 @@
 namespace {
 
 struct ReportRun {
+  bool finished = false;
   int exitCode = -1;
   QString out, err;
   QByteArray html;
 };
 
-ReportRun RunInvoices(const QProcessEnvironment& env) {
-  QTemporaryDir out;
+// orvreps running a demo report (a file of demo/reports) as buh, its files written into outDir.
+ReportRun RunDemoReport(const char* report, const QProcessEnvironment& env,
+                        const QString& outDir) {
   QProcess p;
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(ORVREPS_BIN),
-          {QStringLiteral(ORV_DEMO_REPORTS "/invoices.rep"), QStringLiteral("--db"),
+          {QStringLiteral(ORV_DEMO_REPORTS "/") + QString::fromLatin1(report),
+           QStringLiteral("--db"),
            QStringLiteral("host=%1 dbname=%2 user=buh")
                .arg(testsupport::PgHost(), testsupport::DemoDatabase()),
-           QStringLiteral("--def"), QStringLiteral("OUT=") + out.path()});
-  EXPECT_TRUE(p.waitForFinished(60000));
-  ReportRun r{p.exitCode(),
-              QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-              QString::fromUtf8(p.readAllStandardError()),
-              {}};
+           QStringLiteral("--def"), QStringLiteral("OUT=") + outDir});
+  ReportRun r;
+  r.finished = p.waitForFinished(60000);
+  r.exitCode = p.exitCode();
+  r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+ReportRun RunInvoices(const QProcessEnvironment& env) {
+  QTemporaryDir out;
+  ReportRun r = RunDemoReport("invoices.rep", env, out.path());
+  EXPECT_TRUE(r.finished);
   QFile f(out.filePath(QStringLiteral("invoices.html")));
   if (r.exitCode == 0 && r.out == f.fileName() && f.open(QIODevice::ReadOnly)) {
     r.html = f.readAll();
@@ -96,15 +106,9 @@ TEST(DemoReport, DocumentsByKindAndMonthAreACrossTab) {
   QProcessEnvironment env = WithoutPasswords();
   env.insert(QStringLiteral("PGPASSWORD"), testsupport::DemoPassword(QStringLiteral("buh")));
   QTemporaryDir out;
-  QProcess p;
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(ORVREPS_BIN),
-          {QStringLiteral(ORV_DEMO_REPORTS "/docmonths.rep"), QStringLiteral("--db"),
-           QStringLiteral("host=%1 dbname=%2 user=buh")
-               .arg(testsupport::PgHost(), testsupport::DemoDatabase()),
-           QStringLiteral("--def"), QStringLiteral("OUT=") + out.path()});
-  ASSERT_TRUE(p.waitForFinished(60000));
-  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const ReportRun p = RunDemoReport("docmonths.rep", env, out.path());
+  ASSERT_TRUE(p.finished);
+  ASSERT_EQ(p.exitCode, 0) << p.err.toStdString();
   const auto buh = demotest::Login(QStringLiteral("buh"));
   QString total =
       demotest::Scalar(*buh, "select to_char(sum(summa), 'FM999G999G999G990D00') from documents "
@@ -140,15 +144,9 @@ TEST(DemoReport, OrganisationDocumentsPackSpanAndMark) {
   QProcessEnvironment env = WithoutPasswords();
   env.insert(QStringLiteral("PGPASSWORD"), testsupport::DemoPassword(QStringLiteral("buh")));
   QTemporaryDir out;
-  QProcess p;
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(ORVREPS_BIN),
-          {QStringLiteral(ORV_DEMO_REPORTS "/orgdocs.rep"), QStringLiteral("--db"),
-           QStringLiteral("host=%1 dbname=%2 user=buh")
-               .arg(testsupport::PgHost(), testsupport::DemoDatabase()),
-           QStringLiteral("--def"), QStringLiteral("OUT=") + out.path()});
-  ASSERT_TRUE(p.waitForFinished(60000));
-  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const ReportRun p = RunDemoReport("orgdocs.rep", env, out.path());
+  ASSERT_TRUE(p.finished);
+  ASSERT_EQ(p.exitCode, 0) << p.err.toStdString();
   const auto buh = demotest::Login(QStringLiteral("buh"));
   QString total = demotest::Scalar(
       *buh, "select to_char(sum(summa), 'FM999G999G999G990D00') from documents "

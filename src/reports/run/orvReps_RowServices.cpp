@@ -14,7 +14,7 @@
 #include "reports/run/orvReps_MarkPass.h"
 #include "reports/run/orvReps_ReadPass.h"
 #include "reports/run/orvReps_SpanPass.h"
-#include "reports/run/orvReps_SpecialFields.h"
+#include "reports/run/orvReps_CaseSelectors.h"
 
 #include <climits>
 #include <utility>

@@ -8,7 +8,7 @@
 #include "reports/output/orvReps_Styles.h"
 #include "reports/output/orvReps_VirRows.h"
 #include "reports/run/orvReps_Main.h"
-#include "reports/run/orvReps_SpecialFields.h"
+#include "reports/run/orvReps_CaseSelectors.h"
 
 #include <climits>
 

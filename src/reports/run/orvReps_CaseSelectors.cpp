@@ -1,6 +1,6 @@
 // Special fields: a column property key applied to the cross-tab case columns that a
 // selector picks, again at every layout of the part's columns.
-#include "reports/run/orvReps_SpecialFields.h"
+#include "reports/run/orvReps_CaseSelectors.h"
 
 #include "platform/rtl/sysutils.h"
 #include "reports/lang/orvReps_KeyDefs.h"
