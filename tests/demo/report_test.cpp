@@ -158,8 +158,9 @@ TEST(DemoReport, OrganisationDocumentsPackSpanAndMark) {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    if (!QString::fromLatin1(name).endsWith(QLatin1String(".txt")))
+    if (!QString::fromLatin1(name).endsWith(QLatin1String(".txt"))) {
       EXPECT_EQ(testsupport::XmllintComplaints(file, true), QString());
+    }
     const QString text = FromAnsi(bytes).replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
     EXPECT_TRUE(text.contains(S("Документы за 2024 год")));
     EXPECT_TRUE(text.contains(total)) << total.toStdString();
