@@ -155,10 +155,16 @@ qint64 TCustomBrowFrame::FirstItemOf(TPersistent* master) {
 TCustomBrowFrame::~TCustomBrowFrame() {
   // A menu item that would show a closed tab goes with the frame.
   if (TMenuItem* item = WinMenuItem()) item->Free();
-  for (TWinControl* panel : {static_cast<TWinControl*>(TreeViewPanel),
-                             static_cast<TWinControl*>(TreeListViewPanel)})
-    if (panel != nullptr)
+}
+
+void TCustomBrowFrame::BeforeDestruction() {
+  // What the panels own goes first, while the frame's other components still stand. This
+  // must run before the frame frees its components: by the destructor the panels are gone.
+  // The panels are found by name, since a published field is not cleared when its panel goes.
+  for (const char* name : {"TreeViewPanel", "TreeListViewPanel"})
+    if (TComponent* panel = FindComponent(QLatin1String(name)))
       while (panel->ComponentCount() > 0) panel->Components(panel->ComponentCount() - 1)->Free();
+  TToolFrame::BeforeDestruction();
 }
 
 void TCustomBrowFrame::Loaded() {

@@ -32,6 +32,7 @@ class TCustomBrowFrame : public TToolFrame, public IXOrvClientForm, public IXOrv
   // on a new tab of that window (owned by the tab); otherwise it is an ordinary frame.
   explicit TCustomBrowFrame(TComponent* owner);
   ~TCustomBrowFrame() override;
+  void BeforeDestruction() override;
   void AfterConstruction() override;
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
