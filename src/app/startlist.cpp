@@ -4,6 +4,7 @@
 #include "controls/orvaccessctrls.h"
 #include "core/orvlib_forms.h"
 #include "db/orvaccessutils.h"
+#include "screens/orvrepdlgf.h"
 #include "script/lib/orvopf.h"
 
 namespace orvapp {
@@ -31,7 +32,8 @@ void InitializeForms() {
 //  9. forms, frames, data modules and controls register their classes with the registry
 // 10. orvmainf    DEBUG and the program's format settings
 // 11. orvopf      the registration of the script runtime library, then EndRegistration
-// 12. later units (built-in function components, reports) still register after that
+// 12. orvrepdlgf the report dialog window, made for the dialog model from now on
+// 13. later units (built-in function components, reports) still register after that
 // Every step is an explicit call: the subsystems are static libraries, and a registration
 // left to a static initialiser would be dropped with an object file nothing else references.
 const std::vector<orvenv::TStartEntry>& StartList() {
@@ -44,6 +46,7 @@ const std::vector<orvenv::TStartEntry>& StartList() {
         {"orvaccessutils", &orvaccessutils::Initialize, &orvaccessutils::Finalize},
         {"orvaccessctrls", &orvaccessctrls::Initialize, nullptr},
         {"orvopf", &orvopf::RegisterRuntimeLibrary, nullptr},
+        {"orvrepdlgf", &orvrepdlgf::RegisterReportDialogs, &orvrepdlgf::UnregisterReportDialogs},
     };
     l.insert(l.end(), std::begin(windowSteps), std::end(windowSteps));
     for (const orvenv::TStartEntry& e : StartEntriesAfterRuntimeLibrary()) l.push_back(e);

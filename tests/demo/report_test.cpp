@@ -20,15 +20,16 @@ struct ReportRun {
 
 // orvreps running a demo report (a file of demo/reports) as buh, its files written into outDir.
 ReportRun RunDemoReport(const char* report, const QProcessEnvironment& env,
-                        const QString& outDir) {
+                        const QString& outDir, const QStringList& more = {}) {
   QProcess p;
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(ORVREPS_BIN),
-          {QStringLiteral(ORV_DEMO_REPORTS "/") + QString::fromLatin1(report),
-           QStringLiteral("--db"),
-           QStringLiteral("host=%1 dbname=%2 user=buh")
-               .arg(testsupport::PgHost(), testsupport::DemoDatabase()),
-           QStringLiteral("--def"), QStringLiteral("OUT=") + outDir});
+          QStringList{QStringLiteral(ORV_DEMO_REPORTS "/") + QString::fromLatin1(report),
+                      QStringLiteral("--db"),
+                      QStringLiteral("host=%1 dbname=%2 user=buh")
+                          .arg(testsupport::PgHost(), testsupport::DemoDatabase()),
+                      QStringLiteral("--def"), QStringLiteral("OUT=") + outDir} +
+              more);
   ReportRun r;
   r.finished = p.waitForFinished(60000);
   r.exitCode = p.exitCode();
@@ -175,4 +176,49 @@ TEST(DemoReport, OrganisationDocumentsPackSpanAndMark) {
       EXPECT_EQ(bytes, g.readAll());
     }
   }
+}
+
+// A report that asks for a period and an organisation in a dialog, run unattended: the values
+// come from --set; a missing or refused one stops it with exit code 2 and names it.
+TEST(DemoReport, DialogValuesFromTheCommandLine) {
+  REQUIRE_DEMO();
+  QTemporaryDir out;
+  QProcessEnvironment env = WithoutPasswords();
+  env.insert(QStringLiteral("PGPASSWORD"), testsupport::DemoPassword(QStringLiteral("buh")));
+  env.insert(QStringLiteral("ORV_REGISTRY_FILE"), out.filePath(QStringLiteral("registry")));
+  const auto buh = demotest::Login(QStringLiteral("buh"));
+  const QString org = demotest::Scalar(*buh, "select min(orgid)::text from documents");
+  const QString name = demotest::Scalar(*buh, "select name from orgs where id = " + org);
+  QString total = demotest::Scalar(
+      *buh, "select to_char(sum(summa), 'FM999G999G999G990D00') from documents where orgid = " +
+                org + " and docdate between '2024-01-01' and '2024-03-31'");
+  total.replace(QLatin1Char(','), QLatin1Char(' '));
+
+  const ReportRun p = RunDemoReport(
+      "orgperiod.rep", env, out.path(),
+      {"--set", "FROM=01.01.2024", "--set", "TILL=31.03.2024", "--set", "ORG=" + org});
+  ASSERT_TRUE(p.finished);
+  ASSERT_EQ(p.exitCode, 0) << p.err.toStdString();
+  const QString file = out.filePath(QStringLiteral("orgperiod.html"));
+  EXPECT_EQ(testsupport::XmllintComplaints(file, true), QString());
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString html = FromAnsi(f.readAll()).replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+  EXPECT_TRUE(html.contains(S("с 01.01.2024 по 31.03.2024")));
+  EXPECT_TRUE(html.contains(name)) << name.toStdString();
+  EXPECT_TRUE(html.contains(total)) << total.toStdString();
+
+  const ReportRun missing =
+      RunDemoReport("orgperiod.rep", env, out.path(), {"--set", "TILL=31.03.2024"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_TRUE(missing.err.contains(S("Не задано значение FROM"))) << missing.err.toStdString();
+  const ReportRun refused = RunDemoReport("orgperiod.rep", env, out.path(),
+                                          {"--set", "FROM=31.02.2024", "--set", "TILL=x"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_TRUE(refused.err.contains(S("FROM: Неправильная дата"))) << refused.err.toStdString();
+  const ReportRun notListed = RunDemoReport(
+      "orgperiod.rep", env, out.path(),
+      {"--set", "FROM=01.01.2024", "--set", "TILL=31.03.2024", "--set", "ORG=0"});
+  EXPECT_EQ(notListed.exitCode, 2);
+  EXPECT_TRUE(notListed.err.contains(S("ORG"))) << notListed.err.toStdString();
 }

@@ -1,8 +1,11 @@
-// orvreps SCRIPT [--db CONNINFO] [--def NAME=VALUE]... [--timeout SECONDS]
+// orvreps SCRIPT [--db CONNINFO] [--def NAME=VALUE]... [--set NAME=VALUE]... [--timeout SECONDS]
 // Runs a report key script with no window: the script file is read as PARAMFILE reads files,
 // queries go to the database of the libpq connection string (default: libpq's environment),
-// messages go to stderr (UTF-8, a line each) and the produced result files to stdout.
-// Exit codes: 0 success, 1 failed run, 2 bad arguments or no database, 3 stopped.
+// messages go to stderr (UTF-8, a line each) and the produced result files to stdout. Report
+// dialogs are not shown: their values come from --set (by the dialog's variable), else from the
+// values remembered for the script, else their defaults.
+// Exit codes: 0 success, 1 failed run, 2 bad arguments, no database or a dialog value missing
+// or refused, 3 stopped.
 #include "../cli.h"
 #include "app/startlist.h"
 #include "platform/data/conninfo.h"
@@ -38,12 +41,16 @@ void Line(FILE* to, const QString& text) {
 }
 
 const char kUsage[] =
-    "usage: orvreps SCRIPT [--db CONNINFO] [--def NAME=VALUE]... [--timeout SECONDS]\n"
-    "Runs a report key script without a window. CONNINFO is a libpq connection string\n"
+    "usage: orvreps SCRIPT [--db CONNINFO] [--def NAME=VALUE]... [--set NAME=VALUE]...\n"
+    "               [--timeout SECONDS]\n"
+    "Runs a report key script without a window. --set gives the value of a report dialog's\n"
+    "variable (a dialog not given one takes its remembered value, else its default).\n"
+    "CONNINFO is a libpq connection string\n"
     "(default: libpq's PG* environment); give the password in PGPASSWORD or a password\n"
     "file readable by its owner only (PGPASSFILE, default ~/.pgpass), not in CONNINFO,\n"
     "where the process list shows it. Messages go to stderr, the result files' paths to\n"
-    "stdout. Exit codes: 0 done, 1 the run failed, 2 bad arguments or no database,\n"
+    "stdout. Exit codes: 0 done, 1 the run failed, 2 bad arguments, no database or a\n"
+    "dialog value missing or refused,\n"
     "3 stopped (a signal or --timeout).\n";
 
 int Usage(const QString& why) {
@@ -69,6 +76,7 @@ void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) 
 struct Args {
   QString script, conninfo;
   QList<QPair<QString, QString>> defs;
+  std::vector<std::pair<QString, QString>> sets;
   int timeout = 0;
 };
 
@@ -130,6 +138,10 @@ int main(int argc, char** argv) {
       const int eq = value(v) ? v.indexOf(QLatin1Char('=')) : -1;
       if (eq <= 0) return Usage(QStringLiteral("--def needs NAME=VALUE"));
       a.defs.append({v.left(eq), v.mid(eq + 1)});
+    } else if (arg == QLatin1String("--set")) {
+      const int eq = value(v) ? v.indexOf(QLatin1Char('=')) : -1;
+      if (eq <= 0) return Usage(QStringLiteral("--set needs NAME=VALUE"));
+      a.sets.emplace_back(v.left(eq), v.mid(eq + 1));
     } else if (arg == QLatin1String("--timeout")) {
       bool ok = false;
       a.timeout = value(v) ? v.toInt(&ok) : 0;
@@ -173,9 +185,13 @@ int main(int argc, char** argv) {
   setup.NonInteractive = true;
   TReportSteps steps;
   setup.Steps = &steps;
+  setup.SourceName = a.script;
   setup.OnCreate = [&a](TRF& rf) {
     for (const auto& [name, value] : a.defs) rf.Pars->Defs.SetDef(name, value, dkScript, true);
+    rf.DialogPresets = a.sets;
   };
+  QString refused;
+  setup.OnFinish = [&refused](TRF& rf) { refused = rf.DialogInputError; };
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGALRM, OnSignal);
@@ -192,5 +208,9 @@ int main(int argc, char** argv) {
   factory.reset();
   orvenv::Shutdown();
   if (stopped) return 3;
+  if (!refused.isEmpty()) {
+    Line(stderr, QStringLiteral("orvreps: ") + refused);
+    return 2;
+  }
   return ok ? 0 : 1;
 }

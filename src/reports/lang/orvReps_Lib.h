@@ -78,6 +78,19 @@ QString Trimmed(const QString& text);  // bytes up to the blank removed at both 
 bool IsBlank(const QString& text);
 QString StrDef(const QString& text, const QString& def);
 QString TextBefore(const QString& text, const QString& separator);
+
+// Short histories of values under a key of the per-user store: values prefix1 .. prefixN, the
+// most recent first, an entry's identity being its text before the separator (the whole text
+// without one). Store failures are not reported: the save does nothing, the load gives an
+// empty list, the deletion false. A value that cannot be read as text is skipped and named in
+// problems. Loading creates the key.
+void RegSaveHistory(quint32 rootKey, const QString& keyPath, const QString& prefix, int count,
+                    bool caseSensitive, const QString& newValue, const QString& separator,
+                    bool deleteIt);
+QStringList RegLoadHistory(quint32 rootKey, const QString& keyPath, const QString& prefix,
+                           int count, QStringList* problems = nullptr);
+// Deletes the key with everything below it.
+bool RegDeleteKey(quint32 rootKey, const QString& keyPath);
 inline QString AssignStr(const QString& text) { return text; }
 inline QString PathAsIs(const QString& name) { return name; }
 

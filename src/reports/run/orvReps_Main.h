@@ -5,6 +5,7 @@
 // the report output fill; the default step set walks data object A and writes nothing.
 #include "reports/lang/orvReps_Keys.h"
 #include "reports/lang/orvReps_Run.h"
+#include "reports/model/orvReps_Dialog.h"
 #include "reports/output/orvReps_Output.h"
 #include "reports/run/orvReps_CalcFields.h"
 #include "reports/run/orvReps_Datas.h"
@@ -91,6 +92,16 @@ class TRF : public TRepsRun {
   // The program that opens produced files; empty in a non-interactive run opens nothing.
   QString Opener;
   std::function<void(const QString& file, bool& mayOpen)> OpenHook;
+
+  // Report dialogs (DIALOGSHOWING, on by default): what the screens need of the run, the
+  // memory of the run's screens and the screen being described; values given from outside
+  // by variable name, and why such a value was refused.
+  bool DialogShowing = true;
+  std::unique_ptr<IDlgRun> DlgHost;
+  std::unique_ptr<TDlgMems> DlgMems;
+  std::unique_ptr<TDlgRep> DlgRep;
+  std::vector<std::pair<QString, QString>> DialogPresets;
+  QString DialogInputError;
 
   // Output and result file.
   std::unique_ptr<TRepsOutput> OutPtr;

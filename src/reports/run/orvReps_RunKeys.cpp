@@ -455,7 +455,7 @@ std::vector<TKeyBinding> AllBindings() {
        {RunBindings(), FlowBindings(), MesBindings(), FileBindings(), ResultBindings(),
         OptionBindings(), LevelBindings(), ColumnBindings(), CalcBindings(), LayoutBindings(),
         StyleBindings(), SampleBindings(), PageBindings(), SheetBindings(), CrossBindings(),
-        ReadFileBindings(), PackBindings(), MarkBindings(), SpanBindings()})
+        ReadFileBindings(), PackBindings(), MarkBindings(), SpanBindings(), DialogBindings()})
     all.insert(all.end(), family.begin(), family.end());
   return all;
 }

@@ -70,6 +70,8 @@ std::span<const TKeyBinding> PackBindings();
 std::span<const TKeyBinding> ReadFileBindings();
 // The run-control and message keys.
 std::span<const TKeyBinding> MesBindings();
+// DIALOGSHOWING, DIALOG and the dialog sub-keys.
+std::span<const TKeyBinding> DialogBindings();
 // Pauses until a key is pressed; unless forced, only when pause on error is on. The prompt
 // line brings up the window. A non-interactive run never waits.
 void PauseForKey(TRepsRun& run, TRunLog& log, bool forced, bool showPrompt);

@@ -41,7 +41,7 @@ bool RunRepsCore(const QString& text, std::unique_ptr<TReports>& reports, const 
     rf.Pars = rf.Script.ParsOwned.get();
     if (setup.OnCreate) setup.OnCreate(rf);
     try {
-      orvReps_KeyProcs::RunRepsScript(rf, QString(), true);
+      orvReps_KeyProcs::RunRepsScript(rf, setup.SourceName, true);
       reports = std::move(rf.Reports);
     } catch (const EAbort&) {
     } catch (const std::exception& e) {

@@ -18,6 +18,9 @@ struct TRunSetup {
   bool NonInteractive = false;
   IRepsBuildSteps* Steps = nullptr;
   std::function<std::unique_ptr<ITextMetrics>()> Canvas;
+  // The file the script text was read from, if any: its dialogs then remember values under
+  // its name, as those of a PARAMFILE do.
+  QString SourceName;
   // Called with the run object before its script starts (tests, hosts' own settings).
   std::function<void(TRF&)> OnCreate;
   // Called with the run object after its script, before it is freed.

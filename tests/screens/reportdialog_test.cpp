@@ -1,0 +1,216 @@
+// The report dialog window offscreen: filling it, Back, confirming, remembered values next time,
+// a refused value, the layout of the button band, keys, and a picture of a screen.
+#include "platform/rtl/codepage.h"
+#include "platform/ui/application.h"
+#include "platform/ui/buttons.h"
+#include "platform/ui/labels.h"
+#include "platform/ui/maskedit.h"
+#include "platform/ui/panels.h"
+#include "reports/run/orvReps_Runner.h"
+#include "screens/orvrepdlgf.h"
+#include "script/orvcode2.h"
+#include "script/orvcodeh.h"
+#include "support/test_support.h"
+#include "support/ui_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+
+namespace {
+
+class ReportDialog : public ::testing::Test {
+ protected:
+  ReportDialog() {
+    qputenv("ORV_REGISTRY_FILE", QFile::encodeName(dir.filePath("registry")));
+    orvReps_Run::Initialize();
+    auto& s = orvReps_Run::RunSetup();
+    s = {};
+    s.OnFinish = [this](TRF& rf) { vars = rf.Pars->Defs.DefValue(QStringLiteral("FROM")) + "|" +
+                                          rf.Pars->Defs.DefValue(QStringLiteral("ORG")); };
+  }
+  ~ReportDialog() override {
+    Application->SetModalDriver(nullptr);
+    orvReps_Run::RunSetup() = {};
+    qunsetenv("ORV_REGISTRY_FILE");
+  }
+  // Each screen shown goes to the next step; the step must close it.
+  void Steps(std::vector<std::function<void(TCustomForm*)>> steps) {
+    steps_ = std::move(steps);
+    shown_ = 0;
+    Application->SetModalDriver([this](TCustomForm* f) {
+      ASSERT_LT(shown_, steps_.size()) << "a screen more than expected";
+      steps_[shown_++](f);
+    });
+  }
+  bool Run(const QString& keys) {
+    const QString file = dir.filePath("period.rep");
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(ToAnsi(keys));
+    f.close();
+    messages.clear();
+    return orvReps_Run::RunRepsWithHook(QStringLiteral("-PARAMFILE \"%1\"").arg(file),
+                                        [this](const QString& m) { messages << m; });
+  }
+  template <class T>
+  static T* Get(TCustomForm* f, const QString& name) {
+    auto* c = dynamic_cast<T*>(f->FindComponent(name));
+    EXPECT_NE(c, nullptr) << name.toStdString();
+    return c;
+  }
+  static void Click(TCustomForm* f, const char* button) {
+    Get<TButton>(f, QString::fromLatin1(button))->Click();
+  }
+
+  uidriver::TClient client{QStringLiteral("HostName=/nonexistent;User ID=;Password=;")};
+  QTemporaryDir dir;
+  QString vars;
+  QStringList messages;
+  std::vector<std::function<void(TCustomForm*)>> steps_;
+  size_t shown_ = 0;
+};
+
+const char kPeriod[] =
+    "-? FORM CAP \"Период отчёта\" "
+    "EDIT CAP \"С даты\" VAR FROM TYPE DATE DEFHISTORY yes "
+    "EDIT CAP \"Организация\" VAR ORG DEF \"ООО Ромашка\" DEFHISTORY yes "
+    "TEXT DEF \"Отчёт по организации за период\" "
+    "SHOW "
+    "-? EDIT CAP Примечание VAR NOTE SHOW LAST";
+
+TEST_F(ReportDialog, FillBackConfirmAndRememberedNextTime) {
+  QString startOrg, hint;
+  bool forwardWhileBad = true;
+  Steps({
+      [&](TCustomForm* f) {
+        startOrg = Get<TMaskEdit>(f, "Cell1")->Text();
+        EXPECT_FALSE(Get<TButton>(f, "buttBack")->Enabled());
+        auto* from = Get<TMaskEdit>(f, "Cell0");
+        from->SetText("31.02.2019");  // refused: the field is marked, the screen stays
+        forwardWhileBad = Get<TButton>(f, "buttForward")->Enabled();
+        hint = from->Hint();
+        EXPECT_EQ(from->Color(), kDlgInvalidBg);
+        Click(f, "buttForward");
+        EXPECT_EQ(f->ModalResult(), mrNone);
+        from->SetText("01.02.2019");
+        EXPECT_EQ(from->Color(), clWhite);
+        Get<TMaskEdit>(f, "Cell1")->SetText("Лютик");
+        Click(f, "buttForward");
+      },
+      [&](TCustomForm* f) {
+        EXPECT_EQ(Get<TButton>(f, "buttForward")->Caption(), "Готово");
+        Click(f, "buttBack");
+      },
+      [&](TCustomForm* f) {
+        EXPECT_EQ(Get<TMaskEdit>(f, "Cell0")->Text(), "01.02.2019");
+        EXPECT_EQ(Get<TMaskEdit>(f, "Cell1")->Text(), "Лютик");
+        Click(f, "buttForward");
+      },
+      [&](TCustomForm* f) { Click(f, "buttForward"); },
+  });
+  ASSERT_TRUE(Run(QString::fromUtf8(kPeriod))) << messages.join('|').toStdString();
+  EXPECT_EQ(shown_, 4u);
+  EXPECT_EQ(startOrg, "ООО Ромашка");
+  EXPECT_FALSE(forwardWhileBad);
+  EXPECT_TRUE(hint.startsWith("Неправильная дата")) << hint.toStdString();
+  EXPECT_EQ(vars, "01.02.2019|Лютик");
+
+  // Next time the screen starts with what was entered.
+  QString from, org;
+  Steps({[&](TCustomForm* f) {
+           from = Get<TMaskEdit>(f, "Cell0")->Text();
+           org = Get<TMaskEdit>(f, "Cell1")->Text();
+           Click(f, "buttClose");
+         }});
+  Run(QString::fromUtf8(kPeriod));
+  EXPECT_EQ(from, "01.02.2019");
+  EXPECT_EQ(org, "Лютик");
+}
+
+// The button band: three buttons of at least 75 with their gaps; a single Ok centred; the
+// width limits win over cells and buttons.
+TEST_F(ReportDialog, ButtonBandLayout) {
+  struct Seen {
+    int client = 0;
+    std::vector<TRect> buttons;
+  } seen;
+  auto measure = [&](TCustomForm* f) {
+    seen = {f->ClientWidth(), {}};
+    for (const char* b : {"buttBack", "buttForward", "buttClose"})
+      if (auto* c = dynamic_cast<TButton*>(f->FindComponent(QString::fromLatin1(b))))
+        seen.buttons.push_back(c->BoundsRect());
+    f->SetModalResult(mrCancel);
+    f->Close();
+  };
+  Steps({measure});
+  Run("-? FORM MARGLEFT 0 MARGRIGHT 0 EDIT VAR A WIDTH 10 SHOW");
+  ASSERT_EQ(seen.buttons.size(), 3u);
+  for (const TRect& r : seen.buttons) {
+    EXPECT_GE(r.Width(), 75);
+    EXPECT_EQ(r.Height(), 25);
+  }
+  EXPECT_GE(seen.client, 85 + 85 + 93);
+  EXPECT_EQ(seen.buttons[2].Right, seen.client - 13);
+  EXPECT_EQ(seen.buttons[1].Right + 5 + 5, seen.buttons[2].Left);
+  EXPECT_LT(seen.buttons[0].Right, seen.buttons[1].Left);
+
+  Steps({measure});
+  Run("-? EDIT VAR A SHOW KIND OkAndExit");
+  ASSERT_EQ(seen.buttons.size(), 1u);
+  EXPECT_EQ(seen.buttons[0].Left, (seen.client - seen.buttons[0].Width()) / 2);
+
+  Steps({measure});
+  Run("-? FORM MAXWIDTH 150 EDIT VAR A WIDTH 400 SHOW");
+  EXPECT_EQ(seen.client, 150);
+}
+
+// Enter moves through the input cells and presses Forward from the last one's button; with
+// one input cell it presses Forward at once; Ctrl+Enter confirms from anywhere.
+TEST_F(ReportDialog, KeysMoveFocusAndConfirm) {
+  Steps({[&](TCustomForm* f) {
+    quint16 key = VK_RETURN;
+    f->OnKeyDown(f, key, TShiftState{});
+  }});
+  ASSERT_TRUE(Run("-? EDIT VAR FROM DEF x SHOW"));
+  EXPECT_EQ(shown_, 1u);
+  EXPECT_EQ(vars, "x|");
+
+  Steps({[&](TCustomForm* f) {
+    quint16 key = VK_RETURN;
+    f->OnKeyDown(f, key, TShiftState{});  // first cell to the second
+    EXPECT_EQ(f->ModalResult(), mrNone);
+    key = VK_RETURN;
+    f->OnKeyDown(f, key, TShiftState{});  // the second to the Forward button
+    EXPECT_EQ(f->ModalResult(), mrNone);
+    key = VK_RETURN;
+    TShiftState ctrl;
+    ctrl.Include(ssCtrl);
+    f->OnKeyDown(f, key, ctrl);
+  }});
+  ASSERT_TRUE(Run("-? EDIT VAR FROM DEF a EDIT VAR ORG DEF b SHOW"));
+  EXPECT_EQ(vars, "a|b");
+}
+
+TEST_F(ReportDialog, RendersAScreen) {
+  QString png = dir.filePath("dialog.png");
+  if (!qEnvironmentVariableIsEmpty("ORV_KEEP_PNG")) png = qEnvironmentVariable("ORV_KEEP_PNG");
+  Steps({[&](TCustomForm* f) {
+    static_cast<TForm*>(f)->RenderToPng(png);
+    Click(f, "buttClose");
+  }});
+  Run("-? FORM CAP \"Отчёт по организации\" "
+      "EDIT CAP \"С даты\" VAR FROM TYPE DATE DEF 01.01.2019 "
+      "EDIT CAP \"По дату\" VAR TO TYPE DATE DEF 31.12.2019 "
+      "COMBOBOX CAP Организация VAR ORG ITEMINDEX 0 ITEM 1 \"ООО Ромашка\" ITEM 2 Лютик "
+      "RADIOGROUP CAP Вид VAR KIND COLS 2 ITEMINDEX 0 ITEM s Краткий ITEM f Полный "
+      "CHECKLISTBOX CAP Включить ITEM \"1;0;WITHX;1\" Итоги ITEM \"1;0;WITHY;\" Графики "
+      "SEPARATOR CAP Пояснение TEXT DEF \"Отчёт строится по проводкам периода\" SHOW");
+  const QImage image(png);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(image.width(), 263);
+}
+
+}  // namespace
