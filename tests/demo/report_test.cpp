@@ -187,12 +187,15 @@ TEST(DemoReport, DialogValuesFromTheCommandLine) {
   env.insert(QStringLiteral("PGPASSWORD"), testsupport::DemoPassword(QStringLiteral("buh")));
   env.insert(QStringLiteral("ORV_REGISTRY_FILE"), out.filePath(QStringLiteral("registry")));
   const auto buh = demotest::Login(QStringLiteral("buh"));
-  const QString org = demotest::Scalar(*buh, "select min(orgid)::text from documents");
-  const QString name = demotest::Scalar(*buh, "select name from orgs where id = " + org);
+  const QString org = demotest::Scalar(
+      *buh, "select min(orgid)::text from documents "
+            "where docdate between '2024-01-01' and '2024-03-31'");
+  const QString name = demotest::Scalar(*buh, "select name from orgs where id = " + org.toUtf8());
   QString total = demotest::Scalar(
       *buh, "select to_char(sum(summa), 'FM999G999G999G990D00') from documents where orgid = " +
-                org + " and docdate between '2024-01-01' and '2024-03-31'");
+                org.toUtf8() + " and docdate between '2024-01-01' and '2024-03-31'");
   total.replace(QLatin1Char(','), QLatin1Char(' '));
+  ASSERT_FALSE(total.isEmpty());
 
   const ReportRun p = RunDemoReport(
       "orgperiod.rep", env, out.path(),

@@ -221,9 +221,8 @@ TEST_F(RunTest, BoundFamiliesMatchTheirShapes) {
     EXPECT_FALSE(bound.contains(path)) << e.toStdString();
     pending << path;
   }
-  // The rest are bound by the output, run-control, dialog and data-file keys.
-  EXPECT_FALSE(pending.isEmpty());
-  RecordProperty("pending", pending.join(' ').toStdString());
+  // Every key that must have procedures has them.
+  EXPECT_TRUE(pending.isEmpty()) << pending.join(' ').toStdString();
 }
 
 TEST(RunLog, OutFileIsOwnerOnlyCodePage1251AndFailsOnce) {
