@@ -16,6 +16,7 @@ SET client_min_messages = warning;
 \ir sql/41_lists.sql
 \ir sql/42_procs.sql
 \ir sql/50_metadata.sql
+\ir sql/55_grid.sql
 \ir sql/60_data.sql
 \ir sql/90_scripts.sql
 RESET ROLE;

@@ -249,7 +249,9 @@ SELECT pg_temp.l('фп_гриднастройки', 'Настройки табл
      WHERE (s.uid IS NULL OR s.uid = orv_uid()) AND ($5 IS NULL OR s.rootid = $5::citext)
        AND ($2 IS NULL OR s.userflag = $2) AND ($1 IS NULL OR $1 <= 0 OR s.id = $1)$b$,
   NULL, 'id', 'sp_gridsetups');
-UPDATE list_defs SET proc = 'fp_gridsetups' WHERE listid = 'фп_гриднастройки';
+-- A user's own setups come before those for every user: the first that applies wins.
+UPDATE list_defs SET proc = 'fp_gridsetups', deforder = 'userflag DESC, id'
+WHERE listid = 'фп_гриднастройки';
 
 -- Descendants of an item (the item first); stops at a cycle.
 CREATE FUNCTION orv_descendants(id int) RETURNS TABLE (id int)

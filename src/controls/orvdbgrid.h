@@ -250,6 +250,20 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   // runs it); nothing happens while the metadata has no grid setups.
   void ChooseView();
   int SetupTag() const { return 0; }
+  // ---- The user's own layout (orvdbgrid_userlayout.cpp)
+  // The grid's View; a grid without one gets a new user view of its list made from its
+  // columns (their order and widths), nullptr without a list.
+  TGridSetup* UserView();
+  // Stores the columns as they stand (order, widths, the fields shown) as the user's own
+  // setup of the list, which grids of the list show from the next choice on; false without
+  // a list, without per-user setups in the metadata, or when nothing was stored.
+  bool SaveSetup();
+  // Drops the user's own stored setup that the grid shows and shows what applies without
+  // it: a setup for every user, else the list's own layout.
+  void RestoreDefaultSetup();
+  // A column's width as shown, in pixels and in characters of the grid's font.
+  int ShownWidth(int index);
+  int ColumnCharacters(int index);
   bool AcquireFocus() const { return acquireFocus_; }
   int RememberedRow() const { return rememberedRow_; }
   bool LayoutChanging() const { return layoutChanging_; }
@@ -338,6 +352,8 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   void Reread(bool clearCache);
   bool SelectAnchorSet() const { return selectAnchorSet_; }
   void ScrollAction(int bar, int code, int pos) override;
+  // A column moved by the user keeps its new place in the grid's (user) view.
+  void VectorMoved(int from, int to) override;
   void DoExit() override;
   void DoMouseMove(TShiftState shift, int x, int y) override;
 
@@ -415,11 +431,16 @@ class TOrvFlatDBGrid : public TOrvCustomDBGrid {
   void RebuildVectors() override;
   void DoTitleClick(TGridVector* vector) override;
   void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // Columns resized by the user: each column takes its width, and a grid without a view
+  // gets the user's own.
+  void ColWidthsChanged() override;
   bool IsSumTitle() override;
   void CharTyped(QChar key) override;
   const QString& SearchText() const { return searchText_; }
+  // Data columns kept fixed at the left of the open list.
   int FixedDataVecsSetting() const { return fixedDataVecs_; }
   void SetFixedDataVecsSetting(int v);
+  bool FixedApplied() const { return fixedApplied_; }
   // Title glyphs of an ordered column.
   enum : int { GlyphSortedAZ = 8, GlyphSortedZA = 9 };
   // The order the list is shown in now: the in-memory sorting, else its "ORDER" parameter.
@@ -432,9 +453,11 @@ class TOrvFlatDBGrid : public TOrvCustomDBGrid {
   // column cannot be ordered.
   QString ColumnOrderName(TOrvDBVector* column);
   void ShowOrderGlyphs();
+  void ApplyFixedDataVecs();
 
  private:
   int fixedDataVecs_ = 0;
+  bool fixedApplied_ = false;
   qint64 lastLayout_ = 0;
   TShiftState clickShift_;
   QString searchText_;

@@ -109,7 +109,24 @@ void TOrvFlatDBGrid::ApplyColumnWidths() {
   }
 }
 
-void TOrvFlatDBGrid::SetFixedDataVecsSetting(int v) { fixedDataVecs_ = std::max(0, v); }
+void TOrvFlatDBGrid::SetFixedDataVecsSetting(int v) {
+  fixedDataVecs_ = std::max(0, v);
+  ApplyFixedDataVecs();
+}
+
+// The first data columns stay at the left beside the indicator while the dataset is open.
+void TOrvFlatDBGrid::ApplyFixedDataVecs() {
+  TDataSet* ds = DataSet();
+  const int indicator = Options().Contains(dgIndicator) ? 1 : 0;
+  const bool open = ds != nullptr && ds->Active();
+  const int frozen = open ? std::clamp(fixedDataVecs_, 0, std::max(0, Columns()->Count() - 1)) : 0;
+  fixedApplied_ = open;
+  if (VectorOffset() == frozen && GetFixedVectors() == frozen + indicator) return;
+  SetFixedDataVecs(frozen);
+  SetVectorOffset(frozen);
+  SetFixedVectors(frozen + indicator);
+  ApplyColumnWidths();
+}
 
 bool TOrvFlatDBGrid::IsSumTitle() {
   TDataSet* ds = DataSet();
@@ -121,6 +138,7 @@ qint64 TOrvFlatDBGrid::SinceLayout() const { return Now() - lastLayout_; }
 
 void TOrvFlatDBGrid::RebuildVectors() {
   TOrvCustomDBGrid::RebuildVectors();
+  ApplyFixedDataVecs();
   lastLayout_ = Now();
   TDataSet* ds = DataSet();
   auto* keys = Supports<IListKeys>(ds);

@@ -78,6 +78,10 @@ QString QuotedListName(const QString& name) {
 
 void ForgetLoaded() { Loaded().clear(); }
 
+void ForgetLoaded(TListDesc* list) {
+  if (list != nullptr) Loaded().erase(orvlookup::SerialOf(list));
+}
+
 void LoadSetups(TListDesc* list) {
   if (list == nullptr || list->Views() == nullptr) return;
   const int serial = orvlookup::SerialOf(list);
@@ -173,6 +177,46 @@ TGridSetup* ChooseSetup(TDataSource* source, TComponent* grid, int tag, bool fli
     if (matches && (!flipped || user)) return view;
   }
   return nullptr;
+}
+
+QString ConditionLines(TGridSetup* view) {
+  QString text;
+  for (int i = 0; i < view->ItemCount(); ++i)
+    text += QString::number(view->GetItemTypeID(i)) + QLatin1Char('=') + view->GetItemValue(i) +
+            QLatin1Char('\n');
+  return text;
+}
+
+QString FieldLines(TListDescView* view) {
+  QString text;
+  TViewFields* all = view->ViewFields();
+  for (int i = 0; i < all->Count(); ++i) {
+    TFieldView* fv = all->Item(i);
+    if (fv->Field() == nullptr || fv->Field()->GetName().startsWith(QLatin1Char('-'))) continue;
+    text += QStringLiteral("%1,%2,%3,%4,%5\n")
+                .arg(fv->Field()->GetName())
+                .arg(fv->GetIndex())
+                .arg(fv->Visible() ? 1 : 0)
+                .arg(fv->PropertyVisible() ? 1 : 0)
+                .arg(std::clamp(fv->DisplayWidth(), 0, kMaxColumnWidth));
+  }
+  return text;
+}
+
+int StoreSetup(TListDesc* list, TGridSetup* view) {
+  TProc store(QStringLiteral("sp_gridsetup_save"));
+  const QString params = QStringList{QString::number(view->UserFlag ? view->SetupID : 0),
+                                     QuotedListName(list->GetListID()), QStringLiteral("''"),
+                                     QuotedListName(ConditionLines(view)),
+                                     QuotedListName(FieldLines(view))}
+                             .join(QLatin1Char(','));
+  if (!store.Open(params) || store.ds->IsEmpty()) return 0;
+  return store.Int("ID");
+}
+
+bool DropSetup(int setupID) {
+  TProc drop(QStringLiteral("sp_gridsetup_delete"));
+  return drop.Open(QString::number(setupID)) && !drop.ds->IsEmpty();
 }
 
 }  // namespace orvgridsetups

@@ -3,6 +3,7 @@
 // registry read as a login reads it, a list dataset bound to its list with a data source, and
 // a grid of a fixed client size over it. GridOver makes a grid for any dataset.
 #include "controls/orvdbgrid.h"
+#include "db/orvaccessobj.h"
 
 #include "platform/data/dbdriver.h"
 
@@ -38,6 +39,18 @@ class TReadingGrid : public TFDBGrid {
   }
   std::set<int> Reads;
 };
+// An access registry without entries for the time it lives: the access walk runs (and
+// chooses the grid's setup) and denies nothing.
+class TNoAccessEntries : public IAccessChecker {
+ public:
+  TNoAccessEntries() { orvaccessutils::SetAccessChecker(this); }
+  ~TNoAccessEntries() override { orvaccessutils::SetAccessChecker(nullptr); }
+  IAccessObjects* GetAccessObjects() override { return &access_; }
+
+ private:
+  TOrvAccessObjects access_;
+};
+
 // A superuser session outside the client's transactions.
 std::unique_ptr<DbConnection> Observer();
 QString Scalar(DbConnection& c, const QString& sql);

@@ -28,16 +28,6 @@ class TSetupClientForm : public TComponent, public IXOrvClientForm {
 
 ORV_DESCRIBE(TSetupClientForm) { c.Implements<IXOrvClientForm>(); }
 
-class TNoAccessEntries : public IAccessChecker {
- public:
-  TNoAccessEntries() { orvaccessutils::SetAccessChecker(this); }
-  ~TNoAccessEntries() override { orvaccessutils::SetAccessChecker(nullptr); }
-  IAccessObjects* GetAccessObjects() override { return &access_; }
-
- private:
-  TOrvAccessObjects access_;
-};
-
 class GridSetups : public dbgridtest::DemoList {
  protected:
   static void SetUpTestSuite() {
@@ -74,7 +64,7 @@ class GridSetups : public dbgridtest::DemoList {
     form->ItemID = itemID;
     form->PanelScript = panelScript;
     g = dbgridtest::GridOver(form, source);
-    TNoAccessEntries access;
+    dbgridtest::TNoAccessEntries access;
     g->ApplyAccess();
     QStringList names;
     for (int i = 0; i < g->Columns()->Count(); ++i) names << g->Column(i)->FieldName();
@@ -128,7 +118,7 @@ TEST_F(GridSetups, ConditionsAreComparedExactlyAndTheFirstMatchWins) {
   Login("sklad");
   Open(QStringLiteral("документы"));
   orvdblists::GetDescList()->HasGridSetups = false;
-  TNoAccessEntries access;
+  dbgridtest::TNoAccessEntries access;
   grid->ApplyAccess();
   EXPECT_EQ(grid->View(), nullptr);
   // The choice itself, for a record grid: only setups with a user condition count.

@@ -2,6 +2,10 @@
 // columns, with the look their names give.
 #include "dbgrid_fixture.h"
 
+#include "db/orvzeossplist.h"
+
+#include <QtGui/QFontMetrics>
+
 namespace {
 
 using orvdbgrid::TTitleSource;
@@ -71,6 +75,78 @@ TEST(GridGroupTitles, TheNameEndGivesTheLook) {
   EXPECT_EQ(look("-СУММАRIU").Alignment, taRightJustify);
   EXPECT_EQ(look("-СУММАRIU").FontStyle, (TFontStyles{fsItalic, fsUnderline}));
   EXPECT_EQ(look("-ГРУППА").Alignment, taLeftJustify);
+}
+
+// The demo's goods list carries group descriptors: two levels of merged titles over its
+// columns, each merged cell as wide as the columns under it.
+using GridTitlesDemo = dbgridtest::DemoList;
+
+TEST_F(GridTitlesDemo, TheGoodsShowTwoLevelsOfMergedTitles) {
+  Open(QStringLiteral("справочник_товары"));
+  grid->SetViewportSize(1600, 400);  // every column in sight
+  TExtendedTitles* titles = grid->ExtendedTitles();
+  ASSERT_EQ(titles->LevelCount(), 2);
+  EXPECT_EQ(grid->GetFixedRows(), 3) << "two group levels and the column titles";
+  const auto column = [&](int vector) { return grid->Column(vector)->FieldName(); };
+  struct Cell {
+    int level;
+    const char* caption;
+    const char* first;
+    const char* last;
+  };
+  const Cell cells[] = {
+      {1, "Номенклатура", "NAME", "UNITNAME"},
+      {1, "", "PRICE", "VATRATE"},
+      {0, "Товар", "NAME", "ARTICLE"},
+      {0, "Единица измерения", "UNITID", "UNITNAME"},
+      {0, "Цена и налог", "PRICE", "VATRATE"},
+  };
+  int index[2] = {0, 0};
+  const int columnRow = grid->GetFixedRows() - 1;
+  for (const Cell& c : cells) {
+    SCOPED_TRACE(c.caption);
+    const int i = index[c.level]++;
+    ASSERT_LT(i, titles->TitleCount(c.level));
+    const TExtendedTitle& t = titles->Title(c.level, i);
+    EXPECT_EQ(t.Caption, QString::fromUtf8(c.caption));
+    const int first = titles->FirstVector(c.level, i), last = titles->FieldIndex(c.level, i);
+    EXPECT_EQ(column(first), c.first);
+    EXPECT_EQ(column(last), c.last);
+    // The merged cell: from the first column's left edge to the last one's right edge, in the
+    // level's own row, which is tall enough for the caption's font.
+    const int row = grid->GetFixedRows() - c.level - 2;
+    const TRect left = grid->CellRect(grid->VectorToGrid(first), row);
+    const TRect right = grid->CellRect(grid->VectorToGrid(last), row);
+    EXPECT_EQ(left.Left, grid->CellRect(grid->VectorToGrid(first), columnRow).Left);
+    EXPECT_EQ(right.Right, grid->CellRect(grid->VectorToGrid(last), columnRow).Right);
+    EXPECT_GT(right.Right - left.Left, grid->ColWidths(grid->VectorToGrid(first)));
+    EXPECT_EQ(titles->LevelHeight(c.level), grid->RowHeights(row));
+    if (t.Caption.isEmpty()) continue;
+    EXPECT_EQ(t.Alignment, taCenter);
+    TFont font;
+    font.Assign(grid->FixedFormat()->Font());
+    if (t.FontSize > 0) font.SetSize(t.FontSize);
+    EXPECT_GE(grid->RowHeights(row), QFontMetrics(font.ToQFont()).height());
+  }
+  EXPECT_EQ(index[0], titles->TitleCount(0));
+  EXPECT_EQ(index[1], titles->TitleCount(1));
+  EXPECT_EQ(titles->Title(1, 0).FontStyle, TFontStyles{fsBold});
+
+  // A column dragged onto another group moves its whole group: the titles keep covering
+  // their own columns.
+  grid->MoveColumn(grid->VectorToGrid(4), grid->VectorToGrid(0));
+  QStringList order;
+  for (int i = 0; i < grid->Columns()->Count(); ++i) order << column(i);
+  EXPECT_EQ(order.mid(0, 3), (QStringList{"PRICE", "VATRATE", "NAME"}));
+  EXPECT_EQ(titles->Title(0, 0).Caption, "Цена и налог");
+  EXPECT_EQ(column(titles->FieldIndex(0, 0)), "VATRATE");
+  EXPECT_EQ(titles->Title(1, 1).Caption, "Номенклатура");
+  EXPECT_EQ(column(titles->FirstVector(1, 1)), "NAME");
+  // Laid out again (the list reopened), the moved titles stay as the user left them.
+  list->Close();
+  list->Open();
+  EXPECT_EQ(titles->Title(0, 0).Caption, "Цена и налог");
+  EXPECT_EQ(column(0), "PRICE");
 }
 
 }  // namespace
