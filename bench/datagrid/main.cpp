@@ -6,12 +6,22 @@
 //     the dataset; Qt's view fetches more rows as it goes);
 //   - memory: what the grid adds over its open dataset for 1,000 rows and for ROWS rows, and
 //     what the dataset itself takes (resident size, /proc/self/statm).
-// The table bench_grid_rows (made by bench/datagrid/run) holds the rows.
+// --mode title-sort: a click on the NAME title of the list "бенч_строки" (ROWS rows), which
+//   orders the list on the server, until the grid has painted, against psql running the same
+//   ORDER BY (psql shows its first row once the whole result is in).
+// --mode title-sort-once: opens the list, clicks the title once, paints and exits (a whole
+//   process, to time against psql running the two statements).
+// --mode setup-restore: the stored setup of the 60-column list "бенч_60" read and applied to
+//   its grid (three procedure calls, 60 columns laid out again) and painted.
+// The tables and lists are made by bench/datagrid/run in a demo database.
 // Targets: first paint <= 1.0x and page-downs <= 1.0x the Qt pair; the grid adds nothing per
-// row.
+// row; title sort <= 1.5x psql; setup restore <= 20 ms.
 //
-//   bench_datagrid --host H --db NAME [--user U] [--rows N]
+//   bench_datagrid --host H --db NAME [--user U] [--rows N] [--mode M]
 #include "controls/orvdbgrid.h"
+#include "controls/orvdbgrid_setups.h"
+#include "db/orvdatasource.h"
+#include "db/orvdblists.h"
 #include "db/orvzeossplist.h"
 #include "db/orvzeosdb.h"
 #include "platform/classes/rtlclasses.h"
@@ -29,9 +39,12 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 
+#include <QtCore/QThread>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -113,6 +126,122 @@ double Seconds(F&& f) {
   return BenchNow() - t0;
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A list of the demo registry in a grid of the benchmark's size, painted once.
+struct TListGrid {
+  TComponent owner{nullptr};
+  TOrvZeosSPList* list = nullptr;
+  TFDBGrid* grid = nullptr;
+  QWidget* widget = nullptr;
+  QImage image{kWidth, kHeight, QImage::Format_RGB32};
+
+  TListGrid(TZConnection* connection, const QString& listId, int width) {
+    list = new TOrvZeosSPList(&owner);
+    demoregistry::BindList(*list, connection, listId);
+    auto* source = new TOrvDataSource(&owner);
+    source->SetDataSet(list);
+    list->Open();
+    grid = new TFDBGrid(&owner);
+    grid->AfterConstruction();
+    grid->SetBounds(0, 0, width, kHeight);
+    grid->SetDataSource(source);
+    widget = grid->Widget();
+    widget->resize(width, kHeight);
+    widget->show();
+    QApplication::processEvents();
+    auto* area = static_cast<QAbstractScrollArea*>(widget);
+    grid->SetViewportSize(area->viewport()->width(), area->viewport()->height());
+    image = QImage(width, kHeight, QImage::Format_RGB32);
+    Paint();
+  }
+  void Paint() { widget->render(&image); }
+  TOrvDBVector* Column(const QString& name) {
+    for (int i = 0; i < grid->Columns()->Count(); ++i)
+      if (grid->Column(i)->FieldName() == name) return grid->Column(i);
+    return nullptr;
+  }
+  // A title click as the user makes it: not right after a layout (that is a drag's end).
+  double ClickTitle(const QString& name) {
+    while (grid->SinceLayout() < 150) QThread::msleep(20);
+    return Seconds([&] {
+      grid->DoTitleClick(Column(name));
+      Paint();
+    });
+  }
+};
+
+// The registry as a login reads it, on the connection of the arguments.
+TZConnection* Login(const DemoBenchArgs& args) {
+  const QString text = demoregistry::ConnectionText(args.host, args.db, args.user);
+  TZConnection* connection = orvzeosdb::GetConnection(text);
+  demoregistry::LoadAliases(connection);
+  demoregistry::LoadSetupTables(connection);
+  demoregistry::SetAliasConnectionText(text);
+  return connection;
+}
+
+int TitleSort(const DemoBenchArgs& args, int rows, bool once) {
+  TZConnection* connection = Login(args);
+  TListGrid g(connection, QStringLiteral("бенч_строки"), kWidth);
+  if (once) {
+    g.ClickTitle(QStringLiteral("NAME"));
+    return 0;
+  }
+  // Each round: ascending, descending, and back to the list's own order.
+  std::vector<double> asc, desc, none;
+  for (int r = 0; r < 5; ++r) {
+    asc.push_back(g.ClickTitle(QStringLiteral("NAME")));
+    desc.push_back(g.ClickTitle(QStringLiteral("NAME")));
+    none.push_back(g.ClickTitle(QStringLiteral("NAME")));
+  }
+  std::vector<double> psqlAsc, psqlDesc;
+  for (int r = 0; r < 5; ++r) {
+    psqlAsc.push_back(PsqlSeconds(args, {QStringLiteral("SELECT * FROM bench_grid_rows ORDER BY name")}));
+    psqlDesc.push_back(
+        PsqlSeconds(args, {QStringLiteral("SELECT * FROM bench_grid_rows ORDER BY name DESC")}));
+  }
+  PrintBenchLoadAverage();
+  std::printf("title sort, %d rows, medians of 5\n", rows);
+  std::printf("NAME ascending    click to paint %8.1f ms  psql ORDER BY %8.1f ms  ratio %.2f\n",
+              Median(asc) * 1000, Median(psqlAsc) * 1000, Median(asc) / Median(psqlAsc));
+  std::printf("NAME descending   click to paint %8.1f ms  psql ORDER BY %8.1f ms  ratio %.2f\n",
+              Median(desc) * 1000, Median(psqlDesc) * 1000, Median(desc) / Median(psqlDesc));
+  std::printf("order removed     click to paint %8.1f ms\n", Median(none) * 1000);
+  return 0;
+}
+
+int SetupRestore(const DemoBenchArgs& args) {
+  TZConnection* connection = Login(args);
+  TListGrid g(connection, QStringLiteral("бенч_60"), 1600);
+  std::vector<double> choose, all;
+  int columns = 0, setup = 0;
+  for (int r = 0; r < 21; ++r) {
+    orvgridsetups::ForgetLoaded();
+    g.grid->SetView(nullptr);
+    g.Paint();
+    const double t0 = BenchNow();
+    g.grid->ChooseView();
+    const double t1 = BenchNow();
+    g.Paint();
+    const double t2 = BenchNow();
+    choose.push_back(t1 - t0);
+    all.push_back(t2 - t0);
+    columns = g.grid->Columns()->Count();
+    setup = g.grid->View() != nullptr ? g.grid->View()->SetupID : 0;
+  }
+  PrintBenchLoadAverage();
+  std::printf("setup restore, %d columns, setup %d, medians of 21\n", columns, setup);
+  std::printf("read and applied  %8.2f ms (min %.2f)\n", Median(choose) * 1000,
+              *std::min_element(choose.begin(), choose.end()) * 1000);
+  std::printf("with the paint    %8.2f ms (min %.2f)\n", Median(all) * 1000,
+              *std::min_element(all.begin(), all.end()) * 1000);
+  return setup == -60 && columns == 60 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,8 +253,14 @@ int main(int argc, char** argv) {
   if (!args.Parse(app.arguments(), "bench_datagrid")) return 2;
   int rows = 1000000;
   const QStringList a = app.arguments();
-  for (int i = 1; i + 1 < a.size(); ++i)
+  QString mode = QStringLiteral("grid");
+  for (int i = 1; i + 1 < a.size(); ++i) {
     if (a[i] == QLatin1String("--rows")) rows = a[i + 1].toInt();
+    if (a[i] == QLatin1String("--mode")) mode = a[i + 1];
+  }
+  if (mode == QLatin1String("title-sort") || mode == QLatin1String("title-sort-once"))
+    return TitleSort(args, rows, mode.endsWith(QLatin1String("once")));
+  if (mode == QLatin1String("setup-restore")) return SetupRestore(args);
   TZConnection* connection =
       orvzeosdb::GetConnection(demoregistry::ConnectionText(args.host, args.db, args.user));
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));

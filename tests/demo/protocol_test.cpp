@@ -254,7 +254,8 @@ TEST(DemoProtocol, EveryListRowIsConsistent) {
     const QString field = QString::fromUtf8(fields->Cell(i, 1));
     fieldsOf[list] << field;
     SCOPED_TRACE((list + "." + field).toStdString());
-    if (columnsOf.count(list)) {
+    // A name beginning with "-" is a title group over the columns before it, not a column.
+    if (columnsOf.count(list) && !field.startsWith(QLatin1Char('-'))) {
       EXPECT_TRUE(columnsOf[list].contains(field)) << "not a result column";
     }
     const QString link = QString::fromUtf8(fields->Cell(i, 2)).toLower();
