@@ -379,6 +379,8 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   void WindowCreated() override;
   bool SelectCell(int col, int row) override;
   void CommitEditText(int col, int row, const QString& text) override;
+  // The editor's window follows the grid; asking whether it may be edited starts no edit.
+  void UpdateEditor() override;
 
  private:
   bool MapAdmits(TField* field);
@@ -418,6 +420,7 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   bool selecting_ = false;
   bool inRowCount_ = false;
   bool destroying_ = false;
+  bool editorShowing_ = false;
 };
 
 // The data grid in its usual orientation (records as rows): the list decides how many
@@ -469,6 +472,7 @@ class TOrvDBGrid : public TOrvFlatDBGrid {
   ORV_CLASS(TOrvDBGrid, TOrvFlatDBGrid)
   explicit TOrvDBGrid(TComponent* owner) : TOrvFlatDBGrid(owner) {}
   void RebuildVectors() override;
+  void Paint() override;
 };
 
 // Records as columns and fields as rows (orvdbgrid_record.cpp): with SecondColWidth 0 a

@@ -366,6 +366,19 @@ void TOrvCustomDBGrid::KeyPress(QChar& key) {
     }
     return;
   }
+  // A character typed into a cell opens the cell's editor with that character in it.
+  if (key.unicode() >= 32 && !EditorMode() && CurrentColumnEditable() && CanAcceptKey(key)) {
+    ShowEditor();
+    if (EditorMode()) {
+      if (EditorMask().isEmpty())
+        EditorTextChanged(QString(key));
+      else
+        EditorKeyPress(key);
+      UpdateEditor();
+      key = QChar();
+      return;
+    }
+  }
   TOrvCustomGrid::KeyPress(key);
 }
 

@@ -278,7 +278,14 @@ void TOrvCustomDBGrid::DataChanged() {
 }
 
 void TOrvCustomDBGrid::EditingChanged() {
-  if (dataLink_->Editing()) rememberedRow_ = GetRow() - GetFixedRows() + 1;
+  if (dataLink_->Editing()) {
+    rememberedRow_ = GetRow() - GetFixedRows() + 1;
+  } else if (EditorMode() && !dataLink_->InUpdateData()) {
+    // Posted or cancelled: the text typed before is written or given up, and must not be
+    // written again (that would start a new edit of the record just posted).
+    HideEditor();
+    if (Options().Contains(dgAlwaysShowEditor)) ShowEditor();
+  }
   if (Options().Contains(dgIndicator)) InvalidateCell(0, GetRow());
 }
 

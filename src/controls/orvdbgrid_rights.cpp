@@ -30,6 +30,11 @@ bool TOrvCustomDBGrid::CanEditCell() {
   if (!TOrvCustomGrid::CanEditCell() || dataLink_->ReadOnly()) return false;
   IAccessObjects* access = orvaccessutils::AccessObjects();
   if (access != nullptr && !access->IsAllowed(this, accessIdent_, OpEditAccess)) return false;
+  // Showing the editor only asks; the record goes into editing when the user types.
+  if (editorShowing_) {
+    TDataSet* ds = DataSet();
+    return ds != nullptr && (InEditOrInsert(ds->State()) || ds->CanModify());
+  }
   if (auto* fields = Supports<IListFields>(DataSet())) fields->SetChangedField(SelectedField());
   if (!dataLink_->Edit()) return false;
   dataLink_->SetModified();
@@ -75,4 +80,11 @@ void TOrvCustomDBGrid::ApplyAccess() {
   Columns()->Clear();
   RelayoutColumns();
   SetVisible(entry->Allowed);
+}
+
+void TOrvCustomDBGrid::UpdateEditor() {
+  const bool was = editorShowing_;
+  editorShowing_ = true;
+  ScopeExit restore([this, was] { editorShowing_ = was; });
+  TOrvCustomGrid::UpdateEditor();
 }

@@ -145,3 +145,25 @@ void TOrvDBGrid::RebuildVectors() {
   UpdateTitleRows();
   AdjustHeights();
 }
+
+void TOrvDBGrid::Paint() {
+  TOrvFlatDBGrid::Paint();
+  // The grid draws each cell's lines after the cell, so the lines of the columns a group
+  // title spans would cross it: each group title is drawn once more, from the first column
+  // of its span that shows, over those lines.
+  TExtendedTitles* t = ExtendedTitles();
+  if (Flipped() || t->LevelCount() == 0 || !Options().Contains(dgTitles)) return;
+  for (int row = 0; row + 1 < GetFixedRows(); ++row) {
+    const int level = GetFixedRows() - row - 2;
+    if (level < 0 || level >= t->LevelCount()) continue;
+    for (int i = 0; i < t->TitleCount(level); ++i) {
+      for (int v = t->FirstVector(level, i); v <= t->FieldIndex(level, i); ++v) {
+        const int col = VectorToGrid(v);
+        const TRect r = CellRect(col, row);
+        if (r.IsEmpty()) continue;
+        DrawCell(col, row, r, TGridDrawState{gdFixed});
+        break;
+      }
+    }
+  }
+}

@@ -260,8 +260,10 @@ TEST(GridLookupSearch, TypingPicksTheLookupRecordByItsTitle) {
   EXPECT_EQ(city(), 2);
   EXPECT_EQ(grid->KeyLocateText(), QString::fromUtf8("му"));
   now += 300;
-  EXPECT_FALSE(type(QChar(0x044F))) << "no title starts with \"муя\"";
+  type(QChar(0x044F));
+  EXPECT_EQ(grid->KeyLocateText(), QString::fromUtf8("му")) << "no title starts with \"муя\"";
   EXPECT_EQ(city(), 2);
+  grid->HideEditor();  // the character went to the cell's editor instead
   now += 2500;
   EXPECT_TRUE(type(QChar(0x041E))) << "after a pause the text starts again: \"О\"";
   EXPECT_EQ(city(), 3);

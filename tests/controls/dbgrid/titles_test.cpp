@@ -5,6 +5,8 @@
 #include "db/orvzeossplist.h"
 
 #include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 
 namespace {
 
@@ -131,6 +133,23 @@ TEST_F(GridTitlesDemo, TheGoodsShowTwoLevelsOfMergedTitles) {
   EXPECT_EQ(index[0], titles->TitleCount(0));
   EXPECT_EQ(index[1], titles->TitleCount(1));
   EXPECT_EQ(titles->Title(1, 0).FontStyle, TFontStyles{fsBold});
+
+  // Drawn, a group title is one cell: the line between the columns under it does not cross
+  // it, while the same line runs through the data rows.
+  QImage image(1600, 400, QImage::Format_RGB32);
+  {
+    QPainter painter(&image);
+    TCanvas canvas;
+    canvas.SetPainter(&painter);
+    grid->PaintTo(canvas);
+    canvas.SetPainter(nullptr);
+  }
+  const int nameCol = grid->VectorToGrid(0);
+  const int lineX = grid->CellRect(nameCol, 1).Right;  // the line right of NAME
+  const TRect goods = grid->CellRect(nameCol, 1);         // level 0, under "Товар"
+  const TRect data = grid->CellRect(nameCol, grid->GetFixedRows());
+  EXPECT_EQ(image.pixel(lineX, goods.Top + 2), image.pixel(goods.Left + 2, goods.Top + 2));
+  EXPECT_NE(image.pixel(lineX, data.Top + 2), image.pixel(data.Left + 2, data.Top + 2));
 
   // A column dragged onto another group moves its whole group: the titles keep covering
   // their own columns.

@@ -1,0 +1,349 @@
+// The data grid as a user meets it in the client: the demo's goods opened from the tree as
+// buh, keys and clicks sent to the grid's window, and what each does to the current record,
+// the in-cell editor and the database as a second session sees it.
+#include "controls/dbtreeview.h"
+#include "controls/orvdbgrid.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "screens/orvbrowf.h"
+#include "screens/orvbrowfr.h"
+#include "support/demo_db.h"
+#include "support/test_support.h"
+#include "support/ui_driver.h"
+
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <functional>
+
+using uidriver::TClient;
+
+namespace {
+
+// The first cell of a statement as a second session sees it ("<none>" without a row).
+QString Observe(const QString& sql) {
+  const QByteArray info = QStringLiteral("host=%1 dbname=%2 user=%3")
+                              .arg(testsupport::PgHost(), testsupport::DemoDatabase(),
+                                   testsupport::PgUser())
+                              .toUtf8();
+  PGconn* c = PQconnectdb(info.constData());
+  PGresult* r = PQexec(c, sql.toUtf8().constData());
+  const QString v = PQntuples(r) == 0 || PQgetisnull(r, 0, 0)
+                        ? QStringLiteral("<none>")
+                        : QString::fromUtf8(PQgetvalue(r, 0, 0));
+  PQclear(r);
+  PQfinish(c);
+  return v;
+}
+
+class GridInClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
+    Observe("DELETE FROM goods WHERE name LIKE 'Проба клавиш%'");
+    Observe("INSERT INTO goods (id, name, article, unitid, price, vatrate) VALUES "
+            "(-7001, 'Проба клавиш 0', 'ПК-0', 1, 10, 20) RETURNING id");
+    ASSERT_TRUE(client.Login(QStringLiteral("buh"), QStringLiteral("buh")))
+        << client.BoxTexts().join("|").toStdString();
+    client.Drain();
+    frame = dynamic_cast<TCustomBrowFrame*>(client.Window()->ClientWindow(0));
+    ASSERT_NE(frame, nullptr);
+    frame->DBTreeView->SelectById(Variant(120));  // Справочники / Товары
+    client.Drain();
+    TComponent* host = frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
+    grid = host != nullptr ? dynamic_cast<TOrvDBGrid*>(host->FindComponent(QStringLiteral("Grid")))
+                           : nullptr;
+    ASSERT_NE(grid, nullptr) << client.BoxTexts().join("|").toStdString();
+    ds = grid->DataSet();
+    ASSERT_TRUE(ds != nullptr && ds->Active());
+    area = static_cast<QAbstractScrollArea*>(grid->Widget());
+    area->setFocus();
+    client.Drain();
+  }
+  void TearDown() override {
+    if (!IsSkipped()) Observe("DELETE FROM goods WHERE name LIKE 'Проба клавиш%'");
+  }
+  // A key pressed where the user's keys go: the in-cell editor while it shows, else the grid.
+  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    if (target == nullptr || (target != area && target != Editor())) target = area;
+    QTest::keyClick(target, key, mods);
+    client.Drain();
+  }
+  // Characters typed one by one (any alphabet) where the user's keys go.
+  void Type(const QString& text) {
+    for (const QChar c : text) {
+      QWidget* target = EditorShown() ? static_cast<QWidget*>(Editor()) : area;
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(target, &press);
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(target, &release);
+      client.Drain();
+    }
+  }
+  QLineEdit* Editor() const { return area->viewport()->findChild<QLineEdit*>(); }
+  bool EditorShown() const { return Editor() != nullptr && Editor()->isVisible(); }
+  // The middle of a data cell: a column and a screen row (1-based).
+  QPoint Cell(int column, int screenRow) const {
+    const TRect r = grid->CellRect(grid->VectorToGrid(column), grid->GetFixedRows() + screenRow - 1);
+    return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  }
+  QPoint Title(int column) const {
+    const TRect r = grid->CellRect(grid->VectorToGrid(column), grid->GetFixedRows() - 1);
+    return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  }
+  void Click(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, mods, p);
+    client.Drain();
+  }
+  // A press, a move with the button held and a release: a drag.
+  void Drag(QPoint from, QPoint to) {
+    QTest::mousePress(area->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, to, area->viewport()->mapToGlobal(to), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area->viewport(), &move);
+    QTest::mouseRelease(area->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    client.Drain();
+  }
+  void Wheel(int delta) {
+    const QPointF p = Cell(0, 2);
+    QWheelEvent e(p, area->viewport()->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area->viewport(), &e);
+    client.Drain();
+  }
+  int Place(const QString& field) const {
+    for (int i = 0; i < grid->Columns()->Count(); ++i)
+      if (grid->Column(i)->FieldName() == field) return i;
+    return -1;
+  }
+  QString Name() const { return ds->FieldByName(QStringLiteral("NAME"))->AsString(); }
+  int Id() const { return ds->FieldByName(QStringLiteral("ID"))->AsInteger(); }
+  QString Goods() const { return Observe("SELECT count(*) FROM goods"); }
+
+  TClient client{uidriver::DemoTemplate()};
+  TCustomBrowFrame* frame = nullptr;
+  TOrvDBGrid* grid = nullptr;
+  TDataSet* ds = nullptr;
+  QAbstractScrollArea* area = nullptr;
+};
+
+TEST_F(GridInClient, KeysMoveTheRecordTheColumnAndTheEditor) {
+  const int last = grid->Columns()->Count() - 1;
+  const int page = grid->VisibleRowCount();
+  const int count = ds->RecordCount();
+  ASSERT_GT(count, page * 2);
+  ASSERT_EQ(ds->RecNo(), 1);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int recNo;   // 0: not checked
+    int column;  // -1: not checked
+    bool editor;
+    TDataSetState state;
+  };
+  const auto key = [this](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    return [this, k, m] { Key(k, m); };
+  };
+  const std::vector<Step> steps = {
+      {"Down", key(Qt::Key_Down), 2, 0, false, dsBrowse},
+      {"PgDn: a page of rows", key(Qt::Key_PageDown), 2 + page, 0, false, dsBrowse},
+      {"PgUp", key(Qt::Key_PageUp), 2, 0, false, dsBrowse},
+      {"Up", key(Qt::Key_Up), 1, 0, false, dsBrowse},
+      {"Up on the first record stays", key(Qt::Key_Up), 1, 0, false, dsBrowse},
+      {"Tab: the next column", key(Qt::Key_Tab), 1, 1, false, dsBrowse},
+      {"Right", key(Qt::Key_Right), 1, 2, false, dsBrowse},
+      {"Shift+Tab", key(Qt::Key_Backtab, Qt::ShiftModifier), 1, 1, false, dsBrowse},
+      {"Left", key(Qt::Key_Left), 1, 0, false, dsBrowse},
+      {"End: the last column", key(Qt::Key_End), 1, last, false, dsBrowse},
+      {"Tab on the last column: column 0 of the next record", key(Qt::Key_Tab), 2, 0, false,
+       dsBrowse},
+      {"Ctrl+Right: the last column", key(Qt::Key_Right, Qt::ControlModifier), 2, last, false,
+       dsBrowse},
+      {"End on the last column: the last record", key(Qt::Key_End), count, last, false,
+       dsBrowse},
+      {"Home: the first column", key(Qt::Key_Home), count, 0, false, dsBrowse},
+      {"Ctrl+Home: the first record", key(Qt::Key_Home, Qt::ControlModifier), 1, 0, false,
+       dsBrowse},
+      {"Ctrl+End: the last record", key(Qt::Key_End, Qt::ControlModifier), count, 0, false,
+       dsBrowse},
+      {"Down at the end appends", key(Qt::Key_Down), 0, 0, false, dsInsert},
+      {"Up on the untouched new record cancels it", key(Qt::Key_Up), count, 0, false, dsBrowse},
+      {"Ctrl+PgUp: the first record on screen, Ctrl+PgDn the last",
+       [this, page] {
+         Key(Qt::Key_Home, Qt::ControlModifier);
+         for (int i = 0; i < page + 3; ++i) Key(Qt::Key_Down);
+         const int top = ds->RecNo() - grid->DataLink()->ActiveRecord();
+         ASSERT_GT(top, 1);
+         Key(Qt::Key_PageUp, Qt::ControlModifier);
+         EXPECT_EQ(ds->RecNo(), top);
+         Key(Qt::Key_PageDown, Qt::ControlModifier);
+         EXPECT_EQ(ds->RecNo(), top + grid->DataLink()->RecordCount() - 1);
+       },
+       0, 0, false, dsBrowse},
+      // The demo's list panel shows its columns read-only: F2 opens nothing there, and
+      // typing searches the column.
+      {"F2 on a read-only column", key(Qt::Key_F2), 0, 0, false, dsBrowse},
+      {"typing on a read-only column finds the first value that starts so",
+       [this] {
+         Type(QStringLiteral("кл"));
+         EXPECT_TRUE(Name().startsWith(QStringLiteral("Клавиатура"))) << Name().toStdString();
+         EXPECT_EQ(ds->RecNo(), 1 + Observe("SELECT count(*) FROM goods WHERE name < 'Кл'").toInt());
+       },
+       0, 0, false, dsBrowse},
+      {"an editable column: F2 opens the editor",
+       [this] {
+         grid->SetReadOnlyFields(QString());
+         Key(Qt::Key_F2);
+       },
+       0, 0, true, dsBrowse},
+      {"Esc closes it", key(Qt::Key_Escape), 0, 0, false, dsBrowse},
+      {"Alt+Down opens the editor too", key(Qt::Key_Down, Qt::AltModifier), 0, 0, true,
+       dsBrowse},
+      {"Esc", key(Qt::Key_Escape), 0, 0, false, dsBrowse},
+      {"Insert: a new record", key(Qt::Key_Insert), 0, 0, false, dsInsert},
+      {"Esc cancels it", key(Qt::Key_Escape), 0, 0, false, dsBrowse},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    if (s.recNo > 0) {
+      EXPECT_EQ(ds->RecNo(), s.recNo);
+    }
+    if (s.column >= 0) {
+      EXPECT_EQ(grid->GetVectorIndex(), s.column);
+    }
+    EXPECT_EQ(EditorShown(), s.editor);
+    EXPECT_EQ(grid->EditorMode(), s.editor);
+    EXPECT_EQ(ds->State(), s.state);
+    EXPECT_EQ(grid->GetRecordIndex(), grid->GetCurrentRecord()) << "the row follows the record";
+  }
+  EXPECT_EQ(ds->RecordCount(), count) << "nothing appended stays";
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+}
+
+TEST_F(GridInClient, EditsInsertsAndDeletesReachTheDatabase) {
+  grid->SetReadOnlyFields(QString());  // as a form that edits the goods shows them
+  const QString before = Goods();
+  // A new record typed in: Insert, the name, Tab, the article, Tab to the unit, Ctrl+S.
+  Key(Qt::Key_Insert);
+  ASSERT_EQ(ds->State(), dsInsert);
+  Type(QStringLiteral("Проба клавиш"));
+  EXPECT_TRUE(EditorShown()) << "typing opens the editor";
+  Key(Qt::Key_Tab);
+  Type(QStringLiteral("ПК-1"));
+  Key(Qt::Key_Tab);
+  Type(QStringLiteral("1"));
+  EXPECT_EQ(Observe("SELECT count(*) FROM goods WHERE name = 'Проба клавиш'"), "0")
+      << "nothing is written before the post";
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ds->State(), dsBrowse) << client.BoxTexts().join("|").toStdString();
+  EXPECT_FALSE(EditorShown()) << "the posted text is not typed again";
+  EXPECT_EQ(Observe("SELECT article || '|' || unitid FROM goods WHERE name = 'Проба клавиш'"),
+            "ПК-1|1");
+  EXPECT_EQ(Goods().toInt(), before.toInt() + 1);
+
+  // Edited in place: F2 on the name, new text, Ctrl+S. (A record added through the list
+  // does not learn the key the server gave it, so the one made for the test is edited.)
+  ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(-7001), {}));
+  client.Drain();
+  Key(Qt::Key_Home);
+  ASSERT_EQ(grid->GetVectorIndex(), Place("NAME"));
+  Key(Qt::Key_F2);
+  ASSERT_TRUE(EditorShown());
+  EXPECT_EQ(ds->State(), dsBrowse) << "showing the editor is no edit yet";
+  Editor()->selectAll();
+  Type(QStringLiteral("Проба клавиш 2"));
+  EXPECT_EQ(ds->State(), dsEdit);
+  // Esc first takes the typing back, a second Esc ends the edit; nothing reaches the server.
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(Name(), "Проба клавиш 0");
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(ds->State(), dsBrowse);
+  EXPECT_EQ(Observe("SELECT name FROM goods WHERE id = -7001"), "Проба клавиш 0");
+  Key(Qt::Key_F2);
+  Editor()->selectAll();
+  Type(QStringLiteral("Проба клавиш 2"));
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ds->State(), dsBrowse) << client.BoxTexts().join("|").toStdString();
+  EXPECT_EQ(Observe("SELECT name FROM goods WHERE id = -7001"), "Проба клавиш 2");
+
+  // Ctrl+Delete asks; No keeps the record, Yes deletes it.
+  const int id = Id();
+  ASSERT_EQ(id, -7001);
+  client.Dialogs().SetResponder([](const TDialogRequest&) { return TDialogAnswer{7}; });
+  Key(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(client.BoxTexts(), QStringList{"Удалить элемент?"});
+  EXPECT_EQ(Observe("SELECT count(*) FROM goods WHERE id = -7001"), "1");
+  client.Dialogs().SetResponder(nullptr);
+  Key(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(Observe("SELECT count(*) FROM goods WHERE id = -7001"), "0");
+  EXPECT_EQ(Goods().toInt(), before.toInt());
+  EXPECT_NE(Id(), id);
+}
+
+TEST_F(GridInClient, ClicksWheelTitlesAndColumnDrags) {
+  // A click on a cell makes its record and column current; the wheel steps a record.
+  Click(Cell(1, 3));
+  EXPECT_EQ(ds->RecNo(), 3);
+  EXPECT_EQ(grid->GetVectorIndex(), 1);
+  Wheel(-120);
+  EXPECT_EQ(ds->RecNo(), 4);
+  Wheel(120);
+  Wheel(120);
+  EXPECT_EQ(ds->RecNo(), 2);
+
+  // Selection by Ctrl+click and select-all with multi-selection on.
+  grid->SetOptions(grid->Options() + TOrvDBGridOptions{dgMultiSelect});
+  Click(Cell(0, 2));
+  Click(Cell(0, 4), Qt::ControlModifier);
+  Click(Cell(0, 5), Qt::ControlModifier);
+  EXPECT_EQ(grid->Bookmarks()->Count(), 3);
+  Click(Cell(0, 4), Qt::ControlModifier);
+  EXPECT_EQ(grid->Bookmarks()->Count(), 2) << "Ctrl+click on a selected record unselects it";
+  Key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(grid->Bookmarks()->Count(), ds->RecordCount());
+  Click(Cell(1, 1));
+  EXPECT_EQ(grid->Bookmarks()->Count(), 1) << "a plain click leaves only the clicked record";
+  grid->SetOptions(grid->Options() - TOrvDBGridOptions{dgMultiSelect});
+
+  // A click on a title orders the list on the server by that column: ascending, then
+  // descending; the current record stays current.
+  QTest::qWait(120);  // a click right after a layout is the end of a drag
+  const int id = Id();
+  Click(Title(Place("NAME")));
+  EXPECT_EQ(grid->Column(Place("NAME"))->Title()->IndIndex(), TOrvFlatDBGrid::GlyphSortedAZ);
+  QTest::qWait(120);
+  Click(Title(Place("NAME")));
+  EXPECT_EQ(grid->Column(Place("NAME"))->Title()->IndIndex(), TOrvFlatDBGrid::GlyphSortedZA);
+  EXPECT_EQ(Id(), id);
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(Name(), Observe("SELECT name FROM goods ORDER BY name DESC, id LIMIT 1"));
+
+  // The border of a title dragged widens the column; a title dragged onto another moves it.
+  const int name = grid->VectorToGrid(Place("NAME"));
+  const int width = grid->ColWidths(name);
+  const TRect title = grid->CellRect(name, grid->GetFixedRows() - 1);
+  const int y = (title.Top + title.Bottom) / 2;
+  Drag({title.Right - 1, y}, {title.Right + 39, y});
+  EXPECT_EQ(grid->ColWidths(name), width + 40);
+  EXPECT_NE(grid->View(), nullptr) << "the user's own layout from now on";
+  Drag(Title(Place("ARTICLE")), Title(Place("NAME")));
+  EXPECT_EQ(Place("ARTICLE"), 0);
+  EXPECT_EQ(Place("NAME"), 1);
+  EXPECT_EQ(grid->ColWidths(grid->VectorToGrid(Place("NAME"))), width + 40);
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+
+  // What the user sees: the goods under their group titles.
+  const QString png = testsupport::TempFolder() + QStringLiteral("/goods_titles.png");
+  client.SavePng(png);
+  if (!qEnvironmentVariableIsEmpty("GRID_PNG")) client.SavePng(qEnvironmentVariable("GRID_PNG"));
+  EXPECT_FALSE(QImage(png).isNull());
+}
+
+}  // namespace
