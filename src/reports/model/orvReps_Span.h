@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 
 #include <climits>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,13 @@ struct TUnionCol {
   const TCellProp* EffPropsRef = nullptr;
   // Where the key stood, for errors.
   qint32 ItemIndex = -1;
+  // Both references name body fields of one cross-tab (its index; -1 otherwise): the union
+  // is then repeated over every case, each copy over that case's columns with the text read
+  // for the case. The first CaseCount copies are in use; a copy keeps its address for the
+  // run, since the heads laid out point at it.
+  qint32 CaseLevel = -1;
+  std::list<TUnionCol> CaseCopies;
+  qint32 CaseCount = 0;
   bool IsSpecial() const {
     return FromNum < 0 && ToNum < 0 &&
            (FromRef.contains(QLatin1Char('~')) || ToRef.contains(QLatin1Char('~')));
@@ -95,5 +103,20 @@ namespace orvReps_Span {
 
 // "NUM:n" (any case) gives n; anything else -1.
 qint32 ParseNumRef(const QString& ref);
+
+// The unions a head places, in the order given: a union repeated over cross-tab cases
+// stands for its copies.
+template <class F>
+void ForEachPlacedUnion(const std::vector<TUnionCol>& unions, F f) {
+  for (const TUnionCol& u : unions) {
+    if (u.CaseLevel < 0) {
+      f(u);
+      continue;
+    }
+    int k = 0;
+    for (auto it = u.CaseCopies.begin(); it != u.CaseCopies.end() && k < u.CaseCount; ++it, ++k)
+      f(*it);
+  }
+}
 
 }  // namespace orvReps_Span

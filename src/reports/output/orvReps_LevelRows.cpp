@@ -101,10 +101,10 @@ void AddHeadRow(TPageRowsPart& part, int page, THPageSlot& slot, const TGroupBy&
   // starts below the unions over it.
   std::vector<TPlacedUnion> unions;
   if (part.Unions)
-    for (const TUnionCol& u : *part.Unions) {
+    orvReps_Span::ForEachPlacedUnion(*part.Unions, [&](const TUnionCol& u) {
       int first = -1, last = -1;
       if (UnionRange(part, u, page, first, last)) unions.push_back({&u, first, last});
-    }
+    });
   if (unions.empty()) {
     for (const int i : OnPage(cols, page)) {
       TCol& c = cols.GetItem(i);

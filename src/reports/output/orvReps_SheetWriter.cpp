@@ -71,10 +71,16 @@ void SetOdsValue(TCellProp& p, const TVirCell& c) {
   }
 }
 
+// A row-span cell below the first row of its span: the cell above covers it.
+bool Covered(const TVirCell& c) { return c.SpanRows > 0 && c.Piece >= 1; }
+
 void WriteSheetRow(TVirRow& row, QString& text, TOdsSheetState* ods) {
-  std::vector<TVirCell*> printed;
-  for (const auto& c : row.Cells())
-    if (c->Printed) printed.push_back(c.get());
+  std::vector<TVirCell*> printed, spanning;
+  for (const auto& c : row.Cells()) {
+    if (!c->Printed) continue;
+    if (c->SpanRows > 0) spanning.push_back(c.get());
+    if (!Covered(*c)) printed.push_back(c.get());
+  }
   row.LastLine = printed.empty() ? -1 : 0;
   if (printed.empty()) return;
   for (TVirCell* c : printed) {
@@ -85,7 +91,8 @@ void WriteSheetRow(TVirRow& row, QString& text, TOdsSheetState* ods) {
     c->SheetMultiLine = false;
     c->Height = 0;
     const TCellProp& p = c->Props();
-    if ((!c->SplitLines && p.SplitMode < 2) || (c->SpanRows > 0 && c->Piece != 0)) continue;
+    // A span cell stays whole: it covers the sheet lines of all its rows.
+    if ((!c->SplitLines && p.SplitMode < 2) || c->SpanRows > 0) continue;
     orvReps_Values::SplitToStrings(&c->Lines, c->Text(), QStringLiteral("<BR>"), row.RepType,
                                    p.SplitLimit == INT_MAX ? 0 : p.SplitLimit);
     c->SheetMultiLine = c->Lines.size() > 1;
@@ -143,7 +150,9 @@ void WriteSheetRow(TVirRow& row, QString& text, TOdsSheetState* ods) {
                     : QLatin1String("ColSpan=") + QString::number(n + 1);
       const bool split = !pick->Lines.isEmpty();
       int span;
-      if (!split || pick->Height == 0)
+      if (pick->SpanRows > 0)
+        span = pick->SpanRows;
+      else if (!split || pick->Height == 0)
         span = l == pick->FirstLine ? pick->LastLine - pick->FirstLine + 1 : 1;
       else if (l == pick->FirstLine)
         span = pick->TopPad + 1;
@@ -187,8 +196,7 @@ void WriteSheetRow(TVirRow& row, QString& text, TOdsSheetState* ods) {
     }
     if (ods) text += QLatin1String("</table:table-row>");
   }
-  for (TVirCell* c : printed)
-    if (c->SpanRows > 0) c->Piece += last + 1;
+  for (TVirCell* c : spanning) c->Piece += last + 1;
 }
 
 }  // namespace orvReps_VirRows

@@ -111,8 +111,9 @@ bool Expands(const QString& text) {
   return text.contains(QLatin1Char('[')) || text.contains(QLatin1Char('\\'));
 }
 
-// Every column of the case gets its caption with the head columns showing the case's values.
-void CaptionCase(TRF& rf, THors& h, THor& c, bool useDefault) {
+}  // namespace
+
+void WithCaseHeadValues(THors& h, const THor& c, const std::function<void()>& fn) {
   const std::vector<Variant> values = CaseHeadValues(c);
   std::vector<Variant> held(h.HeadCols.size());
   std::vector<Variant*> saved;
@@ -121,6 +122,26 @@ void CaptionCase(TRF& rf, THors& h, THor& c, bool useDefault) {
     held[i] = i < values.size() ? values[i] : Variant::Null();
     h.HeadCols[i]->ValueTarget = &held[i];
   }
+  struct TRestore {
+    THors& H;
+    std::vector<Variant*>& Saved;
+    ~TRestore() {
+      for (size_t i = 0; i < H.HeadCols.size(); ++i) H.HeadCols[i]->ValueTarget = Saved[i];
+    }
+  } restore{h, saved};
+  fn();
+}
+
+namespace {
+
+void CaptionColumns(TRF& rf, THors& h, THor& c, bool useDefault);
+
+// Every column of the case gets its caption with the head columns showing the case's values.
+void CaptionCase(TRF& rf, THors& h, THor& c, bool useDefault) {
+  WithCaseHeadValues(h, c, [&] { CaptionColumns(rf, h, c, useDefault); });
+}
+
+void CaptionColumns(TRF& rf, THors& h, THor& c, bool useDefault) {
   for (TCol* col : c.Cols) {
     const size_t k = size_t(std::max(col->CaseColIndex, 0));
     TFormatCommands* format = useDefault && k < h.DefaultCaptions.size()
@@ -139,7 +160,6 @@ void CaptionCase(TRF& rf, THors& h, THor& c, bool useDefault) {
     col->HeadText = text;
     rf.EscapeOutText(col->HeadText);
   }
-  for (size_t i = 0; i < h.HeadCols.size(); ++i) h.HeadCols[i]->ValueTarget = saved[i];
 }
 
 

@@ -2,6 +2,8 @@
 // Cross-tabs in a part's passes: binding the head and body columns, the declared cases, the
 // placing of every record into its case (new automatic cases as head values appear), the
 // case columns' captions, sums and visibility, and the empty cases that fill a grid.
+#include <functional>
+
 class TRF;
 class TCol;
 class THor;
@@ -16,6 +18,9 @@ void BindCrossColumns(TRF& rf);
 void CreateCrossCases(TRF& rf);
 // The caption of a body column that no CAP or COLTITLE names: the case's head values.
 QString CrossCaption(TRF& rf, const TCol& col);
+// Runs fn while the cross-tab's head columns show the case's head values, as the texts
+// written for the case (its captions, the unions over it) read them.
+void WithCaseHeadValues(THors& h, const THor& c, const std::function<void()>& fn);
 // Every cross-tab of the row's data source takes the record read into its case.
 void PlaceCrossRecord(TRF& rf);
 // A new row: no case holds a record of it yet.

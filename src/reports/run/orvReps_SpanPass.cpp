@@ -3,12 +3,14 @@
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/lang/orvReps_Run.h"
 #include "reports/lang/orvReps_Values.h"
+#include "reports/model/orvReps_Cross.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_HPages.h"
 #include "reports/output/orvReps_Styles.h"
 #include "reports/output/orvReps_VirRows.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_CaseSelectors.h"
+#include "reports/run/orvReps_CrossPass.h"
 
 #include <climits>
 
@@ -23,16 +25,36 @@ bool Listed(const TCol& c, const QString& list) {
   return orvReps_Values::MatchInList(0, 0, c.Alias, c.FieldName, list, include) >= 0 && include;
 }
 
+// A reference by name, alias and field upper-cased.
+struct TNameRef {
+  QString Alias, Name;
+  explicit TNameRef(const QString& ref) {
+    orvReps_Values::SplitAliasName(ref, Alias, Name);
+    Alias = orvReps_Lib::UpperCase(Alias);
+    Name = orvReps_Lib::UpperCase(Name);
+  }
+  bool Names(const TCol& c) const {
+    return orvReps_Lib::UpperCase(c.Alias) == Alias && orvReps_Lib::UpperCase(c.FieldName) == Name;
+  }
+};
+
+// The cross-tab whose body fields the reference names (its index among the part's), -1 none.
+int CrossOfRef(const TReportPart& p, const QString& ref) {
+  const TNameRef r(ref);
+  for (int i = 0; i < p.Cols.Count(); ++i) {
+    const TCol& c = p.Cols.GetItem(i);
+    if (!c.Hor || !r.Names(c)) continue;
+    for (size_t k = 0; k < p.Hors.size(); ++k)
+      if (p.Hors[k].get() == c.Hor->Owner) return int(k);
+  }
+  return -1;
+}
+
 // A reference by name: a case column of a cross-tab (the first of that field for the start
 // of the range, the last for its end), else the part's column.
 TCol* ByName(const TCols& cols, const QString& ref, bool first) {
-  QString alias, name;
-  orvReps_Values::SplitAliasName(ref, alias, name);
-  alias = orvReps_Lib::UpperCase(alias);
-  name = orvReps_Lib::UpperCase(name);
-  const auto same = [&](const TCol& c) {
-    return orvReps_Lib::UpperCase(c.Alias) == alias && orvReps_Lib::UpperCase(c.FieldName) == name;
-  };
+  const TNameRef r(ref);
+  const auto same = [&r](const TCol& c) { return r.Names(c); };
   TCol* found = nullptr;
   for (int i = 0; i < cols.Count(); ++i) {
     TCol& c = cols.GetItem(i);
@@ -100,6 +122,8 @@ void Resolve(TRF& rf, TUnionCol& u, bool check) {
     u.Valid = true;
     return;
   }
+  // Repeated over the cross-tab's cases once they exist.
+  if (u.CaseLevel >= 0) return;
   if (u.IsSpecial()) {
     TCol* const saved = rf.CurCol;
     u.FirstCol = u.FromRef.contains(QLatin1Char('~')) ? BySpecial(rf, u.FromRef, true)
@@ -161,6 +185,50 @@ void PrepareUnionCellProps(TRF& rf, TUnionCol& u) {
   }
 }
 
+// Over a cross-tab case the text reads the case's head values from their columns.
+QString UnionText(TRF& rf, const TUnionCol& u, bool caseValues = false) {
+  QString text;
+  if (u.Text)
+    u.Text->Execute(text, rf.Out().PageWidth, INT_MAX, INT_MAX, caseValues, nullptr, -1);
+  rf.EscapeOutText(text);
+  return text;
+}
+
+// One copy of the union per case of its cross-tab, over that case's columns (swapped when
+// the first comes after the last), its text read with the case's head values; a case that
+// only fills the grid gets no text, as its captions get none.
+void ResolveCaseUnions(TRF& rf, TUnionCol& u) {
+  TReportPart& p = *rf.CurPart;
+  THors& h = *p.Hors[size_t(u.CaseLevel)];
+  const TNameRef from(u.FromRef), to(u.ToRef);
+  u.CaseCount = 0;
+  auto it = u.CaseCopies.begin();
+  for (int k = 0; k < h.Count(); ++k) {
+    const THor& c = h.GetItem(k);
+    if (it == u.CaseCopies.end()) it = u.CaseCopies.emplace(it);
+    TUnionCol& copy = *it++;
+    ++u.CaseCount;
+    copy.FromRef = u.FromRef;
+    copy.ToRef = u.ToRef;
+    copy.Text = u.Text;
+    copy.Sep = u.Sep;
+    copy.SubRows = u.SubRows;
+    copy.Props = u.Props;
+    copy.ItemIndex = u.ItemIndex;
+    copy.EffPropsRef = &copy.EffProps;
+    copy.FirstCol = copy.LastCol = nullptr;
+    for (TCol* col : c.Cols) {
+      if (!copy.FirstCol && from.Names(*col)) copy.FirstCol = col;
+      if (!copy.LastCol && to.Names(*col)) copy.LastCol = col;
+    }
+    copy.Valid = copy.FirstCol && copy.LastCol;
+    if (copy.Valid && p.Cols.IndexOf(copy.LastCol) < p.Cols.IndexOf(copy.FirstCol))
+      std::swap(copy.FirstCol, copy.LastCol);
+    copy.CellText.clear();
+    if (c.Active) orvReps_MAINPrepare::WithCaseHeadValues(h, c, [&] { copy.CellText = UnionText(rf, copy, true); });
+  }
+}
+
 bool ValueChanged(const TCol& c, const TColRowSpan& s) {
   if (s.IncludeNull && c.Value.IsNull()) return false;
   if (Missing(c.PrevValue)) return true;
@@ -178,22 +246,57 @@ QString RunHidden(TRF& rf, TCol& c) {
   return s;
 }
 
+// The sheet lines a body row takes: a spreadsheet cell split at its line breaks (CELLSPLIT)
+// pushes the row down by its pieces; a span cell is never split.
+qint32 MaxSheetLines(TRF& rf) {
+  const TRepType type = rf.Out().RepType;
+  if (type != rtHExcel && type != rtFlatODS) return 1;
+  TReportPart& p = *rf.CurPart;
+  int lines = 1;
+  for (int i = 0; i < p.Cols.Count(); ++i) {
+    TCol& c = p.Cols.GetItem(i);
+    // A repeated value in a hidden span shows no text of its own.
+    if (!c.Visible || c.RowSpan.Mode == 1 || (c.RowSpan.Mode == 2 && !c.RowSpan.NewSpan))
+      continue;
+    const TCellProp& props = c.CurProps ? *c.CurProps : c.BodyProps;
+    if (props.SplitMode < 2) continue;
+    const QString text = rf.ColValueToText(c, i, *c.ValueTarget, -1);
+    lines = qMax(lines, orvReps_Values::SplitToStrings(nullptr, text, QStringLiteral("<BR>"), type,
+                                                       props.SplitLimit == INT_MAX ? 0 : props.SplitLimit));
+  }
+  return lines;
+}
+
 }  // namespace
 
 void ResolveUnionCols(TRF& rf) {
-  for (TUnionCol& u : rf.CurPart->UnionCols) Resolve(rf, u, true);
+  TReportPart& p = *rf.CurPart;
+  for (TUnionCol& u : p.UnionCols) {
+    u.CaseLevel = -1;
+    u.CaseCount = 0;
+    if (p.HasCross && u.FromNum < 0 && u.ToNum < 0 && !u.IsSpecial()) {
+      const int from = CrossOfRef(p, u.FromRef);
+      if (from >= 0 && CrossOfRef(p, u.ToRef) == from) u.CaseLevel = from;
+    }
+    Resolve(rf, u, true);
+  }
 }
 
 void RefreshUnions(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   for (TUnionCol& u : p.UnionCols) {
     Resolve(rf, u, false);
-    u.CellText.clear();
-    if (u.Text) u.Text->Execute(u.CellText, rf.Out().PageWidth, INT_MAX, INT_MAX, false, nullptr, -1);
-    rf.EscapeOutText(u.CellText);
+    if (u.CaseLevel >= 0)
+      ResolveCaseUnions(rf, u);
+    else
+      u.CellText = UnionText(rf, u);
   }
-  for (auto it = p.UnionCols.rbegin(); it != p.UnionCols.rend(); ++it)
+  for (auto it = p.UnionCols.rbegin(); it != p.UnionCols.rend(); ++it) {
     if (it->Valid) PrepareUnionCellProps(rf, *it);
+    int k = 0;
+    for (auto c = it->CaseCopies.begin(); c != it->CaseCopies.end() && k < it->CaseCount; ++c, ++k)
+      if (c->Valid) PrepareUnionCellProps(rf, *c);
+  }
 }
 
 void DistributeRowSpans(TRF& rf) {
@@ -280,8 +383,7 @@ void EvalRowSpanConds(TRF& rf) {
 
 void UpdateRowSpanTexts(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  // One sheet row a body row: cells split into several sheet rows are not joined.
-  const qint32 lines = 1;
+  const qint32 lines = MaxSheetLines(rf);
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TColRowSpan& s = p.Cols.GetItem(i).RowSpan;
     if (!s.Spans()) continue;

@@ -2,6 +2,8 @@
 #include "output_fixture.h"
 #include "platform/rtl/codepage.h"
 #include "reports/output/orvReps_DocWriters.h"
+#include "reports/output/orvReps_OdsDoc.h"
+#include "reports/output/orvReps_SheetWriter.h"
 #include "reports/output/orvReps_VirRows.h"
 
 namespace {
@@ -139,6 +141,39 @@ TEST(VirRows, SheetRowsSplitAtLineBreaks) {
   for (int i = 0; i < 3; ++i) f.row->GetItem(i).Printed = false;
   EXPECT_EQ(f.Write(), QString());
   EXPECT_EQ(f.row->LastLine, -1);
+}
+
+// A row-span cell covers the sheet lines of all its rows (a split cell beside it adds lines)
+// and is left out of the rows below it, in spreadsheet HTML and in flat ODS.
+TEST(VirRows, SheetRowSpansCoverTheirLines) {
+  RowFixture f(rtHExcel, {1, 1});
+  TVirCell& span = f.Add(0, 0, "s");
+  f.Add(1, 1, "p<BR>q").SplitLines = true;
+  f.row->Prepare();
+  span.Piece = 0;
+  span.SpanRows = 3;
+  EXPECT_EQ(f.Write(), QStringLiteral("<tr><td class=r0 RowSpan=3>s<td class=r0>p<tr><td class=r0>q"));
+  EXPECT_EQ(span.Piece, 2);
+  *f.texts[1] = QStringLiteral("r");
+  EXPECT_EQ(f.Write(), QStringLiteral("<tr><td class=r0>r"));
+  EXPECT_EQ(span.Piece, 3);
+
+  RowFixture o(rtFlatODS, {1, 1});
+  TRepsRun run(TRepsRunOptions{true});
+  TRepsOutput out(run, std::make_unique<TFixedTextMetrics>());
+  TOdsSheetState sheet;
+  o.row->Out = &out;
+  TVirCell& cell = o.Add(0, 0, "s");
+  o.Add(1, 1, "t");
+  o.row->Prepare();
+  cell.Piece = 0;
+  cell.SpanRows = 2;
+  QString first, second;
+  orvReps_VirRows::WriteSheetRow(*o.row, first, &sheet);
+  orvReps_VirRows::WriteSheetRow(*o.row, second, &sheet);
+  EXPECT_TRUE(first.contains(QStringLiteral("table:number-rows-spanned=\"2\"><text:p>s"))) << first.toStdString();
+  EXPECT_TRUE(second.contains(QStringLiteral("<table:covered-table-cell />"))) << second.toStdString();
+  EXPECT_FALSE(second.contains(QStringLiteral(">s<"))) << second.toStdString();
 }
 
 TEST(DocWriters, EncodingCaseAndSheetOptions) {

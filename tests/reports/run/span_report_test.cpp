@@ -121,6 +121,42 @@ TEST_F(SpanReport, UnionsByNameNumberAndSpecialField) {
   EXPECT_TRUE(cross.contains(QStringLiteral("ColSpan=3>Месяцы"))) << cross.toStdString();
 }
 
+// Months as cross-tab cases, two body fields each.
+const char* const kMonths =
+    "-REPQ \"\" FIELDS \"K, M i, Q i, S i\" VALS \"a,1,1,10\" VALS \"a,2,2,20\" "
+    "VALS \"b,1,3,30\" VALS \"b,3,4,40\" -KEYFIELDS K -WIDTH Q 4 -WIDTH S 5 -HEAD ";
+
+// A union whose references both name body fields of the cross-tab is repeated over every
+// case with the case's own head value; one by special fields spans all the cases.
+TEST_F(SpanReport, UnionsOverCrossTabCases) {
+  const QString unions =
+      QStringLiteral("-COLSPAN \"1~A.Q,L~A.S\" \"Все месяцы\" -COLSPAN \"Q,S\" \"Месяц [*A.M]\"");
+  const auto build = [&](const char* format, const QString& cross, const QString& keys,
+                         const QString& name = {}) {
+    return BuildWellFormed(QString::fromLatin1(format),
+                           QString::fromUtf8(kMonths) + cross + QLatin1Char(' ') + keys, name);
+  };
+  const QString automatic = QStringLiteral("-CROSS A.M \"A.Q,A.S\"");
+  for (const auto& f : kFormats) {
+    const QString name = QStringLiteral("colspan_cross") + QString::fromLatin1(f.ext);
+    SCOPED_TRACE(name.toStdString());
+    const QByteArray got = build(f.format, automatic, unions, name);
+    ASSERT_FALSE(got.isEmpty());
+    ExpectGolden(name, got);
+    // The references in the other order and another spelling join the same columns.
+    EXPECT_EQ(got, build(f.format, automatic,
+                         QStringLiteral("-COLSPAN \"1~A.Q,L~A.S\" \"Все месяцы\" "
+                                        "-COLSPAN \"a.s, A.Q\" \"Месяц [*A.M]\"")));
+  }
+  // Declared cases are joined case by case too.
+  const QString declared = FromAnsi(build(
+      "HTML",
+      QStringLiteral("-CROSS A.M \"A.Q,A.S\" CASE \"=:1\" \"q,s\" CASE \"[]:2,3\" \"q,s\""), unions));
+  EXPECT_EQ(Count(declared, QStringLiteral("ColSpan=4>Все&nbsp;месяцы")), 1) << declared.toStdString();
+  EXPECT_EQ(Count(declared, QStringLiteral("ColSpan=2>Месяц&nbsp;1")), 1);
+  EXPECT_EQ(Count(declared, QStringLiteral("ColSpan=2>Месяц&nbsp;2")), 1);
+}
+
 TEST_F(SpanReport, BadUnionsStopWithTheirLine) {
   for (const char* keys : {"-COLSPAN \"Num:2,Num:9\" X", "-COLSPAN \"SUM,TOWN\" X"}) {
     SCOPED_TRACE(keys);
