@@ -71,8 +71,35 @@ void SetOdsValue(TCellProp& p, const TVirCell& c) {
   }
 }
 
+namespace {
+
 // A row-span cell below the first row of its span: the cell above covers it.
 bool Covered(const TVirCell& c) { return c.SpanRows > 0 && c.Piece >= 1; }
+
+void WriteCoveredLines(TVirRow& row, QString& text, TOdsSheetState* ods,
+                       const std::vector<TVirCell*>& spanning) {
+  int cols = 0;
+  for (const TVirCell* c : spanning) cols = qMax(cols, c->LastCol + 1);
+  const int lines = qMax(1, int(row.MinLines));
+  for (int l = 0; l < lines; ++l) {
+    if (ods) {
+      if (l > 0) text += QLatin1String("\r\n");
+      orvReps_DocWriters::OdsRowStart(text, *row.Out, *ods, row.Outline.Level, row.Outline.Hidden,
+                                      l);
+      text += QLatin1String("<table:covered-table-cell");
+      if (cols > 1)
+        text += QLatin1String(" table:number-columns-repeated=\"") + QString::number(cols) +
+                QLatin1Char('"');
+      text += QLatin1String("/></table:table-row>");
+    } else {
+      RowOpener(text, row.Outline);
+    }
+  }
+  row.LastLine = qint16(lines - 1);
+  for (TVirCell* c : spanning) c->Piece += lines;
+}
+
+}  // namespace
 
 void WriteSheetRow(TVirRow& row, QString& text, TOdsSheetState* ods) {
   std::vector<TVirCell*> printed, spanning;
@@ -82,7 +109,11 @@ void WriteSheetRow(TVirRow& row, QString& text, TOdsSheetState* ods) {
     if (!Covered(*c)) printed.push_back(c.get());
   }
   row.LastLine = printed.empty() ? -1 : 0;
-  if (printed.empty()) return;
+  if (printed.empty()) {
+    // Every cell lies under a span from above: the row's lines are still there, empty.
+    if (!spanning.empty()) WriteCoveredLines(row, text, ods, spanning);
+    return;
+  }
   for (TVirCell* c : printed) {
     c->FirstLine = c->FirstSubRow;
     c->LastLine = c->SpanRows > 0 ? c->FirstLine + (row.SubRowCount - c->FirstSubRow)
@@ -109,6 +140,14 @@ void WriteSheetRow(TVirRow& row, QString& text, TOdsSheetState* ods) {
     }
   }
   int last = -1;
+  for (TVirCell* c : printed) last = qMax(last, c->LastLine);
+  // Lines the row takes on another page reach this page too: the cells of the last line
+  // stretch down to them.
+  if (!spanning.empty() && last < row.MinLines - 1) {
+    for (TVirCell* c : printed)
+      if (c->LastLine == last) c->LastLine = row.MinLines - 1;
+    last = row.MinLines - 1;
+  }
   for (TVirCell* c : printed) {
     const int room = c->LastLine - c->FirstLine;
     switch (c->Props().VAlign) {

@@ -83,6 +83,9 @@ class TVirRow {
   bool PrintTopLine = false, PrintBottomLine = false;
   QString TopLine, BottomLine;
   bool NoColSpan = false;
+  // Spreadsheet body rows under row spans: the sheet lines the row takes on every page, so
+  // that each page's span cells cover the lines the spans were measured with.
+  qint32 MinLines = 1;
   // Flat ODS: the run's output and the state of the sheet being written.
   TRepsOutput* Out = nullptr;
   TOdsSheetState* Ods = nullptr;

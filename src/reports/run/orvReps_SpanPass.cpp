@@ -336,8 +336,14 @@ void DistributeRowSpans(TRF& rf) {
     for (TCol* c : p.GroupBys.GetItem(l).GroupCols)
       if (c && c->RowSpan.Spans() && (c->RowSpan.EqualLevel < 0 || c->RowSpan.EqualLevel > l))
         c->RowSpan.EqualLevel = l;
-  // A new table (NEWHEADBY) always ends the spans.
-  const int newTable = p.GroupBys.NewHeadLevel > 0 ? p.GroupBys.NewHeadLevel : 0;
+  // A new table (NEWHEADBY) always ends the spans, and so does a new sheet or file: a span
+  // cannot reach into another table.
+  int newTable = p.GroupBys.NewHeadLevel > 0 ? p.GroupBys.NewHeadLevel : 0;
+  const bool sheets = rf.Out().RepType == rtHExcel || rf.Out().RepType == rtFlatODS;
+  for (int l = 1; l < levels; ++l) {
+    const qint32 kind = p.GroupBys.GetItem(l).BreakKind;
+    if (kind == 3 || (sheets && kind == 2)) newTable = qMax(newTable, l);
+  }
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TColRowSpan& s = p.Cols.GetItem(i).RowSpan;
     if (!s.Spans()) continue;
@@ -412,6 +418,9 @@ void StartRowSpans(TRF& rf) {
 void PrepareRowSpanCells(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   THRepsPages& pages = rf.HPages();
+  const qint32 lines = MaxSheetLines(rf);
+  for (int page = 0; page < pages.Count(); ++page)
+    if (TVirRow* row = pages.Slot(page).BodyRow.get()) row->MinLines = lines;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
     TColRowSpan& s = c.RowSpan;

@@ -46,6 +46,11 @@ TEST_F(SpanReport, SpansAndUnionsMatchTheirGoldenFiles) {
       {"rowspan", "-HEAD -ROWSPAN \"REGION,TOWN\" Span"},
       {"rowspan_hide", "-ROWSPAN REGION HideTextAndBorders -ROWSPAN TOWN HideText HIDDENTEXT \"то же\""},
       {"colspan", "-HEAD -COLSPAN \"Num:2,Num:4\" \"Место и сумма\" -COLSPAN \"TOWN,SHOP\" \"Где\" BGCOLOR Yellow"},
+      // A page break after every town, the region spanning across it; two columns a
+      // horizontal page, the region repeated on each with its spans.
+      {"rowspan_pages",
+       "-HEAD -GROUPBY REGION -GROUPBY TOWN BREAK AfterAll Page -ROWSPAN \"REGION,TOWN\" Span "
+       "-PAGE THROUGH A.REGION -CONSTRAINT MAXCOLS 2 WRAP"},
   };
   for (const auto& c : cases)
     for (const auto& f : kFormats) {
@@ -98,6 +103,32 @@ TEST_F(SpanReport, NewTablesEndTheSpans) {
   EXPECT_EQ(Count(tables, QStringLiteral("<table")), 2) << tables.toStdString();
   EXPECT_EQ(Count(tables, QStringLiteral("RowSpan=3>Архангельск")), 1);
   EXPECT_EQ(Count(tables, QStringLiteral("RowSpan=2>Сочи")), 1);
+}
+
+// A span cannot reach into another sheet: each sheet starts its spans afresh, and the rows
+// under a span keep their place in the sheet even where all their cells are covered.
+TEST_F(SpanReport, SpansEndAtANewSheet) {
+  const QString keys = QString::fromUtf8(kTowns) +
+                       QStringLiteral("-GROUPBY REGION -GROUPBY TOWN BREAK AfterAll Sheet "
+                                      "-ROWSPAN \"REGION,TOWN\" Span ");
+  const QString ods = QString::fromUtf8(BuildReport(QStringLiteral("FLATODS"), keys, QStringLiteral("s.fods")));
+  EXPECT_EQ(testsupport::XmllintComplaints(last, false), QString());
+  EXPECT_EQ(Count(ods, QStringLiteral("<table:table ")), 4) << ods.toStdString();
+  // Each sheet's first row shows its region.
+  EXPECT_EQ(Count(ods, QStringLiteral("<text:p>Север</text:p>")), 2) << ods.toStdString();
+  EXPECT_EQ(Count(ods, QStringLiteral("<text:p>Юг</text:p>")), 2);
+  EXPECT_TRUE(ods.contains(QStringLiteral("number-rows-spanned=\"3\"><text:p>Север")));
+  // Horizontal pages of two columns: the second row under both spans is all covered.
+  const QString pages = QString::fromUtf8(BuildReport(
+      QStringLiteral("FLATODS"),
+      QString::fromUtf8(kTowns) + QStringLiteral("-ROWSPAN \"REGION,TOWN\" Span -PAGE THROUGH A.REGION "
+                                                 "-CONSTRAINT MAXCOLS 2 WRAP"),
+      QStringLiteral("p.fods")));
+  EXPECT_EQ(testsupport::XmllintComplaints(last, false), QString());
+  EXPECT_EQ(Count(pages, QStringLiteral("<table:table-row table:style-name=\"RD\"><table:covered-table-cell "
+                                        "table:number-columns-repeated=\"2\"/></table:table-row>")),
+            3)
+      << pages.toStdString();
 }
 
 TEST_F(SpanReport, UnionsByNameNumberAndSpecialField) {
