@@ -57,19 +57,6 @@ int RelateNumbers(const Variant& a, const Variant& b) {
   return x < y ? -1 : 1;
 }
 
-bool Holds(TFn fn, int rel) {
-  switch (fn) {
-    case TFn::Eq: return rel == 0;
-    case TFn::Ne: return rel != 0;
-    case TFn::Lt: return rel < 0;
-    case TFn::Le: return rel <= 0;
-    case TFn::Gt: return rel > 0;
-    case TFn::Ge: return rel >= 0;
-    default: return false;
-  }
-}
-
-bool IsComparison(TFn fn) { return fn >= TFn::Eq && fn <= TFn::Ge; }
 
 // Whether v holds nothing to release (no text, no array): such a slot may be overwritten
 // in place. One test cheaper than the general assignment's.
@@ -107,30 +94,40 @@ template <class Make>
   Put(dst, [&src] { return Variant(std::move(src)); });
 }
 
-// r := a op b on two Integers; false when the step has no inline path for them. r may be
-// a or b.
-[[gnu::always_inline]] inline bool IntegerTwo(TFn fn, Variant& r, qint64 x, qint64 y) {
-  qint64 v;
+// v := x op y for the arithmetic of two Integers; false for another operation and for a
+// division by zero (the routine raises).
+[[gnu::always_inline]] inline bool IntegerArith(TFn fn, qint64 x, qint64 y, qint64& v) {
   switch (fn) {
-    case TFn::Add: v = x + y; break;
-    case TFn::Sub: v = x - y; break;
-    case TFn::Mul: v = x * y; break;
-    case TFn::IntDiv: v = y != 0 ? x / y : x; break;
+    case TFn::Add: v = x + y; return true;
+    case TFn::Sub: v = x - y; return true;
+    case TFn::Mul: v = x * y; return true;
+    case TFn::IntDiv: v = y != 0 ? x / y : x; return true;
     case TFn::Mod:
-      if (y == 0) return false;  // the routine raises
+      if (y == 0) return false;
       v = x % y;
-      break;
-    case TFn::And: v = x & y; break;
-    case TFn::Or: v = x | y; break;
-    case TFn::Xor: v = x ^ y; break;
-    case TFn::Eq: Put(r, [=] { return Variant(x == y); }); return true;
-    case TFn::Ne: Put(r, [=] { return Variant(x != y); }); return true;
-    case TFn::Lt: Put(r, [=] { return Variant(x < y); }); return true;
-    case TFn::Le: Put(r, [=] { return Variant(x <= y); }); return true;
-    case TFn::Gt: Put(r, [=] { return Variant(x > y); }); return true;
-    case TFn::Ge: Put(r, [=] { return Variant(x >= y); }); return true;
+      return true;
+    case TFn::And: v = x & y; return true;
+    case TFn::Or: v = x | y; return true;
+    case TFn::Xor: v = x ^ y; return true;
     default: return false;
   }
+}
+
+// Whether the comparison with the Holds bits holds for x and y.
+[[gnu::always_inline]] inline bool IntegerHolds(quint8 holds, qint64 x, qint64 y) {
+  return ((holds >> ((x > y) - (x < y) + 1)) & 1) != 0;
+}
+
+// r := a op b on two Integers; false when the step has no inline path for them. r may be
+// a or b.
+[[gnu::always_inline]] inline bool IntegerTwo(const TRunStep& s, Variant& r, qint64 x, qint64 y) {
+  if (s.Holds != 0) {
+    const bool holds = IntegerHolds(s.Holds, x, y);
+    Put(r, [holds] { return Variant(holds); });
+    return true;
+  }
+  qint64 v;
+  if (!IntegerArith(s.Fn, x, y, v)) return false;
   PutWhole(r, v);
   return true;
 }
@@ -138,8 +135,8 @@ template <class Make>
 // r := a op b for a two-operand step, past the Integer path; r may be a or b.
 [[gnu::noinline]] void BinarySlow(const TRunStep& s, Variant& r, const Variant& a,
                                   const Variant& b) {
-  if (IsComparison(s.Fn) && IsNumber(a) && IsNumber(b)) {
-    r = Holds(s.Fn, RelateNumbers(a, b));
+  if (s.Holds != 0 && IsNumber(a) && IsNumber(b)) {
+    r = ((s.Holds >> (RelateNumbers(a, b) + 1)) & 1) != 0;
     return;
   }
   Variant t;
@@ -151,7 +148,7 @@ template <class Make>
 [[gnu::always_inline]] inline void Binary(const TRunStep& s, Variant& r, const Variant& a,
                                           const Variant& b) {
   if (a.VType() == varInteger && b.VType() == varInteger &&
-      IntegerTwo(s.Fn, r, a.RawInt64(), b.RawInt64())) [[likely]]
+      IntegerTwo(s, r, a.RawInt64(), b.RawInt64())) [[likely]]
     return;
   BinarySlow(s, r, a, b);
 }
@@ -586,10 +583,8 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
     const Variant& a = ORV_OPERAND(s->SrcA, s->IndexA);
     const Variant& b = ORV_OPERAND(s->SrcB, s->IndexB);
     bool holds;
-    if (a.VType() == varInteger && b.VType() == varInteger && IsComparison(s->Fn)) [[likely]] {
-      const qint64 x = a.RawInt64();
-      const qint64 y = b.RawInt64();
-      holds = Holds(s->Fn, x < y ? -1 : (x > y ? 1 : 0));
+    if (a.VType() == varInteger && b.VType() == varInteger && s->Holds != 0) [[likely]] {
+      holds = IntegerHolds(s->Holds, a.RawInt64(), b.RawInt64());
     } else {
       Variant r;
       BinarySlow(*s, r, a, b);
@@ -622,6 +617,23 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
       v = std::move(r);
     }
     ORV_NEXT();
+  }
+
+  L_StepLoop : {
+    Variant& v = vars[s->Slot];
+    if (v.VType() != varInteger) [[unlikely]]
+      goto L_Step;
+    PutWhole(v, v.RawInt64() + (s->Fn == TFn::Inc ? 1 : -1));
+    const TRunStep* test = s + 1;
+    if (checks) [[unlikely]]
+      ORV_NEXT();
+    const Variant& a = ORV_OPERAND(test->SrcA, test->IndexA);
+    const Variant& b = ORV_OPERAND(test->SrcB, test->IndexB);
+    if (a.VType() != varInteger || b.VType() != varInteger || test->Holds == 0) [[unlikely]]
+      ORV_NEXT();
+    s = test;
+    if (!IntegerHolds(s->Holds, a.RawInt64(), b.RawInt64())) ORV_JUMP(s->JumpTarget);
+    ORV_JUMP_COUNTED(s->LoopTarget);
   }
 
   L_SetVar:
@@ -780,6 +792,25 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
     ORV_NEED(1);
     (--sp)->Clear();
     ORV_NEXT();
+
+  L_TwoAppend : {
+    if (checks) [[unlikely]]
+      goto L_Two;
+    Variant* first = sp - s->Pops;
+    bases[0] = first;
+    const Variant& a = ORV_OPERAND(s->SrcA, s->IndexA);
+    const Variant& b = ORV_OPERAND(s->SrcB, s->IndexB);
+    Variant& v = vars[s[1].Slot];
+    qint64 r;
+    if (a.VType() != varInteger || b.VType() != varInteger || v.VType() != varInteger ||
+        !IntegerArith(s->Fn, a.RawInt64(), b.RawInt64(), r) || r != qint64(qint32(r)))
+      [[unlikely]]
+      goto L_Two;
+    PutWhole(v, v.RawInt64() + r);
+    sp = first;
+    s += 2;
+    goto* kLabels[int(s->Kind)];
+  }
 
   L_Append : {
     ORV_NEED(1);

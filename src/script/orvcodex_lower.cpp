@@ -124,6 +124,7 @@ class TLowering {
         g = run_.Steps[size_t(to)];
       }
     }
+    Fuse();
     run_.SourceCount = n_;
     run_.LabelCount = int(code_.Labels.size());
   }
@@ -133,6 +134,33 @@ class TLowering {
     TRunStep s;
     s.Kind = kind;
     return s;
+  }
+
+  // A for loop's step before its test, and an operation whose result is at once appended to
+  // a variable, run as one step on Integers. The second step stays in place: jumps may land
+  // on it, and the first runs alone where its inline path does not apply.
+  void Fuse() {
+    for (size_t k = 0; k + 1 < run_.Steps.size(); ++k) {
+      TRunStep& s = run_.Steps[k];
+      const TRunStep& next = run_.Steps[k + 1];
+      if (s.Kind == TStepKind::Step && next.Kind == TStepKind::TwoLoop && next.Pops == 0)
+        s.Kind = TStepKind::StepLoop;
+      else if (s.Kind == TStepKind::Two && next.Kind == TStepKind::Append && s.Holds == 0)
+        s.Kind = TStepKind::TwoAppend;
+    }
+  }
+
+  // The Holds bits of a comparison (see TRunStep), 0 for any other operation.
+  static quint8 HoldsOf(TFn fn) {
+    switch (fn) {
+      case TFn::Eq: return 0b010;
+      case TFn::Ne: return 0b101;
+      case TFn::Lt: return 0b001;
+      case TFn::Le: return 0b011;
+      case TFn::Gt: return 0b100;
+      case TFn::Ge: return 0b110;
+      default: return 0;
+    }
   }
 
   const TI& At(int i) const { return code_.Items[size_t(i)]; }
@@ -356,6 +384,7 @@ class TLowering {
       s.Ins = &At(two);
       s.TrailAt = two;
       s.Fn = FnOf(At(two).Op.Two);
+      s.Holds = HoldsOf(s.Fn);
       int length = two - i + 1;
       if (Joins(i, length + 1) && KindAt(two + 1) == TIKind::tiIf) {
         s.Kind = TStepKind::TwoIf;

@@ -43,6 +43,7 @@ enum class TFn : quint8 {
   X(TwoLoop)    /* a jump back to a TwoIf, done there: as TwoIf, else go to LoopTarget */ \
   X(Move)       /* local Slot := operand A */                                             \
   X(Step)       /* local Slot := Slot + 1 or - 1 (a for loop's step) */                   \
+  X(StepLoop)   /* a Step before a TwoLoop: both at once on Integers, else the Step */    \
   X(SetVar)     /* pop into local Slot */                                                 \
   X(SetParam)   /* pop into argument Slot */                                              \
   X(Array)      /* pop Ins->Arg values into a new array, push it */                       \
@@ -54,6 +55,7 @@ enum class TFn : quint8 {
   X(Goto)       /* go to JumpTarget */                                                    \
   X(If)         /* pop C, go to JumpTarget unless C */                                    \
   X(Pop)        /* pop and discard */                                                     \
+  X(TwoAppend)  /* a Two before an Append: both at once on Integers, else the Two */      \
   X(Append)     /* pop B, local Slot := Slot + B in place */                              \
   X(AppendFrom) /* local Slot := Slot + operand B in place */                             \
   X(Fail)       /* raise the instruction's text */                                        \
@@ -76,6 +78,8 @@ struct TRunStep {
   TFn Fn = TFn::Other;
   quint8 Pops = 0;
   bool SelfCall = false;  // Call: the object is the routine's Self, never pushed
+  // Comparisons: bit r + 1 is set when A op B holds for A and B whose relation r is -1, 0, 1.
+  quint8 Holds = 0;
   qint32 IndexA = 0;      // operand indexes: local slot, argument or constant
   qint32 IndexB = 0;
   union {               // no step both writes a slot and jumps; one word keeps a step at 48 bytes
