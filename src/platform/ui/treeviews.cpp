@@ -433,6 +433,13 @@ void TTreeNodes::DefineProperties(TFiler* filer) {
 class TTreeModel : public QAbstractItemModel {
  public:
   explicit TTreeModel(TCustomTreeView* tree) : tree_(tree) {}
+  // The tree goes before its widget (which is deleted later and may still lay itself out):
+  // from now on the model is empty.
+  void Detach() {
+    beginResetModel();
+    tree_ = nullptr;
+    endResetModel();
+  }
   void Reset() {
     beginResetModel();
     endResetModel();
@@ -445,6 +452,7 @@ class TTreeModel : public QAbstractItemModel {
     return index.isValid() ? static_cast<TTreeNode*>(index.internalPointer()) : nullptr;
   }
   QModelIndex index(int row, int column, const QModelIndex& parent) const override {
+    if (tree_ == nullptr) return QModelIndex();
     const auto& siblings = tree_->Items()->SiblingsOf(NodeOf(parent));
     if (row < 0 || row >= int(siblings.size()) || column != 0) return QModelIndex();
     return createIndex(row, 0, siblings[size_t(row)]);
@@ -454,17 +462,18 @@ class TTreeModel : public QAbstractItemModel {
     return n != nullptr ? IndexOf(n->Parent()) : QModelIndex();
   }
   int rowCount(const QModelIndex& parent) const override {
-    if (parent.column() > 0) return 0;
+    if (parent.column() > 0 || tree_ == nullptr) return 0;
     return int(tree_->Items()->SiblingsOf(NodeOf(parent)).size());
   }
   int columnCount(const QModelIndex&) const override { return 1; }
   bool hasChildren(const QModelIndex& parent) const override {
+    if (tree_ == nullptr) return false;
     TTreeNode* n = NodeOf(parent);
     return n == nullptr ? !tree_->Items()->Roots().empty() : n->HasChildren();
   }
   QVariant data(const QModelIndex& index, int role) const override {
     TTreeNode* n = NodeOf(index);
-    if (n == nullptr) return QVariant();
+    if (n == nullptr || tree_ == nullptr) return QVariant();
     if (role == Qt::DisplayRole) return n->Text();
     if (role == Qt::DecorationRole) {
       const int image =
@@ -559,6 +568,10 @@ TCustomTreeView::TCustomTreeView(TComponent* owner)
 }
 
 TCustomTreeView::~TCustomTreeView() {
+  if (model_ != nullptr) {
+    model_->Detach();
+    model_ = nullptr;
+  }
   selected_ = nullptr;
   items_->BeginUpdate();
   items_.reset();
