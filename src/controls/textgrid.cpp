@@ -41,7 +41,17 @@ void TFlippedGrid::SetVectorCount(int n) {
 }
 
 void TFlippedGrid::SetFixedRecords(int n) {
-  if (GetRecordCount() < n + 1) SetRecordCount(n + 1);
+  // Growing the count lays the grid out again; a grid without height (on a hidden page) then
+  // sizes its records by the fixed part, which must already be the one coming.
+  const int before = comingFixed_;
+  comingFixed_ = n;
+  try {
+    if (GetRecordCount() < n + 1) SetRecordCount(n + 1);
+  } catch (...) {
+    comingFixed_ = before;
+    throw;
+  }
+  comingFixed_ = before;
   flipped_ ? SetFixedCols(n) : SetFixedRows(n);
 }
 

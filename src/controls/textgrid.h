@@ -6,6 +6,7 @@
 //
 // Construction is in two phases: CreateVectors is virtual, so the vectors are made in
 // AfterConstruction (or on the first call of Vectors()), never from the constructor.
+#include <algorithm>
 #include "textstyles.h"
 
 #include "platform/ui/extctrls.h"
@@ -48,7 +49,8 @@ class TFlippedGrid : public TOrvFirstGrid {
   int GridToRecord(int p) const { return p - GetFixedRows(); }
   int VectorToGrid(int i) const { return i + GetFixedVectors() - offset_; }
   int GridToVector(int p) const { return p + offset_ - GetFixedVectors(); }
-  void SetLogicalRecordCount(int n) { SetRecordCount(n + GetFixedRows()); }
+  // Counted past the fixed part, or past the one being set (see SetFixedRecords).
+  void SetLogicalRecordCount(int n) { SetRecordCount(n + std::max(GetFixedRows(), comingFixed_)); }
   void SetLogicalVectorCount(int n) { SetVectorCount(n + GetFixedVectors() - offset_); }
   void SetVectorIndex(int i) { SetVectorPos(VectorToGrid(i)); }
   void SetFixedRecords(int n);
@@ -63,6 +65,7 @@ class TFlippedGrid : public TOrvFirstGrid {
  private:
   bool flipped_ = false;
   int offset_ = 0;
+  int comingFixed_ = 0;
 };
 
 class TTextGrid;
