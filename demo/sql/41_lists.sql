@@ -172,15 +172,21 @@ SELECT pg_temp.l('фп_элементы', 'Тексты компонентов',
 SELECT pg_temp.l('доступ_пользователи', 'Пользователи', ':ID, :FILTER, :ORDER',
   '"UID" int, "NAME" varchar(60), "FULLNAME" varchar(100)',
   $b$SELECT id AS uid, name, fullname FROM users_v$b$, 'UID', 'name');
+-- The operations of an item for a user; with FORMID the item is a control (FORMID) of the
+-- form TRID (OWNERID), whose rights name the form and the control's kind (OBJID).
 SELECT pg_temp.l('доступ_операции_н', 'Операции', ':TRID, :UID, :FORMID, :FILTER',
-  '"TYPEID" int, "NAME" varchar(100), "ID" int, "ITEMID" int, "UID" int, "ALLOWED" boolean, "CHILD" boolean, "SET" boolean',
-  $b$SELECT t.id AS typeid, t.name, g.id, $1 AS itemid, $2 AS uid,
+  '"TYPEID" int, "NAME" varchar(100), "ID" int, "ITEMID" int, "UID" int, "OWNERID" int, "OBJID" int, "ALLOWED" boolean, "GRANTED" boolean, "DENIED" boolean, "CHILD" boolean, "SET" boolean',
+  $b$SELECT t.id AS typeid, t.name, g.id, k.itemid, $2 AS uid, k.ownerid, k.objid,
             coalesce(g.allowed, orv_allowed($1, t.id, $2)) AS allowed,
+            coalesce(g.allowed, false) AS granted, coalesce(NOT g.allowed, false) AS denied,
             coalesce(g.child, t.child) AS child, g.id IS NOT NULL AS set
      FROM acc_types t
-     LEFT JOIN acc_rights g ON g.itemid = $1 AND g.typeid = t.id AND g.uid = $2
-       AND g.formid = greatest(coalesce($3, 0), 0) AND g.objid = 0
-     WHERE t.id > -300000 OR t.id < -399999$b$, NULL, 'typeid', 'sp_acc_rights');
+     CROSS JOIN (SELECT CASE WHEN coalesce($3, 0) > 0 THEN $3 ELSE $1 END AS itemid,
+                        CASE WHEN coalesce($3, 0) > 0 THEN $1 ELSE 0 END AS ownerid,
+                        CASE WHEN coalesce($3, 0) > 0
+                             THEN (SELECT i.typeid FROM items i WHERE i.id = $3) ELSE 0 END AS objid) k
+     LEFT JOIN acc_rights g ON g.itemid = k.itemid AND g.typeid = t.id AND g.uid = $2
+       AND g.formid = k.ownerid AND g.objid = k.objid$b$, NULL, 'typeid', 'sp_acc_grants');
 UPDATE list_defs SET extra = 'p_mode int DEFAULT 0' WHERE listid = 'доступ_операции_н';
 SELECT pg_temp.l('доступ_операция_н', 'Права установлены для', ':PARENTID, :TYPEID, :FORMID, :FILTER, :ORDER',
   '"PARENTID" int, "TYPEID" int, "SENDER" int, "NAME" varchar(100), "ITEMNAME" varchar(150), "ALLOWED" boolean, "CHILD" boolean',
@@ -188,7 +194,8 @@ SELECT pg_temp.l('доступ_операция_н', 'Права установ�
             g.allowed, g.child
      FROM orv_ancestors($1) a JOIN acc_rights g ON g.itemid = a.itemid AND (a.depth = 0 OR g.child)
      JOIN items i ON i.id = g.itemid JOIN users_v u ON u.id = g.uid
-     WHERE g.typeid = $2 AND g.formid = greatest(coalesce($3, 0), 0)$b$, NULL, 'name');
+     WHERE g.typeid = $2 AND CASE WHEN coalesce($3, 0) > 0 THEN g.itemid = $3 ELSE g.formid = 0 END$b$,
+  NULL, 'name');
 SELECT pg_temp.l('доступ_операция', 'Права на операцию', ':PARENTID, :TYPEID, :FILTER, :ORDER',
   '"PARENTID" int, "TYPEID" int, "SENDER" int, "NAME" varchar(100), "ITEMNAME" varchar(150), "ALLOWED" boolean, "CHILD" boolean',
   $b$SELECT $1 AS parentid, g.typeid, g.uid AS sender, u.fullname AS name, i.name AS itemname,

@@ -412,6 +412,42 @@ BEGIN
   RETURN QUERY SELECT old_id;
 END $$;
 
+-- Grants and denials as the access form sets them: granted and denied are exclusive, neither
+-- removes the right; a control's right names its form and kind.
+CREATE FUNCTION sp_acc_grants_u(old_id int, itemid int, typeid int, uid int, ownerid int, objid int,
+                                granted boolean, denied boolean, child boolean)
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE r int;
+BEGIN
+  PERFORM orv_require(-131, -9997526);
+  IF granted AND denied THEN
+    RAISE EXCEPTION 'Право не может быть и дано, и запрещено' USING ERRCODE = '22023';
+  END IF;
+  IF NOT coalesce(granted, false) AND NOT coalesce(denied, false) THEN
+    DELETE FROM acc_rights g WHERE g.id = old_id OR (g.itemid = sp_acc_grants_u.itemid
+      AND g.typeid = sp_acc_grants_u.typeid AND g.uid = sp_acc_grants_u.uid
+      AND g.formid = coalesce(ownerid, 0) AND g.objid = coalesce(sp_acc_grants_u.objid, 0));
+    RETURN QUERY SELECT old_id;
+    RETURN;
+  END IF;
+  INSERT INTO acc_rights (id, itemid, typeid, uid, formid, objid, allowed, child)
+  VALUES (orv_next_id(), itemid, typeid, uid, coalesce(ownerid, 0), coalesce(objid, 0),
+          coalesce(granted, false), coalesce(child, true))
+  ON CONFLICT ON CONSTRAINT acc_rights_itemid_typeid_uid_formid_objid_key DO UPDATE
+    SET allowed = excluded.allowed, child = excluded.child
+  RETURNING acc_rights.id INTO r;
+  RETURN QUERY SELECT r;
+END $$;
+CREATE FUNCTION sp_acc_grants_i(id int, itemid int, typeid int, uid int, ownerid int, objid int,
+                                granted boolean, denied boolean, child boolean)
+RETURNS SETOF t_id LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+  SELECT * FROM sp_acc_grants_u(NULL, itemid, typeid, uid, ownerid, objid, granted, denied, child)
+$$;
+CREATE FUNCTION sp_acc_grants_d(old_id int)
+RETURNS SETOF t_id LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+  SELECT * FROM sp_acc_rights_d(old_id)
+$$;
+
 -- Finding tree items, in the order the tree shows them (ordno, name, id at every level):
 -- with Ident 0 and TOP 0 a FILTER gives every match, the first one first, and is kept for the
 -- session; TOP 1 / -1 with Ident give the next / previous match after that item, by FILTER

@@ -1,9 +1,40 @@
 #include "controls/orvaccessctrls.h"
 
 #include "controls/orvgroupbox.h"
-#include "db/orvaccessutils.h"
-#include "platform/ui/comctrls.h"
+#include "core/orvcls.h"
+#include "db/orvaccessobj.h"
+#include "platform/classes/classregistry.h"
 #include "platform/ui/forms.h"
+
+ORV_DESCRIBE(TOrvTabSheet) {
+  c.Implements<IAccessObject>();
+  c.Prop("Active", &TOrvTabSheet::Active, &TOrvTabSheet::SetActive).Stored(false);
+}
+
+ORV_DESCRIBE(TOrvSpeedButton) { c.Implements<IAccessObject>(); }
+
+void TOrvTabSheet::SetActive(bool on) {
+  TPageControl* pc = PageControl();
+  if (pc == nullptr) return;
+  if (on) {
+    pc->SetActivePage(this);
+  } else if (pc->ActivePage() == this) {
+    pc->SetActivePageIndex((PageIndex() + 1) % pc->PageCount());
+  }
+}
+
+void TOrvTabSheet::ApplyAccess() {
+  IAccessObjects* access = orvaccessutils::AccessObjects();
+  if (access == nullptr) return;
+  // Hiding the active page's tab moves the page control on (or shows no page at all).
+  SetTabVisible(access->IsAllowed(this, Caption(), orvaccess::opView));
+}
+
+void TOrvSpeedButton::ApplyAccess() {
+  IAccessObjects* access = orvaccessutils::AccessObjects();
+  if (access == nullptr) return;
+  SetEnabled(access->IsAllowedBelow(this, Caption(), orvaccess::opView));
+}
 
 namespace orvaccessctrls {
 
@@ -11,6 +42,8 @@ void Initialize() {
   orvaccessutils::RegisterCaptionContainer(TOrvGroupBox::StaticClass());
   orvaccessutils::RegisterCaptionContainer(TTabSheet::StaticClass());
   orvaccessutils::RegisterCaptionContainer(TCustomForm::StaticClass());
+  RegisterClasses({TOrvTabSheet::StaticClass(), TOrvSpeedButton::StaticClass()});
+  orvcls::RegisterClasses({TOrvTabSheet::StaticClass(), TOrvSpeedButton::StaticClass()});
 }
 
 }  // namespace orvaccessctrls

@@ -4,6 +4,7 @@
 #include "core/orvco.h"
 #include "core/orvenv.h"
 #include "core/orvmsg.h"
+#include "db/orvaccessload.h"
 #include "db/orvappserverintf.h"
 #include "db/orvdb.h"
 #include "db/orvsetup.h"
@@ -229,6 +230,13 @@ void TMainForm::OKBtnClick(TObject*) {
   }
   orvcls::DesignerAllowed = rights.startsWith(QLatin1Char('1'));
   ShareLoginConnection(text);
+  try {
+    orvaccessload::LoadAccessEntries(orvlib99::OrvApp()->AccessObjects(), this);
+  } catch (...) {
+    // Without its rights the user would see what they deny: no login then.
+    orvdb::DropConnection(text);
+    throw;
+  }
   if (Application != nullptr) Application->SetTitle(user + QStringLiteral("@ORV"));
   SetCaption(user + QStringLiteral("@ORV"));
   orvcls::SystemUser = user.compare(QLatin1String("ORV"), Qt::CaseInsensitive) == 0;

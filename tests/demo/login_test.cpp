@@ -18,7 +18,8 @@ TEST(DemoLogin, XpUserAcceptsOnlyTheConnectedUserWithItsPassword) {
       {"buh", "BUH", "buh", true},     {"sklad", "sklad", "sklad", true},
       {"gost", "gost", "gost", true},  {"buh", "buh", "Buh", false},
       {"buh", "buh", "", false},       {"buh", "orv", "orv", false},
-      {"buh", "nobody", "buh", false}, {"stazher", "stazher", "stazher", false},
+      {"buh", "nobody", "buh", false}, {"stazher", "stazher", "stazher", true},
+      {"uvolen", "uvolen", "uvolen", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.role) + " as " + c.uname + "/" + c.upass);
@@ -150,8 +151,9 @@ TEST(DemoLogin, OnlyTheServerKeepsPasswords) {
   auto su = Superuser();
   EXPECT_EQ(Scalar(*su,
                    "SELECT count(*) FROM pg_authid WHERE rolname IN "
-                   "('orv','buh','sklad','gost','stazher') AND rolpassword LIKE 'SCRAM-SHA-256$%'"),
-            "5");
+                   "('orv','buh','sklad','gost','stazher','uvolen') AND rolpassword LIKE "
+                   "'SCRAM-SHA-256$%'"),
+            "6");
 }
 
 }  // namespace

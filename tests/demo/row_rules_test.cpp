@@ -7,8 +7,8 @@ using namespace demotest;
 
 namespace {
 
-// The document types each user may view (sklad is denied payment orders; stazher has no
-// application user and sees nothing).
+// The document types each user may view (sklad is denied payment orders; stazher is denied
+// the document registers and sees nothing).
 struct UserTypes {
   const char* user;
   const char* types;

@@ -49,7 +49,7 @@ TEST_F(Shell, EachDemoUserLogsInOrIsRefused) {
       // The server refuses a wrong password: its message, no tab.
       {"buh", "wrong", false, "password authentication failed"},
       // Connected, but the login check refuses the user.
-      {"stazher", "stazher", false, "Пользователь или пароль не определен!"},
+      {"uvolen", "uvolen", false, "Пользователь или пароль не определен!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.user + std::string("/") + c.password);
@@ -73,7 +73,7 @@ TEST_F(Shell, EachDemoUserLogsInOrIsRefused) {
 
 TEST_F(Shell, TheThirdRefusalWaitsAndWarnsAndSoDoesEveryLaterOne) {
   TClient client(uidriver::DemoTemplate());
-  for (int i = 0; i < 4; ++i) EXPECT_FALSE(client.Login(S("stazher"), S("stazher")));
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(client.Login(S("uvolen"), S("uvolen")));
   EXPECT_EQ(waits, (QList<int>{7000, 7000}));
   const QString refused = S("Пользователь или пароль не определен!");
   const QString intrusion =
@@ -101,17 +101,17 @@ int SessionsOf(const QString& user) {
 
 TEST_F(Shell, ARefusedLoginLeavesNoSessionAndNoCredentialsBehind) {
   TClient client(uidriver::DemoTemplate());
-  EXPECT_FALSE(client.Login(S("stazher"), S("stazher")));  // connected, then refused
+  EXPECT_FALSE(client.Login(S("uvolen"), S("uvolen")));  // connected, then refused
   EXPECT_FALSE(client.Login(S("buh"), S("wrong")));        // refused by the server
-  EXPECT_EQ(SessionsOf(S("stazher")), 0);
+  EXPECT_EQ(SessionsOf(S("uvolen")), 0);
   for (const orvdb::TConnectionEntry& e : orvdb::ConnectionCache()) {
-    EXPECT_FALSE(e.Text.contains(S("stazher"))) << e.Text.toStdString();
+    EXPECT_FALSE(e.Text.contains(S("uvolen"))) << e.Text.toStdString();
     EXPECT_FALSE(e.Text.contains(S("wrong"))) << e.Text.toStdString();
   }
   // The next login works and is the only one of its kind.
   ASSERT_TRUE(client.Login(S("buh"), S("buh")));
   EXPECT_GE(SessionsOf(S("buh")), 1);
-  EXPECT_EQ(SessionsOf(S("stazher")), 0);
+  EXPECT_EQ(SessionsOf(S("uvolen")), 0);
 }
 
 TEST_F(Shell, DesignerRightsFollowTheUser) {

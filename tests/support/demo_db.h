@@ -8,7 +8,7 @@ namespace testsupport {
 // Name of this program's copy, created on first call; empty when the run has no cluster.
 QString DemoDatabase();
 
-// Password of a demo user (orv, buh, sklad, gost, stazher) as the demo's README gives it.
+// Password of a demo user (orv, buh, sklad, gost, stazher, uvolen) as the demo's README gives it.
 QString DemoPassword(const QString& user);
 
 }  // namespace testsupport

@@ -1,0 +1,24 @@
+-- What the access screens and the access-aware controls show on the demo: the trainee
+-- (stazher), a user with few rights; a panel of tabs whose first tab the trainee may not see.
+
+-- The trainee logs in, sees no documents (viewing the registers is denied, down the tree)
+-- and none of the organisations' tab.
+INSERT INTO users (id, name, fullname, designer, sysadmin) VALUES
+  (5, 'stazher', 'Стажёр Новиков Пётр', false, false);
+
+-- Directories on tabs: each tab sheet is a control of the item's form (type -300350, named
+-- by its caption), so that rights can be set on it.
+INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid, panelscriptid) VALUES
+  (160, -1, NULL, 1, 'Справочники на вкладках', 6, 'справочник_организации', '..Вкладки'),
+  (1601, 160, NULL, -300350, 'Организации', 1, NULL, NULL),
+  (1602, 160, NULL, -300350, 'Склады', 2, NULL, NULL),
+  (1603, 160, NULL, -300350, 'Справка', 3, NULL, NULL);
+
+INSERT INTO acc_rights (id, itemid, typeid, uid, formid, objid, allowed, child) VALUES
+  (20, 200, -9997521, 5, 0, 0, false, true),
+  (21, 1601, -9997521, 5, 160, -300350, false, false);
+
+-- The access window's lists show their flags next to short names.
+UPDATE setup_listfld SET displaywidth = 14
+WHERE rootid IN ('доступ_пользователи', 'доступ_операции_н', 'доступ_операция_н')
+  AND fieldname IN ('NAME', 'FULLNAME', 'ITEMNAME');
