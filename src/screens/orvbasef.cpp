@@ -5,8 +5,6 @@
 #include "platform/ui/grids.h"
 #include "platform/ui/messages.h"
 
-ORV_DESCRIBE(TXOrvFormRefs) { c.Implements<IXOrvSelection>(); }
-
 ORV_DESCRIBE(TBaseForm) {
   c.Method("FormShow", &TBaseForm::FormShow);
   c.Method("WizBackMIClick", &TBaseForm::WizBackMIClick);
@@ -20,50 +18,6 @@ void TBaseForm::RegisterMessages() {
   RegisterMessageHandler(TBaseForm::StaticClass(), AM_DEFERREDSHOW, [](TObject* self, TMessage&) {
     if (auto* refs = static_cast<TBaseForm*>(self)->FormRefs()) refs->UpdateActions();
   });
-}
-
-void TXOrvFormRefs::SetForm(TComponent* form) {
-  static const char* const names[] = {"SearchAction", "CopyRecAction", "SelectAction",
-                                      "CopyContAction"};
-  for (int i = 0; i < 4; ++i) {
-    TComponent* c = form->FindComponent(QString::fromLatin1(names[i]));
-    auto* action = dynamic_cast<TBasicAction*>(c);
-    if (action == nullptr && i < 3)
-      throw Exception(QStringLiteral("%1.%2 is not an action").arg(form->Name(), names[i]));
-    actions_[i] = action;
-    if (action != nullptr) action->FreeNotification(this);
-  }
-}
-
-TBasicAction* TXOrvFormRefs::Action(int index) const {
-  return index >= 0 && index < 4 ? actions_[index] : nullptr;
-}
-
-void TXOrvFormRefs::Notification(TComponent* component, TOperation operation) {
-  TComponent::Notification(component, operation);
-  if (operation != opRemove) return;
-  for (TBasicAction*& a : actions_)
-    if (a == component) a = nullptr;
-  if (component != nullptr && component->ObjectHandle() == grid_) grid_ = 0;
-}
-
-TComponent* TXOrvFormRefs::Grid() const {
-  return dynamic_cast<TComponent*>(TObject::FromHandle(grid_));
-}
-
-void TXOrvFormRefs::SelectionChanged(TObject* sender) {
-  grid_ = 0;
-  auto* grid = dynamic_cast<TCustomGrid*>(sender);
-  if (grid != nullptr) {
-    grid_ = grid->ObjectHandle();
-    grid->FreeNotification(this);
-  }
-  // No picker is bound to the grid's field: nothing to select.
-  if (auto* select = dynamic_cast<TCustomAction*>(actions_[2])) select->SetEnabled(false);
-}
-
-void TXOrvFormRefs::Execute(int index) {
-  if (TBasicAction* a = actions_[index]) a->Execute();
 }
 
 TBaseForm::TBaseForm(TComponent* owner)
@@ -91,7 +45,7 @@ void TBaseForm::UpdateActions() {
 
 void TBaseForm::Notification(TComponent* component, TOperation operation) {
   TRootForm::Notification(component, operation);
-  if (refs_ && operation == opRemove) refs_->Notification(component, operation);
+  if (refs_) refs_->Notification(component, operation);
 }
 
 void TBaseForm::FormShow(TObject*) { SendMessageTo(this, AM_DEFERREDSHOW); }

@@ -17,14 +17,6 @@ class IrStatusBar : public IInterface {
   virtual void SetStatusText(const QString& text) = 0;
 };
 
-// The action lists of client frames, kept once each.
-class IXOrvActionLists : public IInterface {
- public:
-  ORV_INTERFACE_ID(IXOrvActionLists, "{F8A9D623-CFDE-4292-8303-5C58FE3E274E}")
-  virtual int AddActionList(TCustomActionList* list) = 0;
-  virtual void RemoveActionList(TCustomActionList* list) = 0;
-};
-
 class TCustomBrowForm : public TMainForm, public IrStatusBar {
   ORV_CLASS(TCustomBrowForm, TMainForm)
   explicit TCustomBrowForm(TComponent* owner) : TMainForm(owner) {}

@@ -23,15 +23,27 @@ TXOrvRefs::~TXOrvRefs() {
 
 void TXOrvRefs::SetOwner(TComponent* owner) {
   owner_ = owner;
-  bar_ = selection_ = 0;
+  form_ = bar_ = client_ = selection_ = 0;
   for (TComponent* o = owner != nullptr ? owner->Owner() : nullptr; o != nullptr; o = o->Owner()) {
+    if (form_ == 0 && dynamic_cast<TCustomForm*>(o) != nullptr) form_ = o->ObjectHandle();
     if (bar_ == 0 && Supports<IXOrvActionBar>(o) != nullptr) bar_ = o->ObjectHandle();
+    if (client_ == 0 && Supports<IXOrvClientForm>(o) != nullptr) client_ = o->ObjectHandle();
     if (selection_ == 0 && Supports<IXOrvSelection>(o) != nullptr) selection_ = o->ObjectHandle();
   }
 }
 
+TCustomForm* TXOrvRefs::Form() const {
+  return dynamic_cast<TCustomForm*>(TObject::FromHandle(form_));
+}
+
+IXOrvActionLists* TXOrvRefs::ActionLists() const { return Supports<IXOrvActionLists>(Form()); }
+
 IXOrvActionBar* TXOrvRefs::ActionBar() const {
   return Supports<IXOrvActionBar>(TObject::FromHandle(bar_));
+}
+
+IXOrvClientForm* TXOrvRefs::ClientForm() const {
+  return Supports<IXOrvClientForm>(TObject::FromHandle(client_));
 }
 
 IXOrvSelection* TXOrvRefs::Selection() const {
@@ -39,8 +51,10 @@ IXOrvSelection* TXOrvRefs::Selection() const {
 }
 
 void TXOrvRefs::RegisterActionLists(TCustomActionList* list) {
+  if (list == nullptr) return;
+  if (IXOrvActionLists* lists = ActionLists()) lists->AddActionList(list);
   IXOrvActionBar* bar = ActionBar();
-  if (bar == nullptr || list == nullptr) return;
+  if (bar == nullptr) return;
   for (int i = 0; i < list->ActionCount(); ++i)
     if (auto* a = dynamic_cast<TCustomAction*>(list->Actions(i))) {
       std::vector<TComponent*> made;
@@ -50,7 +64,18 @@ void TXOrvRefs::RegisterActionLists(TCustomActionList* list) {
     }
 }
 
-void TXOrvRefs::UnregisterActionLists(TCustomActionList*) {}
+void TXOrvRefs::UnregisterActionLists(TCustomActionList* list) {
+  if (IXOrvActionLists* lists = ActionLists(); lists != nullptr && list != nullptr)
+    lists->RemoveActionList(list);
+}
+
+void TXOrvRefs::Notification(TComponent* component, TOperation operation) {
+  auto* list = dynamic_cast<TCustomActionList*>(component);
+  IXOrvActionLists* lists = ActionLists();
+  if (list == nullptr || lists == nullptr) return;
+  if (operation == opInsert) lists->AddActionList(list);
+  else if (operation == opRemove) lists->RemoveActionList(list);
+}
 
 TOrvDataModule::TOrvDataModule(TComponent* owner) : TDataModule(owner) {}
 
@@ -73,6 +98,23 @@ QString& Shared() {
 }  // namespace
 QString StatusText() { return Shared(); }
 void SetStatusText(const QString& text) { Shared() = text; }
+
+namespace {
+struct TPicker {
+  TClass FormClass = nullptr;
+  orvlib::TFormVar* Var = nullptr;
+};
+TPicker& Picker(TPickerKind kind) {
+  static TPicker pickers[3];
+  return pickers[int(kind)];
+}
+}  // namespace
+
+void RegisterPicker(TPickerKind kind, TClass formClass, orvlib::TFormVar* var) {
+  Picker(kind) = TPicker{formClass, var};
+}
+TClass PickerClass(TPickerKind kind) { return Picker(kind).FormClass; }
+orvlib::TFormVar* PickerVar(TPickerKind kind) { return Picker(kind).Var; }
 }  // namespace orvdm
 
 TActionDM::TActionDM(TComponent* owner) : TOrvDataModule(owner) {}
@@ -91,6 +133,11 @@ void TActionDM::Loaded() {
 }
 
 TActionDM::~TActionDM() { refs_.UnregisterActionLists(ActionList); }
+
+void TActionDM::Notification(TComponent* component, TOperation operation) {
+  TOrvDataModule::Notification(component, operation);
+  refs_.Notification(component, operation);
+}
 
 Variant TActionDM::RunObjScript(TObject* sender, const QString& scriptChain,
                                 const QString& listChain, TObject* value) {

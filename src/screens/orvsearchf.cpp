@@ -259,6 +259,11 @@ void RegisterSearchForms() {
       TCalculatorForm::StaticClass(), TCalendarForm::StaticClass()};
   RegisterClasses(forms);
   orvcls::RegisterClasses(forms);
+  // The select action's and the search action's dialogs.
+  static orvlib::TFormVar calculator, calendar, search;
+  orvdm::RegisterPicker(orvdm::TPickerKind::Calculator, TCalculatorForm::StaticClass(), &calculator);
+  orvdm::RegisterPicker(orvdm::TPickerKind::Calendar, TCalendarForm::StaticClass(), &calendar);
+  orvdm::RegisterPicker(orvdm::TPickerKind::Search, TSearchForm::StaticClass(), &search);
 }
 
 }  // namespace orvsearchf

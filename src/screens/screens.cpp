@@ -3,6 +3,7 @@
 #include "controls/dbtreeview.h"
 #include "controls/orvpanels.h"
 #include "core/orvcls.h"
+#include "orvaccessf.h"
 #include "orvactionfr.h"
 #include "orvbrowf.h"
 #include "orvbrowfr.h"
@@ -14,6 +15,7 @@
 #include "orvtreedm.h"
 #include "orvopf.h"
 #include "orvsearchf.h"
+#include "orvselectf.h"
 #include "orvstatusf.h"
 #include "orvutilf.h"
 #include "platform/classes/classregistry.h"
@@ -57,6 +59,8 @@ void Initialize() {
   TCustomBrowFrame::RegisterMessages();
   TObjDM::InstallUpdateClientsHandler();
   orvsearchf::RegisterSearchForms();
+  orvselectf::RegisterSelectForms();
+  orvaccessf::RegisterAccessForms();
   RegisterScreenResources();
 }
 

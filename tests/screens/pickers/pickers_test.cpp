@@ -1,0 +1,172 @@
+// Picking values into the cell of a data grid, as the user does in the main window: the
+// organisation of a document chosen in the select form that ".Выбор" opens (saved and seen
+// from another session), Escape keeping the value, the picker each kind of field gets, and
+// the file dialog's filter.
+#include "controls/orvdbgrid.h"
+#include "db/orvdblists.h"
+#include "db/orvzeosdb.h"
+#include "db/orvzeossplist.h"
+#include "platform/classes/actions.h"
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/ui/application.h"
+#include "platform/ui/buttons.h"
+#include "screens/orvbrowf.h"
+#include "screens/orvmainf.h"
+#include "screens/orvmdm.h"
+#include "screens/orvselectf.h"
+#include "script/orvlib99.h"
+#include "support/demo_db.h"
+#include "support/test_support.h"
+#include "support/ui_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+
+using uidriver::TClient;
+
+namespace {
+
+// The first cell of a statement as a second session sees it.
+QString Observe(const QString& sql) {
+  const QByteArray info = QStringLiteral("host=%1 dbname=%2 user=%3")
+                              .arg(testsupport::PgHost(), testsupport::DemoDatabase(),
+                                   testsupport::PgUser())
+                              .toUtf8();
+  PGconn* c = PQconnectdb(info.constData());
+  PGresult* r = PQexec(c, sql.toUtf8().constData());
+  const QString v = PQntuples(r) == 0 ? QStringLiteral("<none>") : QString::fromUtf8(PQgetvalue(r, 0, 0));
+  PQclear(r);
+  PQfinish(c);
+  return v;
+}
+
+class Pickers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
+    ASSERT_TRUE(client.Login(S("buh"), S("buh")));
+    refs = client.Window()->FormRefs();
+    docs = std::make_unique<TOrvZeosSPList>(nullptr);
+    TListDesc* list = orvdblists::GetDescList()->FindListDesc(S("документы"));
+    ASSERT_NE(list, nullptr);
+    docs->SetConnection(orvzeosdb::GetConnection(
+        orvmainf::FillCredentials(uidriver::DemoTemplate(), S("buh"), S("buh"))));
+    docs->SetListIDText(list->AliasID());
+    docs->SetProcExec(list->TableName() + QLatin1Char(' ') + list->Params);
+    docs->ListControl()->SetDesc(list);
+    docs->SetUniqueKeyFields(QStringLiteral("ID"));
+    docs->Open();
+    // The grid belongs to the main window, as the grids of its panels do.
+    source = new TDataSource(client.Window());
+    source->SetDataSet(docs.get());
+    grid = new TFDBGrid(client.Window());
+    grid->AfterConstruction();
+    grid->SetParent(client.Window());
+    grid->SetViewportSize(600, 300);
+    grid->SetDataSource(source);
+    refs->UpdateActions();  // the form's idle update binds the grid it got
+  }
+  void TearDown() override {
+    Application->SetModalDriver(nullptr);
+    if (grid != nullptr) grid->Free();
+    if (source != nullptr) source->Free();
+    docs.reset();
+  }
+  // Puts the grid's cell on the field and tells the form, as entering the column does.
+  void Enter(const char* field) {
+    grid->SelectField(docs->FieldByName(S(field)));
+    grid->OnColEnter(grid);
+  }
+  TCustomAction* Select() const { return static_cast<TCustomAction*>(refs->Action(2)); }
+  TClient client{uidriver::DemoTemplate()};
+  TXOrvFormRefs* refs = nullptr;
+  std::unique_ptr<TOrvZeosSPList> docs;
+  TDataSource* source = nullptr;
+  TFDBGrid* grid = nullptr;
+};
+
+TEST_F(Pickers, EachKindOfFieldGetsItsPicker) {
+  struct Case {
+    const char* field;
+    TXOrvFormRefs::TPicker picker;
+  } cases[] = {{"ORGID", TXOrvFormRefs::pkLookup},
+               {"SUMMA", TXOrvFormRefs::pkCalculator},
+               {"DOCDATE", TXOrvFormRefs::pkCalendar},
+               {"NUM", TXOrvFormRefs::pkNone}};
+  for (const Case& c : cases) {
+    Enter(c.field);
+    EXPECT_EQ(refs->Picker(), c.picker) << c.field;
+    EXPECT_EQ(Select()->Enabled(), c.picker != TXOrvFormRefs::pkNone) << c.field;
+    EXPECT_EQ(refs->Grid(), grid);
+  }
+  // The grid going takes the binding with it.
+  Enter("ORGID");
+  grid->Free();
+  grid = nullptr;
+  EXPECT_EQ(refs->Grid(), nullptr);
+  EXPECT_EQ(refs->FieldControl(), nullptr);
+  EXPECT_FALSE(Select()->Enabled());
+}
+
+TEST_F(Pickers, AnOrganisationPickedThroughTheSelectFormIsSavedForOthersToSee) {
+  ASSERT_TRUE(docs->Locate(QStringLiteral("ID"), Variant(7), 0));
+  const int before = docs->FieldByName(QStringLiteral("ORGID"))->AsInteger();
+  const int wanted = before == 12 ? 13 : 12;
+  Enter("ORGID");
+  ASSERT_EQ(refs->Picker(), TXOrvFormRefs::pkLookup);
+  int shown = 0;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* form = dynamic_cast<TSelectForm*>(f);
+    ASSERT_NE(form, nullptr);
+    ++shown;
+    EXPECT_EQ(form->Caption(), S("Организации"));
+    TDataSet* orgs = form->ObjTable();
+    ASSERT_TRUE(orgs->Active());
+    EXPECT_GT(orgs->RecordCount(), 100);  // the whole list to choose from
+    EXPECT_EQ(orgs->FieldByName(QStringLiteral("ID"))->AsInteger(), before);  // on the value
+    f->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
+                   "/select-form.png");
+    ASSERT_TRUE(orgs->Locate(QStringLiteral("ID"), Variant(wanted), 0));
+    form->OkBtn->Click();
+  });
+  refs->ExecuteSelect();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
+  EXPECT_EQ(docs->FieldByName(QStringLiteral("ORGID"))->AsInteger(), wanted);
+  docs->Post();
+  client.Dialogs().SetResponder([](const TDialogRequest&) {
+    TDialogAnswer a;
+    a.Button = 6;
+    return a;
+  });
+  client.Click(QStringLiteral("MainDM.CommitAction"));
+  EXPECT_EQ(Observe("SELECT orgid FROM documents WHERE id = 7"), QString::number(wanted));
+}
+
+TEST_F(Pickers, EscapeInTheSelectFormKeepsTheValue) {
+  ASSERT_TRUE(docs->Locate(QStringLiteral("ID"), Variant(8), 0));
+  const int before = docs->FieldByName(QStringLiteral("ORGID"))->AsInteger();
+  Enter("ORGID");
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* form = static_cast<TSelectForm*>(f);
+    form->ObjTable()->Next();
+    form->CancelBtn->Click();
+  });
+  refs->ExecuteSelect();
+  EXPECT_EQ(docs->State(), dsBrowse);
+  EXPECT_EQ(docs->FieldByName(QStringLiteral("ORGID"))->AsInteger(), before);
+  EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
+}
+
+TEST(FilePicker, TheFilterFollowsTheFilesExtension) {
+  struct Case {
+    const char* file;
+    int index;
+  } cases[] = {{"/tmp/a.xls", 1}, {"/tmp/b.DOC", 2}, {"/tmp/c.pdf", 3}, {"/tmp/d.doc.txt", 3}};
+  for (const Case& c : cases)
+    EXPECT_EQ(TXOrvFormRefs::FileFilterIndex(S(c.file)), c.index) << c.file;
+}
+
+}  // namespace
