@@ -194,6 +194,27 @@ TEST_F(ReportDialog, KeysMoveFocusAndConfirm) {
   EXPECT_EQ(vars, "a|b");
 }
 
+// Text cells hold the RTF that format strings write; the window shows it as rich text.
+TEST(ReportDialogText, RtfBecomesRichText) {
+  struct Case {
+    const char* rtf;
+    const char* html;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"a\\par b", "a<br>b"},
+      {"{\\b bold}\\b0  normal", "<b>bold</b> normal"},
+      {"\\b x\\b0 y", "<b>x</b>y"},
+      {"\\'c0\\'e1\\'e2", "Абв"},
+      {"\\u1071?\\u1103? ok", "Яя ok"},
+      {"{\\fonttbl{\\f0 Arial;}}text", "text"},
+      {"a \\{b\\} \\\\ <c>", "a {b} \\ &lt;c&gt;"},
+      {"{\\i it}{\\ul u}", "<i>it</i><u>u</u>"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(orvrepdlgf::RtfToHtml(QString::fromUtf8(c.rtf)), QString::fromUtf8(c.html)) << c.rtf;
+}
+
 TEST_F(ReportDialog, RendersAScreen) {
   QString png = dir.filePath("dialog.png");
   if (!qEnvironmentVariableIsEmpty("ORV_KEEP_PNG")) png = qEnvironmentVariable("ORV_KEEP_PNG");

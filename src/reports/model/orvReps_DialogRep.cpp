@@ -340,8 +340,10 @@ void TDlgRep::Show() {
   if (Form) {
     Form->ShowModal();
   } else {
-    if (RunForm.Run().Options.NonInteractive && Mem->ShowKind != skOkAndExit &&
-        Mem->ShowKind != skOkAndBack && CanGo(true))
+    // No one to ask: an unattended run, or a screen to show with no window to show it in.
+    // A confirmed screen must then hold values that pass its checks.
+    const bool confirms = Mem->ShowKind != skOkAndExit && Mem->ShowKind != skOkAndBack;
+    if ((RunForm.Run().Options.NonInteractive || showing) && confirms && CanGo(true))
       CheckUnattended();
     PressButton(buttForward);
   }

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr int ofFileMustExistBit = 9;
+
 // Where a window would wait for the user, the test's next step acts on the screen.
 class ScriptedUser : public IDlgWindow {
  public:
@@ -81,6 +83,72 @@ class DialogTest : public RunTest {
   std::vector<std::function<void(TDlgRep&)>> steps_;
   size_t shown_ = 0;
 };
+
+// What the keys write, read from the screen still being described when the run ends.
+TEST_F(DialogTest, KeyWordsFillTheScreen) {
+  struct Seen {
+    bool showing = true, rep = false, closed = false;
+    int cells = 0;
+    TDlgCapPlace capPlace = cpLeft;
+    qint32 alignment = -1, options = 0;
+    TFieldType type = ftUnknown;
+    QString params, vars;
+    QStringList may;
+    bool openFile = false;
+  } seen;
+  onFinish = [&](TRF& rf) {
+    seen = {};
+    seen.showing = rf.DialogShowing;
+    seen.rep = bool(rf.DlgRep);
+    if (!rf.DlgRep) return;
+    seen.closed = rf.DlgRep->Closed;
+    seen.cells = rf.DlgRep->Cells.Count();
+    const TDlgCell& c = rf.DlgRep->Cells.Item(0);
+    seen = {seen.showing, true, seen.closed, seen.cells, c.CapPlace, c.Alignment, c.OpenOptions,
+            c.DataType, c.LookupParams, c.VarName, c.MayValues, c.OpenFile};
+  };
+  for (const char* word : {"Off", "no", "0", "\"\"", "maybe"}) {
+    ASSERT_TRUE(Run(QStringLiteral("-DIALOGSHOWING %1").arg(word)));
+    EXPECT_FALSE(seen.showing) << word;
+  }
+  for (const char* word : {"TRUE", "on", "Yes"}) {
+    ASSERT_TRUE(Run(QStringLiteral("-DIALOGSHOWING off -DIALOGSHOWING %1").arg(word)));
+    EXPECT_TRUE(seen.showing) << word;
+  }
+  ASSERT_TRUE(Run("-? EDIT CAPPLACE \" top \" ALIGNMENT middle TYPE Date"));
+  EXPECT_EQ(seen.capPlace, cpTop);
+  EXPECT_EQ(seen.alignment, 2);
+  EXPECT_EQ(seen.type, ftDate);
+  ASSERT_TRUE(Run("-? EDIT CAPPLACE middle ALIGNMENT right TYPE DateTime"));
+  EXPECT_EQ(seen.capPlace, cpOther);
+  EXPECT_EQ(seen.alignment, 1);
+  EXPECT_EQ(seen.type, ftDateTime);
+  Run("-? EDIT TYPE nonsense VAR AFTER");
+  EXPECT_EQ(seen.type, ftFloat);
+  EXPECT_EQ(seen.vars, "AFTER");  // a bad type is reported and the keys go on
+  ASSERT_TRUE(Run("-? EDIT OPENFILE yes OPTION filemustexist OPTION nosuch"));
+  EXPECT_EQ(seen.options, 1 << ofFileMustExistBit);
+  ASSERT_TRUE(Run("-? COMBOBOX LOOKUPLISTID list PARAMS \"id=@ID;n=@N\""));
+  EXPECT_EQ(seen.params, "id=%ID;n=%N");
+  EXPECT_TRUE(seen.openFile);
+  ASSERT_TRUE(Run("-? EDIT MAY \"a\\,b,c\" MAY \"x,y\""));
+  EXPECT_EQ(seen.may, QStringList({"x", "y"}));  // the last MAY counts
+  EXPECT_FALSE(Run("-? EDIT ITEMINDEX seven"));
+
+  // Screens: two DIALOG keys before SHOW make one; SHOW frees it unless it stays on display.
+  ASSERT_TRUE(Run("-? EDIT VAR A -? EDIT VAR B"));
+  EXPECT_EQ(seen.cells, 2);
+  ASSERT_TRUE(Run("-? EDIT VAR A SHOW"));
+  EXPECT_FALSE(seen.rep);
+  ASSERT_TRUE(Run("-? EDIT VAR A SHOW KIND ShowAndGo"));
+  EXPECT_TRUE(seen.rep && seen.closed);
+  ASSERT_TRUE(Run("-? EDIT VAR A SHOW KIND ShowAndGo -? EDIT VAR B"));
+  EXPECT_EQ(seen.vars, "B");
+  EXPECT_FALSE(seen.closed);
+  ASSERT_TRUE(Run("-? EDIT VAR A DEF a CLOSE"));
+  EXPECT_FALSE(seen.rep);
+  EXPECT_EQ(Var("A"), "");
+}
 
 // Values of confirmed start values become variables: replacements, inverse dates, result
 // formulas, check lists and list indexes.
@@ -319,6 +387,41 @@ TEST_F(DialogTest, RememberedValues) {
   EXPECT_EQ(startP, "p0");
 }
 
+// Clearing a screen's or a report's remembered values takes everything below them; start
+// values being put in never overwrite a remembered value, also when a rule saves the screen.
+TEST_F(DialogTest, ForgettingAndKeepingRememberedValues) {
+  QString startP;
+  auto user = [&](const char* p) {
+    return [&, p](TDlgRep& r) {
+      startP = TextOf(r, "P");
+      if (p) Type(r, "P", p);
+    };
+  };
+  const char* keys =
+      "-? COMBOBOX VAR K MODE edit DEF k ONCHANGE WHEN \"1=1\" SETVAL NONE x "
+      "EDIT VAR P DEF p0 DEFHISTORY yes %1 SHOW";
+  const QString plain = Included(QString::fromLatin1(keys).arg(""));
+  Interactive({user("p1")});
+  ASSERT_TRUE(Run(plain)) << messages.join('|').toStdString();
+  Interactive({user(nullptr)});
+  ASSERT_TRUE(Run(plain));
+  EXPECT_EQ(startP, "p1");
+  for (const char* clear : {"DEFHISTORYCLEAR form", "DEFHISTORYCLEAR all"}) {
+    Interactive({user("p2")});
+    ASSERT_TRUE(Run(plain));
+    const QString cleared = Included(QString::fromLatin1(keys).arg(clear));
+    Interactive({user(nullptr)});
+    ASSERT_TRUE(Run(cleared));
+    EXPECT_EQ(startP, "p0") << clear;
+  }
+  Interactive({user("p3")});
+  ASSERT_TRUE(Run(plain));
+  const QString other = Included(QString::fromLatin1(keys).arg("DEFHISTORYCLEAR other"));
+  Interactive({user(nullptr)});
+  ASSERT_TRUE(Run(other));
+  EXPECT_EQ(startP, "p3");
+}
+
 // Values given from outside an unattended run: by variable, also for check-list items;
 // a value that fails its check or is missing stops the run with a message naming it.
 TEST_F(DialogTest, PresetsOfUnattendedRuns) {
@@ -347,6 +450,12 @@ TEST_F(DialogTest, PresetsOfUnattendedRuns) {
   withPresets({{"FROM", "01.02.2019"}, {"KIND", "c"}});
   EXPECT_FALSE(Run(form));
   EXPECT_TRUE(refused.contains("KIND")) << refused.toStdString();
+
+  // A screen to be shown with no window to show it in is no more lenient.
+  orvReps_Run::RunSetup().NonInteractive = false;
+  withPresets({});
+  EXPECT_FALSE(Run(form));
+  EXPECT_EQ(refused, "Не задано значение FROM");
 }
 
 }  // namespace
