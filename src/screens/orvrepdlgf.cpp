@@ -720,13 +720,18 @@ void TDlgWindow::ButtonsChanged() {
 
 // ---- Window to model ------------------------------------------------------------------------
 
+TDlgCell* TDlgWindow::ChangedCell(TObject* sender) {
+  const int i = syncing_ ? -1 : CellOf(sender);
+  if (i < 0) return nullptr;
+  rep_.Cells.FocusedIndex = i;
+  return &rep_.Cells.Item(i);
+}
+
 void TDlgWindow::EditChange(TObject* sender) {
-  if (syncing_) return;
-  const int i = CellOf(sender);
-  if (i < 0) return;
-  TDlgCell& cell = rep_.Cells.Item(i);
-  cell.Text = static_cast<TMaskEdit*>(sender)->Text();
-  cell.ControlChange();
+  if (TDlgCell* cell = ChangedCell(sender)) {
+    cell->Text = static_cast<TMaskEdit*>(sender)->Text();
+    cell->ControlChange();
+  }
 }
 
 void TDlgWindow::EditEnter(TObject* sender) {
@@ -757,40 +762,32 @@ void TDlgWindow::EditKeyPress(TObject* sender, QChar& key) {
 }
 
 void TDlgWindow::RadioClick(TObject* sender) {
-  if (syncing_) return;
-  const int i = CellOf(sender);
-  if (i < 0) return;
-  TDlgCell& cell = rep_.Cells.Item(i);
-  cell.Selected = static_cast<TRadioGroup*>(sender)->ItemIndex();
-  rep_.Cells.FocusedIndex = i;
-  cell.ControlChange();
+  if (TDlgCell* cell = ChangedCell(sender)) {
+    cell->Selected = static_cast<TRadioGroup*>(sender)->ItemIndex();
+    cell->ControlChange();
+  }
 }
 
 void TDlgWindow::ComboChange(TObject* sender) {
-  if (syncing_) return;
-  const int i = CellOf(sender);
-  if (i < 0) return;
-  TDlgCell& cell = rep_.Cells.Item(i);
-  auto* c = static_cast<TComboBox*>(sender);
-  cell.Selected = c->ItemIndex();
-  cell.Text = c->Text();
-  cell.ControlChange();
+  if (TDlgCell* cell = ChangedCell(sender)) {
+    auto* c = static_cast<TComboBox*>(sender);
+    cell->Selected = c->ItemIndex();
+    cell->Text = c->Text();
+    cell->ControlChange();
+  }
 }
 
 void TDlgWindow::CheckClick(TObject* sender) {
-  if (syncing_) return;
-  const int i = CellOf(sender);
-  if (i < 0) return;
-  TDlgCell& cell = rep_.Cells.Item(i);
-  const auto& checks = cells_[i].Checks;
+  TDlgCell* cell = ChangedCell(sender);
+  if (!cell) return;
+  const auto& checks = cells_[rep_.Cells.FocusedIndex].Checks;
   const auto it = std::find(checks.begin(), checks.end(), sender);
   if (it == checks.end()) return;
   const int item = int(it - checks.begin());
-  cell.Checked.resize(cell.Items.size(), false);
-  cell.Checked[item] = (*it)->Checked();
-  cell.FocusedItem = item;
-  rep_.Cells.FocusedIndex = i;
-  cell.ControlChange();
+  cell->Checked.resize(cell->Items.size(), false);
+  cell->Checked[item] = (*it)->Checked();
+  cell->FocusedItem = item;
+  cell->ControlChange();
 }
 
 void TDlgWindow::ChooserClick(TObject* sender) {
@@ -832,25 +829,20 @@ void TDlgWindow::Press(TButType type) {
   TButton* b = Button(type);
   if (!b || !b->Visible() || !b->Enabled()) return;
   if (b->CanFocus()) form_->FocusControl(b);
-  if (rep_.PressButton(type) && rep_.Closing()) {
-    if (form_->Modal())
-      form_->SetModalResult(mrOk);
-    else
-      form_->Hide();
-  }
+  Act(type);
+}
+
+void TDlgWindow::Act(TButType type) {
+  if (!rep_.PressButton(type) || !rep_.Closing()) return;
+  if (form_->Modal())
+    form_->SetModalResult(mrOk);
+  else
+    form_->Hide();
 }
 
 void TDlgWindow::ButtonClick(TObject* sender) {
   for (const auto& [type, b] : buttons_)
-    if (b == sender) {
-      if (rep_.PressButton(type) && rep_.Closing()) {
-        if (form_->Modal())
-          form_->SetModalResult(mrOk);
-        else
-          form_->Hide();
-      }
-      return;
-    }
+    if (b == sender) return Act(type);
 }
 
 void TDlgWindow::FormCloseQuery(TObject*, bool& canClose) {

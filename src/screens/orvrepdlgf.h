@@ -71,6 +71,11 @@ class TDlgWindow : public TComponent, public IDlgWindow {
   void MakeButtons(int clientWidth);
   void SyncCell(int index);
   int CellOf(TObject* control) const;
+  // The cell whose control the user changed (it becomes the focused one); none while the
+  // window itself is putting the model's state into its controls.
+  TDlgCell* ChangedCell(TObject* sender);
+  // A button's action; the window closes when the screen is done.
+  void Act(TButType type);
 
   void FocusCellItem(int cell, int item);
   void FormShow(TObject* sender);
