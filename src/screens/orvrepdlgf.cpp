@@ -2,6 +2,7 @@
 // dialog model, buttons, keys and focus, the file chooser, and rich text cells.
 #include "screens/orvrepdlgf.h"
 
+#include "controls/panelgrad.h"
 #include "platform/rtl/codepage.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/dialogs.h"
@@ -30,13 +31,6 @@ namespace {
 
 constexpr TColor kNoColor = kDlgNoColor;
 constexpr int kButtonHeight = 25, kButtonMinWidth = 75;
-
-// A colour moved by delta on each of red, green and blue, clamped to 0..255.
-TColor ShiftColor(TColor color, int delta) {
-  const TColor c = ColorToRGB(color);
-  auto part = [&](int shift) { return std::clamp(((c >> shift) & 0xFF) + delta, 0, 255) << shift; };
-  return part(0) | part(8) | part(16);
-}
 
 int TextWidth(const TFont& font, const QString& text) {
   return QFontMetrics(font.ToQFont()).horizontalAdvance(text);
@@ -261,7 +255,7 @@ void TDlgWindow::Build() {
     }
   }
 
-  bottom_ = new TPanel(form_);
+  bottom_ = new TPanelGrad(form_);
   bottom_->SetName(QStringLiteral("pnBottom"));
   bottom_->SetParent(form_);
   bottom_->SetBevelOuter(bvNone);
@@ -324,7 +318,7 @@ void TDlgWindow::Build() {
 int TDlgWindow::BuildCell(int index, int top) {
   TDlgCell& cell = rep_.Cells.Item(index);
   TCellControls& cc = cells_[index];
-  auto* panel = new TPanel(form_);
+  auto* panel = new TPanelGrad(form_);
   panel->SetParent(form_);
   panel->SetBevelOuter(bvNone);
   panel->SetCaption(QString());
@@ -359,7 +353,7 @@ int TDlgWindow::BuildCell(int index, int top) {
       break;
     }
     case ckRadioGroup: {
-      auto* g = new TRadioGroup(form_);
+      auto* g = new TRadioGroupEx(form_);
       g->SetParent(panel);
       g->SetCaption(cell.Caption);
       g->SetColumns(std::max(1, cell.Columns));

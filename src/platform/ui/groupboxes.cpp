@@ -46,6 +46,7 @@ ORV_DESCRIBE(TCustomRadioGroup) {
   c.Prop("Items", &TCustomRadioGroup::Items, &TCustomRadioGroup::SetItems);
 }
 ORV_DESCRIBE(TRadioGroup) {}
+ORV_DESCRIBE(TRadioGroupEx) {}
 
 TCustomRadioGroup::TCustomRadioGroup(TComponent* owner)
     : TCustomGroupBox(owner), items_(std::make_unique<TControlStrings>()) {

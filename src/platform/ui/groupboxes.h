@@ -50,3 +50,10 @@ class TRadioGroup : public TCustomRadioGroup {
   ORV_CLASS(TRadioGroup, TCustomRadioGroup)
   explicit TRadioGroup(TComponent* owner) : TCustomRadioGroup(owner) {}
 };
+
+// The radio group of the report dialogs' component set (a radio group with its properties
+// published again).
+class TRadioGroupEx : public TRadioGroup {
+  ORV_CLASS(TRadioGroupEx, TRadioGroup)
+  explicit TRadioGroupEx(TComponent* owner) : TRadioGroup(owner) {}
+};

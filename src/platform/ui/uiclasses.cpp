@@ -53,6 +53,7 @@ void RegisterUIClasses() {
                    TTimer::StaticClass(),
                    TCustomRadioGroup::StaticClass(),
                    TRadioGroup::StaticClass(),
+                   TRadioGroupEx::StaticClass(),
                    TBitBtn::StaticClass(),
                    TSpeedButton::StaticClass(),
                    TScrollingWinControl::StaticClass(),

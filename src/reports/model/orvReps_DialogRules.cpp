@@ -36,7 +36,7 @@ void TDlgCell::ValidateEdit() {
   if (DateHint && IsDateType()) {
     if (orvReps_Lib::ParseDateInput(Text, DefDate, WithDays, false, d)) {
       DateHintText = orvReps_Lib::LowerCase(FormatDateTime(QStringLiteral("dd.mm.yyyy (mmmm, "), d)) +
-                     FormatDateTime(QStringLiteral("dddd"), d) + QLatin1Char(')');
+                     orvReps_Lib::WeekDayName(d, true) + QLatin1Char(')');
     } else {
       DateHintText.clear();
     }

@@ -211,6 +211,22 @@ TEST_F(DialogTest, ChangeRulesSetValuesAndEnabling) {
   EXPECT_EQ(Var("C"), "x;y");
 }
 
+// Items of radio groups and check lists are enabled by ENABLES lists and by rules, a check
+// list's item by its variable.
+TEST_F(DialogTest, ItemsAreEnabledByListsAndRules) {
+  std::vector<bool> checks, radios;
+  Interactive({[&](TDlgRep& r) {
+    checks = CellOf(r, "P").ItemEnabled;
+    radios = CellOf(r, "R").ItemEnabled;
+  }});
+  ASSERT_TRUE(Run("-? RADIOGROUP VAR R ITEM a A ITEM b B ITEM c C ENABLES \"a;c\" "
+                  "CHECKLISTBOX ITEM \"1;0;P;\" p ITEM \"1;0;Q;\" q ONCHANGE WHEN \"1=1\" "
+                  "SETENABLE P off SETDISABLES R c SHOW"))
+      << messages.join('|').toStdString();
+  EXPECT_EQ(radios, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(checks, (std::vector<bool>{false, true}));
+}
+
 // Back re-runs the script from an earlier screen's DIALOG key; restored values follow
 // RESTOREVAL; the first screen cannot go back; SHOW LAST names the forward button.
 TEST_F(DialogTest, BackRestoresRememberedValues) {
