@@ -8,6 +8,7 @@
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_RepClasses.h"
 #include "reports/run/orvReps_Main.h"
+#include "reports/run/orvReps_PackPass.h"
 #include "reports/run/orvReps_ReadPass.h"
 #include "reports/run/orvReps_RunKeys.h"
 
@@ -389,6 +390,7 @@ void CreateCrossCases(TRF& rf) {
       CreateCases(rf, p, h);
     }
     h.Ordered = h.AutoCross && h.FirstMatchOnly && !h.FillEmpty && !h.HasElseWithCases;
+    orvReps_Packs::InitCrossColPacks(rf, h);
   }
 }
 
@@ -467,18 +469,6 @@ void RestoreCrossColsVisible(TRF& rf) {
       THor& c = hp->GetItem(i);
       c.RestoreColsVisible(c.Shown());
     }
-}
-
-void AccumulateCaseCol(TCol& c) {
-  if (!c.HasValue) return;
-  const Variant& v = *c.ValueTarget;
-  const bool missing = v.IsNull() || v.IsEmpty();
-  if (c.RecCount == 0) {
-    c.Value = v;
-  } else if (c.IsNumeric && !missing) {
-    c.Value = c.Value.IsNull() || c.Value.IsEmpty() ? v : c.Value + v;
-  }
-  ++c.RecCount;
 }
 
 }  // namespace orvReps_MAINPrepare

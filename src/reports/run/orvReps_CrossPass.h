@@ -30,8 +30,5 @@ void ResetCrossCounters(TRF& rf);
 void RegisterCaseCols(TRF& rf);
 void FillEmptyCases(TRF& rf);
 void RestoreCrossColsVisible(TRF& rf);
-// A record of a multi-record row reaches a case column: numbers are summed, anything else
-// keeps the row's first value.
-void AccumulateCaseCol(TCol& col);
 
 }  // namespace orvReps_MAINPrepare

@@ -3,6 +3,7 @@
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/lang/orvReps_Run.h"
 #include "reports/lang/orvReps_Values.h"
+#include "reports/model/orvReps_Cross.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/run/orvReps_Main.h"
 
@@ -131,6 +132,18 @@ void BindPackToCol(TRF& rf, TCol& col) {
   }
 }
 
+void InitCrossColPacks(TRF& rf, THors& h) {
+  for (int k = 0; k < h.Count(); ++k)
+    for (TCol* c : h.GetItem(k).Cols) {
+      if (c->Packed || !c->IsNumeric) continue;
+      InitPackField(c->PackField);
+      c->PackField.Form = ftSum;
+      c->Packed = true;
+      c->PackTextReady = false;
+      rf.CurPart->PacksOn = true;
+    }
+}
+
 void PreparePacks(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   for (const TPackField& pack : rf.PackDefs) {
@@ -168,7 +181,8 @@ void PackRecord(TRF& rf, int readIndex) {
   TReportPart& p = *rf.CurPart;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
-    if (c.Hor || !c.HasValue) continue;
+    // A case column has a value only when its case took the record.
+    if (!c.HasValue) continue;
     if (!c.Packed) {
       // An unpacked column keeps the row's first value.
       if (c.RecCount > 0) continue;
@@ -176,7 +190,7 @@ void PackRecord(TRF& rf, int readIndex) {
       c.RecCount = 1;
       continue;
     }
-    if (c.DataIndex != readIndex && c.CalcKind != 4) continue;
+    if (c.DataIndex != readIndex && c.CalcKind != 4 && c.CalcKind != 7) continue;
     Feed(rf, c.PackField, &c, c.Value, *c.ValueTarget);
     ++c.RecCount;
   }

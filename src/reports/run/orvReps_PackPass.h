@@ -4,11 +4,14 @@
 // later.
 class TRF;
 class TCol;
+class THors;
 
 namespace orvReps_Packs {
 
 // The newest PACK whose field list names the column packs it.
 void BindPackToCol(TRF& rf, TCol& col);
+// Numeric body columns of the cross-tab's cases that no PACK names are summed per case.
+void InitCrossColPacks(TRF& rf, THors& h);
 // Once the columns exist: every PACK item names a column, every PACKVAR finds its COL
 // column and its CLEARBY level; raises the report error otherwise.
 void PreparePacks(TRF& rf);

@@ -27,17 +27,6 @@ TRepsData* Data(const TReportPart& p, int i) {
 
 bool AtEnd(const TRepsData* d) { return !d || !d->IsActive() || d->Eof(); }
 
-// A record of a multi-record row: cross-tab case columns take it into their case, packed
-// columns into their pack, others keep the row's first value.
-void PackRecord(TRF& rf, int readIndex) {
-  TReportPart& p = *rf.CurPart;
-  for (int i = 0; i < p.Cols.Count(); ++i) {
-    TCol& c = p.Cols.GetItem(i);
-    if (c.Hor) AccumulateCaseCol(c);
-  }
-  orvReps_Packs::PackRecord(rf, readIndex);
-}
-
 // Linked sources re-queried at a group change must be matched after the break of the main
 // record that opens the group: read ahead, they would be matched with the old group's query.
 bool DefersAdvance(const TReportPart& p) {
@@ -84,7 +73,7 @@ void StartRow(TRF& rf) {
       // The record that ended the previous row begins this one.
       c.SavedValue = i < static_cast<int>(p.PendingValues.size()) ? p.PendingValues[size_t(i)]
                                                                    : Variant::Null();
-      if (c.Packed && !c.Hor)
+      if (c.Packed)
         orvReps_Packs::RestartPack(rf, c);
       else
         c.Value = c.SavedValue;
@@ -151,7 +140,7 @@ void ReadRow(TRF& rf) {
       if (!p.MultiRecordRows) break;
       if (rf.RowRecCount > 0 && RowKeyChanged(rf)) break;  // the record stays pending
       ++rf.RowRecCount;
-      PackRecord(rf, readIndex);
+      orvReps_Packs::PackRecord(rf, readIndex);
       p.PendingRecord = false;
       if (p.EndOfData) break;
     }

@@ -116,3 +116,18 @@ TEST_F(PackReport, BadPacksStopTheRunWithTheirLine) {
     EXPECT_FALSE(QFile::exists(out));
   }
 }
+
+// Cross-tab case columns pack by PACK like any column, each case its own records; numeric
+// ones that no PACK names are summed per case.
+TEST_F(PackReport, CaseColumnsPackPerCase) {
+  const QStringList lines = Lines(BuildReport(
+      QStringLiteral("TEXT"),
+      QString::fromUtf8(kOrders) +
+          QStringLiteral("-KEYFIELDS CLIENT -WIDTH NO 6 -WIDTH SUM 6 -CROSS A.ITEM \"A.NO,A.SUM\" "
+                         "-PACK NO BETWEEN 1 \",\"")));
+  // Cases in order of their values: <винт>, болт, гайка, шуруп.
+  EXPECT_TRUE(lines.contains(QStringLiteral("Альфа Null Null 1,2,5 15.5 3 1 Null Null")))
+      << lines.join('|').toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("Бета 9 3 Null Null Null Null 7 2")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("Гамма Null Null 4 8 Null Null Null Null")));
+}
