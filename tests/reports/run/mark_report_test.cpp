@@ -148,3 +148,38 @@ TEST_F(MarkReport, BadMarksStopWithTheirKeyAndLine) {
                       .arg(out, QString::fromUtf8(kStock))))
       << messages.join('|').toStdString();
 }
+
+// Layers of a level mark over the group's body, head and total rows, a later case over an
+// earlier one in the total, and a row mark over the level mark in the body, in every format.
+TEST_F(MarkReport, LayersMatchTheirGoldenFiles) {
+  const QString keys =
+      QString::fromUtf8(kStock) +
+      QStringLiteral("-TOTAL QTY Sum -GROUPBY G HEAD TAIL "
+                     "-MARK \"ColVal('G')\" FORLEVEL 1 CASE b \"QTY;LAYERS:*\" COLOR Blue BGCOLOR Yellow "
+                     "CASE b \"QTY;LAYERS:TTotal\" COLOR Green "
+                     "-MARK \"ColVal('QTY')\" CASE 12 \"NAME,QTY\" COLOR Red");
+  const std::pair<const char*, const char*> formats[] = {
+      {"HTML", ".htm"}, {"HEXCEL", ".xls"}, {"TEXT", ".txt"}};
+  for (const auto& [format, ext] : formats) {
+    const QString name = QStringLiteral("mark_layers") + QString::fromLatin1(ext);
+    SCOPED_TRACE(name.toStdString());
+    const QByteArray got = BuildWellFormed(QString::fromLatin1(format), keys, name);
+    ASSERT_FALSE(got.isEmpty());
+    const QString golden = testsupport::GoldenFile(name);
+    if (qEnvironmentVariableIsSet("ORV_UPDATE_GOLDEN")) {
+      QFile out(golden);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(got);
+    } else {
+      EXPECT_EQ(got, ReadBytes(golden));
+    }
+  }
+  const QString html = FromAnsi(BuildWellFormed(QStringLiteral("HTML"), keys));
+  // Body of group b: the row mark's colour over the level mark's background.
+  EXPECT_EQ(Color(CellCss(html, QStringLiteral("12"))).toLower(), QStringLiteral("#ff0000"));
+  EXPECT_EQ(Background(CellCss(html, QStringLiteral("12"))).toLower(), QStringLiteral("#ffff00"));
+  EXPECT_EQ(Color(CellCss(html, QStringLiteral("-3"))).toLower(), QStringLiteral("#0000ff"));
+  // Group b's total (9): the later case's colour; group a's (5) and its rows untouched.
+  EXPECT_EQ(Color(CellCss(html, QStringLiteral("9"))).toLower(), QStringLiteral("#008000"));
+  EXPECT_EQ(Color(CellCss(html, QStringLiteral("0"))), QStringLiteral("windowtext"));
+}

@@ -4,6 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -74,6 +75,31 @@ TEST_F(Orvreps, ExitCodesAndOutputs) {
   EXPECT_EQ(Exec({"/nonexistent.rep"}), 2);
   EXPECT_EQ(Exec({ok, "--db", "host=/nonexistent-socket-dir"}), 2);
   EXPECT_TRUE(err.contains("no database")) << err.toStdString();
+}
+
+// A union past the last column, a mark condition that does not compile and a pack of a field
+// that does not exist: the key and its line on stderr, exit code 1, no report file.
+TEST_F(Orvreps, BadSpansMarksAndPacksFailWithTheirLine) {
+  const struct {
+    const char* key;
+    const char* message;
+  } cases[] = {
+      {"-COLSPAN \"Num:1,Num:5\" X", "Неправильно задан ключ -ColSpan Num:1,Num:5 (строка 3)"},
+      {"-MARK \"ColVal('V' >\" CASE 1 V COLOR Red", "-Mark (строка 3)"},
+      {"-PACK NOSUCH BETWEEN 1 \",\"", "-Pack: не найдено поле \"NOSUCH\" (строка 3)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const QString file = testsupport::TempFolder() + "/bad.htm";
+    const QString script =
+        Script(QStringLiteral("-REPFORMAT HTML -FILE \"%1\"\n"
+                              "-REPQ \"\" FIELDS \"K, V i\" VALS \"a,1\" VALS \"b,2\"\n%2\n-REPBUILD")
+                   .arg(file, S(c.key)));
+    EXPECT_EQ(Exec({script, "--db", conninfo}), 1);
+    EXPECT_TRUE(err.contains(S(c.message))) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(QDir(QFileInfo(file).path()).entryList(QDir::Files).isEmpty());
+  }
 }
 
 TEST_F(Orvreps, StoppedRunsExitWithThree) {

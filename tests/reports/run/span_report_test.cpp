@@ -103,6 +103,14 @@ TEST_F(SpanReport, NewTablesEndTheSpans) {
   EXPECT_EQ(Count(tables, QStringLiteral("<table")), 2) << tables.toStdString();
   EXPECT_EQ(Count(tables, QStringLiteral("RowSpan=3>Архангельск")), 1);
   EXPECT_EQ(Count(tables, QStringLiteral("RowSpan=2>Сочи")), 1);
+  // A value repeating across the tables starts afresh in each, whatever TERMINATE says.
+  for (const char* terminate : {"", " TERMINATE 0"}) {
+    const QString html = FromAnsi(BuildWellFormed(
+        QStringLiteral("HTML"),
+        QStringLiteral("-REPQ \"\" FIELDS \"G i, V\" VALS \"1,a\" VALS \"1,a\" VALS \"2,a\" VALS \"2,a\" "
+                       "-GROUPBY G -NEWHEADBY G -ROWSPAN V Span") + QString::fromLatin1(terminate)));
+    EXPECT_EQ(Count(html, QStringLiteral("RowSpan=2>a")), 2) << terminate << html.toStdString();
+  }
 }
 
 // A span cannot reach into another sheet: each sheet starts its spans afresh, and the rows
