@@ -68,6 +68,9 @@ class DbConnection {
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
   virtual int TransactionLevel() const = 0;
+  // The session is inside a transaction block: one of these levels, or a BEGIN the caller
+  // sent as a statement.
+  virtual bool InTransactionBlock() const = 0;
 
   // Reading ahead: SendAhead starts a statement that reads rows (a cursor's FETCH) on a
   // worker and returns at once, so the server and the worker read while the caller goes on.

@@ -243,6 +243,11 @@ class PgConnection final : public DbConnection {
 
   int TransactionLevel() const override { return level_; }
 
+  bool InTransactionBlock() const override {
+    RequireOpen();
+    return level_ > 0 || Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE;
+  }
+
   int SendAhead(const QByteArray& sql) override {
     RequireOpen();
     if (level_ > 0 || Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE) return 0;

@@ -256,15 +256,8 @@ void TZAbstractRODataset::InternalOpen() {
     return;
   }
   if (fetchBlock_ > 0 && IsSelect(sqlText_)) {
-    const QString name = QStringLiteral("orv_rows_%1").arg(++cursorSerial);
-    Run(QStringLiteral("DECLARE %1 SCROLL CURSOR WITH HOLD FOR ").arg(name) + sqlText_, *params_);
-    cursorName_ = name;
     try {
-      DbConnection& db = connection_->Driver();
-      const DbResult all =
-          db.Execute(QStringLiteral("MOVE FORWARD ALL IN %1").arg(name).toUtf8(), {});
-      cursorRows_ = int(qMax<qint64>(0, all.rowsAffected));
-      serverRow_ = -1;
+      DeclareCursor(QStringLiteral("orv_rows_%1").arg(++cursorSerial));
       LoadBlock(0);
     } catch (...) {
       CloseServerCursor();
@@ -278,6 +271,60 @@ void TZAbstractRODataset::InternalOpen() {
     throw EDatabaseError(QStringLiteral("%1: The statement returns no rows").arg(Name()));
   SetRows(std::move(r.rows));
   OpenFields();
+}
+
+// The cursor over the temporary table when the result can be staged, else over the statement
+// itself; the row count comes with the table, or from a walk to the end.
+void TZAbstractRODataset::DeclareCursor(const QString& name) {
+  DbConnection& db = connection_->Driver();
+  const QString declare = QStringLiteral("DECLARE %1 SCROLL CURSOR WITH HOLD FOR ").arg(name);
+  const QString table = QStringLiteral("pg_temp.") + name;
+  // A statement that fails inside a transaction the driver does not guard spoils it, and the
+  // cursor tried next would fail with it.
+  const bool guarded = !db.InTransactionBlock() || db.TransactionLevel() > 0;
+  if (stageBlocks_ && guarded && StageResult(table)) {
+    stagedTable_ = table;
+    // A temporary table is read by the session alone, in one scan from its first page: the
+    // rows come in the order the statement wrote them.
+    db.Execute((declare + QStringLiteral("SELECT * FROM ") + table).toUtf8(), {});
+    cursorName_ = name;
+    serverRow_ = 0;
+    stagedRows_ = true;
+    // Outside a transaction the cursor holds its own copy of the rows from now on.
+    if (!db.InTransactionBlock()) {
+      db.Execute(QStringLiteral("DROP TABLE %1").arg(table).toUtf8(), {});
+      stagedTable_.clear();
+    }
+    return;
+  }
+  Run(declare + sqlText_, *params_);
+  cursorName_ = name;
+  const DbResult all = db.Execute(QStringLiteral("MOVE FORWARD ALL IN %1").arg(name).toUtf8(), {});
+  cursorRows_ = int(qMax<qint64>(0, all.rowsAffected));
+  serverRow_ = -1;
+}
+
+// The result written into a temporary table, whose statement the server may run in parallel
+// (it never does for a cursor's). False, leaving nothing behind, for a text of several
+// statements, a result no table can hold (two columns of one name, a record column) or a
+// session that may not create one (no right, a read-only server): the form, not the data, is
+// at fault there, so the cursor over the statement itself may work. Other errors (bad values,
+// a time-out) would come again from the cursor and are raised.
+bool TZAbstractRODataset::StageResult(const QString& table) {
+  QString text = sqlText_.trimmed();
+  if (text.endsWith(QLatin1Char(';'))) text.chop(1);
+  if (text.contains(QLatin1Char(';'))) return false;
+  try {
+    const DbResult r =
+        Run(QStringLiteral("CREATE TEMP TABLE ") + table + QStringLiteral(" AS ") + text, *params_);
+    cursorRows_ = int(qMax<qint64>(0, r.rowsAffected));
+    return true;
+  } catch (const EDbError& e) {
+    const QString kind = e.SqlState.left(2);
+    if (kind == QLatin1String("42") || kind == QLatin1String("0A") || kind == QLatin1String("25"))
+      return false;
+    throw;
+  }
 }
 
 // A block read in order comes from the FETCH sent ahead while the block before it was read,
@@ -303,6 +350,9 @@ void TZAbstractRODataset::LoadBlock(int start) {
   }
   blockStart_ = start;
   const int end = start + r.rows->RowCount();
+  // Rows of a staged table come from no table of the database: nothing is written back.
+  if (stagedRows_)
+    for (RowsetColumn& c : r.rows->Columns()) c.tableOid = 0, c.tableColumn = 0;
   SetRows(std::move(r.rows));
   if (serverRow_ == end && end < cursorRows_) {
     aheadTicket_ = db.SendAhead(fetch);
@@ -340,18 +390,25 @@ void TZAbstractRODataset::SeekRow(int row) {
 }
 
 void TZAbstractRODataset::CloseServerCursor() {
-  const QString name = cursorName_;
+  const QString name = std::exchange(cursorName_, QString());
+  const QString table = std::exchange(stagedTable_, QString());
   const int ahead = std::exchange(aheadTicket_, 0);
-  cursorName_.clear();
   cursorRows_ = blockStart_ = 0;
   serverRow_ = aheadRow_ = -1;
-  if (name.isEmpty() || !connection_ || !connection_->Connected()) return;
-  if (ahead) connection_->Driver().DropAhead(ahead);
-  try {
-    connection_->Driver().Execute(QStringLiteral("CLOSE %1").arg(name).toUtf8(), {});
-  } catch (const Exception&) {
-    // A cursor the server no longer has (a rolled back transaction) needs no closing.
-  }
+  stagedRows_ = false;
+  if (!connection_ || !connection_->Connected()) return;
+  DbConnection& db = connection_->Driver();
+  if (ahead) db.DropAhead(ahead);
+  // A cursor or table the server no longer has (a rolled back transaction) needs no closing;
+  // the table goes after the cursor that reads it.
+  const auto quietly = [&db](const QString& statement) {
+    try {
+      db.Execute(statement.toUtf8(), {});
+    } catch (const Exception&) {
+    }
+  };
+  if (!name.isEmpty()) quietly(QStringLiteral("CLOSE %1").arg(name));
+  if (!table.isEmpty()) quietly(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
 }
 
 void TZAbstractRODataset::InternalClose() { CloseServerCursor(); }

@@ -81,9 +81,16 @@ class TZAbstractRODataset : public TDataSet {
   // Block reading, for long results read once from start to end: a select opens as a
   // server-side scroll cursor (WITH HOLD, so it outlives the transaction) and the dataset
   // holds one block of rows at a time. 0, the default, keeps the whole result. Set before
-  // opening; statements that are no select read whole.
+  // opening; statements that are no select read whole. The server plans a cursor's query
+  // without parallel workers, so the result is first written into a temporary table (which
+  // may be sorted in parallel) and the cursor reads that table; a result no table can hold
+  // (columns of one name, record values) has the cursor over the statement itself.
   void SetFetchBlock(int rows) { fetchBlock_ = rows < 0 ? 0 : rows; }
   int FetchBlock() const { return fetchBlock_; }
+  // Block reading through a temporary table (the default), or through a cursor over the
+  // statement alone: for a result opened again and again, where a table per opening costs more
+  // than its sort gains.
+  void SetStageBlocks(bool on) { stageBlocks_ = on; }
   // The dataset reads through a cursor now.
   bool ReadsBlocks() const { return !cursorName_.isEmpty(); }
   // Block reading: rows of the whole result, and the 0-based number of the block's first row.
@@ -123,13 +130,19 @@ class TZAbstractRODataset : public TDataSet {
 
  private:
   void SQLChanged();
+  void DeclareCursor(const QString& name);
+  bool StageResult(const QString& table);
   void LoadBlock(int start);
   void CloseServerCursor();
 
   TZConnection* connection_ = nullptr;
   int fetchBlock_ = 0;
+  bool stageBlocks_ = true, stagedRows_ = false;
   bool columnsOnlyWanted_ = false, columnsOnly_ = false;
   QString cursorName_;
+  // The temporary table the cursor reads while it is not yet materialised (opened inside a
+  // transaction); dropped after the cursor is closed.
+  QString stagedTable_;
   int cursorRows_ = 0, blockStart_ = 0;
   // The row the cursor's next FETCH reads (-1: not known), and the block read ahead: its
   // ticket (0: none) and first row.

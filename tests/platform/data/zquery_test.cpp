@@ -612,6 +612,115 @@ TEST_F(ZQuery, BlockReadingWalksSeeksAndClosesItsCursor) {
   EXPECT_EQ(cursors(), "0");
 }
 
+namespace {
+
+// The current row's cells joined by blanks.
+QString RowText(TZQuery& q) {
+  QStringList cells;
+  for (int i = 0; i < q.Fields().Count(); ++i) cells << q.Fields()[i]->AsString();
+  return cells.join(' ');
+}
+
+// Every row of a block reader, joined by "|".
+QString ReadAllBlocks(TZQuery& q) {
+  QStringList rows;
+  do {
+    for (; !q.Eof(); q.Next()) rows << RowText(q);
+  } while (q.FetchNextBlock());
+  return rows.join('|');
+}
+
+// The session's own temporary tables and cursors, asked through its connection.
+QString SessionLeftovers(TZConnection& conn) {
+  TZQuery c(nullptr);
+  c.SetConnection(&conn);
+  c.SetSQLText(
+      "select (select count(*) from pg_class where relnamespace = pg_my_temp_schema()) || ' ' ||"
+      " (select count(*) from pg_cursors)");
+  c.Open();
+  return c.Fields()[0]->AsString();
+}
+
+}  // namespace
+
+// A block reader sorts into a temporary table first and reads it in the statement's order;
+// statements no table can hold, or that no cursor may run, read all the same, and nothing
+// stays behind in the session.
+TEST_F(ZQuery, BlockReadingThroughATemporaryTable) {
+  const struct {
+    const char* sql;
+    const char* rows;
+  } cases[] = {
+      {"select id, name from person order by id desc", "3 Вера|2 Борис|1 Анна"},
+      {"select id from person where id < :LAST order by id;", "1|2"},
+      {"select 1 as a, 2 as a", "1 2"},  // no table has two columns of one name
+      {"select row(1, 'x') as r, 5 as n", "(1,x) 5"},
+      // A cursor may neither change data nor lock rows beyond its transaction.
+      {"with w as (insert into person (name) values ('Гоша') returning name) select name from w",
+       "Гоша"},
+      {"select name from person where id = 1 for update", "Анна"},
+  };
+  for (const auto& c : cases) {
+    TZQuery q(nullptr);
+    q.SetConnection(&conn);
+    q.SetFetchBlock(2);
+    q.SetSQLText(c.sql);
+    if (q.Params().Count()) q.ParamByName("LAST")->SetAsInteger(3);
+    q.Open();
+    EXPECT_TRUE(q.ReadsBlocks()) << c.sql;
+    EXPECT_EQ(q.CursorRowCount(), QString(c.rows).count('|') + 1) << c.sql;
+    EXPECT_EQ(SessionLeftovers(conn), "0 1") << c.sql;  // the cursor alone
+    EXPECT_EQ(ReadAllBlocks(q), c.rows) << c.sql;
+    q.SeekRow(0);
+    EXPECT_EQ(RowText(q), QString(c.rows).section('|', 0, 0)) << c.sql;
+    q.Close();
+    EXPECT_EQ(SessionLeftovers(conn), "0 0") << c.sql;
+  }
+  EXPECT_EQ(ServerNames(), "Анна,Борис,Вера,Гоша");  // the insert ran once
+
+  // The declared length of a column stays with it.
+  TZQuery q(nullptr);
+  q.SetConnection(&conn);
+  q.SetFetchBlock(2);
+  q.SetSQLText("select name from person order by id");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("NAME")->Size(), 30);
+  q.Close();
+  // A value the statement cannot compute fails the opening at once, leaving nothing.
+  q.SetSQLText("select 1 / (id - 2) from person order by id");
+  EXPECT_THROW(q.Open(), EDatabaseError);
+  EXPECT_FALSE(q.Active());
+  EXPECT_EQ(SessionLeftovers(conn), "0 0");
+}
+
+// Inside a transaction the cursor reads the table itself until the transaction ends: the
+// table lives until the reader closes, through a commit, and a rollback takes both away.
+TEST_F(ZQuery, BlockReadingInsideATransactionKeepsItsTableUntilClosed) {
+  TZQuery a(nullptr), b(nullptr);
+  for (TZQuery* q : {&a, &b}) {
+    q->SetConnection(&conn);
+    q->SetFetchBlock(2);
+    q->SetSQLText("select name from person order by name desc");
+  }
+  b.SetStageBlocks(false);
+  conn.StartTransaction();
+  a.Open();
+  b.Open();
+  EXPECT_EQ(SessionLeftovers(conn), "1 2");  // b's cursor runs the statement itself
+  conn.Commit();
+  EXPECT_EQ(ReadAllBlocks(a), "Вера|Борис|Анна");
+  EXPECT_EQ(ReadAllBlocks(b), "Вера|Борис|Анна");
+  a.Close();
+  b.Close();
+  EXPECT_EQ(SessionLeftovers(conn), "0 0");
+
+  conn.StartTransaction();
+  a.Open();
+  conn.Rollback();
+  a.Close();
+  EXPECT_EQ(SessionLeftovers(conn), "0 0");
+}
+
 // Two block readers on one connection, stepped in turns with other work between their
 // blocks: each block read ahead still lands with its own reader, at its own rows, and one
 // started inside a transaction reads without reading ahead.
