@@ -237,6 +237,9 @@ const TRepsData::Ops TRepsData::Ops::Sql = {
     [](TRepsData& d) {
       TDataSet& ds = Ds(d);
       ds.Close();
+      // A re-queried source opens again and again, mostly for a few rows: a table staged per
+      // opening would cost more than its sort gains.
+      orvReps_Queries::SetFetchBlock(ds, kReportFetchBlock, false);
       ds.Open();
       d.SqlBindFields();
     },

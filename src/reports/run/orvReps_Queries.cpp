@@ -78,8 +78,11 @@ void ExecSQL(TDataSet& dataSet) {
   q->ExecSQL();
 }
 
-void SetFetchBlock(TDataSet& dataSet, int rows) {
-  if (auto* q = dynamic_cast<TZAbstractRODataset*>(&dataSet)) q->SetFetchBlock(rows);
+void SetFetchBlock(TDataSet& dataSet, int rows, bool staged) {
+  if (auto* q = dynamic_cast<TZAbstractRODataset*>(&dataSet)) {
+    q->SetFetchBlock(rows);
+    q->SetStageBlocks(staged);
+  }
 }
 
 ITransactionControl* Transactions(TDataSet& dataSet, std::unique_ptr<ITransactionControl>& holder) {

@@ -48,8 +48,9 @@ QString SQLText(TDataSet& dataSet);
 void SetSQLText(TDataSet& dataSet, const QString& text);
 void SetParamCheck(TDataSet& dataSet, bool on);
 void ExecSQL(TDataSet& dataSet);
-// Block reading of a query of the component layer (other datasets read whole).
-void SetFetchBlock(TDataSet& dataSet, int rows);
+// Block reading of a query of the component layer (other datasets read whole), through a
+// temporary table or a cursor over the statement alone (staged false).
+void SetFetchBlock(TDataSet& dataSet, int rows, bool staged = true);
 
 // The transactions of writes through the dataset: the factory's ITransactionControl, else
 // one over the dataset's connection (owned by holder); nullptr when there is neither.
