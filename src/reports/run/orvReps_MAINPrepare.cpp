@@ -519,6 +519,17 @@ void PrepareSheetAreas(TRF& rf) {
   }
 }
 
+// Formulas, marks, packs, skip conditions and re-queries run for every record a pass reads.
+bool RunsCodePerRecord(const TReportPart& p) {
+  if (p.CalcStage1Used || p.CalcStage2Used || p.CalcStage3Used || p.CalcStage4Used ||
+      p.HasMarks || p.PacksOn || p.RefreshPartEachRow || p.RefreshPartByLevel ||
+      p.RefreshDatasEachRow || p.RefreshDatasByLevel)
+    return true;
+  for (int i = 0; i < p.Datas.Count(); ++i)
+    if (p.Datas.GetItem(i) && p.Datas.GetItem(i)->SkipCode) return true;
+  return false;
+}
+
 void DerivePassFlags(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   p.LevelStatsNeeded = p.ColsIfUsed || p.HasRowsIf;
@@ -533,8 +544,10 @@ void DerivePassFlags(TRF& rf) {
         LevelShowsHeadTotals(g) || (g.UseTotal && g.HasHeadTexts()) || rowsLess;
   }
   const TRepType t = rf.Out().RepType;
-  p.PreviewNeeded = p.LevelStatsNeeded || p.AutoWidthUsed || p.HasCross || t == rtHTML ||
-                    t == rtHExcel || t == rtFlatODS || p.RowSpansUsed || p.HasPackVars;
+  const bool collects =
+      p.LevelStatsNeeded || p.AutoWidthUsed || p.HasCross || p.RowSpansUsed || p.HasPackVars;
+  p.PreviewNeeded = collects || t == rtHTML || t == rtHExcel || t == rtFlatODS;
+  p.PreviewReads = collects || (p.PreviewNeeded && RunsCodePerRecord(p));
 }
 
 void InitHasDataFlags(TRF& rf) {

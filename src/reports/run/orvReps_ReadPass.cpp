@@ -544,7 +544,12 @@ void PreviewLoop(TRF& rf) {
   }
   orvReps_Packs::SavePackVars(rf, 0);
   rf.UpdateAutoWidths();
-  for (int i = 0; i < p.Cols.Count(); ++i) p.Cols.GetItem(i).ClearTotals(0);
+  // The output's first row has no row before it, as in a part read without a preview.
+  for (int i = 0; i < p.Cols.Count(); ++i) {
+    TCol& c = p.Cols.GetItem(i);
+    c.ClearTotals(0);
+    c.Value = c.PrevValue = Variant::Null();
+  }
   rf.ResetLevelCounters(false, false);
   RestoreDataPositions(rf);
 }
@@ -556,7 +561,7 @@ void PreviewPart(TRF& rf) {
   rf.CurLevel = -1;
   p.GroupBys.BreakCount = 0;
   p.GroupBys.Titles = &p.SaveTtls;
-  if (p.PreviewNeeded) {
+  if (p.PreviewReads) {
     PreviewLoop(rf);
     p.CurSaveHead = p.SaveHeads.Count() > 0 ? 0 : -1;
   } else {

@@ -245,6 +245,11 @@ class TReportPart {
   bool MultiRecordRows = false, PendingRecord = false;
   bool RefreshPartEachRow = false, RefreshPartByLevel = false, RefreshDatasByLevel = false;
   bool LevelStatsNeeded = false, PreviewNeeded = false, SheetHeader = false;
+  // The preview pass reads the records. A styled output needs a preview, but one that would
+  // collect nothing (no level statistics, automatic widths, cross-tabs, spans or pack
+  // variables) and run no code per record leaves the output exactly as it finds it: the
+  // part's records are then read once.
+  bool PreviewReads = false;
   // The levels' own RTF properties (set by keys, not rebuilt) are turned for rotated text.
   bool LevelPropsTurned = false;
   qint32 CurDataIndex = 0, MatchedDataIndex = 0, NewTableLevel = -1, RecordCount = 0;

@@ -103,10 +103,16 @@ TEST_F(Prepare, CaptionsFromCapColTitleAndNumberingAndPassFlags) {
   EXPECT_TRUE(Output().contains("Titl")) << Output().toStdString();
   // Rows numbered from 1; a numbering column that COLORDER does not place leads.
   EXPECT_TRUE(Output().contains("1   a x      1")) << Output().toStdString();
-  Build("HTML", "", [](TRF& rf) { EXPECT_TRUE(rf.CurPart->PreviewNeeded); });
+  Build("HTML", "", [](TRF& rf) {
+    EXPECT_TRUE(rf.CurPart->PreviewNeeded);
+    EXPECT_FALSE(rf.CurPart->PreviewReads);  // it would measure nothing
+  });
+  // Code run per record (here the numbering) is run by the preview as well.
+  Build("HTML", "-PP 0", [](TRF& rf) { EXPECT_TRUE(rf.CurPart->PreviewReads); });
   Build("TEXT", "-COLSIF NAME AllNull Hide", [](TRF& rf) {
     EXPECT_TRUE(rf.CurPart->LevelStatsNeeded);
     EXPECT_TRUE(rf.CurPart->PreviewNeeded);
+    EXPECT_TRUE(rf.CurPart->PreviewReads);
     EXPECT_EQ(C(rf, "NAME").TotalKind, ttCalcNotShow);
     EXPECT_EQ(C(rf, "NAME").ColsIfCond, 1);  // AllNull
   });

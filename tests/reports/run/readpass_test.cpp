@@ -66,30 +66,39 @@ class ReadPass : public RunTest {
 }  // namespace
 
 // Each main record is followed by its linked records, source by source; a linked record that
-// matches no main record holds its source back. The preview before the output (HTML) must
-// leave every source where it found it, or the output would start past the first rows.
+// matches no main record holds its source back. A preview before the output (HTML with a
+// column rule) must leave every source where it found it, or the output would start past the
+// first rows.
 TEST_F(ReadPass, LinkedSourcesFollowTheirMainRecord) {
   const QString keys = QStringLiteral(
       "-REPQ \"\" FIELDS \"K, M\" VALS \"1,m1\" VALS \"2,m2\" VALS \"3,m3\" -LINK K K "
       "-REPQ \"\" FIELDS \"K, L\" VALS \"1,l1a\" VALS \"1,l1b\" VALS \"3,l3\" -LINK K K "
-      "-REPQ \"\" FIELDS \"K, X\" VALS \"1,x1\" VALS \"2,x2\"");
-  for (const char* format : {"TEXT", "HTML"}) {
-    ASSERT_TRUE(Build(QString::fromLatin1(format), keys)) << messages.join('|').toStdString();
+      "-REPQ \"\" FIELDS \"K, X\" VALS \"1,x1\" VALS \"2,x2\" ");
+  for (const char* format : {"TEXT", "HTML", "HTML -COLSIF M AllNull Hide"}) {
+    const QString f = QString::fromLatin1(format);
+    ASSERT_TRUE(Build(f.section(' ', 0, 0), keys + f.section(' ', 1)))
+        << messages.join('|').toStdString();
     EXPECT_EQ(steps.rows, (QStringList{"1 m1/1", "1 l1a/1", "1 l1b/1", "1 x1/1", "2 m2/1",
                                        "2 x2/1", "3 m3/1", "3 l3/1"}))
         << format;
   }
 }
 
+// A part whose preview measures something reads an empty main source in it too. A plain
+// HTML part, whose preview would measure nothing, reads its records once.
 TEST_F(ReadPass, EmptyMainSourceWritesNoRowsAndPreviewStillRuns) {
-  bool previewed = false;
+  bool reads = false;
   steps.afterPreview = [&](TRF& rf) {
-    previewed = true;
-    EXPECT_TRUE(rf.CurPart->EndOfData);
-    EXPECT_EQ(rf.CurPart->SaveHeads.Count(), 1);
+    reads = rf.CurPart->PreviewReads;
+    EXPECT_EQ(rf.CurPart->EndOfData, reads);  // else the output pass finds it out
+    EXPECT_EQ(rf.CurPart->SaveHeads.Count(), reads ? 1 : 0);
   };
+  ASSERT_TRUE(Build("HTML", "-REPQ \"\" FIELDS \"K, M\" -COLSIF M AllNull Hide"))
+      << messages.join('|').toStdString();
+  EXPECT_TRUE(reads);
+  EXPECT_TRUE(steps.rows.isEmpty());
   ASSERT_TRUE(Build("HTML", "-REPQ \"\" FIELDS \"K, M\"")) << messages.join('|').toStdString();
-  EXPECT_TRUE(previewed);
+  EXPECT_FALSE(reads);
   EXPECT_TRUE(steps.rows.isEmpty());
   steps.afterPreview = nullptr;
 }
