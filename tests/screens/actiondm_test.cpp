@@ -1,5 +1,6 @@
-// Data modules offer their actions to the browser frame that hosts them, share one status
-// line and pass object scripts to their runner components.
+// Data modules offer their actions to the browser frame that hosts them and their action list
+// to the window, share one status line and pass object scripts to their runner components.
+#include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"
 #include "screens/orvdm.h"
 #include "support/test_support.h"
@@ -37,6 +38,25 @@ TEST(ActionDM, OffersItsActionsToTheHostingFrameOnce) {
   dm2->Refs()->RegisterActionLists(dm2->ActionList);
   EXPECT_EQ(frame->RightToolBar->ButtonCount(), own + 1);
   frame->Free();
+}
+
+TEST(ActionDM, ItsListJoinsTheWindowsActionListsWhileItLives) {
+  uidriver::TClient client{QStringLiteral("HostName=/nonexistent;User ID=;Password=;")};
+  TBrowForm* w = client.Window();
+  auto* frame = static_cast<TBrowFrame*>(CreateComponentOfClass(TBrowFrame::StaticClass(), w));
+  const int lists = w->ActionListCount();
+  auto* dm = static_cast<TActionDM*>(CreateComponentOfClass(TActionDM::StaticClass(), frame));
+  EXPECT_EQ(dm->Refs()->Form(), w);
+  EXPECT_EQ(dm->Refs()->ClientForm(), static_cast<IXOrvClientForm*>(frame));
+  EXPECT_EQ(w->ActionListCount(), lists + 1);
+  dm->Free();
+  EXPECT_EQ(w->ActionListCount(), lists);
+  frame->Free();
+  // Without a form among its owners a module keeps its list to itself.
+  auto* alone = static_cast<TActionDM*>(CreateComponentOfClass(TActionDM::StaticClass(), nullptr));
+  EXPECT_EQ(alone->Refs()->Form(), nullptr);
+  EXPECT_EQ(alone->Refs()->ActionLists(), nullptr);
+  alone->Free();
 }
 
 TEST(ActionDM, StatusLineIsSharedAndNoRunnerLeavesTheResultUnassigned) {

@@ -54,7 +54,7 @@ TEST_F(TabsPanel, TheTraineeNeverSeesTheDeniedActiveTab) {
   EXPECT_EQ(pages->ActivePage()->Caption(), S("Склады"));
   EXPECT_FALSE(orgs->Visible());
   EXPECT_TRUE(pages->ActivePage()->Showing());
-  client.SavePng(testsupport::TempFolder() + QStringLiteral("/stazher-tabs.png"));
+  client.SavePng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) + "/stazher-tabs.png");
 }
 
 TEST_F(TabsPanel, AnotherUserSeesEveryTab) {

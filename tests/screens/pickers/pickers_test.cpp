@@ -1,7 +1,8 @@
 // Picking values into the cell of a data grid, as the user does in the main window: the
 // organisation of a document chosen in the select form that ".Выбор" opens (saved and seen
-// from another session), Escape keeping the value, the picker each kind of field gets, and
-// the file dialog's filter.
+// from another session), Escape and a refused edit keeping the value, the picker each kind
+// of field gets, the select form started in place of the main window, and the file dialog's
+// filter.
 #include "controls/orvdbgrid.h"
 #include "db/orvdblists.h"
 #include "db/orvzeosdb.h"
@@ -11,6 +12,7 @@
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/buttons.h"
+#include "platform/ui/timers.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvmainf.h"
 #include "screens/orvmdm.h"
@@ -156,6 +158,68 @@ TEST_F(Pickers, EscapeInTheSelectFormKeepsTheValue) {
   });
   refs->ExecuteSelect();
   EXPECT_EQ(docs->State(), dsBrowse);
+  EXPECT_EQ(docs->FieldByName(QStringLiteral("ORGID"))->AsInteger(), before);
+  EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
+}
+
+TEST_F(Pickers, TheStartModuleShowsTheFormInPlaceOfTheMainWindowAndTellsTheChoice) {
+  TSelectFormStartDM start(nullptr);
+  bool mainShown = true;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* form = dynamic_cast<TSelectForm*>(f);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Caption(), S("Документ для отчёта"));
+    EXPECT_EQ(form->DBGrid->GetDataSource(), source);
+    EXPECT_EQ(start.Form(), form);
+    mainShown = client.Window()->Visible();
+    form->DBGridDblClick(form->DBGrid);
+  });
+  start.Start(source, S("Документ для отчёта"), false);
+  EXPECT_TRUE(start.Timer->Enabled());
+  start.Timer->Timer();  // the one tick
+  EXPECT_FALSE(start.Timer->Enabled());
+  EXPECT_TRUE(start.Result());
+  EXPECT_FALSE(mainShown);
+  EXPECT_TRUE(client.Window()->Visible());
+  EXPECT_EQ(start.Form(), nullptr);
+  // Cancelled, with the main window kept: no choice, and nothing is pending.
+  Application->SetModalDriver([&](TCustomForm* f) {
+    mainShown = client.Window()->Visible();
+    static_cast<TSelectForm*>(f)->CancelBtn->Click();
+  });
+  start.Start(source, S("Документ"), true);
+  start.Timer->Timer();
+  EXPECT_FALSE(start.Result());
+  EXPECT_TRUE(mainShown);
+  EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
+}
+
+// Last of the database tests here: the refused write ends this session's transaction.
+TEST_F(Pickers, ARefusedEditInTheSelectFormKeepsItOpenAndPicksNothing) {
+  ASSERT_TRUE(docs->Locate(QStringLiteral("ID"), Variant(9), 0));
+  const int before = docs->FieldByName(QStringLiteral("ORGID"))->AsInteger();
+  Enter("ORGID");
+  int refused = 0;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* form = static_cast<TSelectForm*>(f);
+    TDataSet* orgs = form->ObjTable();
+    orgs->Edit();
+    orgs->FieldByName(QStringLiteral("INN"))->SetAsString(QStringLiteral("12345"));  // no INN
+    form->OkBtn->Click();
+    refused = int(client.BoxTexts().size());
+    EXPECT_TRUE(client.BoxTexts().value(0).startsWith(S("Ошибка обновления данных !")))
+        << client.BoxTexts().join("|").toStdString();
+    EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
+    // The close the OK button asks for is refused (once).
+    TCloseAction close = caHide;
+    form->FormClose(form, close);
+    EXPECT_EQ(close, caNone);
+    f->SetModalResult(mrNone);
+    orgs->Cancel();
+    form->CancelBtn->Click();
+  });
+  refs->ExecuteSelect();
+  EXPECT_EQ(refused, 1);
   EXPECT_EQ(docs->FieldByName(QStringLiteral("ORGID"))->AsInteger(), before);
   EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
 }
