@@ -1,5 +1,6 @@
 #include "orvactionfr.h"
 
+#include "controls/orvdbgrid.h"
 #include "core/adminmode.h"
 #include "core/orvcls.h"
 #include "fields.h"
@@ -65,13 +66,35 @@ void TActionFrame::AfterConstruction() {
   if (Align() == alNone) SetAlign(alClient);
   refs_.SetOwner(this);
   refs_.RegisterActionLists(ActionList);
+  BindInsertedGrids();
   if (ViewAllAction != nullptr) ViewAllAction->SetEnabled(orvactionfr::AdminMode());
 }
 
 void TActionFrame::Loaded() {
   screens::BindFields(this);
   refs_.RegisterActionLists(ActionList);
+  BindInsertedGrids();
   TFrame::Loaded();
+}
+
+void TActionFrame::Notification(TComponent* component, TOperation operation) {
+  TFrame::Notification(component, operation);
+  refs_.Notification(component, operation);
+  // Still being made: what it is shows once it is.
+  if (operation == opInsert && component != nullptr) inserted_.push_back(component->ObjectHandle());
+}
+
+void TActionFrame::BindInsertedGrids() {
+  std::vector<qint64> pending;
+  pending.swap(inserted_);
+  for (qint64 h : pending) {
+    auto* grid = dynamic_cast<TOrvCustomDBGrid*>(TObject::FromHandle(h));
+    if (grid == nullptr) continue;
+    if (!grid->OnEnter.Assigned()) grid->OnEnter.Bind<&TActionFrame::SelectionChanged>(this);
+    if (!grid->OnColEnter.Assigned()) grid->OnColEnter.Bind<&TActionFrame::SelectionChanged>(this);
+    if (!grid->OnEllipsisClick.Assigned())
+      grid->OnEllipsisClick.Bind<&TActionFrame::DBGridEllipsisClick>(this);
+  }
 }
 
 TActionFrame::~TActionFrame() { orvlib99::DetachFromRoot(this); }

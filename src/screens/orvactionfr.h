@@ -15,6 +15,7 @@ class TActionFrame : public TFrame {
   ~TActionFrame() override;
   void AfterConstruction() override;
   void Loaded() override;
+  void Notification(TComponent* component, TOperation operation) override;
 
   QString StatusText() const { return orvdm::StatusText(); }
   void SetStatusText(const QString& text) { orvdm::SetStatusText(text); }
@@ -38,7 +39,11 @@ class TActionFrame : public TFrame {
   TAction* ViewAllAction = nullptr;
 
  private:
+  // Grids put into the frame tell the form's selection handler when they take the focus or
+  // a column and when their ellipsis is clicked (events a layout sets stay its own).
+  void BindInsertedGrids();
   TXOrvRefs refs_;
+  std::vector<qint64> inserted_;
 };
 
 class TToolFrame : public TActionFrame {

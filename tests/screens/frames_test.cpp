@@ -164,4 +164,22 @@ TEST_F(Frames, GridEventsReachTheFormsSelectionHandler) {
   f->Free();
 }
 
+TEST_F(Frames, AGridPutIntoAFrameTellsTheFormItsSelection) {
+  TBrowForm* w = client.Window();
+  auto* f = Make<TActionFrame>(w);
+  auto* grid = new TOrvDBGrid(f);
+  f->Loaded();  // the frame's layout read: its grids are bound
+  TXOrvFormRefs* refs = w->FormRefs();
+  grid->OnColEnter(grid);
+  EXPECT_EQ(refs->Grid(), grid);
+  // A frame outside any form that selects forwards nothing.
+  auto* alone = Make<TActionFrame>(nullptr);
+  auto* other = new TOrvDBGrid(alone);
+  alone->Loaded();
+  other->OnEnter(other);
+  EXPECT_EQ(refs->Grid(), grid);
+  alone->Free();
+  f->Free();
+}
+
 }  // namespace
