@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -91,3 +92,11 @@ class DbConnection {
 std::unique_ptr<DbConnection> CreatePgConnection();
 // Statements the process has sent through Execute so far (benchmarks count them).
 qint64 DbStatementCount();
+// Asks the server to cancel every statement this process's connections are running or
+// waiting for now (libpq's cancel request); safe from any thread. Answers how many were asked.
+// A cancelled statement fails with the server's "canceling statement" error (SQLSTATE 57014).
+int DbCancelRunningStatements();
+// Called about every 100 ms on the thread that set it while a statement of that thread waits
+// for the server, so that a window stays responsive and its user can ask for the cancel; an
+// empty function removes it. The hook is not called again while it runs.
+void DbSetWaitHook(std::function<void()> hook);

@@ -9,7 +9,9 @@
 #include <QtCore/QTimeZone>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <set>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -18,9 +20,60 @@
 #include <system_error>
 #include <thread>
 
+#include <poll.h>
+
 namespace {
 
 std::atomic<qint64> gStatementCount{0};
+
+// The wait hook and the thread it belongs to; gHookSet keeps the check of every wait cheap.
+std::mutex gHookMutex;
+std::shared_ptr<const std::function<void()>> gHook;
+std::thread::id gHookThread;
+std::atomic<bool> gHookSet{false};
+thread_local bool tInHook = false;
+
+// The hook when the calling thread owns it and is not inside it already; else nullptr.
+std::shared_ptr<const std::function<void()>> HookOfThisThread() {
+  if (!gHookSet.load(std::memory_order_relaxed) || tInHook) return nullptr;
+  std::lock_guard<std::mutex> lock(gHookMutex);
+  if (gHookThread != std::this_thread::get_id()) return nullptr;
+  return gHook;
+}
+
+void CallHook(const std::function<void()>& hook) {
+  tInHook = true;
+  try {
+    hook();
+  } catch (...) {
+    // A window's trouble must not break the statement that is waiting.
+  }
+  tInHook = false;
+}
+
+// The cancel objects of the connections with a statement in hand.
+std::mutex gRunningMutex;
+std::set<PGcancel*> gRunning;
+
+// Registers a connection's cancel object while one of its statements runs.
+class RunningStatement {
+ public:
+  explicit RunningStatement(PGcancel* cancel) : cancel_(cancel) {
+    if (!cancel_) return;
+    std::lock_guard<std::mutex> lock(gRunningMutex);
+    gRunning.insert(cancel_);
+  }
+  ~RunningStatement() {
+    if (!cancel_) return;
+    std::lock_guard<std::mutex> lock(gRunningMutex);
+    gRunning.erase(cancel_);
+  }
+  RunningStatement(const RunningStatement&) = delete;
+  RunningStatement& operator=(const RunningStatement&) = delete;
+
+ private:
+  PGcancel* cancel_;
+};
 
 QString ErrorText(const PGresult* r, PGconn* conn) {
   if (!r) return QString::fromUtf8(Pq().PQerrorMessage(conn)).trimmed();
@@ -138,6 +191,7 @@ class PgConnection final : public DbConnection {
     Pq().PQsetNoticeProcessor(
         conn, [](void*, const char*) {}, nullptr);
     conn_ = conn;
+    cancel_ = Pq().PQgetCancel(conn);
     level_ = 0;
     statementSavepoint_ = false;
     try {
@@ -152,6 +206,8 @@ class PgConnection final : public DbConnection {
   void Close() override {
     WaitForWorker();
     ahead_.clear();
+    if (cancel_) Pq().PQfreeCancel(cancel_);
+    cancel_ = nullptr;
     if (conn_) Pq().PQfinish(conn_);
     conn_ = nullptr;
     level_ = 0;
@@ -352,13 +408,18 @@ class PgConnection final : public DbConnection {
     if (!sent) throw EDbError(QString::fromUtf8(pq.PQerrorMessage(conn_)).trimmed());
     // A small FETCH comes as one result: one result per row costs a copy and a free per row.
     if (!IsSmallFetch(sql)) pq.PQsetSingleRowMode(conn_);
+    const RunningStatement running(cancel_);
+    const auto hook = HookOfThisThread();
 
     DbResult out;
     QString error, state;
     std::vector<RowsetCell> cells;
     std::vector<QByteArray> decoded;
     std::vector<char> binaryColumn;
-    while (PGresult* raw = pq.PQgetResult(conn_)) {
+    for (;;) {
+      if (hook) AwaitResult(*hook);
+      PGresult* raw = pq.PQgetResult(conn_);
+      if (!raw) break;
       ResultGuard r{raw};
       const ExecStatusType st = pq.PQresultStatus(raw);
       if (!error.isEmpty()) continue;  // drain what is left after an error
@@ -416,6 +477,23 @@ class PgConnection final : public DbConnection {
     return out;
   }
 
+  // Waits until the next result is in without blocking the hook's thread: the hook runs about
+  // every 100 ms meanwhile. A broken connection ends the wait; PQgetResult then reports it.
+  void AwaitResult(const std::function<void()>& hook) {
+    const PqApi& pq = Pq();
+    auto last = std::chrono::steady_clock::now();
+    while (pq.PQisBusy(conn_)) {
+      pollfd fd{pq.PQsocket(conn_), POLLIN, 0};
+      const int ready = poll(&fd, 1, 100);
+      if (ready != 0 && !pq.PQconsumeInput(conn_)) return;
+      const auto now = std::chrono::steady_clock::now();
+      if (now - last >= std::chrono::milliseconds(100)) {
+        CallHook(hook);
+        last = now;
+      }
+    }
+  }
+
   static std::vector<RowsetColumn> DescribeColumns(const PGresult* r) {
     std::vector<RowsetColumn> columns(size_t(Pq().PQnfields(r)));
     for (int c = 0; c < Pq().PQnfields(r); ++c) {
@@ -455,7 +533,17 @@ class PgConnection final : public DbConnection {
 
   void WaitForWorker() const {
     std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return jobTicket_ == 0; });
+    const auto idle = [this] { return jobTicket_ == 0; };
+    if (idle()) return;
+    if (const auto hook = HookOfThisThread()) {
+      while (!idle_.wait_for(lock, std::chrono::milliseconds(100), idle)) {
+        lock.unlock();
+        CallHook(*hook);
+        lock.lock();
+      }
+      return;
+    }
+    idle_.wait(lock, idle);
   }
 
   struct Ahead {
@@ -464,6 +552,7 @@ class PgConnection final : public DbConnection {
   };
 
   PGconn* conn_ = nullptr;
+  PGcancel* cancel_ = nullptr;
   int level_ = 0;
   bool statementSavepoint_ = false;
 
@@ -481,3 +570,24 @@ class PgConnection final : public DbConnection {
 std::unique_ptr<DbConnection> CreatePgConnection() { return std::make_unique<PgConnection>(); }
 
 qint64 DbStatementCount() { return gStatementCount.load(std::memory_order_relaxed); }
+
+int DbCancelRunningStatements() {
+  std::lock_guard<std::mutex> lock(gRunningMutex);
+  int asked = 0;
+  for (PGcancel* cancel : gRunning) {
+    char error[256];
+    if (Pq().PQcancel(cancel, error, int(sizeof error))) ++asked;
+  }
+  return asked;
+}
+
+void DbSetWaitHook(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(gHookMutex);
+  if (hook) {
+    gHook = std::make_shared<const std::function<void()>>(std::move(hook));
+    gHookThread = std::this_thread::get_id();
+  } else {
+    gHook.reset();
+  }
+  gHookSet.store(gHook != nullptr, std::memory_order_relaxed);
+}
