@@ -3,17 +3,15 @@
 // queries go to the database of the libpq connection string (default: libpq's environment),
 // messages go to stderr (UTF-8, a line each) and the produced result files to stdout. Report
 // dialogs are not shown: their values come from --set (by the dialog's variable), else from the
-// values remembered for the script, else their defaults.
+// values remembered for the script, else their defaults. On a terminal, stderr also carries the
+// build's progress as one line rewritten in place.
 // Exit codes: 0 success, 1 failed run, 2 bad arguments, no database or a dialog value missing
 // or refused, 3 stopped.
 #include "../cli.h"
 #include "app/startlist.h"
 #include "platform/data/conninfo.h"
-#include "platform/data/field.h"
-#include "platform/data/fielddefs.h"
-#include "platform/data/pqapi.h"
+#include "platform/data/dbdriver.h"
 #include "platform/data/zconnection.h"
-#include "platform/data/zquery.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/textmetricsplugin.h"
@@ -80,22 +78,15 @@ struct Args {
   int timeout = 0;
 };
 
-// A stop request must not wait for a long statement: once asked, the statement running on
-// the run's connection is cancelled from a connection of our own.
+// A stop request must not wait for a long statement: once asked, the statement the run is
+// waiting for is cancelled on the server.
 class StatementCanceller {
  public:
-  StatementCanceller(const QString& conninfo, int backendPid)
-      : thread_([this, info = conninfo.toUtf8(), backendPid, &pq = Pq()] {
+  StatementCanceller()
+      : thread_([this] {
           while (!done_.load()) {
             if (TRF::StopRequested.load()) {
-              if (PGconn* c = pq.PQconnectdb(info.constData())) {
-                if (pq.PQstatus(c) == CONNECTION_OK) {
-                  const QByteArray sql =
-                      "select pg_cancel_backend(" + QByteArray::number(backendPid) + ")";
-                  pq.PQclear(pq.PQexec(c, sql.constData()));
-                }
-                pq.PQfinish(c);
-              }
+              DbCancelRunningStatements();
               return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -111,13 +102,44 @@ class StatementCanceller {
   std::thread thread_;
 };
 
-int BackendPid(TZConnection& conn) {
-  TZQuery q(nullptr);
-  q.SetConnection(&conn);
-  q.SetSQLText(QStringLiteral("select pg_backend_pid()"));
-  q.Open();
-  return q.Fields()[0]->AsInteger();
-}
+// The build's progress on a terminal: one line, rewritten in place at most once a second;
+// messages are written above it.
+class TerminalProgress final : public IRepsRunHost {
+ public:
+  void Message(const QString& text) {
+    Clear();
+    Line(stderr, text);
+    Draw();
+  }
+  void ShowProgress(TRF&, const TProgressView& v) override {
+    QString text = v.Stage + QStringLiteral(": ") + QString::number(v.Percent) + QLatin1Char('%');
+    if (v.RecordsTotal > 0)
+      text += QStringLiteral(" (%1 из %2 записей)").arg(v.RecordsDone).arg(v.RecordsTotal);
+    else if (v.RecordsDone > 0)
+      text += QStringLiteral(" (%1 записей)").arg(v.RecordsDone);
+    line_ = text + QStringLiteral(", прошло ") + v.Elapsed + QStringLiteral(", осталось ") +
+            v.Remaining;
+    Draw();
+  }
+  void CloseProgress(TRF&) override {
+    Clear();
+    line_.clear();
+  }
+
+ private:
+  void Draw() {
+    if (line_.isEmpty()) return;
+    const QByteArray b = "\r" + line_.toUtf8() + "\033[K";
+    std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+    std::fflush(stderr);
+  }
+  void Clear() {
+    if (line_.isEmpty()) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+  }
+  QString line_;
+};
 
 }  // namespace
 
@@ -197,10 +219,20 @@ int main(int argc, char** argv) {
   std::signal(SIGALRM, OnSignal);
   if (a.timeout > 0) alarm(unsigned(a.timeout));
 
+  // Progress only where someone watches: a log file or a pipe gets the messages alone.
+  TerminalProgress progress;
+  const bool terminal = isatty(STDERR_FILENO) == 1;
+  if (terminal) orvReps_Progress::SetRunHost(&progress);
   std::unique_ptr<TReports> reports;
-  StatementCanceller canceller(a.conninfo, BackendPid(conn));
-  const bool ok = orvReps_Run::RunRepsCore(
-      text, reports, [](const QString& m) { Line(stderr, QString(m).remove(QLatin1Char('\r'))); });
+  StatementCanceller canceller;
+  const bool ok = orvReps_Run::RunRepsCore(text, reports, [&](const QString& m) {
+    const QString line = QString(m).remove(QLatin1Char('\r'));
+    if (terminal)
+      progress.Message(line);
+    else
+      Line(stderr, line);
+  });
+  orvReps_Progress::SetRunHost(nullptr);
   if (reports)
     for (int i = 0; i < reports->Count(); ++i)
       for (const QString& f : reports->GetItem(i).Files) Line(stdout, f);

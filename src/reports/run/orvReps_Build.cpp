@@ -22,6 +22,8 @@ void IRepsBuildSteps::RefreshAtPassStart(TRF& rf) {
   a->HasData = !p.EndOfData;
 }
 
+void IRepsBuildSteps::UpdateProgress(TRF& rf) { orvReps_Progress::CountRecord(rf); }
+
 void IRepsBuildSteps::AdvanceRecord(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   TRepsData* a = p.Datas.Count() > 0 ? p.Datas.GetItem(0) : nullptr;
@@ -54,8 +56,19 @@ void TRF::BuildReport() {
 
 void TRF::BuildLoop() {
   const bool lastPiece = CurPart->LastPart;
+  // The progress window goes away with the build, also when the build fails.
+  struct Done {
+    TRF& rf;
+    ~Done() {
+      try {
+        if (rf.Log.ProgressStage < 3) orvReps_Progress::SetProgressStage(rf, 3);
+      } catch (...) {
+        // The build's own failure is on its way up.
+      }
+    }
+  } done{*this};
   PrepareParts();
-  Log.ProgressStage = 2;
+  orvReps_Progress::SetProgressStage(*this, 2);
   QElapsedTimer t;
   t.start();
   bool first = true;
@@ -67,7 +80,7 @@ void TRF::BuildLoop() {
     SelectPart(next);
     first = false;
   }
-  Log.ProgressStage = 3;
+  orvReps_Progress::SetProgressStage(*this, 3);
   BuildTime += t.elapsed();
 }
 

@@ -706,6 +706,7 @@ void CountRecords(TRF& rf) {
     p.RecordCount = p.Datas.GetItem(0)->RecordCount();
     rf.RecordTotal += p.RecordCount;
   }
+  orvReps_Progress::StartPart(rf, p.RecordCount, rf.PrevContinued);
 }
 
 // The page width is the page driver's own: nothing of it is decided here.

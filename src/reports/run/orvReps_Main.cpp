@@ -42,10 +42,14 @@ TRF::~TRF() {
 }
 
 bool TRF::CheckStop() {
-  if (!StopRequested.load()) return false;
+  if (!StopRequested.load() && !Progress.Stopped) return false;
   BreakFlag = true;
   Failed = true;
   return true;
+}
+
+void TRF::WaitForKey() {
+  if (IRepsRunHost* host = orvReps_Progress::RunHost()) host->WaitForKey(*this);
 }
 
 // ---- Messages -------------------------------------------------------------------------------
@@ -133,7 +137,8 @@ void TRF::ResetReportSettings() {
     Out().OdsFontNames.clear();
     PageSettings = {};
     SheetOptions = {};
-    Log.ProgressStage = 3;
+    if (Log.ProgressStage < 3) orvReps_Progress::SetProgressStage(*this, 3);
+    Progress.ClearCounters();
     Steps().ResetFormatDefaults(*this);
   }
 }

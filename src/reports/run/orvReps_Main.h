@@ -12,6 +12,7 @@
 #include "reports/run/orvReps_InputParams.h"
 #include "reports/run/orvReps_LevelKeyDraft.h"
 #include "reports/run/orvReps_PageSettings.h"
+#include "reports/run/orvReps_Progress.h"
 #include "reports/run/orvReps_RunClasses.h"
 #include "reports/run/orvReps_RunLog.h"
 #include "reports/run/orvReps_RunScript.h"
@@ -58,7 +59,8 @@ class IRepsBuildSteps {
   virtual void GroupHeadsStep(TRF&, int /*firstLevel*/) {}
   virtual void WriteBodyRow(TRF&) {}
   virtual void AddRowToTotals(TRF&) {}
-  virtual void UpdateProgress(TRF&) {}
+  // One record handled: counts it for the progress window.
+  virtual void UpdateProgress(TRF& rf);
   // Moves to the next record; sets EndOfData at the end.
   virtual void AdvanceRecord(TRF& rf);
   virtual int LevelCount(TRF&) { return 1; }
@@ -87,6 +89,8 @@ class TRF : public TRepsRun {
 
   // Messages.
   TRunLog Log;
+  // The build's progress and the stop request of its window.
+  TRunProgress Progress;
   bool FormHidden = false;  // FORM Hide
   std::unique_ptr<TInputParams> InputParams;
   // The program that opens produced files; empty in a non-interactive run opens nothing.
@@ -216,6 +220,8 @@ class TRF : public TRepsRun {
   // Sets break and failure when a stop was requested.
   bool CheckStop();
   bool PollStop() override { return CheckStop(); }
+  // The run's window waits for a key (nothing waits without a host).
+  void WaitForKey() override;
 
   // Messages.
   void WriteMes(const QString& text) override { WriteMes(text, false, true); }

@@ -508,6 +508,7 @@ void PreviewLoop(TRF& rf) {
   RefreshAtPassStart(rf);
   SaveDataPositions(rf);
   rf.RecordTotal += p.RecordCount;
+  rf.Progress.RecordsTotal += p.RecordCount;
   p.PackTextsWanted = !p.AutoWidthUsed;
   p.OutputPass = false;
   p.SaveTtls.Clear();
@@ -533,6 +534,7 @@ void PreviewLoop(TRF& rf) {
     if (p.RowSpansUsed && p.RowVisible) orvReps_Span::UpdateRowSpanTexts(rf);
     if (p.RowVisible && p.AutoWidthUsed) CollectAutoWidthSamples(rf);
     if (p.TotalsWanted) rf.AddRowToTotals();
+    orvReps_Progress::CountRecord(rf);
     AdvanceRow(rf);
     first = false;
   } while (!p.EndOfData || p.PendingRecord);
@@ -557,7 +559,7 @@ void PreviewLoop(TRF& rf) {
 void PreviewPart(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   const qint64 start = orvReps_KeyProcs::Ticks();
-  rf.Log.ProgressStage = 1;
+  orvReps_Progress::SetProgressStage(rf, 1);
   rf.CurLevel = -1;
   p.GroupBys.BreakCount = 0;
   p.GroupBys.Titles = &p.SaveTtls;

@@ -76,6 +76,7 @@ void TRunLog::Write(TRepsRun& run, const QString& text, bool bringUp, bool newLi
     run.TRepsRun::WriteMes(text);
   else
     run.Messages.last() += text;
+  if (Changed) Changed();
 }
 
 void TRunLog::ColorLastLine(TRepsRun& run, std::vector<qint32> lengths, std::vector<qint32> colors,
@@ -103,4 +104,5 @@ void TRunLog::ColorLastLine(TRepsRun& run, std::vector<qint32> lengths, std::vec
   const int line = static_cast<int>(run.Messages.size()) - 1;
   if (!Segments.empty() && Segments.back().Line == line) Segments.pop_back();
   Segments.push_back({line, std::move(lengths), std::move(colors), std::move(styles)});
+  if (Changed) Changed();
 }

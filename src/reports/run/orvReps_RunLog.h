@@ -17,6 +17,8 @@ class TRunLog {
   ~TRunLog();
 
   std::function<void(const QString&)> MesHook;
+  // Called after every change of the lines on screen (the run's window repaints its log).
+  std::function<void()> Changed;
   // Asked for each candidate result file name; false refuses it.
   std::function<bool(const QString&)> FileNameHook;
   bool MesOnScreen = true;

@@ -1,6 +1,7 @@
 #include "reports/run/orvReps_Runner.h"
 
 #include "core/orvcls.h"
+#include "platform/data/dbdriver.h"
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/run/orvReps_RunKeys.h"
@@ -22,6 +23,46 @@ void ReportEscaped(const TMesHook& hook, const QString& reason) {
   }
   qWarning("%s", qUtf8Printable(text));
 }
+
+// The host sees the run from its start to its end; the outermost run lets the host act while
+// a statement waits for the server (nested runs share that hook: it serves the innermost).
+class THostScope {
+ public:
+  THostScope(TRF& rf, bool outermost)
+      : rf_(rf), host_(orvReps_Progress::RunHost()), hook_(host_ && outermost) {
+    if (!host_) return;
+    rf.Log.Changed = [&rf, host = host_] { host->LogChanged(rf); };
+    if (hook_)
+      DbSetWaitHook([] {
+        if (TRF* run = orvReps_Main::RF) orvReps_Progress::Idle(*run);
+      });
+    host_->RunStarted(rf);
+  }
+  void Finish(bool succeeded) {
+    if (!host_ || finished_) return;
+    finished_ = true;
+    if (hook_) DbSetWaitHook(nullptr);
+    if (rf_.Progress.Shown) host_->CloseProgress(rf_);
+    rf_.Progress.Shown = false;
+    rf_.Log.Changed = nullptr;
+    host_->RunFinished(rf_, succeeded);
+  }
+  ~THostScope() {
+    try {
+      Finish(false);
+    } catch (...) {
+      // The run's own failure is being reported already.
+    }
+  }
+  THostScope(const THostScope&) = delete;
+  THostScope& operator=(const THostScope&) = delete;
+
+ private:
+  TRF& rf_;
+  IRepsRunHost* host_;
+  bool hook_;
+  bool finished_ = false;
+};
 }  // namespace
 
 bool RunRepsCore(const QString& text, std::unique_ptr<TReports>& reports, const TMesHook& hook) {
@@ -40,6 +81,7 @@ bool RunRepsCore(const QString& text, std::unique_ptr<TReports>& reports, const 
     rf.Script.ParsOwned = std::make_unique<TRepsPars>();
     rf.Pars = rf.Script.ParsOwned.get();
     if (setup.OnCreate) setup.OnCreate(rf);
+    THostScope hostScope(rf, outer == nullptr);
     try {
       orvReps_KeyProcs::RunRepsScript(rf, setup.SourceName, true);
       reports = std::move(rf.Reports);
@@ -54,6 +96,7 @@ bool RunRepsCore(const QString& text, std::unique_ptr<TReports>& reports, const 
     result = !rf.Failed;
     if (rf.Failed) rf.PauseForKey(true);
     if (setup.OnFinish) setup.OnFinish(rf);
+    hostScope.Finish(result);
     rf.Pars = nullptr;
     rf.Script.ParsOwned.reset();
   } catch (const std::exception& e) {

@@ -168,3 +168,34 @@ TEST_F(Orvreps, AKilledWriteKeepsThePreviousFile) {
   EXPECT_EQ(names(), QStringList{"report.txt"});
   EXPECT_TRUE(ReadBytes(file).contains("2000\r\n"));
 }
+
+// The build's progress goes to stderr only when a person watches it there: on a terminal one
+// line rewritten in place, to a pipe or a file nothing but the messages.
+TEST_F(Orvreps, ProgressOnlyOnATerminal) {
+  const QString script =
+      Script("-PROGRESS 0 -FILE " + testsupport::TempFolder() +
+             "/progress.txt -REPQ \"select n from (select 1 as n, pg_sleep(1.5)) s\" -REPBUILD");
+  ASSERT_EQ(Exec({script, "--db", conninfo}), 0) << err.toStdString();
+  EXPECT_FALSE(err.contains(QLatin1Char('\r'))) << err.toStdString();
+  EXPECT_FALSE(err.contains(QStringLiteral("отчета"))) << err.toStdString();
+
+  // script(1) runs the tool on a terminal of its own and copies what it writes.
+  auto quoted = [](QString s) {
+    return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QLatin1String("'\\''")) +
+           QLatin1Char('\'');
+  };
+  const QString command = quoted(ORVREPS_BIN) + ' ' + quoted(script) + " --db " + quoted(conninfo);
+  QProcess p;
+  p.start(QStringLiteral("script"), {"-qefc", command, "/dev/null"});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  ASSERT_EQ(p.exitCode(), 0);
+  const QString shown = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(shown.contains(S("Подготовка к построению отчета: 0%"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(S("прошло"))) << shown.toStdString();
+  // Rewritten in place, no flood, and cleared at the end.
+  const int draws = int(shown.count(QStringLiteral("\x1b[K")));
+  EXPECT_GE(draws, 2);
+  EXPECT_LE(draws, 12);
+  EXPECT_FALSE(shown.mid(shown.lastIndexOf(QStringLiteral("\r\x1b[K"))).contains(S("прошло")))
+      << shown.toStdString();
+}
