@@ -1,0 +1,22 @@
+-- Stored jobs that run report key scripts: items of the type "Задание" in the folder
+-- "Отчёты и задания", each standing for itself (baseid), with its script in texts under
+-- (baseid, typeid) as the job frame reads it through the list "поле_текст".
+INSERT INTO items (id, parentid, baseid, typeid, name, ordno) VALUES
+  (340, 300, 340, 8, 'Выгрузка реестра счетов', 4),
+  (350, 300, 350, 8, 'Список организаций', 5);
+
+INSERT INTO texts (id, baseid, typeid, text) VALUES
+  (8, 340, 8, $j$// Реестр счетов в HTML: номер, дата, контрагент и сумма каждого счёта.
+-REPFORMAT HTML
+-REPQ "select d.num as ""Номер"", d.docdate as ""Дата"", o.name as ""Контрагент"",
+              d.summa as ""Сумма""
+         from documents d join orgs o on o.id = d.orgid
+        where d.typeid = 1
+        order by d.docdate, d.id"
+-DATE Дата dd.mm.yyyy
+-REPBUILD
+$j$),
+  (9, 350, 8, $j$// Организации по алфавиту, текстом.
+-REPQ "select name as ""Организация"" from orgs order by name"
+-REPBUILD
+$j$);
