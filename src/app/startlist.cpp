@@ -5,6 +5,7 @@
 #include "core/orvlib_forms.h"
 #include "db/orvaccessutils.h"
 #include "screens/orvrepdlgf.h"
+#include "screens/orvrepsrunf.h"
 #include "script/lib/orvopf.h"
 
 namespace orvapp {
@@ -34,6 +35,7 @@ void InitializeForms() {
 // 11. orvopf      the registration of the script runtime library, then EndRegistration
 // 12. orvrepdlgf the report dialog window, made for the dialog model from now on
 // 13. later units (built-in function components, reports) still register after that
+// 14. orvrepsrunf  the client's run windows, the host of report runs started from scripts
 // Every step is an explicit call: the subsystems are static libraries, and a registration
 // left to a static initialiser would be dropped with an object file nothing else references.
 const std::vector<orvenv::TStartEntry>& StartList() {
@@ -50,6 +52,8 @@ const std::vector<orvenv::TStartEntry>& StartList() {
     };
     l.insert(l.end(), std::begin(windowSteps), std::end(windowSteps));
     for (const orvenv::TStartEntry& e : StartEntriesAfterRuntimeLibrary()) l.push_back(e);
+    // Report runs started from the client show their log and progress in windows.
+    l.push_back({"orvrepsrunf", &orvrepsrunf::Initialize, &orvrepsrunf::Finalize});
     return l;
   }();
   return list;

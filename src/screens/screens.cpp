@@ -13,7 +13,10 @@
 #include "orvmdm.h"
 #include "orvobjdm.h"
 #include "orvtreedm.h"
+#include "orvjobfr.h"
 #include "orvopf.h"
+#include "orvrepsprogressf.h"
+#include "orvrepsrunf.h"
 #include "orvsearchf.h"
 #include "orvselectf.h"
 #include "orvstatusf.h"
@@ -43,7 +46,8 @@ void Initialize() {
                    TTabFrame::StaticClass(), TObjDM::StaticClass(),
                    TTreeDM::StaticClass(), TCompDM::StaticClass(),
                    TClientFrame::StaticClass(), TClientForm::StaticClass(),
-                   TSetupPanel::StaticClass()});
+                   TSetupPanel::StaticClass(), TRepsRunForm::StaticClass(),
+                   TRepsProgressFrame::StaticClass(), TJobFrame::StaticClass()});
   // Scripts name these.
   orvcls::RegisterClasses({TBaseForm::StaticClass(), TBrowForm::StaticClass(),
                            TUtilForm::StaticClass(), TOrvDataModule::StaticClass(),
@@ -52,7 +56,8 @@ void Initialize() {
                            TCustomBrowFrame::StaticClass(), TBrowFrame::StaticClass(),
                            TObjDM::StaticClass(), TTreeDM::StaticClass(),
                            TCompDM::StaticClass(), TClientFrame::StaticClass(),
-                           TClientForm::StaticClass(), TSetupPanel::StaticClass()});
+                           TClientForm::StaticClass(), TSetupPanel::StaticClass(),
+                           TJobFrame::StaticClass()});
   TBaseForm::RegisterMessages();
   TMainForm::RegisterMessages();
   TActionFrame::RegisterMessages();

@@ -8,6 +8,7 @@
 #include "menus.h"
 #include "notebook.h"
 #include "picture.h"
+#include "richedits.h"
 #include "toolbar.h"
 
 #include "platform/classes/classregistry.h"
@@ -31,6 +32,7 @@ void RegisterUIClasses() {
                    TEdit::StaticClass(),
                    TCustomMemo::StaticClass(),
                    TMemo::StaticClass(),
+                   TRichEdit::StaticClass(),
                    TCustomComboBox::StaticClass(),
                    TComboBox::StaticClass(),
                    TCustomListBox::StaticClass(),

@@ -1,0 +1,295 @@
+// Report runs started from the client: the run window with its rich-text log, pauses and the
+// close that breaks a run, the progress window whose stop ends the statement on the server,
+// and the stored-job frame that edits and runs the demo's jobs.
+#include "controls/orvdbnavigator.h"
+#include "db/orvdatasource.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/data/memdataset.h"
+#include "platform/data/zconnection.h"
+#include "platform/data/zquery.h"
+#include "platform/rtl/codepage.h"
+#include "platform/ui/application.h"
+#include "platform/ui/forms.h"
+#include "reports/run/orvReps_Runner.h"
+#include "screens/orvjobfr.h"
+#include "screens/orvobjdm.h"
+#include "screens/orvrepsprogressf.h"
+#include "screens/orvrepsrunf.h"
+#include "script/orvlib99.h"
+#include "support/demo_db.h"
+#include "support/test_support.h"
+#include "support/ui_driver.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <gtest/gtest.h>
+
+using uidriver::TClient;
+
+namespace {
+
+// A session of the test's own on the demo copy, to look at what the client did.
+class Watcher {
+ public:
+  Watcher() : conn(nullptr) {
+    conn.SetHostName(testsupport::PgHost());
+    conn.SetUser(testsupport::PgUser());
+    conn.SetDatabase(testsupport::DemoDatabase());
+    conn.Connect();
+  }
+  QString Scalar(const QString& sql) {
+    TZQuery q(nullptr);
+    q.SetConnection(&conn);
+    q.SetSQLText(sql);
+    q.Open();
+    return q.Eof() ? QString() : q.Fields()[0]->AsString();
+  }
+  TZConnection conn;
+};
+
+class ReportWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
+    ASSERT_TRUE(dir.isValid());
+    savedTemp = qgetenv("TEMP");
+    qputenv("TEMP", QFile::encodeName(dir.path()));
+    ASSERT_TRUE(client.Login(QStringLiteral("orv"), QStringLiteral("orv")));
+    client.Drain();
+  }
+  void TearDown() override {
+    orvrepsrunf::SetWaitDriver(nullptr);
+    client.Dialogs().SetResponder(nullptr);
+    if (TRepsRunForm* f = orvrepsrunf::LastRunForm()) f->Free();
+    qputenv("TEMP", savedTemp);
+  }
+  // Any key in the window ends the wait.
+  static void PressKey(TRepsRunForm* f) {
+    QChar key(u' ');
+    f->FormKeyPress(f, key);
+  }
+  TClient client{uidriver::DemoTemplate()};
+  QTemporaryDir dir;
+  QByteArray savedTemp;
+};
+
+TEST_F(ReportWindows, ARunThatWritesNothingShowsNoWindow) {
+  EXPECT_TRUE(orvReps_Run::RunReps(QStringLiteral("-DEF \"A,1\"")));
+  EXPECT_EQ(orvrepsrunf::LastRunForm(), nullptr);
+}
+
+TEST_F(ReportWindows, TheLogShowsTheMessagesWithTheirMarksAndStaysAfterTheRun) {
+  int waits = 0;
+  orvrepsrunf::SetWaitDriver([&](TRepsRunForm* f) {
+    ++waits;
+    EXPECT_TRUE(f->Visible());
+    EXPECT_TRUE(f->reMes->Visible());
+    EXPECT_TRUE(f->reMes->Lines()->Text().contains(S("ПАУЗА, НАЖМИТЕ ЛЮБУЮ КЛАВИШУ...")));
+    PressKey(f);
+  });
+  ASSERT_TRUE(orvReps_Run::RunReps(S("-DEBUG -MES \"Привет\" -PAUSE -MES \"Дальше\"")));
+  EXPECT_EQ(waits, 1);
+  TRepsRunForm* form = orvrepsrunf::LastRunForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(form->Run, nullptr);
+  const QString log = form->reMes->Lines()->Text();
+  EXPECT_TRUE(log.contains(S("==> Отладочная информация.")));
+  EXPECT_TRUE(log.contains(S("Привет")));
+  EXPECT_TRUE(log.contains(S("Дальше")));
+  // The trace's keys are blue, its prefixes silver and grey.
+  QSet<TColor> colours;
+  for (const TRichEdit::TMark& m : form->reMes->Marks()) colours << m.Color;
+  EXPECT_TRUE(colours.contains(16711680));
+  EXPECT_TRUE(colours.contains(12632256));
+  form->RenderToPng(testsupport::TempFolder() + QStringLiteral("/run-window.png"));
+  // Closed after the run, the window goes away.
+  form->Close();
+  client.Drain();
+  EXPECT_EQ(orvrepsrunf::LastRunForm(), nullptr);
+}
+
+TEST_F(ReportWindows, ClosingTheWindowDuringARunBreaksItAtTheNextKey) {
+  int closes = 0;
+  orvrepsrunf::SetWaitDriver([&](TRepsRunForm* f) {
+    ++closes;
+    f->Close();
+  });
+  EXPECT_FALSE(orvReps_Run::RunReps(S("-MES \"Раз\" -PAUSE -MES \"Два\"")));
+  // The first close only broke the run; the pause of the failed run's end closed it.
+  EXPECT_EQ(closes, 2);
+  EXPECT_EQ(orvrepsrunf::LastRunForm(), nullptr);
+}
+
+TEST_F(ReportWindows, TheStopButtonEndsTheStatementOnTheServer) {
+  Watcher watcher;
+  const QString sleeping = QStringLiteral(
+      "select count(*) from pg_stat_activity where state = 'active' and datname = "
+      "current_database() and query like '%pg_sleep(60)%' and pid <> pg_backend_pid()");
+  bool seenRunning = false, clicked = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    TRepsProgressFrame* frame = orvrepsrunf::ProgressFrame();
+    if (clicked || frame == nullptr) return;
+    seenRunning = watcher.Scalar(sleeping) == QLatin1String("1");
+    if (!seenRunning) return;
+    EXPECT_EQ(frame->lbState->Caption(), S("Подготовка к построению отчета"));
+    EXPECT_EQ(frame->butBreak->Caption(), S("Прервать"));
+    GetParentForm(frame)->RenderToPng(testsupport::TempFolder() + QStringLiteral("/progress.png"));
+    clicked = true;
+    frame->butBreak->Click();
+    EXPECT_FALSE(frame->butBreak->Enabled());
+  });
+  poll.start(200);
+  orvrepsrunf::SetWaitDriver(PressKey);
+  QElapsedTimer t;
+  t.start();
+  EXPECT_FALSE(orvReps_Run::RunReps(S("-PROGRESS 0 -REPQ \"select pg_sleep(60)\" -REPBUILD")));
+  poll.stop();
+  EXPECT_LT(t.elapsed(), 20000);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(watcher.Scalar(sleeping), QStringLiteral("0"));
+  EXPECT_EQ(orvrepsrunf::ProgressFrame(), nullptr);
+  // The failure is in the log the run leaves open.
+  ASSERT_NE(orvrepsrunf::LastRunForm(), nullptr);
+  EXPECT_TRUE(orvrepsrunf::LastRunForm()->reMes->Lines()->Text().contains(QStringLiteral("cancel")))
+      << orvrepsrunf::LastRunForm()->reMes->Lines()->Text().toStdString();
+}
+
+// The demo's stored jobs as the object list of a root shows them.
+class JobFrame : public ReportWindows {
+ protected:
+  void SetUp() override {
+    ReportWindows::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    root = new TOrvRoot(nullptr);
+    orvlib99::FindOrvApp()->SetLastRoot(root);
+    auto* objdm = static_cast<TObjDM*>(CreateComponentOfClass(TObjDM::StaticClass(), root));
+    jobs = new TMemDataSet(objdm);
+    jobs->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+    jobs->FieldDefs().Add(QStringLiteral("BASEID"), ftInteger);
+    jobs->FieldDefs().Add(QStringLiteral("TYPEID"), ftInteger);
+    jobs->FieldDefs().Add(QStringLiteral("NAME"), ftString, 150);
+    jobs->CreateDataSet();
+    TZQuery q(nullptr);
+    q.SetConnection(&watcher.conn);
+    q.SetSQLText(QStringLiteral(
+        "select i.id, i.baseid, i.typeid, i.name from items i where i.typeid = 8 and exists "
+        "(select 1 from texts t where t.baseid = i.baseid and t.typeid = i.typeid) order by i.ordno"));
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      jobs->Append();
+      for (int f = 0; f < 4; ++f) jobs->Fields()[f]->SetValue(q.Fields()[f]->Value());
+      jobs->Post();
+    }
+    jobs->First();
+    objdm->ObjDS->SetDataSet(jobs);
+    host = static_cast<TForm*>(CreateNewOfClass(TForm::StaticClass(), Application));
+    host->SetBounds(0, 0, 520, 360);
+    frame = static_cast<TJobFrame*>(CreateComponentOfClass(TJobFrame::StaticClass(), host));
+    frame->SetParent(host);
+    frame->SetAlign(alClient);
+  }
+  void TearDown() override {
+    if (host) host->Free();
+    if (root) root->Free();
+    ReportWindows::TearDown();
+  }
+  TDataSet* Text() { return frame->JobTextDS->DataSet(); }
+  Watcher watcher;
+  TOrvRoot* root = nullptr;
+  TMemDataSet* jobs = nullptr;
+  TForm* host = nullptr;
+  TJobFrame* frame = nullptr;
+};
+
+TEST_F(JobFrame, ShowsTheScriptOfTheSelectedJob) {
+  ASSERT_GE(jobs->RecordCount(), 2);
+  ASSERT_NE(Text(), nullptr);
+  EXPECT_TRUE(frame->JobDBMemo->GetText().contains(S("-REPFORMAT HTML")));
+  jobs->Next();
+  EXPECT_TRUE(frame->JobDBMemo->GetText().contains(S("from orgs order by name")));
+}
+
+TEST_F(JobFrame, RunNowAsksFirstThenWritesTheFilesAndSaysHowItWent) {
+  QStringList asked;
+  client.Dialogs().SetResponder([&](const TDialogRequest& r) {
+    asked << r.Text;
+    TDialogAnswer a;
+    a.Button = idNo;
+    return a;
+  });
+  frame->SetStatusText(S("до"));
+  frame->RunOneJobAction->Execute();
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0], S("Выполнить задание \"Выгрузка реестра счетов\"?"));
+  EXPECT_EQ(frame->StatusText(), S("до"));
+  EXPECT_EQ(frame->ResultList->Items()->Count(), 0);
+
+  client.Dialogs().SetResponder([](const TDialogRequest&) {
+    TDialogAnswer a;
+    a.Button = idYes;
+    return a;
+  });
+  frame->RunOneJobAction->Execute();
+  EXPECT_TRUE(frame->StatusText().endsWith(S(" Выполнение задания успешно окончено")))
+      << frame->StatusText().toStdString();
+  ASSERT_EQ(frame->ResultList->Items()->Count(), 1);
+  const QString file = frame->ResultList->Items()->Strings(0);
+  EXPECT_TRUE(file.startsWith(dir.path())) << file.toStdString();
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString html = FromAnsi(f.readAll());  // the document says windows-1251
+  // The first invoice, its date as the job's DATE key writes it.
+  const QString first = watcher.Scalar(
+      "select num || '<td class=r7>' || to_char(docdate, 'DD.MM.YYYY') from documents "
+      "where typeid = 1 order by docdate, id limit 1");
+  EXPECT_TRUE(html.contains(QStringLiteral("<td class=r1>") + first)) << first.toStdString();
+  EXPECT_EQ(html.count(QStringLiteral("<tr>")),
+            watcher.Scalar("select count(*) from documents where typeid = 1").toInt());
+  EXPECT_EQ(testsupport::XmllintComplaints(file, true), QString());
+  host->Show();
+  host->RenderToPng(testsupport::TempFolder() + QStringLiteral("/job-frame.png"));
+
+  // A script that fails: the status line says so.
+  Text()->Edit();
+  Text()->FieldByName(QStringLiteral("TEXT"))->SetAsString(S("-NOSUCHKEY"));
+  orvrepsrunf::SetWaitDriver(PressKey);
+  frame->RunOneJobAction->Execute();
+  EXPECT_TRUE(frame->StatusText().endsWith(S(" Выполнение задания прервано!")))
+      << frame->StatusText().toStdString();
+  frame->CanceJobAction->Execute();
+}
+
+TEST_F(JobFrame, EditsAreSavedOrCancelled) {
+  const QString stored = watcher.Scalar("select text from texts where baseid = 340 and typeid = 8");
+  ASSERT_FALSE(stored.isEmpty());
+  TField* text = Text()->FieldByName(QStringLiteral("TEXT"));
+  // Cancelled: the dataset and the database keep the script.
+  Text()->Edit();
+  text->SetAsString(S("-MES \"изменено\""));
+  frame->CanceJobAction->Execute();
+  EXPECT_EQ(Text()->State(), dsBrowse);
+  EXPECT_EQ(text->AsString(), stored);
+  // Unchanged and saved: nothing to write, the edit just ends.
+  Text()->Edit();
+  frame->PostJobAction->Execute();
+  EXPECT_EQ(Text()->State(), dsBrowse);
+  // Saved: the database has the new script; then the old one back.
+  Text()->Edit();
+  text->SetAsString(S("-MES \"изменено\""));
+  frame->PostJobAction->Execute();
+  EXPECT_EQ(Text()->State(), dsBrowse);
+  EXPECT_EQ(watcher.Scalar("select text from texts where baseid = 340 and typeid = 8"),
+            S("-MES \"изменено\""));
+  Text()->Edit();
+  text->SetAsString(stored);
+  frame->PostJobAction->Execute();
+  EXPECT_EQ(watcher.Scalar("select text from texts where baseid = 340 and typeid = 8"), stored);
+}
+
+}  // namespace
