@@ -1,9 +1,10 @@
 -- Stored jobs that run report key scripts: items of the type "Задание" in the folder
 -- "Отчёты и задания", each standing for itself (baseid), with its script in texts under
--- (baseid, typeid) as the job frame reads it through the list "поле_текст".
-INSERT INTO items (id, parentid, baseid, typeid, name, ordno) VALUES
-  (340, 300, 340, 8, 'Выгрузка реестра счетов', 4),
-  (350, 300, 350, 8, 'Список организаций', 5);
+-- (baseid, typeid) as the job frame reads it through the list "поле_текст"; their panel
+-- script "..Задание" places the job frame.
+INSERT INTO items (id, parentid, baseid, typeid, name, ordno, panelscriptid) VALUES
+  (340, 300, 340, 8, 'Выгрузка реестра счетов', 4, '..Задание'),
+  (350, 300, 350, 8, 'Список организаций', 5, '..Задание');
 
 INSERT INTO texts (id, baseid, typeid, text) VALUES
   (8, 340, 8, $j$// Реестр счетов в HTML: номер, дата, контрагент и сумма каждого счёта.

@@ -12,6 +12,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "reports/run/orvReps_Runner.h"
+#include "controls/dbtreeview.h"
+#include "screens/orvbrowf.h"
+#include "screens/orvbrowfr.h"
 #include "screens/orvjobfr.h"
 #include "screens/orvobjdm.h"
 #include "screens/orvrepsprogressf.h"
@@ -158,6 +161,29 @@ TEST_F(ReportWindows, TheStopButtonEndsTheStatementOnTheServer) {
   ASSERT_NE(orvrepsrunf::LastRunForm(), nullptr);
   EXPECT_TRUE(orvrepsrunf::LastRunForm()->reMes->Lines()->Text().contains(QStringLiteral("cancel")))
       << orvrepsrunf::LastRunForm()->reMes->Lines()->Text().toStdString();
+}
+
+template <class T>
+T* FindControl(TWinControl* parent) {
+  for (int i = 0; parent && i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (auto* hit = dynamic_cast<T*>(c)) return hit;
+    if (auto* found = FindControl<T>(dynamic_cast<TWinControl*>(c))) return found;
+  }
+  return nullptr;
+}
+
+// A job in the tree: its panel is the job frame over the selected item.
+TEST_F(ReportWindows, AJobOfTheTreeShowsItsFrame) {
+  auto* browser = dynamic_cast<TCustomBrowFrame*>(client.Window()->ClientWindow(0));
+  ASSERT_NE(browser, nullptr);
+  browser->DBTreeView->SelectById(Variant(340));
+  client.Drain();
+  auto* frame = FindControl<TJobFrame>(client.Window());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->JobDBMemo->GetText().contains(S("-REPFORMAT HTML")));
+  EXPECT_TRUE(frame->RunOneJobAction->Caption() == S("Выполнить"));
+  client.SavePng(testsupport::TempFolder() + QStringLiteral("/job-in-tree.png"));
 }
 
 // The demo's stored jobs as the object list of a root shows them.

@@ -79,7 +79,10 @@ void CountRecord(TRF& rf) {
 
 void UpdateProgress(TRF& rf) {
   const qint64 now = rf.Log.Ticks();
-  if (Due(rf, now)) Refresh(rf, now);
+  if (!Due(rf, now)) return;
+  Refresh(rf, now);
+  // The build loop does not return to the window's events: once a refresh the user may act.
+  gHost->Idle(rf);
 }
 
 TProgressView View(const TRF& rf, qint64 now) {

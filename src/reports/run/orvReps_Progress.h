@@ -51,7 +51,8 @@ class IRepsRunHost {
   // Shows or refreshes the progress window; frees it at the end of the build.
   virtual void ShowProgress(TRF&, const TProgressView&) {}
   virtual void CloseProgress(TRF&) {}
-  // Called about every 100 ms while the run waits for the server: the host lets its user act.
+  // Called about every 100 ms while the run waits for the server, and after each refresh of
+  // the progress window during the build: the host lets its user act.
   virtual void Idle(TRF&) {}
 };
 

@@ -104,6 +104,7 @@ TEST_F(Progress, WhatTheWindowSays) {
     EXPECT_EQ(orvReps_Progress::View(rf, 0).Percent, r.percent) << r.done << "/" << r.total;
   }
   // Waiting for the server before any build: nothing done yet.
+  p.RecordsDone = p.RecordsTotal = 0;
   rf.Log.ProgressStage = 3;
   EXPECT_EQ(orvReps_Progress::View(rf, 0).Percent, 0);
   // A quarter of the part's records in 30 s of this stage leaves 90 s.
@@ -171,6 +172,29 @@ TEST_F(Progress, StopCancelsTheRunningStatementOnTheServer) {
   // The stop belongs to that run: the next one runs.
   host.onIdle = nullptr;
   EXPECT_TRUE(Run("-REPQ \"select 1 as n\" -REPBUILD")) << messages.join('|').toStdString();
+}
+
+// Between records the build offers the user the window at each refresh: a stop ends the
+// record loop at the next row.
+TEST_F(Progress, StopEndsTheBuildAtTheNextRow) {
+  if (!UseDb()) return;
+  db->conn.ExecuteDirect("create table t as select g as n from generate_series(1, 20000) g");
+  qint64 now = 0;
+  orvReps_Run::RunSetup().OnCreate = [&](TRF& rf) { rf.Log.Clock = [&] { return now += 50; }; };
+  qint64 stoppedAt = -1, finalDone = -1;
+  onFinish = [&](TRF& rf) { finalDone = rf.Progress.RecordsDone; };
+  host.onIdle = [&](TRF& rf) {
+    // Inside the record loop, not at the stage's start.
+    const TRunProgress& p = rf.Progress;
+    if (rf.Log.ProgressStage != 2 || p.Stopped || p.RecordsDone == p.StageStartRecords) return;
+    stoppedAt = p.RecordsDone;
+    orvReps_Progress::RequestStop(rf);
+  };
+  const QString file = dir.filePath("stopped.txt");
+  EXPECT_FALSE(Run("-PROGRESS 0 -FILE \"" + file + "\" -REPQ \"select n from t\" -REPBUILD"));
+  ASSERT_GE(stoppedAt, 0);
+  EXPECT_LE(finalDone - stoppedAt, 1);
+  EXPECT_EQ(host.closed, 1);
 }
 
 }  // namespace
