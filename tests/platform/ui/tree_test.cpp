@@ -5,6 +5,8 @@
 
 #include "platform/ui/comctrls.h"
 
+#include <QtCore/QPointer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeView>
 
 namespace {
@@ -177,4 +179,19 @@ TEST_F(UiTest, ListViewItemsOwnTheirData) {
   lv->Items()->Delete(0);
   EXPECT_FALSE(TObject::IsLiveHandle(h));
   EXPECT_EQ(lv->Items()->Count(), 1);
+}
+
+// Qt deletes the view some time after its tree; a layout still pending then must not read the
+// freed nodes.
+TEST_F(TreeTest, AViewOutlivingItsTreeAsksNothingOfIt) {
+  form_->Show();
+  a_->Expand(false);
+  QPointer<QWidget> view = tree_->Widget();
+  tree_->Items()->AddChild(a_, "late");  // schedules a layout
+  tree_->Free();
+  tree_ = nullptr;
+  ASSERT_FALSE(view.isNull());
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(view.isNull());
 }
