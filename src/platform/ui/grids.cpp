@@ -828,6 +828,8 @@ QWidget* TCustomGrid::CreateWidget(QWidget* parentWidget) {
 ORV_DESCRIBE(TStringGrid) {
   c.Prop("OnDrawCell", &TStringGrid::OnDrawCell);
   c.Prop("OnSelectCell", &TStringGrid::OnSelectCell);
+  c.Prop("OnGetEditText", &TStringGrid::OnGetEditText);
+  c.Prop("OnSetEditText", &TStringGrid::OnSetEditText);
 }
 
 TStringGrid::TStringGrid(TComponent* owner) : TCustomGrid(owner) {}
@@ -843,6 +845,29 @@ void TStringGrid::SetCells(int col, int row, const QString& text) {
   else
     cells_[{col, row}] = text;
   InvalidateCell(col, row);
+}
+
+TObject* TStringGrid::Objects(int col, int row) const {
+  auto it = objects_.find({col, row});
+  return it != objects_.end() ? it->second : nullptr;
+}
+
+void TStringGrid::SetObjects(int col, int row, TObject* object) {
+  if (object == nullptr)
+    objects_.erase({col, row});
+  else
+    objects_[{col, row}] = object;
+}
+
+QString TStringGrid::GetEditText(int col, int row) {
+  QString text = Cells(col, row);
+  OnGetEditText(this, col, row, text);
+  return text;
+}
+
+void TStringGrid::SetEditText(int col, int row, const QString& text) {
+  SetCells(col, row, text);
+  OnSetEditText(this, col, row, text);
 }
 
 void TStringGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
@@ -861,9 +886,13 @@ bool TStringGrid::SelectCell(int col, int row) {
   return can;
 }
 
-void TStringGrid::ColumnMoved(int from, int to) {
-  std::map<std::pair<int, int>, QString> moved;
-  for (const auto& [key, text] : cells_) {
+namespace {
+
+// The cells of a moved column follow it; those between shift by one.
+template <class Value>
+void MoveColumnKeys(std::map<std::pair<int, int>, Value>& cells, int from, int to) {
+  std::map<std::pair<int, int>, Value> moved;
+  for (const auto& [key, value] : cells) {
     int c = key.first;
     if (c == from)
       c = to;
@@ -871,7 +900,14 @@ void TStringGrid::ColumnMoved(int from, int to) {
       --c;
     else if (from > to && c >= to && c < from)
       ++c;
-    moved[{c, key.second}] = text;
+    moved[{c, key.second}] = value;
   }
-  cells_.swap(moved);
+  cells.swap(moved);
+}
+
+}  // namespace
+
+void TStringGrid::ColumnMoved(int from, int to) {
+  MoveColumnKeys(cells_, from, to);
+  MoveColumnKeys(objects_, from, to);
 }

@@ -29,6 +29,10 @@ ORV_EVENT(TDrawCellEvent, void(TObject*, int, int, TRect, TGridDrawState),
           "TGridDrawState)")
 ORV_EVENT(TSelectCellEvent, void(TObject*, int, int, bool&),
           "procedure(Sender: TObject; ACol: Integer; ARow: Integer; var CanSelect: Boolean)")
+ORV_EVENT(TGetEditEvent, void(TObject*, int, int, QString&),
+          "procedure(Sender: TObject; ACol: Integer; ARow: Integer; var Value: string)")
+ORV_EVENT(TSetEditEvent, void(TObject*, int, int, const QString&),
+          "procedure(Sender: TObject; ACol: Integer; ARow: Integer; const Value: string)")
 
 // Scroll bars and their action codes.
 enum : int { SB_HORZ = 0, SB_VERT = 1 };
@@ -280,23 +284,31 @@ class TCustomGrid : public TCustomControl {
   int moveFrom_ = -1;
 };
 
-// A grid of texts for screens: Cells[col, row], OnDrawCell, OnSelectCell.
+// A grid of texts for screens: Cells[col, row] and an object kept with each cell
+// (Objects[col, row], not owned), OnDrawCell, OnSelectCell. The editor opens on the cell's
+// text unless OnGetEditText gives another; every change of the editor's text is stored in
+// the cell and then reaches OnSetEditText.
 class TStringGrid : public TCustomGrid {
   ORV_CLASS(TStringGrid, TCustomGrid)
   explicit TStringGrid(TComponent* owner);
   QString Cells(int col, int row) const;
   void SetCells(int col, int row, const QString& text);
+  TObject* Objects(int col, int row) const;
+  void SetObjects(int col, int row, TObject* object);
 
   TDrawCellEvent OnDrawCell;
   TSelectCellEvent OnSelectCell;
+  TGetEditEvent OnGetEditText;
+  TSetEditEvent OnSetEditText;
 
  protected:
   void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
   bool SelectCell(int col, int row) override;
-  QString GetEditText(int col, int row) override { return Cells(col, row); }
-  void SetEditText(int col, int row, const QString& text) override { SetCells(col, row, text); }
+  QString GetEditText(int col, int row) override;
+  void SetEditText(int col, int row, const QString& text) override;
   void ColumnMoved(int from, int to) override;
 
  private:
   std::map<std::pair<int, int>, QString> cells_;
+  std::map<std::pair<int, int>, TObject*> objects_;
 };

@@ -402,3 +402,38 @@ TEST(StringGridWidget, FollowsTheCore) {
 }
 
 }  // namespace
+
+// The editor opens on what OnGetEditText gives, typing reaches the cell and OnSetEditText, and
+// the objects kept with cells follow a moved column as the texts do.
+TEST(StringGrid, EditTextEventsAndObjectsFollowTheCells) {
+  TStringGrid grid(nullptr);
+  grid.SetColCount(3);
+  grid.SetRowCount(3);
+  grid.SetOptions(grid.Options() + TGridOptions{goEditing});
+  TStringGrid marker(nullptr);
+  grid.SetCells(1, 1, "shown");
+  grid.SetObjects(1, 1, &marker);
+  struct TProbe : TObject {
+    QStringList log;
+    void Get(TObject*, int col, int row, QString& value) {
+      log << QStringLiteral("get %1,%2 %3").arg(col).arg(row).arg(value);
+      value = "raw";
+    }
+    void Set(TObject*, int col, int row, const QString& value) {
+      log << QStringLiteral("set %1,%2 %3").arg(col).arg(row).arg(value);
+    }
+  } probe;
+  grid.OnGetEditText.Bind<&TProbe::Get>(&probe);
+  grid.OnSetEditText.Bind<&TProbe::Set>(&probe);
+  grid.FocusCell(1, 1, true);
+  grid.ShowEditor();
+  EXPECT_EQ(grid.EditorText(), "raw");
+  grid.EditorTextChanged("typed");
+  EXPECT_EQ(grid.Cells(1, 1), "typed");
+  EXPECT_EQ(probe.log.join('|'), "get 1,1 shown|set 1,1 typed");
+  grid.HideEditor();
+  grid.MoveColumn(1, 2);
+  EXPECT_EQ(grid.Cells(2, 1), "typed");
+  EXPECT_EQ(grid.Objects(2, 1), &marker);
+  EXPECT_EQ(grid.Objects(1, 1), nullptr);
+}
