@@ -145,6 +145,8 @@ class IClsRoot : public IInterface {
   virtual void EndRegistration() = 0;
   virtual void RegisterEventPackage(TClass packageClass) = 0;
   virtual TClass FindNativeClass(const QString& name) = 0;
+  // The component that owns the script classes (the designer shows it as a root).
+  virtual TComponent* ClassOwner() = 0;
 };
 
 class IrParams : public IInterface {

@@ -10,6 +10,7 @@
 #include "orvcompdm.h"
 #include "orvsetupfr.h"
 #include "orvdm.h"
+#include "orvdsgn.h"
 #include "orvmdm.h"
 #include "orvobjdm.h"
 #include "orvtreedm.h"
@@ -66,6 +67,7 @@ void Initialize() {
   orvsearchf::RegisterSearchForms();
   orvselectf::RegisterSelectForms();
   orvaccessf::RegisterAccessForms();
+  orvdsgn::RegisterDesigner();
   RegisterScreenResources();
 }
 

@@ -502,6 +502,7 @@ class TRootCls : public TCls, public IClsRoot {
   void EndRegistration() override {}
   void RegisterEventPackage(TClass packageClass) override;
   TClass FindNativeClass(const QString& name) override;
+  TComponent* ClassOwner() override { return this; }
   void BeforeDestruction() override;
 
   // The compiler in use; while none is installed nothing is compiled.

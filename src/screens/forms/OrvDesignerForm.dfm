@@ -1,0 +1,2 @@
+inherited OrvDesignerForm: TOrvDesignerForm
+end
