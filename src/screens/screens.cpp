@@ -11,6 +11,7 @@
 #include "orvsetupfr.h"
 #include "orvdm.h"
 #include "orvdsgn.h"
+#include "orvwiz.h"
 #include "orvmdm.h"
 #include "orvobjdm.h"
 #include "orvtreedm.h"
@@ -68,6 +69,7 @@ void Initialize() {
   orvselectf::RegisterSelectForms();
   orvaccessf::RegisterAccessForms();
   orvdsgn::RegisterDesigner();
+  orvwiz::RegisterWizards();
   RegisterScreenResources();
 }
 
