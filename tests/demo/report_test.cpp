@@ -199,7 +199,8 @@ TEST(DemoReport, DialogValuesFromTheCommandLine) {
 
   const ReportRun p = RunDemoReport(
       "orgperiod.rep", env, out.path(),
-      {"--set", "FROM=01.01.2024", "--set", "TILL=31.03.2024", "--set", "ORG=" + org});
+      {"--set", "FROM=01.01.2024", "--set", "TILL=31.03.2024", "--set", "ORG=" + org, "--set",
+       "FORM=1.1.24"});
   ASSERT_TRUE(p.finished);
   ASSERT_EQ(p.exitCode, 0) << p.err.toStdString();
   const QString file = out.filePath(QStringLiteral("orgperiod.html"));
@@ -211,6 +212,8 @@ TEST(DemoReport, DialogValuesFromTheCommandLine) {
   EXPECT_TRUE(html.contains(name)) << name.toStdString();
   EXPECT_TRUE(html.contains(total)) << total.toStdString();
 
+  // A value no screen asks for is named, and the run goes on.
+  EXPECT_TRUE(p.err.contains("--set FORM: no dialog of the run asked for it")) << p.err.toStdString();
   const ReportRun missing =
       RunDemoReport("orgperiod.rep", env, out.path(), {"--set", "TILL=31.03.2024"});
   EXPECT_EQ(missing.exitCode, 2);

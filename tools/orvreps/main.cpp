@@ -213,7 +213,12 @@ int main(int argc, char** argv) {
     rf.DialogPresets = a.sets;
   };
   QString refused;
-  setup.OnFinish = [&refused](TRF& rf) { refused = rf.DialogInputError; };
+  QStringList untaken;
+  setup.OnFinish = [&](TRF& rf) {
+    refused = rf.DialogInputError;
+    for (const auto& [name, value] : a.sets)
+      if (!rf.DialogPresetsTaken.contains(name) && !untaken.contains(name)) untaken << name;
+  };
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGALRM, OnSignal);
@@ -240,6 +245,11 @@ int main(int argc, char** argv) {
   factory.reset();
   orvenv::Shutdown();
   if (stopped) return 3;
+  // A misspelt name would otherwise go unnoticed: say which values no screen of a whole run
+  // asked for.
+  if (refused.isEmpty())
+    for (const QString& name : untaken)
+      Line(stderr, QStringLiteral("orvreps: --set %1: no dialog of the run asked for it").arg(name));
   if (!refused.isEmpty()) {
     Line(stderr, QStringLiteral("orvreps: ") + refused);
     return 2;

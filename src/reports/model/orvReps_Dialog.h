@@ -261,6 +261,8 @@ class IDlgRun {
   // Values given for the run from outside (the command line of an unattended run), by
   // variable name.
   virtual const std::vector<std::pair<QString, QString>>& Presets() const = 0;
+  // A screen took the value given from outside for the variable.
+  virtual void PresetTaken(const QString& name) = 0;
   // A value given from outside that the screen cannot take; the run stops.
   virtual void RejectInput(const QString& message) = 0;
   virtual void AddPauseTime(qint64 ms) = 0;

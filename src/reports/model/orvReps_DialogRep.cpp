@@ -297,6 +297,7 @@ void TDlgRep::ApplyPresets() {
       return;
     }
     c->Preset = true;
+    RunForm.PresetTaken(name);
     c->PutValue(value, TDlgCell::pkSetVal, false, item);
     // As if typed and left: a short date is written out in full.
     if (c->Kind == ckEdit) c->LeaveEdit();

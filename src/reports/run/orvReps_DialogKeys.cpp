@@ -55,6 +55,9 @@ class TRunDialogs : public IDlgRun {
   const std::vector<std::pair<QString, QString>>& Presets() const override {
     return rf_.DialogPresets;
   }
+  void PresetTaken(const QString& name) override {
+    if (!rf_.DialogPresetsTaken.contains(name)) rf_.DialogPresetsTaken.append(name);
+  }
   void RejectInput(const QString& message) override {
     rf_.DialogInputError = message;
     RaiseRepsError(rf_, recGeneralError, {message}, false);
