@@ -194,6 +194,33 @@ TEST_F(ReportDialog, KeysMoveFocusAndConfirm) {
   EXPECT_EQ(vars, "a|b");
 }
 
+// A screen shown without stopping stays on display while the script goes on, refuses to be
+// closed by the user, and goes with the next screen.
+TEST_F(ReportDialog, ShownWithoutStoppingStaysUntilTheNextScreen) {
+  bool visible = false, refusedClose = false, screenAtEnd = false;
+  int forms = -1;
+  orvReps_Run::RunSetup().OnFinish = [&](TRF& rf) {
+    screenAtEnd = bool(rf.DlgRep);
+    auto* w = rf.DlgRep ? dynamic_cast<TDlgWindow*>(rf.DlgRep->Form.get()) : nullptr;
+    if (!w) return;
+    visible = w->Form()->Visible();
+    forms = int(w->Rep().Buttons().size());
+    w->Form()->Close();
+    refusedClose = w->Form()->Visible();
+  };
+  Steps({});
+  ASSERT_TRUE(Run("-? TEXT DEF \"Идёт расчёт\" SHOW KIND ShowAndGo -LET X 1"))
+      << messages.join('|').toStdString();
+  EXPECT_TRUE(visible);
+  EXPECT_EQ(forms, 0);
+  EXPECT_TRUE(refusedClose);
+
+  // The next DIALOG key frees the screen on display; CLOSE frees the one it started.
+  ASSERT_TRUE(Run("-? TEXT DEF a SHOW KIND ShowAndGo -? EDIT VAR B CLOSE"));
+  EXPECT_FALSE(screenAtEnd);
+  EXPECT_EQ(shown_, 0u);
+}
+
 // Text cells hold the RTF that format strings write; the window shows it as rich text.
 TEST(ReportDialogText, RtfBecomesRichText) {
   struct Case {
