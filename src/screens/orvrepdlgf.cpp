@@ -362,8 +362,9 @@ int TDlgWindow::BuildCell(int index, int top) {
       fontOf(g, false);
       const int rows = (int(cell.Items.size()) + g->Columns() - 1) / g->Columns();
       w = cell.Width >= 0 ? cell.Width : 400;
-      h = cell.Height >= 0 ? cell.Height
-                           : TextHeight(*g->Font()) + 8 + rows * (TextHeight(*g->Font()) + cell.ItemSpace);
+      h = cell.Height >= 0
+              ? cell.Height
+              : TextHeight(*g->Font()) + 8 + rows * (TextHeight(*g->Font()) + cell.ItemSpace);
       cc.Main = g;
       break;
     }
@@ -449,16 +450,22 @@ int TDlgWindow::BuildCell(int index, int top) {
     l->SetParent(panel);
     l->SetWordWrap(true);
     TFont* f = l->Font();
-    if (!cell.CapFontName.isEmpty()) f->SetName(cell.CapFontName);
-    else if (cell.Kind == ckSeparator && !cell.FontName.isEmpty()) f->SetName(cell.FontName);
-    if (cell.CapFontSize > 0) f->SetSize(cell.CapFontSize);
-    else if (cell.Kind == ckSeparator && cell.FontSize > 0) f->SetSize(cell.FontSize);
-    const bool bold = cell.CapBoldSet ? cell.CapBold
+    if (!cell.CapFontName.isEmpty())
+      f->SetName(cell.CapFontName);
+    else if (cell.Kind == ckSeparator && !cell.FontName.isEmpty())
+      f->SetName(cell.FontName);
+    if (cell.CapFontSize > 0)
+      f->SetSize(cell.CapFontSize);
+    else if (cell.Kind == ckSeparator && cell.FontSize > 0)
+      f->SetSize(cell.FontSize);
+    const bool bold = cell.CapBoldSet                            ? cell.CapBold
                       : cell.Kind == ckSeparator && cell.BoldSet ? cell.Bold
-                                                                   : true;
+                                                                 : true;
     SetBold(f, bold);
-    if (cell.CapColor != kNoColor) f->SetColor(cell.CapColor);
-    else if (cell.Kind == ckSeparator && cell.Color != kNoColor) f->SetColor(cell.Color);
+    if (cell.CapColor != kNoColor)
+      f->SetColor(cell.CapColor);
+    else if (cell.Kind == ckSeparator && cell.Color != kNoColor)
+      f->SetColor(cell.Color);
     l->SetCaption(cell.Caption);
     capW = std::min(250, TextWidth(*f, cell.Caption) + 1);
     capH = TextHeight(*f) * std::max(1, (TextWidth(*f, cell.Caption) + 249) / 250);
@@ -555,7 +562,8 @@ void TDlgWindow::ArrangeCells(int& width) {
   const int L = s.MargLeft, Rm = s.MargRight;
   int M = 0;
   for (int i = 0; i < rep_.Cells.Count(); ++i)
-    if (rep_.Cells.Item(i).Relate) M = std::max(M, cells_[i].ExtentRight - cells_[i].ExtentLeft + 1);
+    if (rep_.Cells.Item(i).Relate)
+      M = std::max(M, cells_[i].ExtentRight - cells_[i].ExtentLeft + 1);
   std::vector<int> offset(cells_.size(), 0);
   int smallest = INT_MAX;
   for (int i = 0; i < rep_.Cells.Count(); ++i) {
@@ -591,7 +599,9 @@ void TDlgWindow::ArrangeCells(int& width) {
     if (c.Relate)
       p->SetLeft(groupStart + offset[i]);
     else
-      p->SetLeft(c.Align == 0 ? L : c.Align == 1 ? W - p->Width() - Rm : L + (W - L - Rm - p->Width()) / 2);
+      p->SetLeft(c.Align == 0   ? L
+                 : c.Align == 1 ? W - p->Width() - Rm
+                                : L + (W - L - Rm - p->Width()) / 2);
   }
   width = W;
 }
@@ -789,7 +799,8 @@ void TDlgWindow::ChooserClick(TObject* sender) {
   if (i < 0) return;
   TDlgCell& cell = rep_.Cells.Item(i);
   if (!cell.LookupListId.isEmpty()) return;  // a lookup selection has no chooser here
-  std::unique_ptr<TOpenDialog> d(cell.OpenForOpen ? new TOpenDialog(nullptr) : new TSaveDialog(nullptr));
+  std::unique_ptr<TOpenDialog> d(cell.OpenForOpen ? new TOpenDialog(nullptr)
+                                                  : new TSaveDialog(nullptr));
   d->SetDefaultExt(cell.DefaultExt);
   d->SetFileName(cell.FileName);
   d->SetFilter(cell.Filter);
@@ -986,8 +997,9 @@ void TDlgWindow::ShowModeless() {
 }
 
 void orvrepdlgf::RegisterReportDialogs() {
-  TDlgRep::SetWindowFactory(
-      [](TDlgRep& rep) -> std::unique_ptr<IDlgWindow> { return std::make_unique<TDlgWindow>(rep); });
+  TDlgRep::SetWindowFactory([](TDlgRep& rep) -> std::unique_ptr<IDlgWindow> {
+    return std::make_unique<TDlgWindow>(rep);
+  });
 }
 
 void orvrepdlgf::UnregisterReportDialogs() { TDlgRep::SetWindowFactory(nullptr); }

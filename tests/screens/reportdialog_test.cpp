@@ -28,8 +28,10 @@ class ReportDialog : public ::testing::Test {
     orvReps_Run::Initialize();
     auto& s = orvReps_Run::RunSetup();
     s = {};
-    s.OnFinish = [this](TRF& rf) { vars = rf.Pars->Defs.DefValue(QStringLiteral("FROM")) + "|" +
-                                          rf.Pars->Defs.DefValue(QStringLiteral("ORG")); };
+    s.OnFinish = [this](TRF& rf) {
+      vars = rf.Pars->Defs.DefValue(QStringLiteral("FROM")) + "|" +
+             rf.Pars->Defs.DefValue(QStringLiteral("ORG"));
+    };
   }
   ~ReportDialog() override {
     Application->SetModalDriver(nullptr);
@@ -121,10 +123,10 @@ TEST_F(ReportDialog, FillBackConfirmAndRememberedNextTime) {
   // Next time the screen starts with what was entered.
   QString from, org;
   Steps({[&](TCustomForm* f) {
-           from = Get<TMaskEdit>(f, "Cell0")->Text();
-           org = Get<TMaskEdit>(f, "Cell1")->Text();
-           Click(f, "buttClose");
-         }});
+    from = Get<TMaskEdit>(f, "Cell0")->Text();
+    org = Get<TMaskEdit>(f, "Cell1")->Text();
+    Click(f, "buttClose");
+  }});
   Run(QString::fromUtf8(kPeriod));
   EXPECT_EQ(from, "01.02.2019");
   EXPECT_EQ(org, "Лютик");

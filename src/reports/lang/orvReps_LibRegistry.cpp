@@ -25,7 +25,9 @@ QStringList ReadValues(TRegistry& reg, const QString& prefix, int count, QString
       const QString v = reg.ReadString(name);
       if (!v.isEmpty()) list.append(v);
     } catch (const Exception& e) {
-      if (problems) problems->append(reg.CurrentPath() + QLatin1Char('\\') + name + QLatin1String(": ") + e.Message());
+      if (problems)
+        problems->append(reg.CurrentPath() + QLatin1Char('\\') + name + QLatin1String(": ") +
+                         e.Message());
     }
   }
   return list;
@@ -58,8 +60,7 @@ void RegSaveHistory(quint32 rootKey, const QString& keyPath, const QString& pref
     }
     for (int i = 0; i < list.size(); ++i) reg.WriteString(prefix + QString::number(i + 1), list[i]);
     if (deleteIt) reg.DeleteValue(prefix + QString::number(list.size() + 1));
-  } catch (const Exception&) {
-  }
+  } catch (const Exception&) {}
 }
 
 QStringList RegLoadHistory(quint32 rootKey, const QString& keyPath, const QString& prefix,

@@ -146,16 +146,16 @@ class TDlgCell {
   QString LookupKeyField, LookupNameField;
 
   // The state of the cell's controls.
-  QString Text;                 // edit text, typed combo text, displayed text of a text cell
-  qint32 Selected = -1;         // radio group and combo box selection
-  std::vector<bool> Checked;    // check-list items
+  QString Text;                   // edit text, typed combo text, displayed text of a text cell
+  qint32 Selected = -1;           // radio group and combo box selection
+  std::vector<bool> Checked;      // check-list items
   std::vector<bool> ItemEnabled;  // radio-group and check-list items
-  qint32 FocusedItem = -1;      // check list: the focused item
+  qint32 FocusedItem = -1;        // check list: the focused item
   bool Valid = true;
-  qint32 TextColor = 0;          // text colour the input check chose
-  QString DateHintText;          // empty: the date hint is hidden
-  QString Problem;               // why the value is not valid, for the user
-  bool Preset = false;           // the value was given from outside the run
+  qint32 TextColor = 0;  // text colour the input check chose
+  QString DateHintText;  // empty: the date hint is hidden
+  QString Problem;       // why the value is not valid, for the user
+  bool Preset = false;   // the value was given from outside the run
 
   void AddReplace(const QString& from, const QString& to);
   void AddInvReplace(const QString& from, const QString& to);

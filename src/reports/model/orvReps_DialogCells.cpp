@@ -53,11 +53,15 @@ TDlgCell::TDlgCell(TDlgRep& owner, TDlgCellKind kind, qint32 keyPos)
       DefDate(Date()),
       DateHint(owner.Mem->Style.DateHint) {}
 
-void TDlgCell::AddReplace(const QString& from, const QString& to) { Replaces.emplace_back(from, to); }
+void TDlgCell::AddReplace(const QString& from, const QString& to) {
+  Replaces.emplace_back(from, to);
+}
 void TDlgCell::AddInvReplace(const QString& from, const QString& to) {
   InvReplaces.emplace_back(from, to);
 }
-void TDlgCell::AddItem(const QString& value, const QString& name) { Items.emplace_back(value, name); }
+void TDlgCell::AddItem(const QString& value, const QString& name) {
+  Items.emplace_back(value, name);
+}
 void TDlgCell::AddVarField(const QString& variable, const QString& field) {
   VarFields.emplace_back(variable, field);
 }

@@ -35,8 +35,9 @@ void TDlgCell::ValidateEdit() {
   TDateTime d = 0;
   if (DateHint && IsDateType()) {
     if (orvReps_Lib::ParseDateInput(Text, DefDate, WithDays, false, d)) {
-      DateHintText = orvReps_Lib::LowerCase(FormatDateTime(QStringLiteral("dd.mm.yyyy (mmmm, "), d)) +
-                     orvReps_Lib::WeekDayName(d, true) + QLatin1Char(')');
+      DateHintText =
+          orvReps_Lib::LowerCase(FormatDateTime(QStringLiteral("dd.mm.yyyy (mmmm, "), d)) +
+          orvReps_Lib::WeekDayName(d, true) + QLatin1Char(')');
     } else {
       DateHintText.clear();
     }
@@ -174,9 +175,7 @@ void TDlgCell::RunOnChange() {
             cell->SetItemsEnabled(target, orvReps_Values::IsTrueWord(op.Value), item, false);
           break;
         case woSetEnables:
-        case woSetDisables:
-          cell->SetItemsEnabled(value, op.Op == woSetEnables, -1, false);
-          break;
+        case woSetDisables: cell->SetItemsEnabled(value, op.Op == woSetEnables, -1, false); break;
       }
     }
   }

@@ -86,7 +86,9 @@ int AlignmentWord(const QString& w) {
 
 // ---- Top-level keys ---------------------------------------------------------------------------
 
-void KeyDialogShowing(TRepsRun& run) { R(run).DialogShowing = orvReps_Values::IsTrueWord(Arg(run)); }
+void KeyDialogShowing(TRepsRun& run) {
+  R(run).DialogShowing = orvReps_Values::IsTrueWord(Arg(run));
+}
 
 void KeyDialog(TRepsRun& run) {
   TRF& rf = R(run);
@@ -196,7 +198,8 @@ void KeyShowKind(TRepsRun& run) {
   const QString w = Arg(run);
   static const int key = orvReps_KeyDefs::KeyByPath(QStringLiteral("?.SHOW.KIND"));
   const int k = orvReps_KeyDefs::ArgCodeIndex(key, 0, w);
-  if (Mem(run)) Mem(run)->ShowKind = k >= skShowModal && k <= skOkAndExit ? TDlgShowKind(k) : skShowModal;
+  if (Mem(run))
+    Mem(run)->ShowKind = k >= skShowModal && k <= skOkAndExit ? TDlgShowKind(k) : skShowModal;
 }
 
 // ---- Cell sub-keys ----------------------------------------------------------------------------
@@ -289,9 +292,8 @@ void KeyCellDefHistoryClear(TRepsRun& run) {
 void KeyCellType(TRepsRun& run) {
   const QString w = Word(run);
   static const std::pair<const char*, TFieldType> kTypes[] = {
-      {"DATE", ftDate},     {"DATETIME", ftDateTime}, {"TIME", ftTime},
-      {"FLOAT", ftFloat},   {"INTEGER", ftInteger},   {"BOOLEAN", ftBoolean},
-      {"STRING", ftString}};
+      {"DATE", ftDate},       {"DATETIME", ftDateTime}, {"TIME", ftTime},    {"FLOAT", ftFloat},
+      {"INTEGER", ftInteger}, {"BOOLEAN", ftBoolean},   {"STRING", ftString}};
   TFieldType type = ftFloat;
   bool known = false;
   for (const auto& [name, t] : kTypes)
@@ -408,9 +410,11 @@ void KeyOpenType(TRepsRun& run) {
 }
 void KeyOpenResult(TRepsRun& run) {
   const QString w = Word(run);
-  static const std::pair<const char*, TDlgOpenResult> kResults[] = {
-      {"NAME", orName}, {"NAMEEXT", orNameExt}, {"DIR", orDir},
-      {"DIRNAME", orDirName}, {"FILETEXT", orFileText}};
+  static const std::pair<const char*, TDlgOpenResult> kResults[] = {{"NAME", orName},
+                                                                    {"NAMEEXT", orNameExt},
+                                                                    {"DIR", orDir},
+                                                                    {"DIRNAME", orDirName},
+                                                                    {"FILETEXT", orFileText}};
   TDlgOpenResult r = orDirNameExt;
   for (const auto& [name, v] : kResults)
     if (w == QLatin1String(name)) r = v;
@@ -418,12 +422,12 @@ void KeyOpenResult(TRepsRun& run) {
 }
 void KeyOpenOption(TRepsRun& run) {
   static const char* const kOptions[] = {
-      "ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir", "ofShowHelp",
-      "ofNoValidate", "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist",
-      "ofFileMustExist", "ofCreatePrompt", "ofShareAware", "ofNoReadOnlyReturn",
-      "ofNoTestFileCreate", "ofNoNetworkButton", "ofNoLongNames", "ofOldStyleDialog",
-      "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing", "ofDontAddToRecent",
-      "ofForceShowHidden", "ofViewDetail", "ofAutoPreview"};
+      "ofReadOnly",         "ofOverwritePrompt",    "ofHideReadOnly",        "ofNoChangeDir",
+      "ofShowHelp",         "ofNoValidate",         "ofAllowMultiSelect",    "ofExtensionDifferent",
+      "ofPathMustExist",    "ofFileMustExist",      "ofCreatePrompt",        "ofShareAware",
+      "ofNoReadOnlyReturn", "ofNoTestFileCreate",   "ofNoNetworkButton",     "ofNoLongNames",
+      "ofOldStyleDialog",   "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing",
+      "ofDontAddToRecent",  "ofForceShowHidden",    "ofViewDetail",          "ofAutoPreview"};
   const QString w = QStringLiteral("OF") + Word(run);
   TDlgCell* c = Cell(run);
   if (!c) return;

@@ -47,9 +47,7 @@ void Type(TDlgRep& rep, const QString& var, const QString& text) {
 
 class DialogTest : public RunTest {
  protected:
-  DialogTest() {
-    qputenv("ORV_REGISTRY_FILE", QFile::encodeName(dir.filePath("registry")));
-  }
+  DialogTest() { qputenv("ORV_REGISTRY_FILE", QFile::encodeName(dir.filePath("registry"))); }
   ~DialogTest() override {
     TDlgRep::SetWindowFactory(nullptr);
     qunsetenv("ORV_REGISTRY_FILE");
@@ -104,8 +102,8 @@ TEST_F(DialogTest, KeyWordsFillTheScreen) {
     seen.closed = rf.DlgRep->Closed;
     seen.cells = rf.DlgRep->Cells.Count();
     const TDlgCell& c = rf.DlgRep->Cells.Item(0);
-    seen = {seen.showing, true, seen.closed, seen.cells, c.CapPlace, c.Alignment, c.OpenOptions,
-            c.DataType, c.LookupParams, c.VarName, c.MayValues, c.OpenFile};
+    seen = {seen.showing,  true,       seen.closed,    seen.cells, c.CapPlace,  c.Alignment,
+            c.OpenOptions, c.DataType, c.LookupParams, c.VarName,  c.MayValues, c.OpenFile};
   };
   for (const char* word : {"Off", "no", "0", "\"\"", "maybe"}) {
     ASSERT_TRUE(Run(QStringLiteral("-DIALOGSHOWING %1").arg(word)));
@@ -186,10 +184,10 @@ TEST_F(DialogTest, ConfirmedValuesBecomeVariables) {
 
 // Rules run once when a screen is filled and at every change: SETVAL, enabling, ELSE.
 TEST_F(DialogTest, ChangeRulesSetValuesAndEnabling) {
-  ASSERT_TRUE(Run(
-      "-DIALOG EDIT VAR A DEF 1 ONCHANGE WHEN \"VarVal('A')='1'\" SETVAL B fromrule "
-      "SETENABLE C off WHENELSE SETVAL B other "
-      "-DIALOG EDIT VAR B DEF start -DIALOG CHECKLISTBOX VAR C ITEM x X ITEM y Y SHOW"))
+  ASSERT_TRUE(
+      Run("-DIALOG EDIT VAR A DEF 1 ONCHANGE WHEN \"VarVal('A')='1'\" SETVAL B fromrule "
+          "SETENABLE C off WHENELSE SETVAL B other "
+          "-DIALOG EDIT VAR B DEF start -DIALOG CHECKLISTBOX VAR C ITEM x X ITEM y Y SHOW"))
       << messages.join('|').toStdString();
   EXPECT_EQ(Var("B"), "fromrule");
 
@@ -201,10 +199,10 @@ TEST_F(DialogTest, ChangeRulesSetValuesAndEnabling) {
     b = CellOf(r, "B").Text;
     EXPECT_EQ(r.RunForm.Run().Pars->Defs.LastChanged->Name, "A");
   }});
-  ASSERT_TRUE(Run(
-      "-? EDIT VAR A DEF 1 ONCHANGE WHEN \"VarVal('A')='1'\" SETVAL B fromrule "
-      "SETENABLE C off WHENELSE SETVAL B other SETVAL C * "
-      "EDIT VAR B DEF start CHECKLISTBOX VAR C ITEM x X ITEM y Y SHOW"));
+  ASSERT_TRUE(
+      Run("-? EDIT VAR A DEF 1 ONCHANGE WHEN \"VarVal('A')='1'\" SETVAL B fromrule "
+          "SETENABLE C off WHENELSE SETVAL B other SETVAL C * "
+          "EDIT VAR B DEF start CHECKLISTBOX VAR C ITEM x X ITEM y Y SHOW"));
   EXPECT_TRUE(disabled);
   EXPECT_EQ(b, "other");
   EXPECT_EQ(Var("B"), "other");
@@ -219,9 +217,10 @@ TEST_F(DialogTest, ItemsAreEnabledByListsAndRules) {
     checks = CellOf(r, "P").ItemEnabled;
     radios = CellOf(r, "R").ItemEnabled;
   }});
-  ASSERT_TRUE(Run("-? RADIOGROUP VAR R ITEM a A ITEM b B ITEM c C ENABLES \"a;c\" "
-                  "CHECKLISTBOX ITEM \"1;0;P;\" p ITEM \"1;0;Q;\" q ONCHANGE WHEN \"1=1\" "
-                  "SETENABLE P off SETDISABLES R c SHOW"))
+  ASSERT_TRUE(
+      Run("-? RADIOGROUP VAR R ITEM a A ITEM b B ITEM c C ENABLES \"a;c\" "
+          "CHECKLISTBOX ITEM \"1;0;P;\" p ITEM \"1;0;Q;\" q ONCHANGE WHEN \"1=1\" "
+          "SETENABLE P off SETDISABLES R c SHOW"))
       << messages.join('|').toStdString();
   EXPECT_EQ(radios, (std::vector<bool>{true, false, false}));
   EXPECT_EQ(checks, (std::vector<bool>{false, true}));
@@ -253,12 +252,12 @@ TEST_F(DialogTest, BackRestoresRememberedValues) {
         note(r, "B2");
         EXPECT_TRUE(r.PressButton(buttBack));
       },
-      [&](TDlgRep& r) { note(r, "A"); },
-      [&](TDlgRep& r) { note(r, "B"); },  // forwards again
+      [&](TDlgRep& r) { note(r, "A"); }, [&](TDlgRep& r) { note(r, "B"); },  // forwards again
   });
-  ASSERT_TRUE(Run("-LET N 0 -? EDIT VAR A DEF a1 SHOW "
-                  "-? EDIT VAR B DEF b1 RESTOREVAL ONLYFORWARD EDIT VAR B2 DEF c1 SHOW "
-                  "-? EDIT VAR C DEF c SHOW LAST"))
+  ASSERT_TRUE(
+      Run("-LET N 0 -? EDIT VAR A DEF a1 SHOW "
+          "-? EDIT VAR B DEF b1 RESTOREVAL ONLYFORWARD EDIT VAR B2 DEF c1 SHOW "
+          "-? EDIT VAR C DEF c SHOW LAST"))
       << messages.join('|').toStdString();
   EXPECT_EQ(seen, QStringList({"B=b1", "B2=x", "A=a2", "B=b1"}));
   EXPECT_EQ(Shown(), 7u);
@@ -350,8 +349,8 @@ TEST_F(DialogTest, ExitStopsTheRunWithoutAssigning) {
 // Remembered values: written when a screen is left while screens are shown, read for the
 // start value next time, kept apart per report file; DEFHISTORYCLEAR forgets them.
 TEST_F(DialogTest, RememberedValues) {
-  const QString wizard = Included(
-      "-? EDIT VAR P DEF p0 DEFHISTORY yes EDIT VAR Q DEF q0 DEFHISTORY yes SHOW");
+  const QString wizard =
+      Included("-? EDIT VAR P DEF p0 DEFHISTORY yes EDIT VAR Q DEF q0 DEFHISTORY yes SHOW");
   QString startP, startQ;
   auto user = [&](const char* p) {
     return [&, p](TDlgRep& r) {
@@ -387,7 +386,8 @@ TEST_F(DialogTest, RememberedValues) {
   ASSERT_TRUE(Run(wizard));
   EXPECT_EQ(startP, "p1");
   EXPECT_EQ(startQ, "q0");
-  EXPECT_TRUE(messages.join('|').contains("Запомненное значение пропущено")) << messages.join('|').toStdString();
+  EXPECT_TRUE(messages.join('|').contains("Запомненное значение пропущено"))
+      << messages.join('|').toStdString();
 
   // The script text given to the run has no report id: nothing is remembered from it.
   Interactive({[](TDlgRep& r) { Type(r, "Z", "typed"); }});
@@ -396,8 +396,8 @@ TEST_F(DialogTest, RememberedValues) {
   ASSERT_TRUE(Run("-? EDIT VAR Z DEF z0 DEFHISTORY yes SHOW"));
   EXPECT_EQ(Var("Z"), "z0");
 
-  const QString cleared = Included(
-      "-? EDIT VAR P DEF p0 DEFHISTORY yes DEFHISTORYCLEAR cell SHOW", "wizard.rep");
+  const QString cleared =
+      Included("-? EDIT VAR P DEF p0 DEFHISTORY yes DEFHISTORYCLEAR cell SHOW", "wizard.rep");
   Interactive({user(nullptr)});
   ASSERT_TRUE(Run(cleared));
   EXPECT_EQ(startP, "p0");
