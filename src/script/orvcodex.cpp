@@ -115,7 +115,7 @@ template <class Make>
 
 // Whether the comparison with the Holds bits holds for x and y.
 [[gnu::always_inline]] inline bool IntegerHolds(quint8 holds, qint64 x, qint64 y) {
-  return ((holds >> ((x > y) - (x < y) + 1)) & 1) != 0;
+  return ((holds >> ((x >= y) + (x > y))) & 1) != 0;
 }
 
 // r := a op b on two Integers; false when the step has no inline path for them. r may be
@@ -274,10 +274,13 @@ class TCellArena {
 
   // Gives back the cells last taken; what they own is released now.
   void Give(Variant* cells, int count) {
-    bool owning = false;  // mostly none: one test for all of them
-    for (int i = 0; i < count; ++i) owning |= !OwnsNothing(cells[i]);
-    if (owning) [[unlikely]]
-      for (int i = 0; i < count; ++i) cells[i] = Variant();
+    // Mostly none own anything: the type codes of texts and arrays have bits that no other
+    // code below varString has, except varOleStr's bit 3, which a few others share.
+    unsigned bits = 0;
+    for (int i = 0; i < count; ++i) bits |= cells[i].VType();
+    if ((bits & ~unsigned(varString - 1 - varOleStr)) != 0) [[unlikely]]
+      for (int i = 0; i < count; ++i)
+        if (!OwnsNothing(cells[i])) cells[i] = Variant();
     used_ -= count;
     if (used_ == 0 && current_ > 0) Select(current_ - 1);
   }
