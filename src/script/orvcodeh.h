@@ -517,8 +517,12 @@ class TRootCls : public TCls, public IClsRoot {
   void TableRemove(const QString& name, TCls* cls);
   std::vector<TCls*> TableClasses() const;
   // False when no class of the table can be the site class of instance (see SiteName): a
-  // quick test before the site class is looked up by name.
-  bool MayHaveSiteCls(const TComponent* instance) const;
+  // quick test before the site class is looked up by name. A site class names its instance's
+  // handle: an object without one has none (and is not given one by asking).
+  bool MayHaveSiteCls(const TComponent* instance) const {
+    return !siteHandles_.empty() && instance->HasObjectHandle() &&
+           siteHandles_.count(instance->ObjectHandle()) != 0;
+  }
   bool HasSiteClasses() const { return !siteHandles_.empty(); }
 
   // The event-type class of a method type, made on first need.

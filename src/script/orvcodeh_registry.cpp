@@ -126,10 +126,6 @@ void TRootCls::TableRemove(const QString& name, TCls* cls) {
   orvcodeh::SymbolsChanged(cls);
 }
 
-bool TRootCls::MayHaveSiteCls(const TComponent* instance) const {
-  return !siteHandles_.empty() && siteHandles_.count(instance->ObjectHandle()) != 0;
-}
-
 std::vector<TCls*> TRootCls::TableClasses() const {
   std::vector<TCls*> list;
   list.reserve(table_.size());

@@ -62,6 +62,8 @@ class TObject {
   // The handle of this object, registered in the live table on first use. Handles start
   // far above the range of ordinary integers and are never reused.
   qint64 ObjectHandle() const;
+  // Whether ObjectHandle has been asked for (nothing can know a handle not yet given).
+  bool HasObjectHandle() const { return handle_ != 0; }
   // The live object with that handle, or nullptr (0, unknown, or already destroyed).
   static TObject* FromHandle(qint64 handle);
   // True when the handle belongs to a live object.
