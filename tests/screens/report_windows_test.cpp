@@ -128,6 +128,22 @@ TEST_F(ReportWindows, ClosingTheWindowDuringARunBreaksItAtTheNextKey) {
   EXPECT_EQ(orvrepsrunf::LastRunForm(), nullptr);
 }
 
+// STOP waits for the window to be closed, not for a key, and a close there does not break.
+TEST_F(ReportWindows, StopWaitsForTheCloseAndTheRunGoesOn) {
+  int waits = 0;
+  orvrepsrunf::SetWaitDriver([&](TRepsRunForm* f) {
+    ++waits;
+    PressKey(f);
+    QTimer::singleShot(100, [h = f->ObjectHandle()] {
+      if (auto* form = dynamic_cast<TRepsRunForm*>(TObject::FromHandle(h))) form->Close();
+    });
+  });
+  EXPECT_TRUE(orvReps_Run::RunReps(S("-MES \"Раз\" -STOP -MES \"Два\"")));
+  EXPECT_EQ(waits, 1);
+  ASSERT_NE(orvrepsrunf::LastRunForm(), nullptr);
+  EXPECT_TRUE(orvrepsrunf::LastRunForm()->reMes->Lines()->Text().contains(S("Два")));
+}
+
 TEST_F(ReportWindows, TheStopButtonEndsTheStatementOnTheServer) {
   Watcher watcher;
   const QString sleeping = QStringLiteral(
