@@ -463,7 +463,7 @@ void AddEmptyGroupRows(TRF& rf, int count) {
     orvReps_Marks::ApplyMarks(rf);
     rf.DecideRowVisibility();
     orvReps_Packs::FlushRowPacks(rf, true);
-    if (p.RowSpansUsed && p.RowVisible) orvReps_Span::UpdateRowSpanTexts(rf);
+    if (p.RowSpansUsed && p.RowExists) orvReps_Span::UpdateRowSpanTexts(rf);
     if (p.RowVisible && p.AutoWidthUsed) CollectAutoWidthSamples(rf);
     rf.AddRowToTotals();
   }
@@ -531,7 +531,7 @@ void PreviewLoop(TRF& rf) {
     rf.DecideRowVisibility();
     if (p.CalcStage1Used) rf.CalcStageColumns(1);
     orvReps_Packs::FlushRowPacks(rf, false);
-    if (p.RowSpansUsed && p.RowVisible) orvReps_Span::UpdateRowSpanTexts(rf);
+    if (p.RowSpansUsed && p.RowExists) orvReps_Span::UpdateRowSpanTexts(rf);
     if (p.RowVisible && p.AutoWidthUsed) CollectAutoWidthSamples(rf);
     if (p.TotalsWanted) rf.AddRowToTotals();
     orvReps_Progress::CountRecord(rf);

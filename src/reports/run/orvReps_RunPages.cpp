@@ -570,8 +570,9 @@ void TReportSteps::WriteBodyRow(TRF& rf) {
   TPartOut& po = Part(rf);
   if (!p.RowExists) return;
   const bool hidden = PropRepType(rf.Out().RepType).CanHideRows && !p.RowVisible;
-  // The preview recorded the spans over the visible rows.
-  const bool spans = p.RowSpansUsed && p.RowVisible;
+  // A row written hidden (or shown where the output cannot hide rows) is a row of the table
+  // all the same: the spans cover it, as the preview counted them.
+  const bool spans = p.RowSpansUsed;
   if (spans) orvReps_Span::PrepareRowSpanCells(rf);
   orvReps_DocWriters::WriteBodyRow(po.Doc, hidden);
   if (spans) orvReps_Span::AdvanceRowSpans(rf);

@@ -139,6 +139,19 @@ TEST_F(SpanReport, SpansEndAtANewSheet) {
       << pages.toStdString();
 }
 
+// A row that a mark hides is still a row of the table (hidden in spreadsheets, shown where
+// the output cannot hide rows): the spans cover it and the cells below keep their columns.
+TEST_F(SpanReport, SpansCoverHiddenRows) {
+  const QString keys = QString::fromUtf8(kTowns) + QStringLiteral(
+      "-ROWSPAN \"REGION,TOWN\" Span -MARK \"ColVal('SUM')\" CASE 20 * ROW Hide ");
+  const QString html = FromAnsi(BuildWellFormed(QStringLiteral("HTML"), keys));
+  EXPECT_EQ(Count(html, QStringLiteral("RowSpan=3>Архангельск")), 1) << html.toStdString();
+  EXPECT_EQ(Count(html, QStringLiteral("RowSpan=4>Север")), 1);
+  const QString sheet = FromAnsi(BuildWellFormed(QStringLiteral("HEXCEL"), keys));
+  EXPECT_EQ(Count(sheet, QStringLiteral("RowSpan=3>Архангельск")), 1) << sheet.toStdString();
+  EXPECT_EQ(Count(sheet, QStringLiteral("<tr style='display:none;'>")), 1);
+}
+
 TEST_F(SpanReport, UnionsByNameNumberAndSpecialField) {
   const auto head = [this](const QString& keys) {
     return FromAnsi(
