@@ -106,9 +106,9 @@ qint32 ParseNumRef(const QString& ref);
 
 // The unions a head places, in the order given: a union repeated over cross-tab cases
 // stands for its copies.
-template <class F>
-void ForEachPlacedUnion(const std::vector<TUnionCol>& unions, F f) {
-  for (const TUnionCol& u : unions) {
+template <class Unions, class F>
+void ForEachPlacedUnion(Unions& unions, F f) {
+  for (auto& u : unions) {
     if (u.CaseLevel < 0) {
       f(u);
       continue;

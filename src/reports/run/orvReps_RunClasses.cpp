@@ -142,6 +142,7 @@ void TReportPart::ResetSettings() {
   HasGlobalMarks = HasGlobalLevelMarks = false;
   BodyMarkLevel = -1;
   UnionCols.clear();
+  UnionRaisedTops.clear();
   HasNumUnions = false;
   RowExists = BodyRowsWritten = true;
   RowAction = 0;

@@ -306,6 +306,9 @@ class TReportPart {
 
   // COLSPAN: the part's column unions; some are given by column number.
   std::vector<TUnionCol> UnionCols;
+  // HTML: head properties whose top line a union above took over, with the width they had,
+  // so that each laying out of the heads starts from the columns' own lines.
+  std::vector<std::pair<TCellProp*, qint16>> UnionRaisedTops;
   bool HasNumUnions = false;
 
   // Clears what belongs to one report.

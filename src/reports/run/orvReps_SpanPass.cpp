@@ -181,7 +181,38 @@ void PrepareUnionCellProps(TRF& rf, TUnionCol& u) {
   if (rf.Out().RepType == rtHTML) {
     // Collapsed borders: the cell to the left and the heads below draw the shared lines.
     if (before) e.BorderWidths[0] = 0;
-    e.BorderWidths[3] = 0;
+  }
+}
+
+// HTML collapses borders: a union's bottom line is drawn as the top line of what lies below
+// it over each of its columns, the next union placed there or else the column's own head.
+void MoveBottomDown(TReportPart& p, const std::vector<TUnionCol*>& placed, size_t i) {
+  TUnionCol& u = *placed[i];
+  const auto width = u.EffProps.BorderWidths[3];
+  u.EffProps.BorderWidths[3] = 0;
+  const auto raise = [width](TCellProp& props) {
+    props.BorderWidths[1] = qMax(props.BorderWidths[1], width);
+  };
+  const auto raiseHead = [&p, width](TCellProp& props) {
+    if (props.BorderWidths[1] >= width) return;
+    p.UnionRaisedTops.emplace_back(&props, props.BorderWidths[1]);
+    props.BorderWidths[1] = width;
+  };
+  const int from = p.Cols.IndexOf(u.FirstCol), to = p.Cols.IndexOf(u.LastCol);
+  for (int k = qMax(from, 0); k <= to; ++k) {
+    TUnionCol* below = nullptr;
+    for (size_t j = i + 1; j < placed.size() && !below; ++j) {
+      const TUnionCol& b = *placed[j];
+      if (b.Valid && p.Cols.IndexOf(b.FirstCol) <= k && k <= p.Cols.IndexOf(b.LastCol))
+        below = placed[j];
+    }
+    if (below) {
+      raise(below->EffProps);
+      continue;
+    }
+    TCol& c = p.Cols.GetItem(k);
+    raiseHead(c.HeadProps);
+    for (TCellProp& level : c.LevelHeadProps) raiseHead(level);
   }
 }
 
@@ -271,6 +302,7 @@ qint32 MaxSheetLines(TRF& rf) {
 
 void ResolveUnionCols(TRF& rf) {
   TReportPart& p = *rf.CurPart;
+  p.UnionRaisedTops.clear();  // the columns are new
   for (TUnionCol& u : p.UnionCols) {
     u.CaseLevel = -1;
     u.CaseCount = 0;
@@ -284,6 +316,9 @@ void ResolveUnionCols(TRF& rf) {
 
 void RefreshUnions(TRF& rf) {
   TReportPart& p = *rf.CurPart;
+  for (auto it = p.UnionRaisedTops.rbegin(); it != p.UnionRaisedTops.rend(); ++it)
+    it->first->BorderWidths[1] = it->second;
+  p.UnionRaisedTops.clear();
   for (TUnionCol& u : p.UnionCols) {
     Resolve(rf, u, false);
     if (u.CaseLevel >= 0)
@@ -291,12 +326,15 @@ void RefreshUnions(TRF& rf) {
     else
       u.CellText = UnionText(rf, u);
   }
-  for (auto it = p.UnionCols.rbegin(); it != p.UnionCols.rend(); ++it) {
-    if (it->Valid) PrepareUnionCellProps(rf, *it);
-    int k = 0;
-    for (auto c = it->CaseCopies.begin(); c != it->CaseCopies.end() && k < it->CaseCount; ++c, ++k)
-      if (c->Valid) PrepareUnionCellProps(rf, *c);
-  }
+  // The unions as the heads place them, prepared from the last to the first.
+  std::vector<TUnionCol*> placed;
+  orvReps_Span::ForEachPlacedUnion(p.UnionCols, [&placed](TUnionCol& u) { placed.push_back(&u); });
+  for (size_t i = placed.size(); i-- > 0;)
+    if (placed[i]->Valid) PrepareUnionCellProps(rf, *placed[i]);
+  // Once every union stands on the heads' own lines.
+  if (rf.Out().RepType == rtHTML)
+    for (size_t i = placed.size(); i-- > 0;)
+      if (placed[i]->Valid) MoveBottomDown(p, placed, i);
 }
 
 void DistributeRowSpans(TRF& rf) {

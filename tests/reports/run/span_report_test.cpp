@@ -209,6 +209,28 @@ TEST_F(SpanReport, UnionsOverCrossTabCases) {
   EXPECT_EQ(Count(declared, QStringLiteral("ColSpan=2>Месяц&nbsp;2")), 1);
 }
 
+// HTML draws each shared line once: a union's bottom line becomes the top line of the heads
+// below it (or of the next union there), heads outside it keep their own.
+TEST_F(SpanReport, HtmlUnionBottomLinesMoveDown) {
+  const QString html = FromAnsi(BuildWellFormed(
+      QStringLiteral("HTML"),
+      QString::fromUtf8(kTowns) + QStringLiteral("-HEAD -COLSPAN \"TOWN,SUM\" Всё "
+                                                 "-COLSPAN \"TOWN,SHOP\" Где BORDER 3 BOTTOM")));
+  const auto css = [&html](const QString& text) {
+    const QRegularExpression cell(QStringLiteral("<td class=(\\w+)[^>]*>") + text + QStringLiteral("(?=<|\r)"));
+    const QString cls = cell.match(html).captured(1);
+    return QRegularExpression(QLatin1Char('.') + cls + QStringLiteral("\\{([^}]*)\\}")).match(html).captured(1);
+  };
+  const auto side = [](const QString& rule, const char* name) {
+    return QRegularExpression(QStringLiteral("border-%1:([^;]*)").arg(QLatin1String(name))).match(rule).captured(1);
+  };
+  EXPECT_EQ(side(css(QStringLiteral("Где")), "bottom"), QStringLiteral("none")) << html.toStdString();
+  EXPECT_EQ(side(css(QStringLiteral("TOWN")), "top"), QStringLiteral("solid Black 3PT"));
+  EXPECT_EQ(side(css(QStringLiteral("SHOP")), "top"), QStringLiteral("solid Black 3PT"));
+  EXPECT_EQ(side(css(QStringLiteral("SUM")), "top"), QStringLiteral("solid Black 0.5PT"));
+  EXPECT_EQ(side(css(QStringLiteral("Всё")), "top"), QStringLiteral("solid Black 0.5PT"));
+}
+
 TEST_F(SpanReport, BadUnionsStopWithTheirLine) {
   for (const char* keys : {"-COLSPAN \"Num:2,Num:9\" X", "-COLSPAN \"SUM,TOWN\" X"}) {
     SCOPED_TRACE(keys);
