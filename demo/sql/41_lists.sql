@@ -236,8 +236,10 @@ SELECT pg_temp.l('фп_отчеты', 'Отчёты', 'NULL, :BASEID, NULL, NULL
 
 -- Metadata
 SELECT pg_temp.l('фп_списки', 'Списки', ':ROOTID, :FILTER, :ORDER',
-  '"ROOTID" varchar(60), "NAME" varchar(200), "OBJECTNAME" varchar(255), "ALIASID" varchar(40), "PRIMARYFIELDS" varchar(100)',
-  $b$SELECT rootid, name, objectname, aliasid, primaryfields FROM setup_lists$b$, 'ROOTID', 'rootid');
+  '"ROOTID" varchar(60), "NAME" varchar(200), "OBJECTNAME" varchar(255), "ALIASID" varchar(40), "PRIMARYFIELDS" varchar(100), '
+  '"INSERTSQL" text, "MODIFYSQL" text, "DELETESQL" text',
+  $b$SELECT rootid, name, objectname, aliasid, primaryfields, insertsql, modifysql, deletesql
+     FROM setup_lists$b$, 'ROOTID', 'rootid');
 UPDATE list_defs SET keyparam = 'rootid' WHERE listid = 'фп_списки';
 SELECT pg_temp.l('рп_списки', 'Списки для отчётов', ':ROOTID, :FILTER, :ORDER',
   '"ROOTID" varchar(60), "NAME" varchar(200), "OBJECTNAME" varchar(255), "ALIASID" varchar(40), "PRIMARYFIELDS" varchar(100)',

@@ -17,6 +17,7 @@
 #include "db/orvdbintf.h"
 #include "platform/data/datasource.h"
 
+#include <functional>
 #include <vector>
 
 class TDataSet;
@@ -496,6 +497,9 @@ class TOrvDBRecordGrid : public TOrvCustomDBGrid {
   void Scroll(int distance) override;
   void KeyDown(quint16& key, TShiftState shift) override;
   void ScrollAction(int bar, int code, int pos) override;
+  // Over a parameter tag (":12") in the SQL texts of a record of the lists of lists: what
+  // the tag stands for, from the list parameter hint.
+  void GetCellHint(QString& text, int x, int y) override;
 
  private:
   int firstColWidth_ = 0;
@@ -580,6 +584,19 @@ std::vector<std::pair<QString, bool>> OrderItems(const QString& order);
 // An order text as the dataset's index field names ("A DESC;B") and back.
 QString OrderToIndexNames(const QString& order);
 QString IndexNamesToOrder(const QString& names);
+// What a numeric tag in an SQL text of a list stands for: (the SQL field, the list record's
+// ROOTID, the tag, the parameter's position in its statement); empty for no hint.
+using TListParamHint = std::function<QString(TField*, const QString&, int, int)>;
+// Installs the hint the record grid asks (nullptr: none).
+void SetListParamHint(TListParamHint hint);
+// The tag at a character of an SQL text: the number after the nearest ":" at or before the
+// character (not the text's first one; "-" after ":" makes it negative), and 1 + the commas
+// between the preceding ";" (or the text's start) and that ":". Tag 0: none.
+struct TTagAt {
+  int Tag = 0;
+  int Position = 0;
+};
+TTagAt TagAt(const QString& text, int index);
 // Whether a field type is numeric (clipboard, red negatives).
 bool IsNumericField(const TField* field);
 }  // namespace orvdbgrid

@@ -9,6 +9,59 @@
 
 #include <algorithm>
 
+namespace {
+
+orvdbgrid::TListParamHint& ParamHint() {
+  static orvdbgrid::TListParamHint hint;
+  return hint;
+}
+
+// The last hint computed, for the process: the same tag of the same list record's same SQL
+// field answers from here (the field counts: each statement has its own procedure).
+struct THintCache {
+  QString RootID, Field, Text;
+  int Tag = 0;
+};
+THintCache& HintCache() {
+  static THintCache cache;
+  return cache;
+}
+
+bool IsSqlField(const QString& name) {
+  const QString n = name.toUpper();
+  return n == QLatin1String("INSERTSQL") || n == QLatin1String("MODIFYSQL") ||
+         n == QLatin1String("DELETESQL");
+}
+
+}  // namespace
+
+namespace orvdbgrid {
+
+void SetListParamHint(TListParamHint hint) {
+  ParamHint() = std::move(hint);
+  HintCache() = THintCache{};
+}
+
+TTagAt TagAt(const QString& text, int index) {
+  TTagAt out;
+  if (index < 0 || index >= text.size()) return out;
+  const int colon = int(text.lastIndexOf(QLatin1Char(':'), index));
+  if (colon < 1) return out;
+  int i = colon + 1;
+  const bool negative = i < text.size() && text[i] == QLatin1Char('-');
+  if (negative) ++i;
+  qint64 value = 0;
+  for (int n = 0; i < text.size() && n < 100 && text[i].isDigit(); ++i, ++n)
+    value = std::min<qint64>(value * 10 + text[i].digitValue(), 2147483647);
+  if (value == 0) return out;
+  out.Tag = int(negative ? -value : value);
+  const int start = int(text.lastIndexOf(QLatin1Char(';'), colon)) + 1;
+  out.Position = 1 + int(text.mid(start, colon - start).count(QLatin1Char(',')));
+  return out;
+}
+
+}  // namespace orvdbgrid
+
 ORV_DESCRIBE(TOrvDBRecordGrid) {
   c.Prop("FirstColWidth", &TOrvDBRecordGrid::FirstColWidth, &TOrvDBRecordGrid::SetFirstColWidth);
   c.Prop("SecondColWidth", &TOrvDBRecordGrid::SecondColWidth,
@@ -235,4 +288,49 @@ void TOrvObjGrid::SetGridOptions(TGridOptions v) {
   if (v == GridOptions()) return;
   SetOptions(FromGridOptions(v));
   SetFirstColWidth(FirstColWidth());  // sets or clears the titles again
+}
+
+void TOrvDBRecordGrid::GetCellHint(QString& text, int x, int y) {
+  text.clear();
+  TDataSet* ds = DataSet();
+  TListDesc* list = ds != nullptr ? orvdblists::ObjListDesc(ds) : nullptr;
+  const QString listId = list != nullptr ? list->GetListID() : QString();
+  if (!ParamHint() || (listId != QStringLiteral("фп_списки") && listId != QStringLiteral("рп_списки"))) {
+    TOrvCustomDBGrid::GetCellHint(text, x, y);
+    return;
+  }
+  const TGridCoord cell = MouseCoord(x, y);
+  if (cell.Y < 0) return;
+  TOrvDBVector* column = Column(GridToVector(cell.Y));
+  TField* field = column != nullptr ? column->Field() : nullptr;
+  if (field == nullptr || !IsSqlField(field->FieldName())) return;
+  const QString sql = field->AsString();
+  const int offset = x - ColWidths(0);
+  TCanvas* canvas = MeasureCanvas();
+  TFont saved;
+  saved.Assign(canvas->Font());
+  canvas->Font()->Assign(Format()->Font());
+  const bool inside = !sql.isEmpty() && offset > 0 && offset < canvas->TextWidth(sql) + 4;
+  // The character under the mouse: the shortest beginning of the text as wide as the offset.
+  int lo = 1, hi = int(sql.size());
+  while (inside && lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (canvas->TextWidth(sql.left(mid)) >= offset)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  canvas->Font()->Assign(&saved);
+  if (!inside) return;
+  const orvdbgrid::TTagAt tag = orvdbgrid::TagAt(sql, lo - 1);
+  if (tag.Tag == 0) return;
+  const QString rootId = ds->FieldByName(QStringLiteral("ROOTID"))->AsString();
+  THintCache& cache = HintCache();
+  if (cache.RootID == rootId && cache.Tag == tag.Tag && cache.Field == field->FieldName()) {
+    text = cache.Text;
+    return;
+  }
+  cache = THintCache{rootId, field->FieldName(), QString(), tag.Tag};
+  text = ParamHint()(field, rootId, tag.Tag, tag.Position);
+  if (!text.isEmpty()) cache.Text = text;
 }

@@ -5,6 +5,10 @@
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"
+#include "db/orvdatasource.h"
+#include "db/orvzeossplist.h"
+
+#include <QtGui/QFontMetrics>
 
 namespace {
 
@@ -109,6 +113,74 @@ TEST(ObjGridOptions, TheBaseGridsOptionsTranslate) {
   EXPECT_FALSE(grid->Options().Contains(dgIndicator)) << "the question drops the indicator";
   grid->SetConfirmDelete(false);
   EXPECT_FALSE(grid->Options().Contains(dgConfirmDelete));
+}
+
+// Over a parameter tag in the SQL texts of a list of lists, the record card asks what the tag
+// stands for: once per tag, record and statement; other lists keep their field hints.
+TEST(RecordGridTags, TheTagUnderACharacterAndItsPlaceInTheStatement) {
+  struct Case {
+    const char* sql;
+    int index;
+    int tag, position;
+  } cases[] = {
+      {"EXEC sp_x :1, :12", 16, 12, 2},
+      {"EXEC sp_x :1, :12", 11, 1, 1},
+      {"EXEC sp_x :1, :12", 5, 0, 0},          // no ":" before
+      {"EXEC a :1; EXEC b :7, :-3", 24, -3, 2},  // counted from the ";"
+      {"EXEC sp_x :NAME", 12, 0, 0},            // a name, not a tag
+      {":5", 1, 0, 0},                          // the text's first character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const orvdbgrid::TTagAt t = orvdbgrid::TagAt(QString::fromUtf8(c.sql), c.index);
+    EXPECT_EQ(t.Tag, c.tag);
+    EXPECT_EQ(t.Position, c.position);
+  }
+}
+
+using RecordGridHints = dbgridtest::DemoList;
+
+TEST_F(RecordGridHints, ATagInAListsSqlIsAskedOncePerRecordAndStatement) {
+  Open(QStringLiteral("фп_списки"));
+  auto* card = dbgridtest::GridOver<TOrvDBRecGrid>(owner.get(), source);
+  card->SetFirstColWidth(120);
+  ASSERT_TRUE(list->Locate("ROOTID", Variant(QStringLiteral("справочник_товары")), {}));
+  const QString sql = QStringLiteral("EXEC sp_x :1, :12");
+  list->Edit();
+  list->FieldByName("INSERTSQL")->SetAsString(sql);
+  list->FieldByName("MODIFYSQL")->SetAsString(sql);
+  QStringList asked;
+  orvdbgrid::SetListParamHint([&](TField* f, const QString& root, int tag, int position) {
+    asked << QStringLiteral("%1 %2 %3 %4").arg(f->FieldName(), root).arg(tag).arg(position);
+    return QStringLiteral("Поле %1").arg(tag);
+  });
+  const QFontMetrics fm(card->Format()->Font()->ToQFont());
+  const auto hint = [&](const char* field, int index) {
+    int row = -1;
+    for (int i = 0; i < card->Columns()->Count(); ++i)
+      if (card->Column(i)->FieldName() == field) row = card->VectorToGrid(i);
+    const TRect r = card->CellRect(1, row);
+    const int x = card->ColWidths(0) + (fm.horizontalAdvance(sql.left(index)) +
+                                        fm.horizontalAdvance(sql.left(index + 1))) / 2;
+    QString text;
+    card->GetCellHint(text, x, (r.Top + r.Bottom) / 2);
+    return text;
+  };
+  EXPECT_EQ(hint("INSERTSQL", 16), "Поле 12");
+  EXPECT_EQ(hint("INSERTSQL", 15), "Поле 12") << "the same tag: from the cache";
+  EXPECT_EQ(hint("INSERTSQL", 5), "") << "no tag under the mouse";
+  EXPECT_EQ(hint("MODIFYSQL", 16), "Поле 12");
+  EXPECT_EQ(asked, (QStringList{"INSERTSQL справочник_товары 12 2",
+                                "MODIFYSQL справочник_товары 12 2"}))
+      << "another statement asks again";
+  list->Cancel();
+  // Another list's card keeps the hints of its fields' descriptions.
+  Open(QStringLiteral("справочник_товары"));
+  auto* goods = dbgridtest::GridOver<TOrvDBRecGrid>(owner.get(), source);
+  QString text;
+  goods->GetCellHint(text, goods->ColWidths(0) + 5, goods->CellRect(1, 1).Top + 2);
+  EXPECT_EQ(asked.size(), 2);
+  orvdbgrid::SetListParamHint(nullptr);
 }
 
 }  // namespace
