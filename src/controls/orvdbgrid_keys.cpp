@@ -438,10 +438,9 @@ void TOrvCustomDBGrid::KeyUp(quint16& key, TShiftState shift) {
 void TOrvCustomDBGrid::DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   keyLocateText_.clear();
   if (!acquireFocus_ || !Enabled()) return;
-  if (button == mbLeft && shift.Contains(ssDouble)) {
-    DblClick();
-    return;
-  }
+  // A double click: the control layer has run the double-click handling already (it does for
+  // every control before the press), so running it here again would run it twice.
+  if (button == mbLeft && shift.Contains(ssDouble)) return;
   const TGridCoord cell = MouseCoord(x, y);
   const TGridCoord logical = cell.X >= 0 ? GridToLogical(cell.X, cell.Y) : TGridCoord{-1, -1};
   const bool inData = logical.X >= 0 && logical.Y >= 0;

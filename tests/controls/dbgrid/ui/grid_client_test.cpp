@@ -41,6 +41,11 @@ QString Observe(const QString& sql) {
   return v;
 }
 
+struct TDoubleClicks : TObject {
+  int Count = 0;
+  void Notify(TObject*) { ++Count; }
+};
+
 class GridInClient : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -297,6 +302,20 @@ TEST_F(GridInClient, ClicksWheelTitlesAndColumnDrags) {
   Wheel(120);
   Wheel(120);
   EXPECT_EQ(ds->RecNo(), 2);
+  // A double click runs the grid's double-click handling (the frame's opens the record).
+  TDoubleClicks probe;
+  grid->OnDblClick.Bind<&TDoubleClicks::Notify>(&probe);
+  // What a real double click delivers: a press and release, then the double-click press.
+  Click(Cell(1, 5));
+  const QPointF at = Cell(1, 5);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, at, area->viewport()->mapToGlobal(at),
+                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(area->viewport(), &dbl);
+  QTest::mouseRelease(area->viewport(), Qt::LeftButton, Qt::NoModifier, Cell(1, 5));
+  client.Drain();
+  EXPECT_EQ(probe.Count, 1);
+  EXPECT_EQ(ds->RecNo(), 5) << "its first press made the record current";
+  grid->OnDblClick = TNotifyEvent();
 
   // Selection by Ctrl+click and select-all with multi-selection on.
   grid->SetOptions(grid->Options() + TOrvDBGridOptions{dgMultiSelect});
@@ -344,6 +363,34 @@ TEST_F(GridInClient, ClicksWheelTitlesAndColumnDrags) {
   client.SavePng(png);
   if (!qEnvironmentVariableIsEmpty("GRID_PNG")) client.SavePng(qEnvironmentVariable("GRID_PNG"));
   EXPECT_FALSE(QImage(png).isNull());
+}
+
+TEST_F(GridInClient, F9ReadsTheListAgainOnTheSameRecordButNotWhileEditing) {
+  ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(-7001), {}));
+  client.Drain();
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Up);
+  const int recNo = ds->RecNo();
+  // Another session renames the record: the list shows it after F9, on the same record.
+  Observe("UPDATE goods SET name = 'Проба клавиш 0 (другой сеанс)' WHERE id = -7001 RETURNING id");
+  EXPECT_EQ(Name(), "Проба клавиш 0");
+  Key(Qt::Key_F9);
+  EXPECT_EQ(Id(), -7001);
+  EXPECT_EQ(Name(), "Проба клавиш 0 (другой сеанс)");
+  EXPECT_EQ(ds->RecNo(), recNo);
+  // While the record is edited F9 does nothing: the typing stays.
+  grid->SetReadOnlyFields(QString());
+  Key(Qt::Key_Home);
+  Key(Qt::Key_F2);
+  Editor()->selectAll();
+  Type(QStringLiteral("Проба клавиш 3"));
+  Key(Qt::Key_F9);
+  EXPECT_EQ(ds->State(), dsEdit);
+  EXPECT_EQ(Editor()->text(), "Проба клавиш 3");
+  Key(Qt::Key_Escape);
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(Observe("SELECT name FROM goods WHERE id = -7001"), "Проба клавиш 0 (другой сеанс)");
+  EXPECT_EQ(client.BoxTexts(), QStringList());
 }
 
 }  // namespace
