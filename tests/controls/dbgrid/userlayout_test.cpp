@@ -85,6 +85,16 @@ TEST_F(GridUserLayout, EachUserKeepsTheirOwnLayoutOfTheList) {
   const int charWidth = grid->Column(Place("NAME"))->Width() / grid->ColumnCharacters(Place("NAME"));
   EXPECT_NEAR(grid->Column(Place("NAME"))->Width(), 333, charWidth) << "kept in characters";
 
+  // sklad stores a layout of its own: each of them sees their own.
+  ColumnsAs("sklad");
+  grid->MoveColumn(grid->VectorToGrid(Place("UNITNAME")), grid->VectorToGrid(Place("UNITID")));
+  ASSERT_TRUE(grid->SaveSetup());
+  const QStringList sklad = Columns();
+  EXPECT_EQ(sklad.indexOf("UNITNAME") + 1, sklad.indexOf("UNITID"));
+  EXPECT_EQ(ColumnsAs("buh"), moved);
+  EXPECT_EQ(ColumnsAs("sklad"), sklad);
+  ColumnsAs("buh");
+
   // Saving again changes the same setup.
   const int id = grid->View()->SetupID;
   grid->MoveColumn(grid->VectorToGrid(Place("NAME")), grid->VectorToGrid(0));
@@ -92,7 +102,7 @@ TEST_F(GridUserLayout, EachUserKeepsTheirOwnLayoutOfTheList) {
   EXPECT_EQ(grid->View()->SetupID, id);
   EXPECT_TRUE(Stored(2).startsWith("NAME/1 ")) << Stored(2).toStdString();
   EXPECT_EQ(dbgridtest::Scalar(*observer, "SELECT count(*) FROM gridsetups WHERE rootid = "
-                                          "'справочник_товары'"),
+                                          "'справочник_товары' AND uid = 2"),
             "1");
 
   // The defaults again: the stored setup is gone and the list's own layout shows.
@@ -100,7 +110,9 @@ TEST_F(GridUserLayout, EachUserKeepsTheirOwnLayoutOfTheList) {
   EXPECT_EQ(Columns(), own);
   EXPECT_EQ(grid->View(), nullptr);
   EXPECT_EQ(Stored(2), "<null>");
+  EXPECT_NE(Stored(3), "<null>") << "sklad's own stays";
   EXPECT_EQ(ColumnsAs("buh"), own);
+  EXPECT_EQ(ColumnsAs("sklad"), sklad);
 }
 
 TEST_F(GridUserLayout, AResizedColumnGivesTheGridTheUsersViewAndNothingIsStoredUnasked) {
