@@ -12,6 +12,7 @@
 #include "orvdm.h"
 #include "orvdsgn.h"
 #include "orvwiz.h"
+#include "orvwizrep.h"
 #include "orvmdm.h"
 #include "orvobjdm.h"
 #include "orvtreedm.h"
@@ -70,6 +71,7 @@ void Initialize() {
   orvaccessf::RegisterAccessForms();
   orvdsgn::RegisterDesigner();
   orvwiz::RegisterWizards();
+  orvwizrep::RegisterReportWizard();
   RegisterScreenResources();
 }
 

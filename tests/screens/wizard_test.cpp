@@ -3,7 +3,11 @@
 #include "controls/orvaccessctrls.h"
 #include "platform/classes/actions.h"
 #include "platform/ui/forms.h"
+#include "db/orvdbutils.h"
+#include "platform/classes/typinfo.h"
+#include "platform/data/dataset.h"
 #include "screens/orvwiz.h"
+#include "screens/orvwizrep.h"
 #include "script/orvty.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
@@ -201,6 +205,33 @@ TEST_F(Wizard, AScriptButtonShowsWithItsCaptionAndAsksFirst) {
   button->Button()->Click();
   EXPECT_EQ(run->runs, 1);
   EXPECT_EQ(client.BoxTexts(), (QStringList{"Подписать документ?", "Подписать документ?"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The report wizard's module: its lists come from the installation, and the Tag a script
+// sets chooses the report group of the current object.
+TEST(WizardReports, TheTagChoosesTheReportGroupOfTheObjectList) {
+  if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
+  uidriver::TClient client(uidriver::DemoTemplate());
+  ASSERT_TRUE(client.Login(QStringLiteral("buh"), QStringLiteral("buh")));
+  auto* dm = static_cast<TWizReportDM*>(
+      CreateComponentOfClass(TWizReportDM::StaticClass(), nullptr));
+  ASSERT_NE(dm->ObjTable(), nullptr);
+  ASSERT_NE(dm->RepTable(), nullptr);
+  EXPECT_EQ(orvdbutils::GetListID(dm->ObjTable()), QString::fromUtf8("отчет_к"));
+  EXPECT_EQ(orvdbutils::GetListID(dm->RepTable()), QString::fromUtf8("фп_отчеты"));
+  EXPECT_EQ(dm->ObjTable()->Tag(), -1);
+  EXPECT_EQ(dm->RepTable()->Tag(), 0);
+  SetPropValue(dm, QStringLiteral("Tag"), Variant(5));  // as a script writes it
+  EXPECT_EQ(GetPropValue(dm, QStringLiteral("Tag")).ToInt64(), 5);
+  EXPECT_EQ(orvdbutils::GetParamValueByName(dm->ObjTable(), QStringLiteral("SPBASEID")).ToInt64(),
+            5);
+  EXPECT_TRUE(
+      orvdbutils::GetParamValueByName(dm->RepTable(), QStringLiteral("BASEID")).IsNull());
+  dm->Free();
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+inherited WizReportDM: TWizReportDM
+  object ObjDS: TOrvDataSource
+  end
+  object RepDS: TOrvDataSource
+  end
+end

@@ -1,0 +1,3 @@
+inherited WizReportForm: TWizReportForm
+  Caption = 'WizReportForm'
+end
