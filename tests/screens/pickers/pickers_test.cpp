@@ -10,12 +10,18 @@
 #include "platform/classes/actions.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
+#include "controls/orvsearchgrid.h"
+#include "platform/rtl/datetime.h"
 #include "platform/ui/application.h"
+#include "platform/ui/toolbar.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/timers.h"
 #include "screens/orvbrowf.h"
+#include "screens/orvcalcf.h"
+#include "screens/orvcalendarf.h"
 #include "screens/orvmainf.h"
 #include "screens/orvmdm.h"
+#include "screens/orvsearchf.h"
 #include "screens/orvselectf.h"
 #include "script/orvlib99.h"
 #include "support/demo_db.h"
@@ -160,6 +166,51 @@ TEST_F(Pickers, EscapeInTheSelectFormKeepsTheValue) {
   EXPECT_EQ(docs->State(), dsBrowse);
   EXPECT_EQ(docs->FieldByName(QStringLiteral("ORGID"))->AsInteger(), before);
   EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
+}
+
+TEST_F(Pickers, TheCalculatorAndTheCalendarWriteTheirResultIntoTheCell) {
+  ASSERT_TRUE(docs->Locate(QStringLiteral("ID"), Variant(10), 0));
+  Enter("SUMMA");
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* calc = dynamic_cast<TCalculatorForm*>(f);
+    ASSERT_NE(calc, nullptr);
+    calc->Evaluate(S("1000 + 234.5"));
+    calc->OkBtn->Click();
+  });
+  refs->ExecuteSelect();
+  EXPECT_DOUBLE_EQ(docs->FieldByName(QStringLiteral("SUMMA"))->AsFloat(), 1234.5);
+  Enter("DOCDATE");
+  const double day = EncodeDate(2024, 3, 15);
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* calendar = dynamic_cast<TCalendarForm*>(f);
+    ASSERT_NE(calendar, nullptr);
+    calendar->MonthCalendar->SetDate(day);
+    calendar->OkBtn->Click();
+  });
+  refs->ExecuteSelect();
+  EXPECT_DOUBLE_EQ(docs->FieldByName(QStringLiteral("DOCDATE"))->AsDateTime(), day);
+  EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
+  docs->Cancel();
+}
+
+TEST_F(Pickers, TheSearchButtonOpensTheSearchDialogOnTheFocusedGrid) {
+  client.Window()->SetActiveControl(grid);
+  refs->UpdateActions();  // the form's idle update: the focused grid can be searched
+  EXPECT_TRUE(static_cast<TCustomAction*>(refs->Action(0))->Enabled());
+  TDataSet* searched = nullptr;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* search = dynamic_cast<TSearchForm*>(f);
+    ASSERT_NE(search, nullptr);
+    searched = search->SearchGrid->DataSet();
+    search->CancelBtn->Click();
+  });
+  client.Click(QStringLiteral("SearchAction"));
+  EXPECT_EQ(searched, docs.get());
+  EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
+  // Without a focused grid there is nothing to search.
+  client.Window()->SetActiveControl(nullptr);
+  refs->UpdateActions();
+  EXPECT_FALSE(static_cast<TCustomAction*>(refs->Action(0))->Enabled());
 }
 
 TEST_F(Pickers, TheStartModuleShowsTheFormInPlaceOfTheMainWindowAndTellsTheChoice) {
