@@ -19,6 +19,6 @@ SET client_min_messages = warning;
 \ir sql/55_grid.sql
 \ir sql/60_data.sql
 \ir sql/65_jobs.sql
-\ir sql/70_access_screens.sql
+\ir sql/70_access_and_lookups.sql
 \ir sql/90_scripts.sql
 RESET ROLE;

@@ -210,11 +210,15 @@ void TXOrvFormRefs::Execute(int index) {
   if (TBasicAction* a = actions_[index]) a->Execute();
 }
 
-bool TXOrvFormRefs::CellWritable(TField* field) const {
+bool TXOrvFormRefs::ColumnWritable() const {
   TOrvCustomDBGrid* grid = Grid();
   TOrvDBVector* column = grid != nullptr ? grid->GetSelectedColumn() : nullptr;
-  if (column == nullptr || column->GetReadOnly()) return false;
-  TField* shown = column->Field();
+  return column != nullptr && !column->GetReadOnly();
+}
+
+bool TXOrvFormRefs::CellWritable(TField* field) const {
+  if (!ColumnWritable()) return false;
+  TField* shown = Grid()->GetSelectedColumn()->Field();
   if (shown == field) return true;
   // A lookup column writes its key field.
   return shown != nullptr && shown->Lookup() && field != nullptr &&
@@ -242,7 +246,7 @@ void TXOrvFormRefs::RunLookup(TPropControl* control, int depth) {
     return;
   }
   TField* field = control->GetField();
-  if (field == nullptr || !CellWritable(field)) return;
+  if (field == nullptr || !ColumnWritable()) return;
   field->SetValue(TopValue(result.get()));
   TField* next = link->NextFieldName().isEmpty() ? nullptr : ds->FindField(link->NextFieldName());
   if (TPropControl* nextControl = next != nullptr ? orvdblists::FieldPropControl(next) : nullptr)

@@ -66,7 +66,8 @@ class TXOrvFormRefs : public TComponent, public IXOrvSelection {
   void RunLookup(TPropControl* control, int depth);
   // Runs a calculator or calendar on args; the picked value, empty when none.
   Variant RunPicker(orvdm::TPickerKind kind, class TYA* args);
-  // Whether the grid's current column shows this field and may be written.
+  // Whether the grid's current column may be written (and shows this field).
+  bool ColumnWritable() const;
   bool CellWritable(TField* field) const;
   TBasicAction* actions_[4] = {};
   qint64 form_ = 0;

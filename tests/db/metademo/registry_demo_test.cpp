@@ -114,7 +114,8 @@ TEST_F(RegistryDemo, EveryListOfTheInstallationWithItsCallInEachDialect) {
   ASSERT_NE(org, nullptr);
   EXPECT_EQ(org->Link()->ListID(), S("справочник_организации"));
   EXPECT_EQ(org->Link()->LookupKeyFields(), S("ID"));
-  EXPECT_EQ(org->Link()->LinkIDChain(), S("ORGID"));
+  // The organisation's link goes on to the warehouse (its next field).
+  EXPECT_EQ(org->Link()->LinkIDChain(), S("ORGID;WAREHOUSEID"));
   TListDesc* orgs = registry->FindListDesc(S("справочник_организации"));
   EXPECT_GE(orgs->Links()->Count(), 1);
   TPropDesc* summa = docs->Props()->FindDesc(S("SUMMA"));

@@ -1,6 +1,6 @@
 // Picking values into the cell of a data grid, as the user does in the main window: the
-// organisation of a document chosen in the select form that ".Выбор" opens (saved and seen
-// from another session), Escape and a refused edit keeping the value, the picker each kind
+// organisation of a document and then its warehouse chosen in the select form that ".Выбор"
+// opens (saved and seen from another session), Escape and a refused edit keeping the value, the picker each kind
 // of field gets, the select form started in place of the main window, and the file dialog's
 // filter.
 #include "controls/orvdbgrid.h"
@@ -118,31 +118,36 @@ TEST_F(Pickers, EachKindOfFieldGetsItsPicker) {
   EXPECT_FALSE(Select()->Enabled());
 }
 
-TEST_F(Pickers, AnOrganisationPickedThroughTheSelectFormIsSavedForOthersToSee) {
+TEST_F(Pickers, AnOrganisationAndItsWarehousePickedInTurnAreSavedForOthersToSee) {
   ASSERT_TRUE(docs->Locate(QStringLiteral("ID"), Variant(7), 0));
   const int before = docs->FieldByName(QStringLiteral("ORGID"))->AsInteger();
   const int wanted = before == 12 ? 13 : 12;
   Enter("ORGID");
   ASSERT_EQ(refs->Picker(), TXOrvFormRefs::pkLookup);
-  int shown = 0;
+  QStringList shown;
   Application->SetModalDriver([&](TCustomForm* f) {
     auto* form = dynamic_cast<TSelectForm*>(f);
     ASSERT_NE(form, nullptr);
-    ++shown;
-    EXPECT_EQ(form->Caption(), S("Организации"));
-    TDataSet* orgs = form->ObjTable();
-    ASSERT_TRUE(orgs->Active());
-    EXPECT_GT(orgs->RecordCount(), 100);  // the whole list to choose from
-    EXPECT_EQ(orgs->FieldByName(QStringLiteral("ID"))->AsInteger(), before);  // on the value
-    f->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
-                   "/select-form.png");
-    ASSERT_TRUE(orgs->Locate(QStringLiteral("ID"), Variant(wanted), 0));
+    shown << form->Caption();
+    TDataSet* list = form->ObjTable();
+    ASSERT_TRUE(list->Active());
+    if (shown.size() == 1) {
+      EXPECT_GT(list->RecordCount(), 100);  // the whole list to choose from
+      EXPECT_EQ(list->FieldByName(QStringLiteral("ID"))->AsInteger(), before);  // on the value
+      f->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
+                     "/select-form.png");
+      ASSERT_TRUE(list->Locate(QStringLiteral("ID"), Variant(wanted), 0));
+    } else {
+      // The link's next field: the warehouse, asked for in turn.
+      ASSERT_TRUE(list->Locate(QStringLiteral("ID"), Variant(2), 0));
+    }
     form->OkBtn->Click();
   });
   refs->ExecuteSelect();
-  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(shown, (QStringList{S("Организации"), S("Склады")}));
   EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
   EXPECT_EQ(docs->FieldByName(QStringLiteral("ORGID"))->AsInteger(), wanted);
+  EXPECT_EQ(docs->FieldByName(QStringLiteral("WAREHOUSEID"))->AsInteger(), 2);
   docs->Post();
   client.Dialogs().SetResponder([](const TDialogRequest&) {
     TDialogAnswer a;
@@ -150,7 +155,30 @@ TEST_F(Pickers, AnOrganisationPickedThroughTheSelectFormIsSavedForOthersToSee) {
     return a;
   });
   client.Click(QStringLiteral("MainDM.CommitAction"));
-  EXPECT_EQ(Observe("SELECT orgid FROM documents WHERE id = 7"), QString::number(wanted));
+  EXPECT_EQ(Observe("SELECT orgid || '/' || warehouseid FROM documents WHERE id = 7"),
+            QStringLiteral("%1/2").arg(wanted));
+}
+
+TEST_F(Pickers, EscapeInTheSecondOfTwoChainedPicksKeepsItsValue) {
+  ASSERT_TRUE(docs->Locate(QStringLiteral("ID"), Variant(10), 0));
+  const Variant warehouse = docs->FieldByName(QStringLiteral("WAREHOUSEID"))->Value();
+  Enter("ORGID");
+  int shown = 0;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* form = static_cast<TSelectForm*>(f);
+    if (++shown == 1) {
+      form->ObjTable()->Locate(QStringLiteral("ID"), Variant(14), 0);
+      form->OkBtn->Click();
+    } else {
+      form->CancelBtn->Click();
+    }
+  });
+  refs->ExecuteSelect();
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(docs->FieldByName(QStringLiteral("ORGID"))->AsInteger(), 14);
+  EXPECT_EQ(docs->FieldByName(QStringLiteral("WAREHOUSEID"))->Value().IsNull(), warehouse.IsNull());
+  EXPECT_EQ(docs->State(), dsEdit);  // the first pick is kept for the user to post or cancel
+  docs->Cancel();
 }
 
 TEST_F(Pickers, EscapeInTheSelectFormKeepsTheValue) {

@@ -1,5 +1,6 @@
--- What the access screens and the access-aware controls show on the demo: the trainee
--- (stazher), a user with few rights; a panel of tabs whose first tab the trainee may not see.
+-- What the access screens, the access-aware controls and the pickers show on the demo: the
+-- trainee (stazher), a user with few rights; a panel of tabs whose first tab the trainee may
+-- not see; a chained lookup.
 
 -- The trainee logs in, sees no documents (viewing the registers is denied, down the tree)
 -- and none of the organisations' tab.
@@ -22,3 +23,8 @@ INSERT INTO acc_rights (id, itemid, typeid, uid, formid, objid, allowed, child) 
 UPDATE setup_listfld SET displaywidth = 14
 WHERE rootid IN ('доступ_пользователи', 'доступ_операции_н', 'доступ_операция_н')
   AND fieldname IN ('NAME', 'FULLNAME', 'ITEMNAME');
+
+-- A document's organisation, once picked, asks for its warehouse: lookups chain through the
+-- link's next field.
+UPDATE setup_listfld SET nextfieldname = 'WAREHOUSEID'
+WHERE rootid = 'документы' AND fieldname = 'ORGID';
