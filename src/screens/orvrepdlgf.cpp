@@ -12,6 +12,7 @@
 #include "platform/ui/listboxes.h"
 #include "platform/ui/maskedit.h"
 #include "platform/ui/panels.h"
+#include "platform/ui/scrollbars.h"
 #include "reports/lang/orvReps_Lib.h"
 
 #include <QtCore/QFile>
@@ -30,7 +31,7 @@ ORV_DESCRIBE(TDlgWindow) {}
 namespace {
 
 constexpr TColor kNoColor = kDlgNoColor;
-constexpr int kButtonHeight = 25, kButtonMinWidth = 75;
+constexpr int kButtonHeight = 25, kButtonMinWidth = 75, kScrollBarWidth = 18;
 
 int TextWidth(const TFont& font, const QString& text) {
   return QFontMetrics(font.ToQFont()).horizontalAdvance(text);
@@ -396,13 +397,29 @@ int TDlgWindow::BuildCell(int index, int top) {
       h = cell.Height >= 0 ? cell.Height : needed;
       const int cap = cell.MaxHeight >= 0 ? cell.MaxHeight : (cell.Height >= 0 ? INT_MAX : 300);
       h = std::min(h, cap);
+      // Items past the height limit are reached by scrolling, never cut off.
+      if (needed > h) {
+        auto* bar = new TScrollBar(form_);
+        bar->SetParent(list);
+        bar->SetKind(sbVertical);
+        bar->SetTag(index);
+        bar->SetBounds(w - kScrollBarWidth, 0, kScrollBarWidth, h);
+        bar->SetParams(0, 0, needed - h);
+        bar->SetSmallChange(quint16(itemH));
+        bar->SetLargeChange(quint16(std::max(itemH, h - itemH)));
+        bar->OnChange.Bind<&TDlgWindow::ScrollChecks>(this);
+        cc.Scroll = bar;
+      }
+      cc.ItemHeight = itemH;
+      cc.Columns = cols;
+      const int colW = (w - (cc.Scroll ? kScrollBarWidth : 0)) / cols;
       for (int i = 0; i < int(cell.Items.size()); ++i) {
         auto* cb = new TCheckBox(form_);
         cb->SetParent(list);
         cb->SetCaption(cell.Items[i].second);
         cb->SetTag(index);
         cb->Font()->Assign(list->Font());
-        cb->SetBounds(2 + (i % cols) * (w / cols), 1 + (i / cols) * itemH, w / cols - 4, itemH);
+        cb->SetBounds(2 + (i % cols) * colW, 1 + (i / cols) * itemH, colW - 4, itemH);
         cb->OnClick.Bind<&TDlgWindow::CheckClick>(this);
         cb->OnEnter.Bind<&TDlgWindow::EditEnter>(this);
         cc.Checks.push_back(cb);
@@ -969,8 +986,30 @@ void TDlgWindow::FormKeyDown(TObject*, quint16& key, TShiftState shift) {
   }
 }
 
+void TDlgWindow::ScrollChecks(TObject* sender) {
+  const int i = CellOf(sender);
+  if (i < 0) return;
+  const TCellControls& cc = cells_[i];
+  const int top = cc.Scroll->Position();
+  for (int k = 0; k < int(cc.Checks.size()); ++k)
+    cc.Checks[k]->SetTop(1 + (k / cc.Columns) * cc.ItemHeight - top);
+}
+
 void TDlgWindow::FocusCellItem(int cell, int item) {
-  TCheckBox* cb = cells_.at(cell).Checks.at(item);
+  const TCellControls& cc = cells_.at(cell);
+  if (cc.Scroll) {
+    // The item taking the focus is scrolled into view.
+    const int y = (item / cc.Columns) * cc.ItemHeight;
+    const int h = cc.Main->Height() - 2;
+    int pos = cc.Scroll->Position();
+    if (y < pos) pos = y;
+    if (y + cc.ItemHeight > pos + h) pos = y + cc.ItemHeight - h;
+    if (pos != cc.Scroll->Position()) {
+      cc.Scroll->SetPosition(pos);
+      ScrollChecks(cc.Scroll);
+    }
+  }
+  TCheckBox* cb = cc.Checks.at(item);
   rep_.Cells.Item(cell).FocusedItem = item;
   if (cb->CanFocus()) form_->FocusControl(cb);
 }

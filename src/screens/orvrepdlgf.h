@@ -10,6 +10,7 @@ class TCheckBox;
 class TLabel;
 class TPanel;
 class TRadioButton;
+class TScrollBar;
 
 // A read-only box showing RTF text (the subset that format strings write) as rich text.
 class TDlgRichText : public TGraphicControl {
@@ -63,6 +64,8 @@ class TDlgWindow : public TComponent, public IDlgWindow {
     TLabel* DateHint = nullptr;
     TButton* Chooser = nullptr;
     std::vector<TCheckBox*> Checks;
+    TScrollBar* Scroll = nullptr;  // a check list taller than its limit
+    int ItemHeight = 0, Columns = 1;
     int ExtentLeft = 0, ExtentRight = 0;  // the horizontal extent used for alignment
   };
   void Build();
@@ -78,6 +81,7 @@ class TDlgWindow : public TComponent, public IDlgWindow {
   void Act(TButType type);
 
   void FocusCellItem(int cell, int item);
+  void ScrollChecks(TObject* sender);
   void FormShow(TObject* sender);
   void FormKeyDown(TObject* sender, quint16& key, TShiftState shift);
   void FormCloseQuery(TObject* sender, bool& canClose);

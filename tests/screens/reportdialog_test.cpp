@@ -6,6 +6,7 @@
 #include "platform/ui/labels.h"
 #include "platform/ui/maskedit.h"
 #include "platform/ui/panels.h"
+#include "platform/ui/scrollbars.h"
 #include "reports/run/orvReps_Runner.h"
 #include "screens/orvrepdlgf.h"
 #include "script/orvcode2.h"
@@ -194,6 +195,37 @@ TEST_F(ReportDialog, KeysMoveFocusAndConfirm) {
   }});
   ASSERT_TRUE(Run("-? EDIT VAR FROM DEF a EDIT VAR ORG DEF b SHOW"));
   EXPECT_EQ(vars, "a|b");
+}
+
+// A long check list keeps to its height limit and scrolls: every item can be reached.
+TEST_F(ReportDialog, LongCheckListsScroll) {
+  int height = 0;
+  TRect lastBefore, lastAfter;
+  QString lastCaption;
+  Steps({[&](TCustomForm* f) {
+    auto* list = static_cast<TWinControl*>(Get<TControl>(f, "Cell0"));
+    height = list->Height();
+    TScrollBar* bar = nullptr;
+    TCheckBox* last = nullptr;
+    for (int i = 0; i < list->ControlCount(); ++i) {
+      if (auto* b = dynamic_cast<TScrollBar*>(list->Controls(i))) bar = b;
+      if (auto* c = dynamic_cast<TCheckBox*>(list->Controls(i))) last = c;
+    }
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(last, nullptr);
+    lastCaption = last->Caption();
+    lastBefore = last->BoundsRect();
+    bar->SetPosition(bar->Max());
+    lastAfter = last->BoundsRect();
+    Click(f, "buttForward");
+  }});
+  QString keys = "-? CHECKLISTBOX VAR C";
+  for (int i = 0; i < 40; ++i) keys += QStringLiteral(" ITEM %1 \"item %1\"").arg(i);
+  ASSERT_TRUE(Run(keys + " SHOW")) << messages.join('|').toStdString();
+  EXPECT_EQ(height, 300);
+  EXPECT_EQ(lastCaption, "item 39");
+  EXPECT_GT(lastBefore.Bottom, height);
+  EXPECT_LE(lastAfter.Bottom, height);
 }
 
 // A screen shown without stopping stays on display while the script goes on, refuses to be
