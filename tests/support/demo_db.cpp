@@ -78,4 +78,15 @@ QString DemoDatabase() {
 
 QString DemoPassword(const QString& user) { return user; }
 
+QString Observe(const QString& sql) {
+  const QByteArray info =
+      QStringLiteral("host=%1 dbname=%2 user=%3").arg(PgHost(), DemoDatabase(), PgUser()).toUtf8();
+  PgConn c(PQconnectdb(info.constData()), &PQfinish);
+  PGresult* r = PQexec(c.get(), sql.toUtf8().constData());
+  const QString v = PQntuples(r) == 0 ? QStringLiteral("<none>")
+                                      : QString::fromUtf8(PQgetvalue(r, 0, 0));
+  PQclear(r);
+  return v;
+}
+
 }  // namespace testsupport

@@ -8,6 +8,10 @@ namespace testsupport {
 // Name of this program's copy, created on first call; empty when the run has no cluster.
 QString DemoDatabase();
 
+// The first cell of a statement as another session (the superuser) sees it in this
+// program's copy; "<none>" without a row.
+QString Observe(const QString& sql);
+
 // Password of a demo user (orv, buh, sklad, gost, stazher, uvolen) as the demo's README gives it.
 QString DemoPassword(const QString& user);
 

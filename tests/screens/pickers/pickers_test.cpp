@@ -30,25 +30,12 @@
 
 #include <gtest/gtest.h>
 
-#include <libpq-fe.h>
 
 using uidriver::TClient;
 
 namespace {
 
-// The first cell of a statement as a second session sees it.
-QString Observe(const QString& sql) {
-  const QByteArray info = QStringLiteral("host=%1 dbname=%2 user=%3")
-                              .arg(testsupport::PgHost(), testsupport::DemoDatabase(),
-                                   testsupport::PgUser())
-                              .toUtf8();
-  PGconn* c = PQconnectdb(info.constData());
-  PGresult* r = PQexec(c, sql.toUtf8().constData());
-  const QString v = PQntuples(r) == 0 ? QStringLiteral("<none>") : QString::fromUtf8(PQgetvalue(r, 0, 0));
-  PQclear(r);
-  PQfinish(c);
-  return v;
-}
+using testsupport::Observe;
 
 class Pickers : public ::testing::Test {
  protected:
