@@ -230,6 +230,9 @@ bool IsSelect(const QString& sql) {
 
 int cursorSerial = 0;
 
+// Pages one read of a staged table may cover at most.
+constexpr qint64 kMaxBlockPages = 1 << 20;
+
 }  // namespace
 
 void TZAbstractRODataset::OpenColumnsOnly() {
@@ -257,7 +260,7 @@ void TZAbstractRODataset::InternalOpen() {
   }
   if (fetchBlock_ > 0 && IsSelect(sqlText_)) {
     try {
-      DeclareCursor(QStringLiteral("orv_rows_%1").arg(++cursorSerial));
+      OpenBlocks(QStringLiteral("orv_rows_%1").arg(++cursorSerial));
       LoadBlock(0);
     } catch (...) {
       CloseServerCursor();
@@ -273,30 +276,32 @@ void TZAbstractRODataset::InternalOpen() {
   OpenFields();
 }
 
-// The cursor over the temporary table when the result can be staged, else over the statement
+// The temporary table when the result can be staged, else the cursor over the statement
 // itself; the row count comes with the table, or from a walk to the end.
-void TZAbstractRODataset::DeclareCursor(const QString& name) {
+void TZAbstractRODataset::OpenBlocks(const QString& name) {
   DbConnection& db = connection_->Driver();
-  const QString declare = QStringLiteral("DECLARE %1 SCROLL CURSOR WITH HOLD FOR ").arg(name);
   const QString table = QStringLiteral("pg_temp.") + name;
   // A statement that fails inside a transaction the driver does not guard spoils it, and the
   // cursor tried next would fail with it.
   const bool guarded = !db.InTransactionBlock() || db.TransactionLevel() > 0;
   if (stageBlocks_ && guarded && StageResult(table)) {
     stagedTable_ = table;
-    // A temporary table is read by the session alone, in one scan from its first page: the
-    // rows come in the order the statement wrote them.
-    db.Execute((declare + QStringLiteral("SELECT * FROM ") + table).toUtf8(), {});
-    cursorName_ = name;
-    serverRow_ = 0;
-    stagedRows_ = true;
-    // Outside a transaction the cursor holds its own copy of the rows from now on.
-    if (!db.InTransactionBlock()) {
-      db.Execute(QStringLiteral("DROP TABLE %1").arg(table).toUtf8(), {});
-      stagedTable_.clear();
-    }
+    const DbResult size = db.Execute(
+        QStringLiteral("SELECT pg_relation_size('%1') / current_setting('block_size')::int")
+            .arg(table)
+            .toUtf8(),
+        {});
+    stagedPages_ = size.rows && size.rows->RowCount() == 1
+                       ? size.rows->Cell(0, 0).toByteArray().toInt()
+                       : 0;
+    blockPages_ = {{0, 0}};
+    pagesPerBlock_ = 1;
+    if (cursorRows_ > 0)
+      pagesPerBlock_ = int(qBound<qint64>(1, qint64(stagedPages_) * fetchBlock_ / cursorRows_,
+                                          kMaxBlockPages));
     return;
   }
+  const QString declare = QStringLiteral("DECLARE %1 SCROLL CURSOR WITH HOLD FOR ").arg(name);
   Run(declare + sqlText_, *params_);
   cursorName_ = name;
   const DbResult all = db.Execute(QStringLiteral("MOVE FORWARD ALL IN %1").arg(name).toUtf8(), {});
@@ -327,9 +332,62 @@ bool TZAbstractRODataset::StageResult(const QString& table) {
   }
 }
 
+// A block of the staged table: pages from the nearest known block start at or before the row,
+// read forward to the block that holds it. A table written at once and read by the session
+// alone gives its rows in the order they were written, page by page. A block read in order is
+// the one read ahead while the block before it was read.
+void TZAbstractRODataset::LoadStagedBlock(int row) {
+  DbConnection& db = connection_->Driver();
+  const auto pageRange = [this](int page, int pages) {
+    return QStringLiteral("SELECT * FROM %1 WHERE ctid >= '(%2,0)' AND ctid < '(%3,0)'")
+        .arg(stagedTable_)
+        .arg(page)
+        .arg(qint64(page) + pages)
+        .toUtf8();
+  };
+  const auto known = std::prev(blockPages_.upper_bound(row));
+  int first = known->first, page = known->second, pages = 0;
+  DbResult r;
+  for (;;) {
+    r = DbResult();
+    if (const int ticket = std::exchange(aheadTicket_, 0)) {
+      DbResult ahead;
+      if (db.TakeAhead(ticket, ahead) && aheadRow_ == first && aheadPage_ == page) {
+        r = std::move(ahead);
+        pages = aheadPages_;
+      }
+    }
+    if (!r.rows) {
+      pages = pagesPerBlock_;
+      r = db.Execute(pageRange(page, pages), {});
+      if (!r.rows) throw EDatabaseError(QStringLiteral("%1: The table gives no rows").arg(Name()));
+    }
+    const int got = r.rows->RowCount();
+    if (got > 0)
+      pagesPerBlock_ = int(qBound<qint64>(1, qint64(pages) * fetchBlock_ / got, kMaxBlockPages));
+    blockPages_[first + got] = page + pages;
+    if (row < first + got || page + pages >= stagedPages_) break;
+    first += got;
+    page += pages;
+  }
+  blockStart_ = first;
+  const int end = first + r.rows->RowCount();
+  // The rows come from no table of the database: nothing is written back.
+  for (RowsetColumn& c : r.rows->Columns()) c.tableOid = 0, c.tableColumn = 0;
+  SetRows(std::move(r.rows));
+  page += pages;
+  if (end < cursorRows_ && page < stagedPages_) {
+    aheadTicket_ = db.SendAhead(pageRange(page, pagesPerBlock_));
+    aheadRow_ = end;
+    aheadPage_ = page;
+    aheadPages_ = pagesPerBlock_;
+  }
+}
+
 // A block read in order comes from the FETCH sent ahead while the block before it was read,
 // and needs no MOVE: the server is already there.
 void TZAbstractRODataset::LoadBlock(int start) {
+  if (!stagedTable_.isEmpty()) return LoadStagedBlock(start);
   DbConnection& db = connection_->Driver();
   const QByteArray name = cursorName_.toLatin1();
   const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(fetchBlock_) + " FROM " + name;
@@ -350,9 +408,6 @@ void TZAbstractRODataset::LoadBlock(int start) {
   }
   blockStart_ = start;
   const int end = start + r.rows->RowCount();
-  // Rows of a staged table come from no table of the database: nothing is written back.
-  if (stagedRows_)
-    for (RowsetColumn& c : r.rows->Columns()) c.tableOid = 0, c.tableColumn = 0;
   SetRows(std::move(r.rows));
   if (serverRow_ == end && end < cursorRows_) {
     aheadTicket_ = db.SendAhead(fetch);
@@ -378,10 +433,8 @@ void TZAbstractRODataset::SeekRow(int row) {
   const int count = Rows() ? Rows()->RowCount() : 0;
   if (ReadsBlocks() && (row < blockStart_ || row >= blockStart_ + count) && row >= 0 &&
       row < cursorRows_) {
-    LoadBlock(row);
+    LoadBlock(row);  // a block of the staged table may start before the row
     RebuildView();
-    First();
-    return;
   }
   if (row - blockStart_ == 0)
     First();
@@ -395,12 +448,12 @@ void TZAbstractRODataset::CloseServerCursor() {
   const int ahead = std::exchange(aheadTicket_, 0);
   cursorRows_ = blockStart_ = 0;
   serverRow_ = aheadRow_ = -1;
-  stagedRows_ = false;
+  stagedPages_ = 0;
+  blockPages_.clear();
   if (!connection_ || !connection_->Connected()) return;
   DbConnection& db = connection_->Driver();
   if (ahead) db.DropAhead(ahead);
-  // A cursor or table the server no longer has (a rolled back transaction) needs no closing;
-  // the table goes after the cursor that reads it.
+  // A cursor or table the server no longer has (a rolled back transaction) needs no closing.
   const auto quietly = [&db](const QString& statement) {
     try {
       db.Execute(statement.toUtf8(), {});

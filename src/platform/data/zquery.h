@@ -7,6 +7,8 @@
 
 #include <QtCore/QHash>
 
+#include <map>
+
 class TZConnection;
 class TZUpdateSQL;
 class TQueryMasterLink;
@@ -78,21 +80,21 @@ class TZAbstractRODataset : public TDataSet {
   void RefreshCurrentRow();
   QStringList PropertiesList;  // accepted "name=value" options
 
-  // Block reading, for long results read once from start to end: a select opens as a
-  // server-side scroll cursor (WITH HOLD, so it outlives the transaction) and the dataset
-  // holds one block of rows at a time. 0, the default, keeps the whole result. Set before
-  // opening; statements that are no select read whole. The server plans a cursor's query
-  // without parallel workers, so the result is first written into a temporary table (which
-  // may be sorted in parallel) and the cursor reads that table; a result no table can hold
-  // (columns of one name, record values) has the cursor over the statement itself.
+  // Block reading, for long results read once from start to end: the dataset holds one block
+  // of rows at a time. 0, the default, keeps the whole result. Set before opening; statements
+  // that are no select read whole. The server never plans a cursor's query in parallel, so a
+  // select is first written into a temporary table of the session (a statement the server may
+  // run in parallel) and the blocks are read from ranges of its pages; a result no table can
+  // hold (columns of one name, record values) is read through a scroll cursor WITH HOLD (it
+  // outlives the transaction) over the statement itself. Blocks hold about this many rows.
   void SetFetchBlock(int rows) { fetchBlock_ = rows < 0 ? 0 : rows; }
   int FetchBlock() const { return fetchBlock_; }
   // Block reading through a temporary table (the default), or through a cursor over the
   // statement alone: for a result opened again and again, where a table per opening costs more
   // than its sort gains.
   void SetStageBlocks(bool on) { stageBlocks_ = on; }
-  // The dataset reads through a cursor now.
-  bool ReadsBlocks() const { return !cursorName_.isEmpty(); }
+  // The dataset reads block by block now.
+  bool ReadsBlocks() const { return !cursorName_.isEmpty() || !stagedTable_.isEmpty(); }
   // Block reading: rows of the whole result, and the 0-based number of the block's first row.
   int CursorRowCount() const { return cursorRows_; }
   int BlockStart() const { return blockStart_; }
@@ -130,24 +132,27 @@ class TZAbstractRODataset : public TDataSet {
 
  private:
   void SQLChanged();
-  void DeclareCursor(const QString& name);
+  void OpenBlocks(const QString& name);
   bool StageResult(const QString& table);
   void LoadBlock(int start);
+  void LoadStagedBlock(int row);
   void CloseServerCursor();
 
   TZConnection* connection_ = nullptr;
   int fetchBlock_ = 0;
-  bool stageBlocks_ = true, stagedRows_ = false;
+  bool stageBlocks_ = true;
   bool columnsOnlyWanted_ = false, columnsOnly_ = false;
   QString cursorName_;
-  // The temporary table the cursor reads while it is not yet materialised (opened inside a
-  // transaction); dropped after the cursor is closed.
+  // A staged result: the table, its pages, the pages a block reads, and the first page of
+  // every block start found so far, by the block's first row.
   QString stagedTable_;
+  int stagedPages_ = 0, pagesPerBlock_ = 1;
+  std::map<int, int> blockPages_;
   int cursorRows_ = 0, blockStart_ = 0;
   // The row the cursor's next FETCH reads (-1: not known), and the block read ahead: its
-  // ticket (0: none) and first row.
+  // ticket (0: none), first row, and from a staged table its pages.
   int serverRow_ = -1;
-  int aheadTicket_ = 0, aheadRow_ = -1;
+  int aheadTicket_ = 0, aheadRow_ = -1, aheadPage_ = 0, aheadPages_ = 0;
   std::unique_ptr<TSQLStrings> sql_;
   QString sqlText_;
   bool paramCheck_ = true;

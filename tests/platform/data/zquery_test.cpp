@@ -560,6 +560,7 @@ TEST_F(ZQuery, BlockReadingWalksSeeksAndClosesItsCursor) {
   TZQuery q(nullptr);
   q.SetConnection(&conn);
   q.SetFetchBlock(3);
+  q.SetStageBlocks(false);
   q.SetSQLText("select i, 'n' || i as name from generate_series(1, :last) i order by i");
   q.ParamByName("LAST")->SetAsInteger(8);
   q.Open();
@@ -643,22 +644,23 @@ QString SessionLeftovers(TZConnection& conn) {
 
 }  // namespace
 
-// A block reader sorts into a temporary table first and reads it in the statement's order;
-// statements no table can hold, or that no cursor may run, read all the same, and nothing
-// stays behind in the session.
+// A block reader sorts into a temporary table first and reads its pages in the statement's
+// order; statements no table can hold, or that no cursor may run, read all the same, and
+// nothing stays behind in the session once the reader closes.
 TEST_F(ZQuery, BlockReadingThroughATemporaryTable) {
   const struct {
     const char* sql;
     const char* rows;
+    bool staged;
   } cases[] = {
-      {"select id, name from person order by id desc", "3 Вера|2 Борис|1 Анна"},
-      {"select id from person where id < :LAST order by id;", "1|2"},
-      {"select 1 as a, 2 as a", "1 2"},  // no table has two columns of one name
-      {"select row(1, 'x') as r, 5 as n", "(1,x) 5"},
+      {"select id, name from person order by id desc", "3 Вера|2 Борис|1 Анна", true},
+      {"select id from person where id < :LAST order by id;", "1|2", true},
+      {"select 1 as a, 2 as a", "1 2", false},  // no table has two columns of one name
+      {"select row(1, 'x') as r, 5 as n", "(1,x) 5", false},
       // A cursor may neither change data nor lock rows beyond its transaction.
       {"with w as (insert into person (name) values ('Гоша') returning name) select name from w",
-       "Гоша"},
-      {"select name from person where id = 1 for update", "Анна"},
+       "Гоша", true},
+      {"select name from person where id = 1 for update", "Анна", true},
   };
   for (const auto& c : cases) {
     TZQuery q(nullptr);
@@ -669,7 +671,7 @@ TEST_F(ZQuery, BlockReadingThroughATemporaryTable) {
     q.Open();
     EXPECT_TRUE(q.ReadsBlocks()) << c.sql;
     EXPECT_EQ(q.CursorRowCount(), QString(c.rows).count('|') + 1) << c.sql;
-    EXPECT_EQ(SessionLeftovers(conn), "0 1") << c.sql;  // the cursor alone
+    EXPECT_EQ(SessionLeftovers(conn), c.staged ? "1 0" : "0 1") << c.sql;
     EXPECT_EQ(ReadAllBlocks(q), c.rows) << c.sql;
     q.SeekRow(0);
     EXPECT_EQ(RowText(q), QString(c.rows).section('|', 0, 0)) << c.sql;
@@ -693,31 +695,52 @@ TEST_F(ZQuery, BlockReadingThroughATemporaryTable) {
   EXPECT_EQ(SessionLeftovers(conn), "0 0");
 }
 
-// Inside a transaction the cursor reads the table itself until the transaction ends: the
-// table lives until the reader closes, through a commit, and a rollback takes both away.
-TEST_F(ZQuery, BlockReadingInsideATransactionKeepsItsTableUntilClosed) {
+// Rows spread over many pages: blocks follow one another without a gap or a repeat, and a
+// row is found again from any block, forwards and backwards; two readers share the
+// connection and one opened inside a transaction reads through it.
+TEST_F(ZQuery, StagedBlocksSpanPagesAndSeek) {
   TZQuery a(nullptr), b(nullptr);
   for (TZQuery* q : {&a, &b}) {
     q->SetConnection(&conn);
-    q->SetFetchBlock(2);
-    q->SetSQLText("select name from person order by name desc");
+    q->SetFetchBlock(20);
+    // About eight rows fill a page.
+    q->SetSQLText("select i, repeat('x', 900) as pad from generate_series(1, :N) i order by i desc");
   }
-  b.SetStageBlocks(false);
-  conn.StartTransaction();
+  a.ParamByName("N")->SetAsInteger(300);
+  b.ParamByName("N")->SetAsInteger(50);
   a.Open();
+  conn.StartTransaction();
   b.Open();
-  EXPECT_EQ(SessionLeftovers(conn), "1 2");  // b's cursor runs the statement itself
+  QStringList seenA, seenB;
+  int blocks = 0;
+  for (bool moreA = true, moreB = true; moreA || moreB; ++blocks) {
+    for (; moreA && !a.Eof(); a.Next()) seenA << a.Fields()[0]->AsString();
+    for (; moreB && !b.Eof(); b.Next()) seenB << b.Fields()[0]->AsString();
+    moreA = moreA && a.FetchNextBlock();
+    moreB = moreB && b.FetchNextBlock();
+  }
   conn.Commit();
-  EXPECT_EQ(ReadAllBlocks(a), "Вера|Борис|Анна");
-  EXPECT_EQ(ReadAllBlocks(b), "Вера|Борис|Анна");
+  QStringList wantA, wantB;
+  for (int i = 300; i >= 1; --i) (i <= 50 ? wantB : wantA) << QString::number(i);
+  wantA << wantB;
+  EXPECT_EQ(seenA, wantA);
+  EXPECT_EQ(seenB, wantB);
+  EXPECT_GT(blocks, 10);
+  for (int row : {299, 0, 150, 151, 17, 280, 40}) {
+    a.SeekRow(row);
+    EXPECT_EQ(a.Fields()[0]->AsInteger(), 300 - row) << row;
+    EXPECT_EQ(a.BlockStart() + a.RecNo() - 1, row) << row;
+  }
+  EXPECT_EQ(SessionLeftovers(conn), "2 0");
   a.Close();
   b.Close();
   EXPECT_EQ(SessionLeftovers(conn), "0 0");
 
+  // A rolled back transaction takes the table with it; closing the reader still works.
   conn.StartTransaction();
-  a.Open();
+  b.Open();
   conn.Rollback();
-  a.Close();
+  b.Close();
   EXPECT_EQ(SessionLeftovers(conn), "0 0");
 }
 
@@ -729,6 +752,7 @@ TEST_F(ZQuery, BlockReadersShareAConnectionAndKeepTheirRows) {
   for (TZQuery* q : {&a, &b}) {
     q->SetConnection(&conn);
     q->SetFetchBlock(2);
+    q->SetStageBlocks(false);
   }
   other.SetConnection(&conn);
   a.SetSQLText("select i from generate_series(1, 7) i order by i");
