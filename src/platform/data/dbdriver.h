@@ -62,6 +62,9 @@ class DbConnection {
   // several statements separated by ";". A failure raises EDbError; inside a transaction the
   // failed statement alone is undone, so the transaction stays usable.
   virtual DbResult Execute(const QByteArray& sql, const std::vector<DbParam>& params) = 0;
+  // Execute for a statement whose result is one block of a longer one: the rows come in one
+  // piece, not row by row (the worker of SendAhead reads them so too).
+  virtual DbResult ExecuteBlock(const QByteArray& sql) = 0;
 
   // Level 0 is auto-commit. StartTransaction raises the level (BEGIN, then savepoints);
   // Commit and Rollback lower it by one even when they fail.

@@ -229,25 +229,10 @@ class PgConnection final : public DbConnection {
   }
 
   DbResult Execute(const QByteArray& sql, const std::vector<DbParam>& params) override {
-    RequireOpen();
-    gStatementCount.fetch_add(1, std::memory_order_relaxed);
-    const bool guarded = level_ > 0 && Pq().PQtransactionStatus(conn_) == PQTRANS_INTRANS;
-    if (guarded) {
-      // Undo only the failing statement: a savepoint before each statement in a transaction.
-      Simple(statementSavepoint_ ? "RELEASE SAVEPOINT orv_stmt; SAVEPOINT orv_stmt"
-                                 : "SAVEPOINT orv_stmt");
-      statementSavepoint_ = true;
-    }
-    try {
-      return Run(sql, params);
-    } catch (...) {
-      if (guarded && Pq().PQtransactionStatus(conn_) == PQTRANS_INERROR) {
-        PGresult* r = Pq().PQexec(conn_, "ROLLBACK TO SAVEPOINT orv_stmt");
-        Pq().PQclear(r);
-      }
-      throw;
-    }
+    return Guarded(sql, params, IsSmallFetch(sql));
   }
+
+  DbResult ExecuteBlock(const QByteArray& sql) override { return Guarded(sql, {}, true); }
 
   void StartTransaction() override {
     RequireOpen();
@@ -350,6 +335,28 @@ class PgConnection final : public DbConnection {
     if (!conn_) throw EDbError(QStringLiteral("Not connected to the database"));
   }
 
+  // Every statement but reading ahead: inside a transaction under a savepoint of its own.
+  DbResult Guarded(const QByteArray& sql, const std::vector<DbParam>& params, bool whole) {
+    RequireOpen();
+    gStatementCount.fetch_add(1, std::memory_order_relaxed);
+    const bool guarded = level_ > 0 && Pq().PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    if (guarded) {
+      // Undo only the failing statement: a savepoint before each statement in a transaction.
+      Simple(statementSavepoint_ ? "RELEASE SAVEPOINT orv_stmt; SAVEPOINT orv_stmt"
+                                 : "SAVEPOINT orv_stmt");
+      statementSavepoint_ = true;
+    }
+    try {
+      return Run(sql, params, whole);
+    } catch (...) {
+      if (guarded && Pq().PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+        PGresult* r = Pq().PQexec(conn_, "ROLLBACK TO SAVEPOINT orv_stmt");
+        Pq().PQclear(r);
+      }
+      throw;
+    }
+  }
+
   void ReleaseStatementSavepoint() {
     if (!statementSavepoint_) return;
     statementSavepoint_ = false;
@@ -386,7 +393,9 @@ class PgConnection final : public DbConnection {
       throw EDbError(ErrorText(r.r, conn_), SqlStateOf(r.r));
   }
 
-  DbResult Run(const QByteArray& sql, const std::vector<DbParam>& params) {
+  // Results come row by row (single-row mode), so that a large one never exists twice in
+  // memory; a small one (whole) comes as one result, which costs no copy and free per row.
+  DbResult Run(const QByteArray& sql, const std::vector<DbParam>& params, bool whole) {
     const PqApi& pq = Pq();
     int sent;
     if (params.empty()) {
@@ -406,8 +415,7 @@ class PgConnection final : public DbConnection {
                                values.data(), lengths.data(), formats.data(), 0);
     }
     if (!sent) throw EDbError(QString::fromUtf8(pq.PQerrorMessage(conn_)).trimmed());
-    // A small FETCH comes as one result: one result per row costs a copy and a free per row.
-    if (!IsSmallFetch(sql)) pq.PQsetSingleRowMode(conn_);
+    if (!whole) pq.PQsetSingleRowMode(conn_);
     const RunningStatement running(cancel_);
     const auto hook = HookOfThisThread();
 
@@ -520,7 +528,7 @@ class PgConnection final : public DbConnection {
       lock.unlock();
       Ahead done;
       try {
-        done.result = Run(sql, {});
+        done.result = Run(sql, {}, true);
       } catch (...) {
         done.error = std::current_exception();
       }

@@ -359,7 +359,7 @@ void TZAbstractRODataset::LoadStagedBlock(int row) {
     }
     if (!r.rows) {
       pages = pagesPerBlock_;
-      r = db.Execute(pageRange(page, pages), {});
+      r = db.ExecuteBlock(pageRange(page, pages));
       if (!r.rows) throw EDatabaseError(QStringLiteral("%1: The table gives no rows").arg(Name()));
     }
     const int got = r.rows->RowCount();
