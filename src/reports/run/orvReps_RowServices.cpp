@@ -161,6 +161,8 @@ void TRF::AddRowToTotals() {
 
 void TRF::CalcStageColumns(int stage) {
   TReportPart& p = *CurPart;
+  // Every row asks for every stage: a part without calculated columns need not read the clock.
+  if (p.CalcCols.Count() == 0) return;
   const qint64 start = Log.Ticks();
   for (int i = 0; i < p.CalcCols.Count(); ++i) {
     TCol& c = *p.CalcCols.GetItem(i);
