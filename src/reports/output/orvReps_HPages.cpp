@@ -47,7 +47,7 @@ qint32 Grown(const TCol& c, int growth) {
 qint64 TRepLines::SpoolThreshold = 256 * 1024;
 
 TRepLines::TRepLines() = default;
-TRepLines::~TRepLines() = default;
+TRepLines::~TRepLines() { WaitForSpill(); }
 
 void TRepLines::SetEncoding(bool markup, bool dos, bool utf8, bool rtf) {
   markup_ = markup, dos_ = dos, utf8_ = utf8, rtf_ = rtf;
@@ -102,21 +102,41 @@ void TRepLines::Add(const QString& text, bool endsLine) {
 
 void TRepLines::Flush() {
   if (pending_.isEmpty()) return;
-  Spill(pending_);
+  WaitForSpill();
+  if (!OpenSpool()) return;
+  // The buffers trade places: the full one is written, the other (with its room) fills.
+  std::swap(pending_, writing_);
   pending_.resize(0);
+  QTemporaryFile* spool = spool_.get();
+  const QByteArray* bytes = &writing_;
+  spooled_ += bytes->size();
+  spill_ = std::async(std::launch::async, [spool, bytes] {
+    return spool->write(*bytes) == bytes->size()
+               ? QString()
+               : spool->fileName() + QStringLiteral(": ") + spool->errorString();
+  });
+}
+
+void TRepLines::WaitForSpill() {
+  if (!spill_.valid()) return;
+  const QString error = spill_.get();
+  if (!error.isEmpty() && error_.isEmpty()) error_ = error;
+}
+
+bool TRepLines::OpenSpool() {
+  if (!error_.isEmpty()) return false;
+  if (spool_) return true;
+  // QTemporaryFile creates the file readable and writable by its owner only.
+  spool_ = std::make_unique<QTemporaryFile>(orvReps_Lib::TempDir() +
+                                            QStringLiteral("/orvreps-XXXXXX.spool"));
+  if (spool_->open()) return true;
+  error_ = spool_->fileTemplate() + QStringLiteral(": ") + spool_->errorString();
+  return false;
 }
 
 void TRepLines::Spill(const QByteArray& bytes) {
-  if (!error_.isEmpty()) return;
-  if (!spool_) {
-    // QTemporaryFile creates the file readable and writable by its owner only.
-    spool_ = std::make_unique<QTemporaryFile>(orvReps_Lib::TempDir() +
-                                              QStringLiteral("/orvreps-XXXXXX.spool"));
-    if (!spool_->open()) {
-      error_ = spool_->fileTemplate() + QStringLiteral(": ") + spool_->errorString();
-      return;
-    }
-  }
+  WaitForSpill();
+  if (!OpenSpool()) return;
   if (spool_->write(bytes) != bytes.size()) {
     error_ = spool_->fileName() + QStringLiteral(": ") + spool_->errorString();
     return;
@@ -126,6 +146,8 @@ void TRepLines::Spill(const QByteArray& bytes) {
 
 void TRepLines::AppendFrom(TRepLines& other) {
   if (&other == this) return;
+  WaitForSpill();
+  other.WaitForSpill();
   if (hasLast_) Encode(pending_, last_);
   hasLast_ = false;
   if (error_.isEmpty() && !other.error_.isEmpty()) error_ = other.error_;
@@ -161,6 +183,7 @@ void TRepLines::AppendFrom(TRepLines& other) {
 }
 
 void TRepLines::ClearAll() {
+  WaitForSpill();
   head_.clear();
   HeadPos = 0;
   pending_.clear();
@@ -181,6 +204,7 @@ QString TRepLines::TakeError() {
 QString TRepLines::SpoolName() const { return spool_ ? spool_->fileName() : QString(); }
 
 bool TRepLines::WriteTo(QIODevice& device, QString& error) {
+  WaitForSpill();
   if (!error_.isEmpty()) {
     error = error_;
     return false;

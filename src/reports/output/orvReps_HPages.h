@@ -19,6 +19,7 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -69,16 +70,22 @@ class TRepLines {
  private:
   void Encode(QByteArray& into, const TRepLine& line) const;
   void Flush();
+  bool OpenSpool();
   void Spill(const QByteArray& bytes);
+  // The bytes of the last flush go to the spool on a worker while the next lines are encoded;
+  // every other use of the spool waits for that write first (WaitForSpill).
+  void WaitForSpill();
   bool markup_ = false, dos_ = false, utf8_ = false, rtf_ = false;
   QStringList head_;
-  QByteArray pending_;
+  QByteArray pending_, writing_;
   std::unique_ptr<QTemporaryFile> spool_;
   qint64 spooled_ = 0;
   TRepLine last_;
   bool hasLast_ = false;
   int count_ = 0;
   QString error_;
+  // The write in flight: it ends before the members it writes from are destroyed.
+  std::future<QString> spill_;
 };
 
 // One horizontal page: its table state and row count (the first table call of pages 2..n is
