@@ -458,6 +458,7 @@ class TOrvFlatDBGrid : public TOrvCustomDBGrid {
   QString ColumnOrderName(TOrvDBVector* column);
   void ShowOrderGlyphs();
   void ApplyFixedDataVecs();
+  void ApplyRowHeights();
 
  private:
   int fixedDataVecs_ = 0;

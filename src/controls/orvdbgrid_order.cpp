@@ -137,10 +137,16 @@ bool TOrvFlatDBGrid::IsSumTitle() {
 qint64 TOrvFlatDBGrid::SinceLayout() const { return Now() - lastLayout_; }
 
 void TOrvFlatDBGrid::RebuildVectors() {
+  TDataSet* ds = DataSet();
+  if (TListDesc* list = ds != nullptr ? orvdblists::ObjListDesc(ds) : nullptr)
+    if (list->FixedColumnCount() != 0) fixedDataVecs_ = list->FixedColumnCount();
   TOrvCustomDBGrid::RebuildVectors();
   ApplyFixedDataVecs();
+  if (!ComponentState().Contains(csLoading)) {
+    ApplyRowHeights();
+    UpdateRowCount();  // the rows that fit depend on their height
+  }
   lastLayout_ = Now();
-  TDataSet* ds = DataSet();
   auto* keys = Supports<IListKeys>(ds);
   const bool orderable = DataActive() && ds->State() == dsBrowse && keys != nullptr &&
                          !keys->KeyFieldNames().isEmpty();
@@ -149,6 +155,34 @@ void TOrvFlatDBGrid::RebuildVectors() {
     column->OrderName = orderable ? ColumnOrderName(column) : QString();
   }
   ShowOrderGlyphs();
+}
+
+// A data row is one text line of the grid font (with its line) per line of a record; the
+// title row is as high as the tallest column title font needs, per title line.
+void TOrvFlatDBGrid::ApplyRowHeights() {
+  TCanvas* canvas = MeasureCanvas();
+  TFont saved;
+  saved.Assign(canvas->Font());
+  auto lineHeight = [canvas](TFont* font) {
+    canvas->Font()->Assign(font);
+    return canvas->TextHeight(QStringLiteral("Fj")) + 5;
+  };
+  int row = lineHeight(Font());
+  if (Options().Contains(dgRowLines)) row += GridLineWidth();
+  SetDefaultRowHeight(row * std::max(1, RowLines()));
+  // A row that was a title before titles went off is a data row now.
+  for (int r = GetFixedRows(); r < RowCount(); ++r)
+    if (RowHeights(r) != DefaultRowHeight()) SetRowHeights(r, DefaultRowHeight());
+  if (Options().Contains(dgTitles) && !Flipped() && GetFixedRows() > 0) {
+    int title = 0;
+    for (int i = 0; i < Columns()->Count(); ++i)
+      if (TTextTitle* t = Columns()->GetVector(i)->Title())
+        title = std::max(title, lineHeight(t->Font()));
+    if (title == 0) title = lineHeight(TitleFont());
+    SetRowHeights(GetFixedRows() - 1, title * std::max(1, TitleLines()));
+  }
+  canvas->Font()->Assign(&saved);
+  if (ExtendedTitles()->LevelCount() > 0) ApplyHeights();
 }
 
 QString TOrvFlatDBGrid::ColumnOrderName(TOrvDBVector* column) {

@@ -74,6 +74,9 @@ ORV_DESCRIBE(TOrvDBRecGrid) {
 
 ORV_DESCRIBE(TOrvObjGrid) {
   c.Prop("ConfirmDelete", &TOrvObjGrid::ConfirmDelete, &TOrvObjGrid::SetConfirmDelete);
+  // The base grid's options stand under the usual name; the data grid's own, under DBOptions
+  // (stored after them, so that a stored grid gets its own options back exactly).
+  c.Prop("Options", &TOrvObjGrid::GridOptions, &TOrvObjGrid::SetGridOptions);
   c.Prop("DBOptions", &TOrvObjGrid::Options, &TOrvObjGrid::SetOptions);
 }
 
@@ -120,7 +123,7 @@ bool TOrvDBRecordGrid::DoIsFieldVisible(TField* field) {
 void TOrvDBRecordGrid::RebuildVectors() {
   if (ComponentState().Contains(csLoading)) return;
   InternalLayout();
-  SetDefaultRowHeight(GetTextRowHeight(Format()));
+  SetDefaultRowHeight(GetTextRowHeight(Format()) * std::max(1, RowLines()));
   UpdateRowCount();
   Invalidate();
 }

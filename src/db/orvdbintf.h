@@ -54,7 +54,9 @@ class IListDescInfo : public IInterface {
   ORV_INTERFACE_ID(IListDescInfo, "{F29F4917-2317-49BC-9312-2DBD01F00F5D}")
   // The key of the list's entry descriptor: the object script of the list.
   virtual QString GetKey() = 0;
-  virtual int GetReserved() { return 0; }
+  // How many columns of the list the grid keeps fixed at the left; the setup tables carry no
+  // such value, so every list answers 0.
+  virtual int FixedColumnCount() { return 0; }
   virtual int PropCount() { return 0; }
   // The field description at index as its IPropDescInfo.
   virtual IInterface* GetPropInfo(int index) {

@@ -301,7 +301,7 @@ class TListDesc : public TMovesListDesc, public IListDescInfo, public IListDescO
   TOrvDescList* Registry() const;
 
   QString GetKey() override { return entryDesc_->Key(); }
-  int GetReserved() override { return 0; }
+  int FixedColumnCount() override { return 0; }
   int PropCount() override;
   IInterface* GetPropInfo(int index) override;
   QString GetListID() override { return TDataSetDesc::GetName(); }

@@ -15,9 +15,10 @@
 namespace {
 
 // Measures with the fixed 7-pixel font, so widths are exact.
-class TFixedMetricGrid : public TFDBGrid {
+template <class G = TFDBGrid>
+class TFixedMetric : public G {
  public:
-  using TFDBGrid::TFDBGrid;
+  using G::G;
 
  protected:
   TCanvas* MeasureCanvas() override { return &canvas_; }
@@ -25,6 +26,7 @@ class TFixedMetricGrid : public TFDBGrid {
  private:
   TRecordingCanvas canvas_;
 };
+using TFixedMetricGrid = TFixedMetric<>;
 
 TEST(GridWidths, FromDisplayWidthAndCaptionInCharacters) {
   TComponent owner(nullptr);
@@ -78,6 +80,63 @@ class GridLookDemo : public dbgridtest::DemoList {
     return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
   }
 };
+
+// A text line of the fixed font is 13 + 5 pixels high, plus the row line when rows are lined.
+TEST(GridRowHeights, LinesPerRecordAndTitleLinesMultiplyTheLine) {
+  struct Case {
+    int rowLines, titleLines;
+    bool rowLined;
+    int row, title;
+  } cases[] = {
+      {1, 1, true, 19, 18},  {3, 1, true, 57, 18}, {1, 2, true, 19, 36},
+      {2, 3, false, 36, 54}, {0, 0, true, 19, 18},  // nothing below one line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rowLines << "/" << c.titleLines << "/" << c.rowLined);
+    TComponent owner(nullptr);
+    auto* grid = new TFixedMetricGrid(&owner);
+    grid->AfterConstruction();
+    grid->SetViewportSize(640, 400);
+    TOrvDBGridOptions options = grid->Options();
+    if (!c.rowLined) options -= TOrvDBGridOptions{dgRowLines};
+    grid->SetOptions(options);
+    grid->SetRowLines(c.rowLines);
+    grid->SetTitleLines(c.titleLines);
+    grid->RebuildVectors();
+    EXPECT_EQ(grid->DefaultRowHeight(), c.row);
+    ASSERT_EQ(grid->FixedRows(), 1);
+    EXPECT_EQ(grid->RowHeights(0), c.title);
+    EXPECT_EQ(grid->RowHeights(1), c.row);
+  }
+  // The record grid: a field row is as many lines high.
+  TComponent owner(nullptr);
+  auto* card = new TFixedMetric<TOrvDBRecGrid>(&owner);
+  card->AfterConstruction();
+  card->SetRowLines(3);
+  card->RebuildVectors();
+  EXPECT_EQ(card->DefaultRowHeight(), 57);
+}
+
+// The title row grows with the tallest title font of the columns; without titles no row is
+// reserved for them.
+TEST(GridRowHeights, TheTallestTitleFontSetsTheTitleRow) {
+  TComponent owner(nullptr);
+  auto* grid = new TFDBGrid(&owner);
+  grid->AfterConstruction();
+  grid->SetViewportSize(640, 400);
+  grid->Columns()->SetCustomized(true);
+  for (const char* name : {"A", "B"})
+    grid->Columns()->Add()->SetFieldName(QString::fromLatin1(name));
+  grid->RebuildVectors();
+  const int plain = grid->RowHeights(0);
+  grid->Column(1)->Title()->Font()->SetSize(grid->TitleFont()->Size() * 3);
+  grid->RebuildVectors();
+  EXPECT_GT(grid->RowHeights(0), plain + plain / 2);
+  EXPECT_EQ(grid->RowHeights(1), grid->DefaultRowHeight()) << "data rows keep the grid font";
+  grid->SetOptions(grid->Options() - TOrvDBGridOptions{dgTitles});
+  EXPECT_EQ(grid->FixedRows(), 0);
+  EXPECT_EQ(grid->RowHeights(0), grid->DefaultRowHeight());
+}
 
 TEST_F(GridLookDemo, HintsComeFromTheDescriptionUnlessARequestAnswers) {
   Open(QStringLiteral("справочник_организации"));

@@ -7,6 +7,10 @@
 #include "platform/data/memdataset.h"
 #include "db/orvdatasource.h"
 #include "db/orvzeossplist.h"
+#include "platform/classes/reader.h"
+#include "platform/classes/typinfo.h"
+#include "platform/classes/writer.h"
+#include "platform/ui/forms.h"
 
 #include <QtGui/QFontMetrics>
 
@@ -113,6 +117,35 @@ TEST(ObjGridOptions, TheBaseGridsOptionsTranslate) {
   EXPECT_FALSE(grid->Options().Contains(dgIndicator)) << "the question drops the indicator";
   grid->SetConfirmDelete(false);
   EXPECT_FALSE(grid->Options().Contains(dgConfirmDelete));
+}
+
+// Stored forms and scripts name the base grid's options "Options" and the data grid's own
+// "DBOptions"; a stored grid reads back with exactly the options it had.
+TEST(ObjGridOptions, PublishedUnderBothNamesAndReadBackExactly) {
+  orvdbgrid::RegisterGridClasses();
+  TForm form(nullptr);
+  auto* grid = new TOrvObjGrid(&form);
+  grid->AfterConstruction();
+  grid->SetName(QStringLiteral("Grid"));
+  grid->SetParent(&form);
+  SetSetProp(grid, GetPropInfo(grid, QStringLiteral("Options")),
+             QStringLiteral("goVertLine,goRowSelect"));
+  EXPECT_EQ(grid->Options(), (TOrvDBGridOptions{dgColLines, dgRowSelect}));
+  const TOrvDBGridOptions own{dgTitles, dgIndicator, dgRowLines, dgMultiSelect, dgConfirmDelete};
+  SetSetProp(grid, GetPropInfo(grid, QStringLiteral("DBOptions")),
+             QStringLiteral("dgTitles,dgIndicator,dgRowLines,dgMultiSelect,dgConfirmDelete"));
+  EXPECT_EQ(grid->Options(), own);
+  EXPECT_TRUE(grid->GridOptions().Contains(goHorzLine));
+
+  const QString text = WriteComponentText(&form);
+  EXPECT_LT(text.indexOf(QStringLiteral("Options = [")), text.indexOf(QStringLiteral("DBOptions")))
+      << text.toStdString();
+  TForm again(nullptr);
+  ReadComponentText(text, &again);
+  auto* read = dynamic_cast<TOrvObjGrid*>(again.FindComponent(QStringLiteral("Grid")));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Options(), own);
+  EXPECT_EQ(read->GridOptions(), grid->GridOptions());
 }
 
 // Over a parameter tag in the SQL texts of a list of lists, the record card asks what the tag
