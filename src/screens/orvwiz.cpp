@@ -358,11 +358,10 @@ void TWizForm::SetParentComponent(TComponent* parent) {
   if (holder != nullptr && holder->FirstForm() == this) holder->AttachFirstPage(this);
 }
 
-void TWizForm::Notification(TComponent* component, TOperation operation) {
-  TUtilForm::Notification(component, operation);
-  // Data grids placed on the page take its keys.
-  if (operation != opInsert) return;
-  if (auto* grid = dynamic_cast<TOrvCustomDBGrid*>(component)) {
+void TWizForm::BindGridKeys() {
+  // A grid is not yet of its class when its constructor inserts it into the page, so the
+  // grids take the page's keys when it shows.
+  for (TOrvCustomDBGrid* grid : Grids(true)) {
     grid->OnKeyDown.Bind<&TWizForm::GridKeyDown>(this);
     grid->OnKeyPress.Bind<&TWizForm::GridKeyPress>(this);
   }
@@ -427,6 +426,7 @@ std::vector<TOrvCustomDBGrid*> TWizForm::Grids(bool recursive) const {
 
 void TWizForm::FormShow(TObject* sender) {
   TUtilForm::FormShow(sender);
+  BindGridKeys();
   if (TWiz* wiz = Wizard(); wiz != nullptr && WizBackAction != nullptr)
     WizBackAction->SetEnabled(!OnlyForward && !wiz->OnlyForward && PriorForm() != nullptr);
   const qint64 self = ObjectHandle();

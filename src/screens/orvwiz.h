@@ -98,7 +98,8 @@ class TWizForm : public TUtilForm {
   void WizCancelMIClick(TObject* sender) override;
   void GridKeyDown(TObject* sender, quint16& key, TShiftState shift);
   void GridKeyPress(TObject*, QChar&) {}
-  void Notification(TComponent* component, TOperation operation) override;
+  // Data grids on the page take its key-down and key-press handlers.
+  void BindGridKeys();
   // Every data-aware grid on the page, searched through the windowed controls.
   std::vector<TOrvCustomDBGrid*> Grids(bool recursive) const;
   // The message posted after the page shows: grids leave their editors.

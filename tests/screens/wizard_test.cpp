@@ -1,7 +1,10 @@
 // Wizards as a user walks them: pages shown modally in turn, Next, Back and Cancel, pages
 // skipped when disabled, step components that veto, the start action and its category.
 #include "controls/orvaccessctrls.h"
+#include "controls/orvdbgrid.h"
 #include "platform/classes/actions.h"
+#include "platform/data/datasource.h"
+#include "platform/data/memdataset.h"
 #include "platform/ui/forms.h"
 #include "db/orvdbutils.h"
 #include "platform/classes/typinfo.h"
@@ -232,6 +235,37 @@ TEST(WizardReports, TheTagChoosesTheReportGroupOfTheObjectList) {
   EXPECT_TRUE(
       orvdbutils::GetParamValueByName(dm->RepTable(), QStringLiteral("BASEID")).IsNull());
   dm->Free();
+}
+
+}  // namespace
+
+namespace {
+
+// A record grid placed on a page before it shows takes the page's keys: Ctrl+Delete asks
+// "Удалить и выйти?" in place of the grid's own question.
+TEST(WizardRecordGrid, GridsOnAPageTakeItsKeysWhenItShows) {
+  uidriver::TClient client{QStringLiteral("HostName=/nonexistent;User ID=;Password=;")};
+  auto* page = static_cast<TWizForm*>(CreateComponentOfClass(TWizForm::StaticClass(), nullptr));
+  auto* ds = new TMemDataSet(page);
+  ds->FieldDefs().Add("ID", ftInteger);
+  ds->CreateDataSet();
+  for (int i = 1; i <= 3; ++i) ds->AppendRecord({Variant(i)});
+  auto* source = new TDataSource(page);
+  source->SetDataSet(ds);
+  auto* grid = new TOrvDBRecGrid(page);
+  grid->AfterConstruction();
+  grid->SetParent(page->ClientPanel);
+  grid->SetDataSource(source);
+  page->Show();
+  client.Dialogs().SetResponder([](const TDialogRequest&) {
+    TDialogAnswer a;
+    a.Button = mrNo;
+    return a;
+  });
+  grid->DispatchKeyDown(VK_DELETE, TShiftState{ssCtrl});
+  EXPECT_EQ(ds->RecordCount(), 3);
+  EXPECT_EQ(client.BoxTexts(), QStringList{"Удалить и выйти?"});
+  page->Free();
 }
 
 }  // namespace
