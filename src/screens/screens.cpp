@@ -11,6 +11,7 @@
 #include "orvsetupfr.h"
 #include "orvdm.h"
 #include "orvdsgn.h"
+#include "orvcarddm.h"
 #include "orvwiz.h"
 #include "orvwizrep.h"
 #include "orvmdm.h"
@@ -72,6 +73,7 @@ void Initialize() {
   orvdsgn::RegisterDesigner();
   orvwiz::RegisterWizards();
   orvwizrep::RegisterReportWizard();
+  orvcarddm::RegisterCardModules();
   RegisterScreenResources();
 }
 

@@ -1,0 +1,7 @@
+inherited LCardDM: TLCardDM
+  object LinkDS: TOrvDataSource
+    DeleteAction = EventDA
+    EditAction = EventEA
+    InsertAction = EventIA
+  end
+end

@@ -1,0 +1,50 @@
+// Notice letters from a template, as a table of templates and the letters they give.
+#include "screens/orvletters.h"
+
+#include "platform/rtl/datetime.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace orvletters;
+
+TEST(NoticeLetters, MarkersBecomeTextsAndLinks) {
+  TLetterDocument doc;
+  doc.Id = 42;
+  doc.DocTypeId = 7;
+  doc.RootId = QStringLiteral("СЧ-283");
+  doc.DocDate = EncodeDate(2024, 3, 5);
+  const std::vector<TLetterChoice> choices = {{101, QString::fromUtf8("Согласовать")},
+                                              {102, QString::fromUtf8("Отклонить")}};
+  TLetterRecipient who;
+  who.TypeId = 3;
+  who.Name1 = QString::fromUtf8("Иван");
+  who.Name2 = QString::fromUtf8("Петрович");
+  who.Name3 = QString::fromUtf8("Сидоров");
+  const TLetterServer server{QStringLiteral("orv.local"), 8077};
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"Дата: ~D.", "Дата: 05.03.2024."},
+      {"~X и ~~N", "X и СЧ-283"},
+      {"~F ~O", "Иван Петрович Сидоров"},
+      {"~<b>N!", "<b>СЧ-283!"},  // a tag between "~" and the letter stays
+      {"<a href=\"old\">~1</a>",
+       "<a href=\"http://orv.local:8077/ORV/42/EVT/101/3\">Согласовать</a>"},
+      {"<a href=\"x\">~H</a>", "<a href=\"http://orv.local:8077/ORV/42/7/R\">№ СЧ-283 от 05.03.2024</a>"},
+      {"<a href=\"x\">~3</a>", "<a href=\"\"></a>"},  // no third choice: empty link and text
+      {"~2 без ссылки", "Отклонить без ссылки"},        // no href before the marker
+      {"хвост ~<b без конца N", "хвост <b без конца N"},  // an unclosed tag: the rest as it is
+      {"без меток", "без меток"},
+      {"в конце ~", "в конце "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(ExpandLetter(QString::fromUtf8(c.in), doc, choices, who, server),
+              QString::fromUtf8(c.out));
+  }
+}
+
+}  // namespace
