@@ -230,6 +230,12 @@ bool IsSelect(const QString& sql) {
 
 int cursorSerial = 0;
 
+// A range of a table's pages is read alone by a TID range scan, which servers before 14 lack:
+// there every block would scan the whole table.
+bool ReadsPageRanges(DbConnection& db) {
+  return db.ServerVersion().section(QLatin1Char('.'), 0, 0).toInt() >= 14;
+}
+
 // Pages one read of a staged table may cover at most.
 constexpr qint64 kMaxBlockPages = 1 << 20;
 
@@ -284,7 +290,7 @@ void TZAbstractRODataset::OpenBlocks(const QString& name) {
   // A statement that fails inside a transaction the driver does not guard spoils it, and the
   // cursor tried next would fail with it.
   const bool guarded = !db.InTransactionBlock() || db.TransactionLevel() > 0;
-  if (stageBlocks_ && guarded && StageResult(table)) {
+  if (stageBlocks_ && guarded && ReadsPageRanges(db) && StageResult(table)) {
     stagedTable_ = table;
     const DbResult size = db.Execute(
         QStringLiteral("SELECT pg_relation_size('%1') / current_setting('block_size')::int")
