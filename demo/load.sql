@@ -21,4 +21,5 @@ SET client_min_messages = warning;
 \ir sql/65_jobs.sql
 \ir sql/70_access_and_lookups.sql
 \ir sql/90_scripts.sql
+\ir sql/91_list_frames.sql
 RESET ROLE;

@@ -1,5 +1,7 @@
 #include "orvsetupfr.h"
 
+#include "db/orvdblists.h"
+#include "db/orvlistdesc.h"
 #include "orvmainf.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/labels.h"
@@ -47,10 +49,50 @@ QString TSetupPanel::Title() const {
 }
 QString TSetupPanel::Text() const { return TextMemo != nullptr ? TextMemo->GetText() : QString(); }
 
+namespace {
+
+// The list named by its id or by the name it is shown under.
+TListDesc* FindList(const QString& name) {
+  TOrvDescList* registry = orvdblists::ExistingDescList();
+  if (registry == nullptr || name.isEmpty()) return nullptr;
+  if (TListDesc* list = registry->FindListDesc(name)) return list;
+  TDescList* lists = registry->Lists();
+  for (int i = 0; lists != nullptr && i < lists->Count(); ++i)
+    if (TListDesc* list = lists->GetItem(i); list != nullptr && list->GetObjectName() == name)
+      return list;
+  return nullptr;
+}
+
+}  // namespace
+
+QString orvsetupfr::ListSetupText(TListDesc* list) {
+  if (list == nullptr) return QStringLiteral("Описание списка не найдено");
+  QStringList lines{QStringLiteral("Идентификатор: %1").arg(list->GetListID()),
+                    QStringLiteral("Название: %1").arg(list->GetObjectName()),
+                    QStringLiteral("Параметры: %1").arg(list->GetParams()),
+                    QString(),
+                    QStringLiteral("Поле\tЗаголовок\tВидимо\tШирина\tФормат")};
+  TPropDescList* props = list->Props();
+  for (int i = 0; props != nullptr && i < props->Count(); ++i) {
+    TPropDesc* d = props->GetItem(i);
+    if (d == nullptr) continue;
+    TFieldView* view = d->GetDefaultView();
+    QString caption = d->DisplayLabel();
+    caption.replace(QLatin1Char('\r'), QLatin1Char(' ')).remove(QLatin1Char('\n'));
+    lines << QStringList{d->GetName(), caption,
+                         view != nullptr && view->Visible() ? QStringLiteral("да")
+                                                            : QStringLiteral("нет"),
+                         QString::number(view != nullptr ? view->DisplayWidth() : 0),
+                         d->DisplayFormat}
+                 .join(QLatin1Char('\t'));
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
 void TSetupPanel::SetSetupKey(const QString& listName) {
   markedLine_ = 0;
   if (TitleLabel != nullptr) TitleLabel->SetCaption(QStringLiteral("Список: %1").arg(listName));
-  if (TextMemo != nullptr) TextMemo->Lines()->Clear();
+  if (TextMemo != nullptr) TextMemo->SetText(orvsetupfr::ListSetupText(FindList(listName)));
 }
 
 void TSetupPanel::ShowScript(const QString& scriptOrError, int line, TObject*) {

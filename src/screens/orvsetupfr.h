@@ -2,11 +2,13 @@
 // The program's own setup panel: what the main window hands script errors and list setups to
 // when no plug-in panel is installed. A panel script places it (the demo's item -1609); it
 // joins the main window while it lives. It shows a list's name, or a stored script with the
-// line of its error marked, or an error text; the project menu items stay disabled.
+// line of its error marked, or an error text; the project menu items stay disabled. A list's
+// setup is its id, name, parameters and a line per field (caption, visibility, width, format).
 #include "core/orvsetupfr.h"
 #include "platform/ui/extctrls.h"
 
 class TLabel;
+class TListDesc;
 class TMemo;
 
 class TSetupPanel : public TPanel, public SetupPanelOps {
@@ -32,3 +34,8 @@ class TSetupPanel : public TPanel, public SetupPanelOps {
  private:
   int markedLine_ = 0;
 };
+
+namespace orvsetupfr {
+// The setup text of a list (a line saying so for none).
+QString ListSetupText(TListDesc* list);
+}  // namespace orvsetupfr

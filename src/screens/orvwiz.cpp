@@ -15,6 +15,7 @@
 #include "platform/classes/actions.h"
 #include "platform/classes/classregistry.h"
 #include "platform/data/dataset.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/messages.h"
@@ -488,16 +489,16 @@ void TWizForm::GridKeyDown(TObject* sender, quint16& key, TShiftState shift) {
     key = 0;
     CancelPage(true);
   } else if (key == VK_DELETE && shift.Contains(ssCtrl) && ExitOnDelete) {
-    if (!grid->CanDelete()) {
-      key = 0;
-      return;
-    }
-    grid->SetOptions(grid->Options() - TOrvDBGridOptions{dgConfirmDelete});
-    if (orvmsg::AskYesNo(QString::fromUtf8("Удалить и выйти?")) == mrNo) {
-      key = 0;
-      return;
-    }
+    key = 0;
+    if (!grid->CanDelete()) return;
+    // The page asks in place of the grid. The grid's own question comes back whatever the
+    // answer, or a later plain Delete in it would remove a record without asking.
+    const TOrvDBGridOptions options = grid->Options();
+    grid->SetOptions(options - TOrvDBGridOptions{dgConfirmDelete});
+    ScopeExit restore([grid, options] { grid->SetOptions(options); });
+    if (orvmsg::AskYesNo(QString::fromUtf8("Удалить и выйти?")) == mrNo) return;
     SetModalResult(mrCancel);
+    grid->DeleteRecords();
   }
 }
 

@@ -8,6 +8,10 @@
 #include "orvbrowf.h"
 #include "orvbrowfr.h"
 #include "orvcompdm.h"
+#include "orvgridfr.h"
+#include "orvgroupboxfr.h"
+#include "orvlistfr.h"
+#include "orvrecgridfr.h"
 #include "orvsetupfr.h"
 #include "orvdm.h"
 #include "orvdsgn.h"
@@ -52,6 +56,12 @@ void Initialize() {
                    TClientFrame::StaticClass(), TClientForm::StaticClass(),
                    TSetupPanel::StaticClass(), TRepsRunForm::StaticClass(),
                    TRepsProgressFrame::StaticClass(), TJobFrame::StaticClass()});
+  const std::initializer_list<TClass> listFrames{
+      TDBGroupBoxFrame::StaticClass(), TGridFrame::StaticClass(), TParamFrame::StaticClass(),
+      TRecGridFrame::StaticClass(), TBasedFrame::StaticClass(), TTreeFrame::StaticClass()};
+  RegisterClasses({TGroupBoxFrame::StaticClass()});
+  RegisterClasses(listFrames);
+  orvcls::RegisterClasses(listFrames);
   // Scripts name these.
   orvcls::RegisterClasses({TBaseForm::StaticClass(), TBrowForm::StaticClass(),
                            TUtilForm::StaticClass(), TOrvDataModule::StaticClass(),
