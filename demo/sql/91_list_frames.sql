@@ -1,6 +1,7 @@
 -- List screens: tree items whose panels place the list frames. "Экраны списков" holds an
 -- organisation whose panel shows its list, parameters, links and item card on tabs, and an
--- item whose panel shows the tree beside the item card.
+-- item whose panel shows the tree beside the item card (their panel scripts are files under
+-- demo/scripts).
 INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid, panelscriptid) VALUES
   (700, -1, NULL, 1, 'Экраны списков', 6, NULL, NULL),
   (710, 700, 7, 2, 'Организация: списки на вкладках', 1, 'справочник_организации', '..ВкладкиСписков'),
@@ -11,52 +12,3 @@ INSERT INTO itemparams (id, baseid, rootid, vstring, vinteger, vdate, refid) VAL
   (702, 710, 'ЛИМИТ', NULL, 500000, NULL, NULL),
   (703, 710, 'ДАТАДОГОВОРА', NULL, NULL, date '2024-02-29', NULL),
   (704, 710, 'ОСНОВНОЙПОСТАВЩИК', NULL, NULL, NULL, 7);
-
-INSERT INTO setup_scripts (rootid, script) VALUES
-('..ВкладкиСписков', $s$.
-object Pages: TPageControl
-  Left = 0
-  Top = 0
-  Width = 700
-  Height = 420
-  Align = alClient
-  object OrgsFrame: TGridFrame
-    Caption = 'Организации'
-    DataSource = OrgsDS
-    CloseDataSets = True
-  end
-  object ParamsFrame: TParamFrame
-    Caption = 'Параметры'
-  end
-  object LinksFrame: TBasedFrame
-    Caption = 'Ссылки'
-  end
-  object CardFrame: TRecGridFrame
-    Caption = 'Элемент'
-  end
-end
-object Orgs: TOrvZeosSPList
-  ListID = 'справочник_организации'
-end
-object OrgsDS: TOrvDataSource
-  DataSet = Orgs
-end
-$s$),
-('..ДеревоИКарточка', $s$.
-object TreeFrame: TTreeFrame
-  Left = 0
-  Top = 0
-  Width = 260
-  Height = 420
-  Align = alLeft
-  Caption = 'Дерево'
-end
-object CardFrame: TRecGridFrame
-  Left = 260
-  Top = 0
-  Width = 440
-  Height = 420
-  Align = alClient
-  Caption = 'Элемент'
-end
-$s$);
