@@ -57,8 +57,6 @@ ORV_DESCRIBE(TRegCardDM) {
 
 namespace {
 
-TDataSet* TableOf(TOrvDataSource* source) { return source != nullptr ? source->DataSet() : nullptr; }
-
 // A list data set of the installation on the data source.
 TDataSet* MakeList(TOrvDataSource* source, const char* name, const char* listID,
                    const char* params, const char* keys, TDataSource* master) {
@@ -101,10 +99,10 @@ void TCardDM::AfterConstruction() {
            Master());
 }
 
-TDataSet* TCardDM::StatesTable() const { return TableOf(StateDS); }
-TDataSet* TCardDM::EventsTable() const { return TableOf(EventDS); }
-TDataSet* TCardDM::NextEventsTable() const { return TableOf(NextEventsDS); }
-TDataSet* TCardDM::ChildTable() const { return TableOf(ChildDS); }
+TDataSet* TCardDM::StatesTable() const { return orvdbutils::DataSetOf(StateDS); }
+TDataSet* TCardDM::EventsTable() const { return orvdbutils::DataSetOf(EventDS); }
+TDataSet* TCardDM::NextEventsTable() const { return orvdbutils::DataSetOf(NextEventsDS); }
+TDataSet* TCardDM::ChildTable() const { return orvdbutils::DataSetOf(ChildDS); }
 
 void TCardDM::StateEAUpdate(TObject*) {
   TDataSet* states = StatesTable();
@@ -126,7 +124,7 @@ void TLCardDM::AfterConstruction() {
            Master());
 }
 
-TDataSet* TLCardDM::LinksTable() const { return TableOf(LinkDS); }
+TDataSet* TLCardDM::LinksTable() const { return orvdbutils::DataSetOf(LinkDS); }
 
 void TMCardDM::AfterConstruction() {
   TLCardDM::AfterConstruction();
@@ -138,7 +136,7 @@ void TMCardDM::AfterConstruction() {
                                             QStringLiteral(":BASEID"), QString(), Master());
 }
 
-TDataSet* TMCardDM::StateDatesTable() const { return TableOf(StateDatesDS); }
+TDataSet* TMCardDM::StateDatesTable() const { return orvdbutils::DataSetOf(StateDatesDS); }
 
 // ---- TRegCardDM -------------------------------------------------------------------------
 
@@ -163,7 +161,7 @@ void TRegCardDM::AfterConstruction() {
                                             QStringLiteral(":ID, :DOCTYPEID"), QString(), nullptr);
 }
 
-TDataSet* TRegCardDM::RegTable() const { return TableOf(RegDS); }
+TDataSet* TRegCardDM::RegTable() const { return orvdbutils::DataSetOf(RegDS); }
 
 void TRegCardDM::RegCardObjTableAfterScroll(TDataSet* dataSet) {
   ObjTableAfterScroll(dataSet);

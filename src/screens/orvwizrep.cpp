@@ -38,8 +38,8 @@ void TWizReportDM::AfterConstruction() {
     rep->SetTag(0);
 }
 
-TDataSet* TWizReportDM::ObjTable() const { return ObjDS != nullptr ? ObjDS->DataSet() : nullptr; }
-TDataSet* TWizReportDM::RepTable() const { return RepDS != nullptr ? RepDS->DataSet() : nullptr; }
+TDataSet* TWizReportDM::ObjTable() const { return orvdbutils::DataSetOf(ObjDS); }
+TDataSet* TWizReportDM::RepTable() const { return orvdbutils::DataSetOf(RepDS); }
 
 void TWizReportDM::SetWizTag(qint64 tag) {
   SetTag(tag);
