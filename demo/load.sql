@@ -12,12 +12,15 @@ SET client_min_messages = warning;
 \ir sql/15_tree_access.sql
 \ir sql/20_business.sql
 \ir sql/25_misc.sql
+\ir sql/30_workflow.sql
 \ir sql/40_list_maker.sql
 \ir sql/41_lists.sql
 \ir sql/42_procs.sql
+\ir sql/43_workflow_procs.sql
 \ir sql/50_metadata.sql
 \ir sql/55_grid.sql
 \ir sql/60_data.sql
+\ir sql/62_workflow_data.sql
 \ir sql/65_jobs.sql
 \ir sql/70_access_and_lookups.sql
 \ir sql/90_scripts.sql

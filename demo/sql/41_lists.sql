@@ -51,27 +51,73 @@ SELECT pg_temp.l('фп_реестры', 'Реестры документов', '
   '"ID" int, "NAME" varchar(60), "DOCCOUNT" int, "SUMMA" numeric(15,2)',
   $b$SELECT t.id, t.name, count(d.id)::int AS doccount, coalesce(sum(d.summa), 0) AS summa
      FROM doctypes t LEFT JOIN documents d ON d.typeid = t.id GROUP BY t.id, t.name$b$, 'ID', 'id');
+-- The card of a document: its state rows with the flags of its kind's workflow, the
+-- resolutions of a state row, and the resolutions that may follow it (choice rows, ID 0: the
+-- resolution types of the state; recipient rows: the people chosen for the next state).
 SELECT pg_temp.l('карточка_состояния', 'Состояния документа', ':ID, :FOLDERBASEID, :FILTER, :ORDER',
-  '"ID" int, "BASEID" int, "STATEID" int, "NAME" varchar(60), "CHANGED" timestamp, "USERNAME" varchar(100), "ENDDATE" date',
-  $b$SELECT h.id, h.docid AS baseid, h.stateid, s.name, h.changed, u.fullname AS username, h.enddate
+  '"ID" int, "BASEID" int, "STATEID" int, "TYPEID" int, "NAME" varchar(60), "CHANGED" timestamp, "USERNAME" varchar(100), "ENDDATE" date, '
+  '"SELRECEIV" varchar(1), "GOTOADMIN" varchar(1), "NOTIFYMAIL" varchar(1)',
+  $b$SELECT h.id, h.docid AS baseid, h.stateid, h.stateid AS typeid, s.name, h.changed,
+            u.fullname AS username, h.enddate, coalesce(w.selreceiv, 'F') AS selreceiv,
+            coalesce(w.gotoadmin, 'F') AS gotoadmin, coalesce(w.notifymail, 'F') AS notifymail
      FROM docstates h JOIN states s ON s.id = h.stateid LEFT JOIN users_v u ON u.id = h.uid
-     WHERE h.docid = $1$b$, NULL, 'changed, id');
+     JOIN documents d ON d.id = h.docid
+     LEFT JOIN wf_states w ON w.doctypeid = d.typeid AND w.stateid = h.stateid
+     WHERE h.docid = $1$b$, NULL, 'changed, id', 'sp_cardstates');
 SELECT pg_temp.l('карточка_резолюции', 'Резолюции', ':ID, :FOLDERBASEID, :FILTER, :ORDER',
-  '"ID" int, "DOCID" int, "STATEID" int, "TYPEID" int, "SENDER" int, "SENDERNAME" varchar(100), "TEXT" varchar(500), "CREATED" timestamp, "DONE" boolean',
+  '"ID" int, "DOCID" int, "STATEID" int, "TYPEID" int, "SENDER" int, "SENDERNAME" varchar(100), "TEXT" varchar(500), "CREATED" timestamp, "DONE" boolean, '
+  '"SENDER_NAME" varchar(100), "EVENT_NAME" varchar(100), "ETYPEID" int, "EVTID" int, "ADATE" timestamp, '
+  '"NEXTSTATE" int, "NEXTSTATENAME" varchar(60), "DOCTYPEID" int, "STATETYPEID" int',
   $b$SELECT r.id, r.docid, r.stateid, r.typeid, r.sender, u.fullname AS sendername, r.text,
-            r.created, r.done
+            r.created, r.done, u.fullname AS sender_name, e.name AS event_name,
+            coalesce(r.etypeid, r.evtid) AS etypeid, r.evtid, r.adate,
+            coalesce(e.nextstate, 0) AS nextstate, ns.name AS nextstatename, d.typeid AS doctypeid,
+            h.stateid AS statetypeid
      FROM resolutions r JOIN docstates h ON h.docid = r.docid AND h.id = $1
-     LEFT JOIN users_v u ON u.id = r.sender$b$, NULL, 'created, id', 'sp_resolutions');
+       AND (r.docstateid IS NULL OR r.docstateid = h.id)
+     JOIN documents d ON d.id = r.docid
+     LEFT JOIN users_v u ON u.id = r.sender
+     LEFT JOIN wf_events e ON e.id = coalesce(r.etypeid, r.evtid)
+     LEFT JOIN states ns ON ns.id = e.nextstate$b$, NULL, 'created, id', 'sp_cardevents');
 SELECT pg_temp.l('карточка_резолюции_с', 'Следующие резолюции', ':ID, :FOLDERBASEID, :FILTER, :ORDER',
-  '"ID" int, "SENDER" int, "TYPEID" int, "STATETYPEID" int, "DOCTYPEID" int, "NAME" varchar(60)',
-  $b$SELECT s.id, orv_uid() AS sender, 1 AS typeid, s.id AS statetypeid, d.typeid AS doctypeid, s.name
-     FROM docstates h JOIN documents d ON d.id = h.docid JOIN states s ON s.id > d.stateid
-     WHERE h.id = $1$b$, NULL, 'id');
-SELECT pg_temp.l('письмо', 'Письма', ':ID, :FOLDERBASEID, :FILTER, :ORDER',
-  '"ID" int, "DOCTYPEID" int, "KIND" int, "NAME" varchar(100), "IMAGE" bytea',
-  $b$SELECT l.id, l.doctypeid, l.kind, l.name, l.image
-     FROM docstates h JOIN documents d ON d.id = h.docid JOIN letters l ON l.doctypeid = d.typeid
-     WHERE h.id = $1$b$, NULL, 'id');
+  '"ID" int, "SENDER" int, "TYPEID" int, "STATETYPEID" int, "DOCTYPEID" int, "NAME" varchar(100), '
+  '"JOBNAME" varchar(100), "EVTID" int, "NEWSTATE" int, "EMAIL" varchar(100), '
+  '"Name1" varchar(60), "Name2" varchar(60), "Name3" varchar(60), "DA" boolean, "EA" boolean, "IA" boolean',
+  $b$SELECT 0 AS id, 0 AS sender, e.id AS typeid, h.stateid AS statetypeid, d.typeid AS doctypeid,
+            e.name, e.name AS jobname, e.id AS evtid, e.nextstate AS newstate, NULL::varchar AS email,
+            NULL::varchar AS name1, NULL::varchar AS name2, NULL::varchar AS name3,
+            false AS da, false AS ea, false AS ia
+     FROM docstates h JOIN documents d ON d.id = h.docid
+     JOIN wf_events e ON e.doctypeid = d.typeid AND e.statetypeid = h.stateid AND e.nextstate IS NOT NULL
+     WHERE h.id = $1
+     UNION ALL
+     SELECT c.id, c.sender, c.typeid, h.stateid, d.typeid, u.fullname, NULL, NULL, c.newstate,
+            c.email, c.name1, c.name2, c.name3, true, true, false
+     FROM cardrecipients c JOIN docstates h ON h.id = c.docstateid JOIN documents d ON d.id = c.docid
+     LEFT JOIN users_v u ON u.id = c.sender
+     WHERE h.id = $1
+     UNION ALL
+     -- Kinds without a workflow: the states still ahead of the document.
+     SELECT s.id, orv_uid(), 1, s.id, d.typeid, s.name, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+            NULL, NULL, NULL
+     FROM docstates h JOIN documents d ON d.id = h.docid JOIN states s ON s.id > d.stateid AND s.id < 10
+     WHERE h.id = $1 AND NOT EXISTS (SELECT 1 FROM wf_states w WHERE w.doctypeid = d.typeid)$b$,
+  NULL, 'id, typeid');
+-- The resolution types a resolution may take in its state (the lookup of "EVENT_NAME").
+SELECT pg_temp.l('карточка_события', 'Типы резолюций', ':CEVTID, :DOCTYPEID, :STATETYPEID, :SENDER',
+  '"EVTID" int, "EVENTNAME" varchar(100), "NEXTSTATE" int',
+  $b$SELECT e.id AS evtid, e.name AS eventname, e.nextstate FROM wf_events e
+     WHERE e.doctypeid = $2 AND e.statetypeid = $3$b$, NULL, 'evtid');
+-- Notice letters queued for the mailer.
+SELECT pg_temp.l('письмо', 'Письма', ':ID, :FILTER, :ORDER',
+  '"ID" int, "RECIPIENT" varchar(100), "LETTERTEXT" text, "CREATED" timestamp',
+  $b$SELECT id, recipient, lettertext, created FROM outbox$b$, 'ID', 'id', 'sp_outbox');
+-- Memos: the documents of the workflow demo.
+SELECT pg_temp.l('служебные_записки', 'Служебные записки', ':ID, :FILTER, :ORDER',
+  '"ID" int, "DOCTYPEID" int, "ROOTID" varchar(20), "NUM" varchar(20), "DOCDATE" date, "STATEID" int, "STATENAME" varchar(60), "NEXTSTATE" int, "NOTE" varchar(500), "BASEID" int',
+  $b$SELECT d.id, d.typeid AS doctypeid, d.num AS rootid, d.num, d.docdate, d.stateid,
+            s.name AS statename, d.nextstate, d.note, d.baseid
+     FROM documents d JOIN states s ON s.id = d.stateid WHERE d.typeid = 5$b$, 'ID', 'docdate, id', 'sp_memos');
 SELECT pg_temp.l('карточка_приложения', 'Приложения', ':BASEID, :FILTER, :ORDER',
   '"ID" int, "TYPENAME" varchar(60), "NUM" varchar(20), "DOCDATE" date, "SUMMA" numeric(15,2)',
   $b$SELECT d.id, t.name AS typename, d.num, d.docdate, d.summa

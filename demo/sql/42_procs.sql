@@ -52,20 +52,25 @@ BEGIN
   RETURN QUERY SELECT fp_setviewflag.baseid;
 END $$;
 
--- Default recipients: a resolution for the next state, from the current user.
+-- Default recipients: the kind's recipients for the moves out of the document's current
+-- state, added to its current state row (those already chosen stay as they are).
 CREATE FUNCTION fp_cardevents_create(baseid int, statetypeid int, doctypeid int) RETURNS SETOF t_id
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+#variable_conflict use_variable
 DECLARE
-  rid int;
+  cur docstates;
 BEGIN
   -- The document's own type rules, whatever type the caller names.
   PERFORM orv_require(orv_doc_item(baseid), -9997526);
-  INSERT INTO resolutions (docid, stateid, typeid, sender, text, created)
-  VALUES (baseid, statetypeid, 1, orv_uid(),
-          'Перевести в состояние "' || (SELECT name FROM states WHERE id = statetypeid) || '"',
-          localtimestamp(0))
-  RETURNING id INTO rid;
-  RETURN QUERY SELECT rid;
+  SELECT * INTO cur FROM docstates h WHERE h.docid = baseid ORDER BY h.changed DESC, h.id DESC LIMIT 1;
+  RETURN QUERY
+  INSERT INTO cardrecipients (docid, docstateid, newstate, sender, email, name1, name2, name3)
+  SELECT baseid, cur.id, w.newstate, w.uid, w.email, w.name1, w.name2, w.name3
+  FROM wf_recipients w JOIN documents d ON d.id = baseid AND d.typeid = w.doctypeid
+  WHERE w.doctypeid = fp_cardevents_create.doctypeid AND w.statetypeid = fp_cardevents_create.statetypeid
+    AND cur.stateid = fp_cardevents_create.statetypeid
+  ON CONFLICT DO NOTHING
+  RETURNING cardrecipients.id;
 END $$;
 
 -- A referenced row cannot go: the caller hears which.
@@ -232,34 +237,6 @@ BEGIN
   PERFORM orv_require(orv_doc_item(d), -9997526);
   DELETE FROM lines WHERE id = old_id;
   PERFORM orv_doc_totals(d);
-  RETURN QUERY SELECT old_id;
-END $$;
-
--- Resolutions
-CREATE FUNCTION sp_resolutions_i(id int, docid int, stateid int, typeid int, sender int, text text)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
-DECLARE r int;
-BEGIN
-  PERFORM orv_require(orv_doc_item(docid), -9997526);
-  INSERT INTO resolutions (id, docid, stateid, typeid, sender, text, created)
-  VALUES (coalesce(nullif(sp_resolutions_i.id, 0), orv_next_id()), docid, stateid,
-          coalesce(typeid, 1), coalesce(sender, orv_uid()), text, localtimestamp(0))
-  RETURNING resolutions.id INTO r;
-  RETURN QUERY SELECT r;
-END $$;
-CREATE FUNCTION sp_resolutions_u(old_id int, docid int, stateid int, typeid int, sender int, text text)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
-BEGIN
-  PERFORM orv_require(orv_doc_item((SELECT r.docid FROM resolutions r WHERE r.id = old_id)), -9997526);
-  UPDATE resolutions r SET stateid = sp_resolutions_u.stateid, typeid = coalesce(sp_resolutions_u.typeid, 1),
-    text = sp_resolutions_u.text WHERE r.id = old_id;
-  RETURN QUERY SELECT old_id;
-END $$;
-CREATE FUNCTION sp_resolutions_d(old_id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
-BEGIN
-  PERFORM orv_require(orv_doc_item((SELECT r.docid FROM resolutions r WHERE r.id = old_id)), -9997526);
-  DELETE FROM resolutions WHERE id = old_id;
   RETURN QUERY SELECT old_id;
 END $$;
 

@@ -14,8 +14,8 @@ struct UserTypes {
   const char* types;
 };
 const UserTypes kUsers[] = {
-    {"orv", "{1,2,3,4}"},  {"buh", "{1,2,3,4}"}, {"sklad", "{1,2,4}"},
-    {"gost", "{1,2,3,4}"}, {"stazher", "{}"},
+    {"orv", "{1,2,3,4,5}"},  {"buh", "{1,2,3,4,5}"}, {"sklad", "{1,2,4,5}"},
+    {"gost", "{1,2,3,4,5}"}, {"stazher", "{}"},
 };
 
 // A count as the user reads it, and the same count taken by the superuser over the documents

@@ -1,0 +1,46 @@
+-- The workflow demo: memos (document kind 5) go from a draft through review to approval.
+-- Leaving the draft or the review queues notice letters to the next state's recipients; a
+-- memo without text cannot be approved (checked at COMMIT).
+
+INSERT INTO doctypes VALUES (5, 'Служебная записка', false, 250, 'СЗ');
+INSERT INTO states VALUES (11, 'Проект', false), (12, 'На рассмотрении', false), (13, 'Утверждена', true);
+INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid, panelscriptid) VALUES
+  (250, 200, NULL, 3, 'Служебные записки', 5, 'служебные_записки', NULL);
+
+INSERT INTO wf_states (doctypeid, stateid, ordno, selreceiv, gotoadmin, notifymail) VALUES
+  (5, 11, 1, 'T', 'F', 'T'),
+  (5, 12, 2, 'T', 'F', 'T'),
+  (5, 13, 3, 'F', 'F', 'F');
+INSERT INTO wf_events (id, doctypeid, statetypeid, name, nextstate, base) VALUES
+  (100, 5, 11, 'Подготовить', NULL, true),
+  (101, 5, 11, 'Направить на рассмотрение', 12, false),
+  (110, 5, 12, 'Рассмотреть', NULL, true),
+  (111, 5, 12, 'Утвердить', 13, false),
+  (112, 5, 12, 'Вернуть на доработку', 11, false),
+  (120, 5, 13, 'Принять к сведению', NULL, true);
+INSERT INTO wf_recipients (doctypeid, statetypeid, newstate, uid, email, name1, name2, name3) VALUES
+  (5, 11, 12, 1, 'director@demo.local', 'Орлов', 'Виктор', 'Сергеевич'),
+  (5, 11, 12, 2, 'buh@demo.local', 'Ёлкина', 'Анна', 'Петровна'),
+  (5, 11, 12, 3, NULL, 'Громов', 'Илья', 'Сергеевич'),
+  (5, 12, 13, 2, 'buh@demo.local', 'Ёлкина', 'Анна', 'Петровна');
+
+-- СЗ-1 is a draft with text; СЗ-2 waits for review without text (approving it is refused);
+-- СЗ-3 is attached to СЗ-1.
+INSERT INTO documents (id, typeid, num, docdate, orgid, stateid, note, baseid) VALUES
+  (9001, 5, 'СЗ-1', date '2023-06-03', 100, 11, 'Прошу согласовать закупку ноутбуков для отдела продаж.', NULL),
+  (9002, 5, 'СЗ-2', date '2023-06-04', 100, 12, NULL, NULL),
+  (9003, 5, 'СЗ-3', date '2023-06-05', 100, 11, 'Смета к записке СЗ-1.', 9001);
+INSERT INTO docstates (id, docid, stateid, changed, uid) VALUES
+  (90101, 9001, 11, timestamp '2023-06-03 09:00', 2),
+  (90102, 9002, 11, timestamp '2023-06-04 09:00', 2),
+  (90103, 9002, 12, timestamp '2023-06-04 11:00', 2),
+  (90104, 9003, 11, timestamp '2023-06-05 09:00', 2);
+INSERT INTO resolutions (id, docid, stateid, typeid, sender, text, created, docstateid, evtid) VALUES
+  (90201, 9001, 11, 1, 2, 'Подготовить', timestamp '2023-06-03 09:00', 90101, 100),
+  (90202, 9002, 12, 1, 2, 'Рассмотреть', timestamp '2023-06-04 11:00', 90103, 110),
+  (90203, 9003, 11, 1, 2, 'Подготовить', timestamp '2023-06-05 09:00', 90104, 100);
+
+-- The notice letter of memos: code page 1251 text, zlib-compressed. Markers after "~": F, O the
+-- recipient's names, H the memo with its link, D its date, N its number, 1 and 2 the choices.
+INSERT INTO letters VALUES
+  (3, 5, -508205, 'Уведомление о служебной записке', decode('78dab3c928c9cdb1b349ca4fa9b4e3e5b229b0ab7353a8f3d75178f2eee187df2f159e3c7dfb47d146bf002277f1f5e7674f1fbe7df05fe1f983f72f3ebe7aa06093a89051949a66ab9451525260a5af9f939f9c9893915f5ca2af6457e761a39f68a7f0ecc98e4f0a8f1efc78faf89dc287a73f9ebe7df15f0f6ee291079f1e5829d4b9e828bc7df7e6e90720d326c9cecf463fc90ea1e602449315c23265a0e18660c36b50058d4082508dfa603fd9e8833dc8cb050089b3653f', 'hex'));
