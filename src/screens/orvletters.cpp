@@ -1,6 +1,9 @@
 #include "orvletters.h"
 
+#include "core/orvcls.h"
 #include "platform/rtl/datetime.h"
+
+#include <QtCore/QSysInfo>
 
 namespace orvletters {
 
@@ -15,6 +18,20 @@ struct TPlace {
 QString Date(double d) { return FormatDateTime(QStringLiteral("dd.mm.yyyy"), d); }
 
 }  // namespace
+
+TLetterServer InstallationLetterServer() {
+  TLetterServer server;
+  const QString host = QSysInfo::machineHostName();
+  if (!host.isEmpty()) server.Host = host;
+  IrParams* params = orvcls::RootEnv().Params;
+  if (params == nullptr) return server;
+  const QString section = QStringLiteral("Letters");
+  server.Host = params->ReadString(section, QStringLiteral("Host"), server.Host).trimmed();
+  if (server.Host.isEmpty()) server.Host = host.isEmpty() ? QStringLiteral("localhost") : host;
+  const int port = params->ReadInteger(section, QStringLiteral("Port"), server.Port);
+  if (port > 0 && port <= 65535) server.Port = port;
+  return server;
+}
 
 QString ExpandLetter(const QString& letterTemplate, const TLetterDocument& doc,
                      const std::vector<TLetterChoice>& choices, const TLetterRecipient& recipient,

@@ -42,6 +42,10 @@ struct TLetterServer {
   int Port = 8077;
 };
 
+// The installation's setting: ORV.INI [Letters] Host (default: this machine's host name) and
+// Port (default 8077; a value that is no port in 1..65535 gives the default).
+TLetterServer InstallationLetterServer();
+
 QString ExpandLetter(const QString& letterTemplate, const TLetterDocument& document,
                      const std::vector<TLetterChoice>& choices, const TLetterRecipient& recipient,
                      const TLetterServer& server);

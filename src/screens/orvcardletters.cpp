@@ -1,0 +1,127 @@
+#include "orvcardletters.h"
+
+#include "core/orvcls.h"
+#include "db/orvdbutils.h"
+#include "orvletters.h"
+#include "platform/classes/component.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/data/fields.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/zstream.h"
+
+#include <memory>
+#include <vector>
+
+namespace orvcardletters {
+
+namespace {
+
+// The kind of the letter template among the procedure's documents.
+constexpr int kLetterTemplate = -508205;
+
+struct TFreeComponent {
+  void operator()(TComponent* c) const {
+    if (c != nullptr) c->Free();
+  }
+};
+using TOwner = std::unique_ptr<TComponent, TFreeComponent>;
+
+TField* Field(TDataSet* ds, const char* name) {
+  return ds != nullptr ? ds->FindField(QString::fromLatin1(name)) : nullptr;
+}
+QString Text(TDataSet* ds, const char* name) {
+  TField* f = Field(ds, name);
+  return f != nullptr && !f->IsNull() ? f->AsString() : QString();
+}
+qint64 Int(TDataSet* ds, const char* name) {
+  TField* f = Field(ds, name);
+  return f != nullptr && !f->IsNull() ? f->AsLargeInt() : 0;
+}
+
+// "FP_DOCUMENTS" for the kind: the template's bytes, empty when the kind has none.
+QByteArray TemplateBytes(TComponent* owner, const Variant& docTypeId) {
+  TDataSet* q = orvdbutils::CreateQuery(owner);
+  if (q == nullptr) throw EDatabaseError(QStringLiteral("Нет соединения с базой"));
+  orvdbutils::SetListID(q, QStringLiteral("ORV"));
+  orvdbutils::SetSQL(q, orvdbutils::ToSelectCall(
+                            QStringLiteral("EXEC FP_DOCUMENTS :DOCTYPEID, :KIND"), orvcls::DBKind));
+  orvdbutils::SetParamValueByName(q, QStringLiteral("DOCTYPEID"), docTypeId, ftInteger);
+  orvdbutils::SetParamValueByName(q, QStringLiteral("KIND"), Variant(kLetterTemplate), ftInteger);
+  q->Open();
+  auto* image = dynamic_cast<TBinaryField*>(q->IsEmpty() ? nullptr
+                                                          : q->FindField(QStringLiteral("IMAGE")));
+  return image != nullptr && !image->IsNull() ? image->AsBytes() : QByteArray();
+}
+
+// The choices of the table (rows with ID 0), first to last.
+std::vector<orvletters::TLetterChoice> Choices(TDataSet* table) {
+  std::vector<orvletters::TLetterChoice> out;
+  for (table->First(); !table->Eof(); table->Next())
+    if (Int(table, "ID") == 0) out.push_back({Int(table, "EVTID"), Text(table, "JOBNAME")});
+  return out;
+}
+
+}  // namespace
+
+QString TemplateText(const QByteArray& bytes) {
+  // A zlib stream begins with a deflate header whose check bits make it a multiple of 31.
+  const bool looksPacked = bytes.size() >= 2 && (quint8(bytes[0]) & 0x0F) == 8 &&
+                           ((quint8(bytes[0]) << 8) | quint8(bytes[1])) % 31 == 0;
+  if (!looksPacked) return FromAnsi(bytes);
+  QByteArray text;
+  if (!TryZDecompress(bytes, text))
+    throw EDatabaseError(QString::fromUtf8(
+        "Шаблон письма повреждён (сжатые данные не читаются): уведомления не отправлены"));
+  return FromAnsi(text);
+}
+
+int QueueNoticeLetters(TDataSet* document, TDataSource* master, const qint64 newState) {
+  if (document == nullptr) return 0;
+  TOwner owner(new TComponent(nullptr));
+  const QString letterTemplate =
+      TemplateText(TemplateBytes(owner.get(), Field(document, "DOCTYPEID") != nullptr
+                                                  ? Field(document, "DOCTYPEID")->Value()
+                                                  : Variant()));
+  if (letterTemplate.isEmpty()) return 0;
+
+  TDataSet* letters = orvdbutils::CreateListDataSet(owner.get(), QStringLiteral("Letters"),
+                                                    QString::fromUtf8("письмо"), QString(),
+                                                    QString(), nullptr);
+  TDataSet* table = orvdbutils::CreateListDataSet(
+      owner.get(), QStringLiteral("Choices"), QString::fromUtf8("карточка_резолюции_с"),
+      QStringLiteral(":ID, :FOLDERBASEID, :FILTER, :ORDER"), QString(), master);
+  if (letters == nullptr || table == nullptr) return 0;
+  letters->Open();
+  table->Open();
+
+  orvletters::TLetterDocument doc;
+  doc.Id = Int(document, "ID");
+  doc.DocTypeId = Int(document, "DOCTYPEID");
+  doc.RootId = Text(document, "ROOTID");
+  if (TField* date = Field(document, "DOCDATE"); date != nullptr && !date->IsNull())
+    doc.DocDate = date->AsDateTime();
+  const std::vector<orvletters::TLetterChoice> choices = Choices(table);
+  const orvletters::TLetterServer server = orvletters::InstallationLetterServer();
+
+  int queued = 0;
+  for (table->First(); !table->Eof(); table->Next()) {
+    const QString email = Text(table, "EMAIL").trimmed();
+    if (Int(table, "NEWSTATE") != newState || email.isEmpty()) continue;
+    orvletters::TLetterRecipient who;
+    who.TypeId = Int(table, "TYPEID");
+    who.Name1 = Text(table, "Name1");
+    who.Name2 = Text(table, "Name2");
+    who.Name3 = Text(table, "Name3");
+    letters->Append();
+    letters->FieldByName(QStringLiteral("RECIPIENT"))->SetAsString(email);
+    letters->FieldByName(QStringLiteral("LETTERTEXT"))
+        ->SetAsString(orvletters::ExpandLetter(letterTemplate, doc, choices, who, server));
+    letters->Post();
+    ++queued;
+  }
+  return queued;
+}
+
+}  // namespace orvcardletters
