@@ -140,6 +140,12 @@ TDataSet* TMCardDM::StateDatesTable() const { return orvdbutils::DataSetOf(State
 
 // ---- TRegCardDM -------------------------------------------------------------------------
 
+TRegCardDM::TRegCardDM(TComponent* owner) : TCompDM(owner) {
+  // Looked up once the module has joined its root, "ObjDM" would be the module itself: the
+  // registers would follow its own cards and close whenever the cards are read again.
+  if (TDataSource* source = TCompDM::RootObjectSource()) master_ = source->ObjectHandle();
+}
+
 void TRegCardDM::AfterConstruction() {
   TCompDM::AfterConstruction();
   screens::BindFields(this);
@@ -155,7 +161,7 @@ void TRegCardDM::AfterConstruction() {
       this);
   table->AfterScroll.Bind<&TRegCardDM::RegCardObjTableAfterScroll>(this);
   MakeList(RegDS, "RegTable", "фп_реестры", ":ID, NULL, :FILTER, :ORDER", "ID",
-           TCompDM::RootObjectSource());
+           dynamic_cast<TDataSource*>(TObject::FromHandle(master_)));
   docFiles_ = orvdbutils::CreateListDataSet(this, QStringLiteral("DocFileQuery"),
                                             QString::fromUtf8("фп_документфайл"),
                                             QStringLiteral(":ID, :DOCTYPEID"), QString(), nullptr);

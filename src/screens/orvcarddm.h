@@ -72,7 +72,7 @@ class TMCardDM : public TLCardDM {
 
 class TRegCardDM : public TCompDM {
   ORV_CLASS(TRegCardDM, TCompDM)
-  explicit TRegCardDM(TComponent* owner) : TCompDM(owner) {}
+  explicit TRegCardDM(TComponent* owner);
   void AfterConstruction() override;
   TDataSet* RegTable() const;
   TDataSet* DocFileQuery() const { return docFiles_; }
@@ -89,6 +89,7 @@ class TRegCardDM : public TCompDM {
 
  private:
   TDataSet* docFiles_ = nullptr;  // owned by the module
+  qint64 master_ = 0;             // "ObjDM.ObjDS" before the module joined its root
 };
 
 namespace orvcarddm {
