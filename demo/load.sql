@@ -25,4 +25,5 @@ SET client_min_messages = warning;
 \ir sql/70_access_and_lookups.sql
 \ir sql/90_scripts.sql
 \ir sql/91_list_frames.sql
+\ir sql/92_card_frames.sql
 RESET ROLE;

@@ -16,6 +16,7 @@
 #include "orvdm.h"
 #include "orvdsgn.h"
 #include "orvcarddm.h"
+#include "orvcardfr.h"
 #include "orvwiz.h"
 #include "orvwizrep.h"
 #include "orvmdm.h"
@@ -84,6 +85,7 @@ void Initialize() {
   orvwiz::RegisterWizards();
   orvwizrep::RegisterReportWizard();
   orvcarddm::RegisterCardModules();
+  orvcardfr::RegisterCardFrames();
   RegisterScreenResources();
 }
 

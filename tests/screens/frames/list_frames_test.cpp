@@ -24,6 +24,7 @@
 #include "screens/orvsetupfr.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
+#include "panel_fixture.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
@@ -47,27 +48,8 @@ ORV_DESCRIBE(TKeyedMemDataSet) {
       [](TKeyedMemDataSet* d, const QString& v) { d->KeyFields = v; });
 }
 
-class ListFrames : public ::testing::Test {
+class ListFrames : public DemoPanels {
  protected:
-  void SetUp() override {
-    if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
-  }
-  bool LogIn(const char* user) {
-    if (!client.Login(QString::fromUtf8(user), QString::fromUtf8(user))) return false;
-    client.Drain();
-    frame = dynamic_cast<TCustomBrowFrame*>(client.Window()->ClientWindow(0));
-    return frame != nullptr;
-  }
-  void Open(int id) {
-    frame->DBTreeView->SelectById(Variant(id));
-    client.Drain();
-    EXPECT_EQ(client.BoxTexts(), QStringList()) << "opening " << id;
-  }
-  template <class T>
-  T* Panel(const char* name) {
-    TComponent* host = frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
-    return host != nullptr ? dynamic_cast<T*>(host->FindComponent(QString::fromUtf8(name))) : nullptr;
-  }
   int ColumnOf(TOrvDBGrid* grid, const QString& field) {
     for (int i = 0; i < grid->Columns()->Count(); ++i)
       if (grid->Column(i)->FieldName() == field) return i;
@@ -79,8 +61,6 @@ class ListFrames : public ::testing::Test {
     ASSERT_GE(column, 0) << field.toStdString();
     f->PreparePopup(f->DBGrid->VectorToGrid(column), f->DBGrid->FixedRows());
   }
-  TClient client{uidriver::DemoTemplate()};
-  TCustomBrowFrame* frame = nullptr;
 };
 
 TEST_F(ListFrames, TabsOpenTheirListsOnlyWhenShown) {
@@ -113,7 +93,7 @@ TEST_F(ListFrames, TabsOpenTheirListsOnlyWhenShown) {
   client.Drain();
   EXPECT_TRUE(orgList->Active());
   EXPECT_TRUE(params->ParamTable()->Active()) << "no CloseDataSets: it stays open";
-  client.SavePng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) + "/list-frames.png");
+  Shot("list-frames.png");
 }
 
 TEST_F(ListFrames, TheTreeFrameMovesTheTreeModuleBesideTheItemCard) {
@@ -124,7 +104,7 @@ TEST_F(ListFrames, TheTreeFrameMovesTheTreeModuleBesideTheItemCard) {
   ASSERT_TRUE(tree && card);
   ASSERT_NE(card->DBGrid->DataSet(), nullptr) << "bound to the tree item";
   EXPECT_EQ(card->DBGrid->DataSet()->FieldByName("ID")->AsInteger(), 720);
-  client.SavePng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) + "/tree-card.png");
+  Shot("tree-card.png");
   ASSERT_NE(tree->DBTreeView->Items()->Count(), 0);
   EXPECT_EQ(frame->GetItemID(), 720) << "loading the frame's tree moved nothing";
   TTreeNode* root = tree->DBTreeView->Items()->Item(0);

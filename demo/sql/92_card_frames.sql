@@ -1,0 +1,6 @@
+-- Document card screens under "Экраны списков": the documents beside the states and
+-- resolutions of the current one, and the registration cards grouped by registers (their
+-- panel scripts are files under demo/scripts).
+INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid, panelscriptid) VALUES
+  (730, 700, NULL, 2, 'Документ: состояния и резолюции', 3, 'фп_карточки', '..КарточкаДокумента'),
+  (740, 700, NULL, 2, 'Регистрационные карточки', 4, 'фп_карточки', '..РеестрыКарточек');
