@@ -147,3 +147,16 @@ TEST_F(ReportFileTest, NumberingsCountEachGroupFromOne) {
     EXPECT_EQ(numbers, (QList<int>{1, 2, 1, 2, 3})) << kind << "\n" << text.toStdString();
   }
 }
+
+// A group numbering joins the group's number and the row's number within it.
+TEST_F(ReportFileTest, GroupNumberingsJoinGroupAndRowNumbers) {
+  const QByteArray text = BuildReport(
+      QStringLiteral("TEXT"),
+      QStringLiteral("-REPQ \"\" FIELDS \"GRP, NAME\" VALS \"a,x\" VALS \"a,y\" VALS \"b,z\" "
+                     "VALS \"b,w\" -GROUPBY GRP -GP 1 -COLORDER \"@.GP1,NAME\""));
+  QStringList numbers;
+  for (const QByteArray& line : text.split('\n'))
+    if (!line.trimmed().isEmpty())
+      numbers << QString::fromLatin1(line.trimmed().split(' ').first());
+  EXPECT_EQ(numbers, (QStringList{"1.1", "1.2", "2.1", "2.2"})) << text.toStdString();
+}

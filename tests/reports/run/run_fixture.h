@@ -6,6 +6,7 @@
 #include "reports/run/orvReps_Prepare.h"
 #include "reports/run/orvReps_Queries.h"
 #include "reports/run/orvReps_Runner.h"
+#include "script/lib/orvbindings.h"
 #include "script/orvcode2.h"
 #include "script/orvcodeh.h"
 #include "support/test_support.h"
@@ -56,6 +57,9 @@ class RunTest : public ::testing::Test {
  protected:
   RunTest() : root(orvcodeh::CreateRegistry()) {
     orvcode2::InstallCompiler(root);
+    // What formulas call besides the report functions (numbering keys build IntToStr calls).
+    orvbindings::RegisterSystemBindings();
+    orvbindings::RegisterSysUtilsBindings();
     orvReps_Run::Initialize();
     auto& s = orvReps_Run::RunSetup();
     s = {};
