@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopedValueRollback>
 
 // ---- Default steps: walk data object A ------------------------------------------------------
 
@@ -108,6 +109,7 @@ void TRF::PrepareParts() {
 
 void TRF::OutputPass(bool first) {
   TReportPart& p = *CurPart;
+  const QScopedValueRollback<bool> reading(p.RowsReading, true);
   IRepsBuildSteps& s = Steps();
   s.ResetCrossCounters(*this);
   if (!p.Resumed) first = true;

@@ -14,6 +14,8 @@
 #include "reports/run/orvReps_Queries.h"
 #include "reports/run/orvReps_RunKeys.h"
 
+#include <QtCore/QScopedValueRollback>
+
 #include <climits>
 #include <utility>
 
@@ -504,6 +506,7 @@ void PreviewBreakStep(TRF& rf) {
 
 void PreviewLoop(TRF& rf) {
   TReportPart& p = *rf.CurPart;
+  const QScopedValueRollback<bool> reading(p.RowsReading, true);
   ResetCrossCounters(rf);
   RefreshAtPassStart(rf);
   SaveDataPositions(rf);

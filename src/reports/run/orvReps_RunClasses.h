@@ -258,6 +258,9 @@ class TReportPart {
   bool EndOfDataSaved = false, PackTextsWanted = true;
   // The row is read but the sources move on only after its group break (AdvanceRow).
   bool AdvanceDeferred = false;
+  // A pass reads the rows: the sources stand past the row being worked on, whose fields are
+  // in its columns.
+  bool RowsReading = false;
   qint64 ProcessedRecords = 0;
   // The values of the record pending for the next row, by column.
   std::vector<Variant> PendingValues;

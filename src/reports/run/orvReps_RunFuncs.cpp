@@ -269,6 +269,22 @@ void FnCheckMaxEqualCurCols(Variant& r, TObject*, VariantArgs& a) {
   r = Variant(largest);
 }
 
+// While a pass reads rows, a source of the part has already moved to the record after the
+// row; the field's column holds the row's own value (the record being read while the
+// record's columns are computed). None when the row took nothing from that source.
+static const Variant* RowFieldValue(const TReportPart& p, const TRepsData& d,
+                                    const TRepsField& f) {
+  if (!p.RowsReading) return nullptr;
+  for (int i = 0; i < p.Cols.Count(); ++i) {
+    const TCol& c = p.Cols.GetItem(i);
+    if (c.DataField != &f || c.CalcKind != 0 || !c.HasValue) continue;
+    if (c.DataIndex < 0 || c.DataIndex >= p.Datas.Count() || p.Datas.GetItem(c.DataIndex) != &d)
+      continue;
+    return c.ValueTarget == &c.SavedValue ? &c.SavedValue : &c.Value;
+  }
+  return nullptr;
+}
+
 void FnFieldVal(Variant& r, TObject*, VariantArgs& a) {
   r = Variant();
   TRF* rf = Run();
@@ -278,7 +294,10 @@ void FnFieldVal(Variant& r, TObject*, VariantArgs& a) {
   const QString alias = dot >= 0 ? ref.left(dot) : QStringLiteral("A");
   TRepsData* d = rf->FindData(alias);
   if (!d) return;
-  if (TRepsField* f = d->FindField(dot >= 0 ? ref.mid(dot + 1) : ref)) r = f->GetValue();
+  TRepsField* f = d->FindField(dot >= 0 ? ref.mid(dot + 1) : ref);
+  if (!f) return;
+  const Variant* row = rf->CurPart ? RowFieldValue(*rf->CurPart, *d, *f) : nullptr;
+  r = row ? *row : f->GetValue();
 }
 
 void FnColVal(Variant& r, TObject*, VariantArgs& a) {
