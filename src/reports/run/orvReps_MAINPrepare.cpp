@@ -577,7 +577,8 @@ void PrepareSeparators(TRF& rf) {
       const bool rightGiven = KeyValueForColumn(rf, {c.Alias, c.FieldName, kRight}, v);
       c.RightSep = rightGiven ? v : sep;
       c.BottomSep = KeyValueForColumn(rf, {c.Alias, c.FieldName, kBottom}, v) ? v : QString();
-      if (c.Visible) {
+      // Case columns are shown once records reach them: a column they follow is not last.
+      if (c.Visible || c.Hor) {
         lastKept = &c;
         lastRightGiven = rightGiven;
       }

@@ -127,6 +127,23 @@ TEST_F(CrossReport, EquivalentScriptsWriteTheSameReport) {
   }
 }
 
+// Cases declared as the data has them lay the text out as the ones found: the key column
+// keeps its separator, though the found cases join the columns only when records reach them.
+TEST_F(CrossReport, DeclaredCasesWriteTheTextOfTheFoundOnes) {
+  for (const char* widths : {"", "-WIDTH SUM 5 -WIDTH KIND 7"}) {
+    SCOPED_TRACE(widths);
+    const QString common = QStringLiteral("-KEYFIELDS KIND -HIDE QTY ") + widths;
+    const QByteArray found = Build(QStringLiteral("TEXT"), QStringLiteral("found.txt"),
+                                   common + QStringLiteral(" -CROSS A.MON A.SUM"));
+    const QByteArray declared = Build(
+        QStringLiteral("TEXT"), QStringLiteral("declared.txt"),
+        common + QStringLiteral(" -CROSS A.MON A.SUM CASE \"=:1\" 1 CASE \"=:2\" 2 "
+                                "CASE \"=:3\" 3 CASE \"=:5\" 5"));
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_EQ(found, declared);
+  }
+}
+
 // A head field with a value per record stops at the bound on cases with a clear error, and
 // the report file is not left half written.
 TEST_F(CrossReport, TooManyCasesStopTheBuildWithoutAFile) {
