@@ -52,7 +52,28 @@ void TZUpdateSQL::Apply(TUpdateKind kind) {
   if (sql.trimmed().isEmpty()) return;
   TParams params;
   FillParams(sql, kind == ukDelete, params);
-  dataSet_->Run(sql, params);
+  const DbResult r = dataSet_->Run(sql, params);
+  // An insert procedure answers the new record's key (or more): the record takes it, so that
+  // it can be changed or deleted before the list is read again.
+  if (kind == ukInsert && r.rows && r.rows->RowCount() == 1) TakeAnsweredValues(*r.rows);
+}
+
+// Values of the one answered row become the record's values of the columns with the same
+// name; a Null says nothing and leaves the record's value.
+void TZUpdateSQL::TakeAnsweredValues(const Rowset& answer) {
+  const Rowset* rows = dataSet_->Rows();
+  if (rows == nullptr) return;
+  for (int i = 0; i < answer.ColumnCount(); ++i) {
+    if (answer.IsNull(0, i)) continue;
+    const QString& name = answer.Columns()[size_t(i)].name;
+    for (int c = 0; c < rows->ColumnCount(); ++c) {
+      if (rows->Columns()[size_t(c)].name.compare(name, Qt::CaseInsensitive) != 0) continue;
+      const QByteArray cell = answer.Cell(0, i).toByteArray();
+      dataSet_->SetColumnNewValue(c, valuecodec::Decode(rows->Columns()[size_t(c)].type, cell),
+                                  &cell);
+      break;
+    }
+  }
 }
 
 // Each parameter names a field of the record: its new value, or with "OLD_" its value

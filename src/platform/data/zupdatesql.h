@@ -5,6 +5,7 @@
 #include "platform/classes/component.h"
 #include "platform/data/fieldtypes.h"
 
+class Rowset;
 class TDataSet;
 class TParams;
 class TZAbstractDataset;
@@ -30,6 +31,7 @@ class TZUpdateSQL : public TComponent {
   QStringList KeyFields() const;
 
  private:
+  void TakeAnsweredValues(const Rowset& answer);
   TZAbstractDataset* dataSet_ = nullptr;
 };
 

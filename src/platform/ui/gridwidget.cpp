@@ -99,7 +99,9 @@ class TGridWidget : public TBridge<QAbstractScrollArea> {
       QScrollBar* b = bar == SB_VERT ? verticalScrollBar() : horizontalScrollBar();
       connect(b, &QAbstractSlider::actionTriggered, this, [this, b, bar](int action) {
         const int code = ActionCode(action);
-        if (code < 0) return;
+        // Placing the slider from the grid's own state reports a move as well: that is no
+        // scroll of the user's (it would end an insert by moving to the last record).
+        if (code < 0 || syncing_) return;
         // The slider has not moved yet: the core decides where the bar goes.
         const int pos = b->sliderPosition();
         Run([&] { grid_->ScrollAction(bar, code, pos); });
