@@ -26,4 +26,5 @@ SET client_min_messages = warning;
 \ir sql/90_scripts.sql
 \ir sql/91_list_frames.sql
 \ir sql/92_card_frames.sql
+\ir sql/93_access_frame.sql
 RESET ROLE;

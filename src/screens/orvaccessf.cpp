@@ -1,6 +1,7 @@
 #include "orvaccessf.h"
 
 #include "orvcompaccessdm.h"
+#include "orvcompaccessfr.h"
 
 #include "controls/dbtreenodes.h"
 #include "controls/dbtreeview.h"
@@ -186,25 +187,11 @@ void TAccessForm::GridFrameTypeAccessDBGridCellClick(TObject* column) {
 
 void TAccessForm::ToggleRight(const QString& column) {
   TDataSet* opers = OperTable();
-  if (opers == nullptr || !opers->Active() || opers->IsEmpty()) return;
-  const bool granted = column.compare(QLatin1String("GRANTED"), Qt::CaseInsensitive) == 0;
-  const bool denied = column.compare(QLatin1String("DENIED"), Qt::CaseInsensitive) == 0;
-  if (granted || denied) {
-    const int type = opers->FieldByName(QStringLiteral("TYPEID"))->AsInteger();
-    const bool spreads = std::find(std::begin(kChildOperations), std::end(kChildOperations), type) !=
-                         std::end(kChildOperations);
-    TField* grant = opers->FieldByName(QStringLiteral("GRANTED"));
-    TField* deny = opers->FieldByName(QStringLiteral("DENIED"));
-    TField* flip = granted ? grant : deny;
-    TField* other = granted ? deny : grant;
-    opers->Edit();
-    opers->FieldByName(QStringLiteral("CHILD"))
-        ->SetAsBoolean(ChildCheckBox != nullptr && ChildCheckBox->Checked());
-    // The operations that always spread cannot be denied: a click there only clears a grant.
-    if (granted || !spreads) flip->SetAsBoolean(flip->IsNull() || !flip->AsBoolean());
-    other->SetAsBoolean(false);
-  }
-  if (opers->State() == dsEdit || opers->State() == dsInsert) opers->Post();
+  const std::optional<bool> child =
+      ChildCheckBox != nullptr ? ChildCheckBox->Checked() : std::optional<bool>(false);
+  if (!orvaccessf::ToggleRight(opers, column, child) && opers != nullptr &&
+      (opers->State() == dsEdit || opers->State() == dsInsert))
+    opers->Post();
 }
 
 TTreeNode* TAccessForm::Node(qint64 handle) const {
@@ -306,6 +293,27 @@ void TAccessForm::TreeReCreateMIClick(TObject*) {
 
 namespace orvaccessf {
 
+bool ToggleRight(TDataSet* opers, const QString& column, std::optional<bool> child) {
+  const bool granted = column.compare(QLatin1String("GRANTED"), Qt::CaseInsensitive) == 0;
+  const bool denied = column.compare(QLatin1String("DENIED"), Qt::CaseInsensitive) == 0;
+  if (!granted && !denied) return false;
+  if (opers == nullptr || !opers->Active() || opers->IsEmpty()) return true;
+  const int type = opers->FieldByName(QStringLiteral("TYPEID"))->AsInteger();
+  const auto& spreading = TAccessForm::kChildOperations;
+  const bool spreads = std::find(std::begin(spreading), std::end(spreading), type) != std::end(spreading);
+  TField* grant = opers->FieldByName(QStringLiteral("GRANTED"));
+  TField* deny = opers->FieldByName(QStringLiteral("DENIED"));
+  TField* flip = granted ? grant : deny;
+  TField* other = granted ? deny : grant;
+  opers->Edit();
+  if (child.has_value()) opers->FieldByName(QStringLiteral("CHILD"))->SetAsBoolean(*child);
+  // The operations that always spread cannot be denied: a click there only clears a grant.
+  if (granted || !spreads) flip->SetAsBoolean(flip->IsNull() || !flip->AsBoolean());
+  other->SetAsBoolean(false);
+  opers->Post();
+  return true;
+}
+
 void CreateLists(std::initializer_list<TListSpec> lists) {
   for (const TListSpec& l : lists) {
     if (l.Source == nullptr) continue;
@@ -317,8 +325,8 @@ void CreateLists(std::initializer_list<TListSpec> lists) {
 }
 
 void RegisterAccessForms() {
-  const std::initializer_list<TClass> classes = {TAccessForm::StaticClass(),
-                                                 TCompAccessDM::StaticClass()};
+  const std::initializer_list<TClass> classes = {
+      TAccessForm::StaticClass(), TCompAccessDM::StaticClass(), TCompAccessFrame::StaticClass()};
   RegisterClasses(classes);
   orvcls::RegisterClasses(classes);
 }

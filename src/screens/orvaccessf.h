@@ -8,6 +8,7 @@
 #include "orvbasef.h"
 
 #include <initializer_list>
+#include <optional>
 
 class TCheckBox;
 class TDataSet;
@@ -98,7 +99,12 @@ struct TListSpec {
   TDataSource* Master;
 };
 void CreateLists(std::initializer_list<TListSpec> lists);
-// Makes the access window and the access data module known by class, to component text and
+// A click on the column "GRANTED" or "DENIED" of the current operation: the right is flipped
+// and the other one cleared (the two exclude each other), "CHILD" set when child is given,
+// and the record posted, which writes the right. The operations that always spread cannot be
+// denied. False for any other column.
+bool ToggleRight(TDataSet* opers, const QString& column, std::optional<bool> child);
+// Makes the access window, the access data module and frame known by class, to component text and
 // scripts.
 void RegisterAccessForms();
 }  // namespace orvaccessf
