@@ -212,6 +212,14 @@ TEST(DemoProtocol, EveryListRowIsConsistent) {
   ASSERT_GT(lists->RowCount(), 40);
   std::map<QString, QStringList> columnsOf;
   auto cell = [&](int row, int col) { return QString::fromUtf8(lists->Cell(row, col)); };
+  // Lists whose key is held by a parameter the call does not have: their first parameter
+  // means something else (the users of an object take the object's id).
+  QSet<QString> unkeyed;
+  auto rows = su->Execute("SELECT listid FROM list_defs WHERE keyparam IS NOT NULL AND "
+                          "strpos(upper(params), ':' || upper(keyparam)) = 0",
+                          {})
+                  .rows;
+  for (int i = 0; i < rows->RowCount(); ++i) unkeyed << QString::fromUtf8(rows->Cell(i, 0)).toLower();
   // First pass: every list's procedure runs with defaults, FILTER, ORDER and by key.
   for (int i = 0; i < lists->RowCount(); ++i) {
     const QString id = cell(i, 0), object = cell(i, 1), key = cell(i, 3);
@@ -235,7 +243,8 @@ TEST(DemoProtocol, EveryListRowIsConsistent) {
         ErrorOf(*orv, Call(proc, items, "NULL", Quote("1=1; SELECT 1"), "NULL")).contains(";") ||
         !items.join(',').contains(":FILTER", Qt::CaseInsensitive));
     const int keyCol = cols.indexOf(key);
-    if (!items.isEmpty() && IsKeyParam(items[0]) && keyCol >= 0 && all->RowCount() > 1) {
+    if (!items.isEmpty() && IsKeyParam(items[0]) && keyCol >= 0 && all->RowCount() > 1 &&
+        !unkeyed.contains(id.toLower())) {
       const QString v = QString::fromUtf8(all->Cell(all->RowCount() - 1, keyCol));
       auto one = orv->Execute(Call(proc, items, Quote(v), "NULL", "NULL"), {}).rows;
       ASSERT_GE(one->RowCount(), 1) << "by key " << v.toStdString();
