@@ -18,6 +18,24 @@
 
 namespace orvapp {
 
+namespace {
+
+// A step that only registers names: held back until the registry is first used, so that a
+// program that runs no script never pays for it (orvcodeh::DeferRegistration).
+template <const char* Name, void (*Step)()>
+void Held() {
+  orvcodeh::DeferRegistration(Name, Step);
+}
+
+constexpr char kOrvopf[] = "orvopf";
+constexpr char kOrvlib95[] = "orvlib95";
+constexpr char kOrvlib96[] = "orvlib96";
+constexpr char kOrvlib97[] = "orvlib97";
+constexpr char kOrvlib98[] = "orvlib98";
+constexpr char kOrvRepsRun[] = "orvReps_Run";
+
+}  // namespace
+
 std::vector<orvenv::TStartEntry> StartEntriesBeforeForms() {
   return {
       {"orvmsg", &InitializeMessages, nullptr},
@@ -32,18 +50,18 @@ std::vector<orvenv::TStartEntry> StartEntriesBeforeForms() {
 
 std::vector<orvenv::TStartEntry> StartEntriesAfterRuntimeLibrary() {
   return {
-      {"orvlib95", &orvlib95::Initialize, nullptr},
-      {"orvlib96", &orvlib96::Initialize, nullptr},
-      {"orvlib97", &orvlib97::Initialize, nullptr},
-      {"orvlib98", &orvlib98::Initialize, nullptr},
-      {"orvReps_Run", &orvReps_Run::Initialize, nullptr},
+      {kOrvlib95, &Held<kOrvlib95, &orvlib95::Initialize>, nullptr},
+      {kOrvlib96, &Held<kOrvlib96, &orvlib96::Initialize>, nullptr},
+      {kOrvlib97, &Held<kOrvlib97, &orvlib97::Initialize>, nullptr},
+      {kOrvlib98, &Held<kOrvlib98, &orvlib98::Initialize>, nullptr},
+      {kOrvRepsRun, &Held<kOrvRepsRun, &orvReps_Run::Initialize>, nullptr},
   };
 }
 
 const std::vector<orvenv::TStartEntry>& WindowlessStartList() {
   static const std::vector<orvenv::TStartEntry> list = [] {
     std::vector<orvenv::TStartEntry> l = StartEntriesBeforeForms();
-    l.push_back({"orvopf", &orvopf::RegisterWindowlessRuntimeLibrary, nullptr});
+    l.push_back({kOrvopf, &Held<kOrvopf, &orvopf::RegisterWindowlessRuntimeLibrary>, nullptr});
     for (const orvenv::TStartEntry& e : StartEntriesAfterRuntimeLibrary()) l.push_back(e);
     return l;
   }();

@@ -57,7 +57,18 @@ Variant CallNative(TNativeHandler handler, const TCallNotify& method, TObject* s
 
 // ---- TCompItem -----------------------------------------------------------------------------
 
-TCompItem::TCompItem(TComponent* owner) : TComponent(owner) {}
+namespace {
+
+// A new symbol joins its owner's component list: held-back registration goes first, so that
+// the list keeps the order an eager start gives it.
+TComponent* ReadyOwner(TComponent* owner) {
+  orvcodeh::RegistrationReady();
+  return owner;
+}
+
+}  // namespace
+
+TCompItem::TCompItem(TComponent* owner) : TComponent(ReadyOwner(owner)) {}
 
 TCompItem::~TCompItem() {
   if (master_ != nullptr) master_->RemoveItem(Name(), this);
@@ -123,7 +134,13 @@ int TComp::ItemCount() const {
   return CompItemCount() + (Master() != nullptr ? Master()->ItemCount() : 0);
 }
 
+int TComp::CompItemCount() const {
+  orvcodeh::RegistrationReady();
+  return int(items_.size());
+}
+
 TCompItem* TComp::FindOwnItem(const QString& name) const {
+  orvcodeh::RegistrationReady();
   const auto it = items_.find(name);
   return it != items_.end() ? it->second : nullptr;
 }
@@ -154,6 +171,7 @@ TCompItem* TComp::FindItem(const QString& name) const {
 
 void TComp::AddItem(const QString& name, TCompItem* item) {
   if (item == nullptr || item->master_ != nullptr) return;
+  orvcodeh::RegistrationReady();
   items_.insert_or_assign(name, item);
   item->master_ = this;
   orvcodeh::SymbolsChanged(item);
@@ -169,6 +187,7 @@ void TComp::RegisterItem(const QString& name, TCompItem* item) {
 }
 
 void TComp::RemoveItem(const QString& name, TCompItem* item) {
+  orvcodeh::RegistrationReady();
   const auto it = items_.find(name);
   if (it == items_.end() || it->second != item) return;
   items_.erase(it);
@@ -182,6 +201,7 @@ void TComp::RenameItem(const QString& oldName, const QString& newName, TCompItem
 }
 
 std::vector<TCompItem*> TComp::ItemList() const {
+  orvcodeh::RegistrationReady();
   std::vector<TCompItem*> list;
   list.reserve(items_.size());
   for (const auto& [name, item] : items_) list.push_back(item);

@@ -95,7 +95,7 @@ class TComp : public TCompItem, public virtual IComp {
 
   bool HasOwnItem(const QString& name) const override { return FindOwnItem(name) != nullptr; }
 
-  int CompItemCount() const { return int(items_.size()); }
+  int CompItemCount() const;
   // Own members and those of the enclosing scopes.
   virtual int ItemCount() const;
   virtual TCompItem* FindOwnItem(const QString& name) const;
@@ -502,7 +502,7 @@ class TRootCls : public TCls, public IClsRoot {
   void EndRegistration() override {}
   void RegisterEventPackage(TClass packageClass) override;
   TClass FindNativeClass(const QString& name) override;
-  TComponent* ClassOwner() override { return this; }
+  TComponent* ClassOwner() override;
   void BeforeDestruction() override;
 
   // The compiler in use; while none is installed nothing is compiled.
@@ -627,8 +627,22 @@ QStringList RegistryListing(const TRootCls* root);
 // mirrors of the model's classes, the prototype entry classes and the formula functions.
 TRootCls* CreateRegistry();
 
+// Registration held back: the start list hands over steps that only register names (with
+// this registry and the class registry), and they run in the order given just before the
+// registry of the published environment is first used in any way: a lookup, a listing, a new
+// symbol, a registration from elsewhere, a class looked up by name. The registry then reads as
+// if every step had run at once; a program that never uses it never pays for them. Without a
+// registry the step runs at once.
+void DeferRegistration(const char* name, void (*step)());
+// Runs the steps held back, now (nothing when none are).
+void RunPendingRegistration();
+// Forgets the steps held back for root (nullptr: for any registry), unrun: the registry goes,
+// or the program shuts down.
+void DropPendingRegistration(const TRootCls* root);
+
 // Start-up of this unit: the registry of the published environment, made when there is none.
-// The program parameters follow it in the start-up list. Nothing is freed at shut-down.
+// The program parameters follow it in the start-up list. Nothing is freed at shut-down; the
+// registration still held back is dropped.
 void Initialize();
 void Finalize();
 

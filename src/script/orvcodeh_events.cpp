@@ -92,6 +92,7 @@ TEntryCls* TRootCls::EventTypeCls(const TTypeInfo* methodType) {
 
 void TRootCls::RegisterEventPackage(TClass packageClass) {
   if (packageClass == nullptr) return;
+  orvcodeh::RegistrationReady();
   if (std::find(packages_.begin(), packages_.end(), packageClass) == packages_.end())
     packages_.push_back(packageClass);
   for (TCls* cls : TableClasses())
@@ -99,6 +100,7 @@ void TRootCls::RegisterEventPackage(TClass packageClass) {
 }
 
 const TMethodInfo* TRootCls::AddMethodName(TComponent* instance, const QString& name) {
+  orvcodeh::RegistrationReady();
   const TMethodInfo* native =
       instance != nullptr ? instance->ClassType()->MethodAddress(name) : nullptr;
   methodNames_.push_back(std::make_unique<TMethodNameHolder>(name, instance, native));
@@ -189,6 +191,7 @@ void TRootCls::BindEvents(QString& errorText, const QStringList* lines, TCompone
                           bool bind, const QString& sourceName) {
   errorText.clear();
   if (instance == nullptr) return;
+  orvcodeh::RegistrationReady();
   TCls* site = orvcodeh::SiteCls(instance);
   if (lines != nullptr) {
     if (site == nullptr) {

@@ -35,6 +35,14 @@ struct TQuietSymbols {
   TQuietSymbols& operator=(const TQuietSymbols&) = delete;
 };
 
+// True while start-up registration is held back (see DeferRegistration): every read or change
+// of the symbols and the class table runs it first.
+extern bool gRegistrationHeld;
+void RunPendingRegistration();
+inline void RegistrationReady() {
+  if (gRegistrationHeld) RunPendingRegistration();
+}
+
 // How many lookups have gone on to the names of owned components, which can change without
 // the symbols hearing of it: code compiled with such a lookup is not kept.
 quint64 TreeLookups();

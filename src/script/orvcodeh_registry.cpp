@@ -47,6 +47,7 @@ TRootCls::TRootCls() : TCls(nullptr) {
 }
 
 TRootCls::~TRootCls() {
+  orvcodeh::DropPendingRegistration(this);
   formulas_.reset();
   DestroyComponents();
   wrappers_.clear();
@@ -56,6 +57,7 @@ TRootCls::~TRootCls() {
 }
 
 void TRootCls::BeforeDestruction() {
+  orvcodeh::DropPendingRegistration(this);
   // Cached formulas go first: their locals are listed in the model's signature classes.
   formulas_.reset();
   while (!ownerless_.empty()) ownerless_.back()->Free();  // each leaves the list as it goes
@@ -91,6 +93,7 @@ IInterface* TRootCls::QueryInterface(const TGUID& iid) {
 // ---- Class table -------------------------------------------------------------------------
 
 TCls* TRootCls::TableFind(const QString& name) const {
+  orvcodeh::RegistrationReady();
   const auto it = table_.find(name);
   return it != table_.end() ? it->second : nullptr;
 }
@@ -109,6 +112,7 @@ qint64 TrailingHandle(const QString& name) {
 }  // namespace
 
 void TRootCls::TableEnter(const QString& name, TCls* cls) {
+  orvcodeh::RegistrationReady();
   if (table_.insert_or_assign(name, cls).second) {
     if (const qint64 handle = TrailingHandle(name)) ++siteHandles_[handle];
   }
@@ -116,6 +120,7 @@ void TRootCls::TableEnter(const QString& name, TCls* cls) {
 }
 
 void TRootCls::TableRemove(const QString& name, TCls* cls) {
+  orvcodeh::RegistrationReady();
   const auto it = table_.find(name);
   if (it == table_.end() || it->second != cls) return;
   table_.erase(it);
@@ -127,6 +132,7 @@ void TRootCls::TableRemove(const QString& name, TCls* cls) {
 }
 
 std::vector<TCls*> TRootCls::TableClasses() const {
+  orvcodeh::RegistrationReady();
   std::vector<TCls*> list;
   list.reserve(table_.size());
   for (const auto& [name, cls] : table_) list.push_back(cls);
@@ -272,6 +278,7 @@ ICompItem* TRootCls::AddObjArrayProp(const QString& name, int dimCount, TCallNot
 }
 
 ICompItem* TRootCls::AddConst(TComponent* owner, const QString& name, const Variant& value) {
+  orvcodeh::RegistrationReady();
   const qsizetype colon = name.indexOf(QLatin1Char(':'));
   const QString member = colon >= 0 ? name.left(colon) : name;
   const QString resultCls = colon >= 0 ? name.mid(colon + 1) : QStringLiteral("Variant");
@@ -340,17 +347,25 @@ Entry* TRootCls::NewFormula(TComponent* owner, TComp* scope, const QString& text
 
 template TFormulaItem* TRootCls::NewFormula<TFormulaItem>(TComponent*, TComp*, const QString&);
 
+TComponent* TRootCls::ClassOwner() {
+  orvcodeh::RegistrationReady();
+  return this;
+}
+
 IEntryItem* TRootCls::CompileFormula(TObject* context, const QString& text) {
+  orvcodeh::RegistrationReady();
   TComp* scope = FormulaScope(context);
   return NewFormula<TEntryItem>(scope, scope, text);
 }
 
 Variant TRootCls::RunFormula(TObject* context, const QString& text) {
+  orvcodeh::RegistrationReady();
   if (!formulas_) formulas_ = std::make_unique<TFormulaCache>(this);
   return formulas_->Call(formulas_->Prepare(FormulaScope(context), text, false));
 }
 
 Variant TRootCls::CalcFormula(const QString& expression) {
+  orvcodeh::RegistrationReady();
   if (!formulas_) formulas_ = std::make_unique<TFormulaCache>(this);
   TFormulaItem* entry = nullptr;
   try {
@@ -370,6 +385,7 @@ Variant TRootCls::CalcFormula(const QString& expression) {
 // ---- Late binding ----------------------------------------------------------------------------
 
 IOrvDispatch* TRootCls::GetDispatch(TObject* object) {
+  orvcodeh::RegistrationReady();
   // Wrappers of objects that are gone are dropped as new ones are made.
   std::erase_if(wrappers_, [](const std::unique_ptr<TClsDsp>& w) { return w->Obj() == nullptr; });
   TCls* cls = object != nullptr ? orvcodeh::GetClsOf(object->ClassType()) : this;
@@ -450,7 +466,7 @@ void Initialize() {
   if (Registry() == nullptr) CreateRegistry();
 }
 
-void Finalize() {}
+void Finalize() { DropPendingRegistration(nullptr); }
 
 TRootCls* CreateRegistry() {
   auto* root = new TRootCls;

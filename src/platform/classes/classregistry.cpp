@@ -13,10 +13,17 @@ QHash<QString, TClass>& Classes() {
 
 QString Key(const QString& name) { return name.toCaseFolded(); }
 
+void (*gHook)() = nullptr;
+
+void RunHook() {
+  if (gHook != nullptr) gHook();
+}
+
 }  // namespace
 
 void RegisterClass(TClass cls) {
   if (cls == nullptr) return;
+  RunHook();
   const QString key = Key(cls->ClassName());
   TClass existing = Classes().value(key, nullptr);
   if (existing == cls) return;
@@ -32,11 +39,20 @@ void RegisterClasses(std::initializer_list<TClass> classes) {
 
 void UnRegisterClass(TClass cls) {
   if (cls == nullptr) return;
+  RunHook();
   const QString key = Key(cls->ClassName());
   if (Classes().value(key, nullptr) == cls) Classes().remove(key);
 }
 
-TClass GetClass(const QString& name) { return Classes().value(Key(name), nullptr); }
+TClass GetClass(const QString& name) {
+  const QString key = Key(name);
+  if (TClass found = Classes().value(key, nullptr)) return found;
+  if (gHook == nullptr) return nullptr;
+  gHook();
+  return Classes().value(key, nullptr);
+}
+
+void SetClassRegistryHook(void (*hook)()) { gHook = hook; }
 
 TClass FindClass(const QString& name) {
   TClass c = GetClass(name);

@@ -14,3 +14,8 @@ void UnRegisterClass(TClass cls);
 TClass GetClass(const QString& name);
 // The same, but an unknown name raises EClassNotFound naming it.
 TClass FindClass(const QString& name);
+
+// Called before the table changes and before a name is found missing, so that registrations
+// held back elsewhere run first and the table reads as if they had run at once. The hook may
+// register classes itself; nullptr removes it.
+void SetClassRegistryHook(void (*hook)());
