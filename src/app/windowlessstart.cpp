@@ -20,13 +20,21 @@ namespace orvapp {
 
 namespace {
 
-// A step that only registers names: held back until the registry is first used, so that a
-// program that runs no script never pays for it (orvcodeh::DeferRegistration).
+// A step that only registers names (with the script registry or the class registry): held
+// back until either is first used, so that a program that runs no script never pays for it
+// (orvcodeh::DeferRegistration).
 template <const char* Name, void (*Step)()>
 void Held() {
   orvcodeh::DeferRegistration(Name, Step);
 }
 
+// The parameters are read at once; their constants join the registry's held start-up.
+void StartParams() {
+  orvparam::InitializeHoldingConstants();
+  orvcodeh::DeferRegistration("orvparam", &orvparam::RegisterHeldConstants);
+}
+
+constexpr char kOrvzeossetup[] = "orvzeossetup";
 constexpr char kOrvopf[] = "orvopf";
 constexpr char kOrvlib95[] = "orvlib95";
 constexpr char kOrvlib96[] = "orvlib96";
@@ -42,8 +50,8 @@ std::vector<orvenv::TStartEntry> StartEntriesBeforeForms() {
       {"orvcls", &orvcls::Initialize, &orvcls::Finalize},
       {"orvcodeh", &orvcodeh::Initialize, &orvcodeh::Finalize},
       {"orvcode2", &orvcode2::Initialize, nullptr},
-      {"orvparam", &orvparam::Initialize, &orvparam::Finalize},
-      {"orvzeossetup", &orvzeossetup::RegisterClasses, &orvdb::ResetState},
+      {"orvparam", &StartParams, &orvparam::Finalize},
+      {kOrvzeossetup, &Held<kOrvzeossetup, &orvzeossetup::RegisterClasses>, &orvdb::ResetState},
       {"orvlookup", &orvlookup::Initialize, &orvlookup::Finalize},
   };
 }

@@ -150,13 +150,38 @@ TParamConstSink RegistrySink(IClsRoot* root) {
   };
 }
 
-void Initialize() {
+namespace {
+
+std::vector<TParamConst>& HeldConstants() {
+  static std::vector<TParamConst> held;
+  return held;
+}
+
+void Start(bool holdConstants) {
   TParamConstSink sink = InstalledSink();
-  if (!sink)
-    if (IClsRoot* root = orvcls::RootEnv().ClsRoot) sink = RegistrySink(root);
+  IClsRoot* root = sink ? nullptr : orvcls::RootEnv().ClsRoot;
+  if (root != nullptr && !holdConstants) sink = RegistrySink(root);
   gParams = std::make_unique<TrParams>(TParamSources(), sink);
+  if (root != nullptr && holdConstants) HeldConstants() = gParams->Constants();
   orvcls::RootEnv().Params = gParams.get();
   orvmsg::ApplyDebugParameter(*gParams);
+}
+
+}  // namespace
+
+void Initialize() { Start(false); }
+
+void InitializeHoldingConstants() {
+  HeldConstants().clear();
+  Start(true);
+}
+
+void RegisterHeldConstants() {
+  const std::vector<TParamConst> held = std::exchange(HeldConstants(), {});
+  IClsRoot* root = orvcls::RootEnv().ClsRoot;
+  if (root == nullptr) return;
+  const TParamConstSink sink = RegistrySink(root);
+  for (const TParamConst& c : held) sink(c);
 }
 
 void Finalize() {

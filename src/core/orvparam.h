@@ -93,6 +93,10 @@ QString FindIniFile(const QStringList& folders);
 // Params slot, their constants in the registry (unless another sink is installed), and the
 // debug trace on when DEBUG=Y.
 void Initialize();
+// The same, but the constants meant for the registry wait for RegisterHeldConstants, which
+// registers them as Initialize would have (the registry's start-up is held back with them).
+void InitializeHoldingConstants();
+void RegisterHeldConstants();
 void Finalize();
 
 }  // namespace orvparam

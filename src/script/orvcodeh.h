@@ -626,6 +626,8 @@ QStringList RegistryListing(const TRootCls* root);
 // Makes the registry in the published root environment and runs its start-up: type names,
 // mirrors of the model's classes, the prototype entry classes and the formula functions.
 TRootCls* CreateRegistry();
+// That start-up on a registry made bare.
+void PopulateRegistry(TRootCls* root);
 
 // Registration held back: the start list hands over steps that only register names (with
 // this registry and the class registry), and they run in the order given just before the
@@ -640,9 +642,10 @@ void RunPendingRegistration();
 // or the program shuts down.
 void DropPendingRegistration(const TRootCls* root);
 
-// Start-up of this unit: the registry of the published environment, made when there is none.
-// The program parameters follow it in the start-up list. Nothing is freed at shut-down; the
-// registration still held back is dropped.
+// Start-up of this unit: the registry of the published environment, made when there is none,
+// its own start-up held back like the runtime library's. The program parameters follow it in
+// the start-up list. Nothing is freed at shut-down; the registration still held back is
+// dropped.
 void Initialize();
 void Finalize();
 

@@ -462,14 +462,27 @@ QString RedefinedRoutineText(const QString& name) {
   return QStringLiteral("Такой метод уже определен (") + name + QLatin1Char(')');
 }
 
+namespace {
+
+void PopulateLiveRegistry() { PopulateRegistry(Registry()); }
+
+}  // namespace
+
 void Initialize() {
-  if (Registry() == nullptr) CreateRegistry();
+  if (Registry() != nullptr) return;
+  new TRootCls;
+  DeferRegistration("orvcodeh", &PopulateLiveRegistry);
 }
 
 void Finalize() { DropPendingRegistration(nullptr); }
 
 TRootCls* CreateRegistry() {
   auto* root = new TRootCls;
+  PopulateRegistry(root);
+  return root;
+}
+
+void PopulateRegistry(TRootCls* root) {
   for (const char* name : {"String", "Integer", "Pointer"})
     root->RegisterTypeName(nullptr, QString::fromLatin1(name));
   TCls* flt = FindOrCreateCls(root, QStringLiteral("Float"));
@@ -503,7 +516,6 @@ TRootCls* CreateRegistry() {
   }
 
   GetClsOf(TValueItem::StaticClass());
-  return root;
 }
 
 }  // namespace orvcodeh
