@@ -1,7 +1,8 @@
-// The tools' start-up beside Lua's: `orvcalc` with an empty program (its whole start list, no
-// formula) and `orvreps --help` (the program loaded, nothing started), against `lua5.4 -e ''`,
-// with two floors: a program that only loads Qt Core, and one that only loads the shared
-// libraries the tools load. The commands run in turn, ROUNDS times (default 21); each row gives
+// The tools' start-up beside Lua's: `orvcalc` with an empty program (its start list, no
+// formula: the registry's registration stays held back), the same with the formula 1 (the
+// held registration runs, as for any script), and `orvreps --help` (the program loaded,
+// nothing started), against `lua5.4 -e ''`, with two floors: a program that only loads Qt
+// Core, and one that only loads the shared libraries the tools load. The commands run in turn, ROUNDS times (default 21); each row gives
 // the median wall time and its ratio to Lua's. Target: the tools within 2x Lua.
 //   bench_startup [ROUNDS]
 #include "support/bench_env.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   std::vector<Command> commands = {
       {"lua5.4 -e ''", {"lua5.4", "-e", ""}, {}},
       {"orvcalc EMPTY", {ORVCALC_BIN, empty}, {}},
+      {"orvcalc EMPTY 1", {ORVCALC_BIN, empty, "1"}, {}},
       {"orvreps --help", {ORVREPS_BIN, "--help"}, {}},
       {"floor: Qt Core only", {FLOOR_CORE_BIN}, {}},
       {"floor: the tools' libraries", {FLOOR_LIBS_BIN}, {}},
