@@ -2,8 +2,10 @@
 // formula: the registry's registration stays held back), the same with the formula 1 (the
 // held registration runs, as for any script), and `orvreps --help` (the program loaded,
 // nothing started), against `lua5.4 -e ''`, with two floors: a program that only loads Qt
-// Core, and one that only loads the shared libraries the tools load. The commands run in turn, ROUNDS times (default 21); each row gives
-// the median wall time and its ratio to Lua's. Target: the tools within 2x Lua.
+// Core, and one that only loads the shared libraries the tools load. The commands run in
+// turn, ROUNDS times (default 21); each row gives the median wall time, its ratio to Lua's
+// median, and the median of the ratios to Lua's run of the same round (steadier while the
+// machine's load drifts). Target: the tools within 2x Lua.
 //   bench_startup [ROUNDS]
 #include "support/bench_env.h"
 
@@ -83,9 +85,13 @@ int main(int argc, char** argv) {
     }
   unlink(empty);
   const double lua = Median(commands[0].Seconds);
-  for (const Command& c : commands)
-    std::printf("%-30s median %7.1f ms   ratio to Lua %5.2f\n", c.Label, Median(c.Seconds) * 1000,
-                Median(c.Seconds) / lua);
+  for (const Command& c : commands) {
+    std::vector<double> ratios;
+    for (size_t r = 0; r < c.Seconds.size(); ++r)
+      ratios.push_back(c.Seconds[r] / commands[0].Seconds[r]);
+    std::printf("%-30s median %7.1f ms   ratio to Lua %5.2f   per round %5.2f\n", c.Label,
+                Median(c.Seconds) * 1000, Median(c.Seconds) / lua, Median(ratios));
+  }
   std::printf("rounds: %d (commands in turn); target: the tools within 2x Lua\n", rounds);
   PrintBenchLoadAverage();
   return 0;
