@@ -87,12 +87,12 @@ const TFirstUse kFirstUses[] = {
     {"native class by name", [] { EXPECT_NE(GetClass(QStringLiteral("TOrvLookup")), nullptr); }},
 };
 
-// Runs the tools' start list in a fresh environment, then the first use; eager runs each held
-// step at its place in the order, lazy leaves them held until the first use. Gives the dump.
-QStringList StartAndDump(bool eager, const TFirstUse& use) {
+// Runs a start list in a fresh environment, then the first use; eager runs each held step at
+// its place in the order, lazy leaves them held until the first use. Gives the dump.
+QStringList StartAndDump(const std::vector<orvenv::TStartEntry>& list, bool eager,
+                         const TFirstUse& use) {
   qputenv("ORV_REGISTRY_FILE", (testsupport::TempFolder() + "/registry").toUtf8());
   TRootEnvScope scope;
-  const std::vector<orvenv::TStartEntry>& list = orvapp::WindowlessStartList();
   for (const orvenv::TStartEntry& e : list) {
     e.Init();
     if (eager) orvcodeh::RunPendingRegistration();
@@ -105,17 +105,30 @@ QStringList StartAndDump(bool eager, const TFirstUse& use) {
   return dump;
 }
 
+// Compared line by line, so that a difference names itself.
+void ExpectSameRegistry(const QStringList& eager, const QStringList& lazy) {
+  ASSERT_GT(eager.size(), 5000);
+  for (qsizetype i = 0; i < std::min(eager.size(), lazy.size()); ++i)
+    ASSERT_EQ(lazy[i], eager[i]) << "line " << i;
+  EXPECT_EQ(lazy.size(), eager.size());
+}
+
 TEST(HeldRegistration, RegistryEqualsTheEagerStart) {
   for (const TFirstUse& use : kFirstUses) {
     SCOPED_TRACE(use.Name);
-    const QStringList eager = StartAndDump(true, use);
-    const QStringList lazy = StartAndDump(false, use);
-    ASSERT_GT(eager.size(), 5000);
-    // Compared line by line, so that a difference names itself.
-    for (qsizetype i = 0; i < std::min(eager.size(), lazy.size()); ++i)
-      ASSERT_EQ(lazy[i], eager[i]) << "line " << i;
-    EXPECT_EQ(lazy.size(), eager.size());
+    const QStringList eager = StartAndDump(orvapp::WindowlessStartList(), true, use);
+    const QStringList lazy = StartAndDump(orvapp::WindowlessStartList(), false, use);
+    ExpectSameRegistry(eager, lazy);
   }
+}
+
+// The client's list holds the steps it shares with the tools; its form and control steps run
+// them at once.
+TEST(HeldRegistration, ClientRegistryEqualsTheEagerStart) {
+  const TFirstUse& lookup = kFirstUses[0];
+  const QStringList eager = StartAndDump(orvapp::StartList(), true, lookup);
+  const QStringList lazy = StartAndDump(orvapp::StartList(), false, lookup);
+  ExpectSameRegistry(eager, lazy);
 }
 
 // A class the held steps register is found by name before anything else used the registry
