@@ -132,7 +132,13 @@ void TActionDM::Loaded() {
   TOrvDataModule::Loaded();
 }
 
-TActionDM::~TActionDM() { refs_.UnregisterActionLists(ActionList); }
+// Before the module's own components go (unannounced, so the list field would dangle after).
+void TActionDM::BeforeDestruction() {
+  refs_.UnregisterActionLists(ActionList);
+  TOrvDataModule::BeforeDestruction();
+}
+
+TActionDM::~TActionDM() = default;
 
 void TActionDM::Notification(TComponent* component, TOperation operation) {
   TOrvDataModule::Notification(component, operation);

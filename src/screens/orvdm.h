@@ -97,6 +97,7 @@ class TActionDM : public TOrvDataModule, public IrRunner {
   explicit TActionDM(TComponent* owner);
   ~TActionDM() override;
   void AfterConstruction() override;
+  void BeforeDestruction() override;
   void Loaded() override;
   IInterface* QueryInterface(const TGUID& iid) override { return TComponent::QueryInterface(iid); }
 
