@@ -5,6 +5,7 @@
 #include "core/orvenv.h"
 #include "core/orvmsg.h"
 #include "db/orvaccessload.h"
+#include "db/orvaccessobj.h"
 #include "db/orvappserverintf.h"
 #include "db/orvdb.h"
 #include "db/orvsetup.h"
@@ -17,6 +18,7 @@
 #include "platform/data/zquery.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/uientry.h"
 #include "script/orvlib99.h"
 
 #include <QtCore/QCoreApplication>
@@ -37,6 +39,12 @@ TWait& Wait() {
 }
 
 qint64 gMainForm = 0;
+
+// The login's connection text that aliases without one of their own were given.
+QString& SharedLogin() {
+  static QString text;
+  return text;
+}
 
 }  // namespace
 
@@ -136,6 +144,36 @@ void TMainForm::RegisterMessages() {
 TMainForm::TMainForm(TComponent* owner) : TPassForm(owner) {
   orvmainf::gMainForm = ObjectHandle();
   orvcls::SkipMainFormShow = false;
+}
+
+// The window's client forms and script roots (with the tree module of its tabs), the login's
+// rights and its session go with the window: a later window in this process starts as if
+// no one had logged in.
+void TMainForm::BeforeDestruction() {
+  destroying_ = true;
+  try {
+    orvmdm::CloseClientForms();
+  } catch (...) {
+    HandleEntryException(this);
+  }
+  ForgetLogin();
+  TPassForm::BeforeDestruction();
+}
+
+void TMainForm::ForgetLogin() {
+  if (TOrvApp* app = orvlib99::FindOrvApp()) app->AccessObjects()->ClearEntries();
+  orvcls::DesignerAllowed = false;
+  orvcls::SystemUser = false;
+  orvcls::AdminMode = false;
+  QString& shared = orvmainf::SharedLogin();
+  if (shared.isEmpty()) return;
+  const QString key = QStringLiteral("CONNSTR");
+  TOrvAliasList* aliases = orvdb::GetAliasList();
+  for (int i = 0; i < aliases->Count(); ++i)
+    if (aliases->Alias(i)->Param(key) == shared)
+      aliases->Alias(i)->ParamValues()->SetValues(key, QString());
+  orvdb::DropConnection(shared);
+  shared.clear();
 }
 
 TMainForm::~TMainForm() {
@@ -251,7 +289,7 @@ void TMainForm::OKBtnClick(TObject*) {
 // Aliases without a connection text of their own reach the database through the login's
 // session; a later login in the same process takes over the ones the earlier one filled.
 void TMainForm::ShareLoginConnection(const QString& text) {
-  static QString shared;
+  QString& shared = orvmainf::SharedLogin();
   const QString key = QStringLiteral("CONNSTR");
   TOrvAliasList* aliases = orvdb::GetAliasList();
   for (int i = 0; i < aliases->Count(); ++i) {

@@ -32,6 +32,7 @@ class TMainForm : public TPassForm, public IrMainF {
   explicit TMainForm(TComponent* owner);
   ~TMainForm() override;
   void AfterConstruction() override;
+  void BeforeDestruction() override;
   IInterface* QueryInterface(const TGUID& iid) override { return TPassForm::QueryInterface(iid); }
 
   void OKBtnClick(TObject* sender) override;
@@ -78,6 +79,8 @@ class TMainForm : public TPassForm, public IrMainF {
 
  private:
   void ApplyCommandLine(const QStringList& args);
+  // Rights, designer flags and the shared session of the login.
+  static void ForgetLogin();
   bool opened_ = false;
   bool destroying_ = false;
   IrSetupFr* setupPanel_ = nullptr;
