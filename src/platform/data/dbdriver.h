@@ -103,3 +103,7 @@ int DbCancelRunningStatements();
 // for the server, so that a window stays responsive and its user can ask for the cancel; an
 // empty function removes it. The hook is not called again while it runs.
 void DbSetWaitHook(std::function<void()> hook);
+// Whether a statement of the calling thread is waiting for the server now: true only inside
+// the wait hook, for what it lets run (a timer, a posted message). A connection refuses use
+// while its own statement waits ("The connection is busy with another statement").
+bool DbStatementWaiting();

@@ -32,6 +32,15 @@ std::shared_ptr<const std::function<void()>> gHook;
 std::thread::id gHookThread;
 std::atomic<bool> gHookSet{false};
 thread_local bool tInHook = false;
+// Statements of this thread waiting for the server now (the wait hook runs inside them).
+thread_local int tWaiting = 0;
+
+struct WaitingScope {
+  WaitingScope() { ++tWaiting; }
+  ~WaitingScope() { --tWaiting; }
+  WaitingScope(const WaitingScope&) = delete;
+  WaitingScope& operator=(const WaitingScope&) = delete;
+};
 
 // The hook when the calling thread owns it and is not inside it already; else nullptr.
 std::shared_ptr<const std::function<void()>> HookOfThisThread() {
@@ -134,7 +143,7 @@ bool IsSmallFetch(const QByteArray& sql) {
 class PgConnection final : public DbConnection {
  public:
   ~PgConnection() override {
-    Close();
+    Release();
     if (worker_.joinable()) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -204,6 +213,12 @@ class PgConnection final : public DbConnection {
   }
 
   void Close() override {
+    RequireIdle();
+    Release();
+  }
+
+  // Close without the busy check: the destructor must not throw.
+  void Release() {
     WaitForWorker();
     ahead_.clear();
     if (cancel_) Pq().PQfreeCancel(cancel_);
@@ -285,6 +300,7 @@ class PgConnection final : public DbConnection {
   int TransactionLevel() const override { return level_; }
 
   bool InTransactionBlock() const override {
+    if (inStatement_) return true;  // the waiting statement keeps the session busy
     RequireOpen();
     return level_ > 0 || Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE;
   }
@@ -331,8 +347,16 @@ class PgConnection final : public DbConnection {
 
   // Every use of the connection but reading ahead starts here: the worker must be idle.
   void RequireOpen() const {
+    RequireIdle();
     WaitForWorker();
     if (!conn_) throw EDbError(QStringLiteral("Not connected to the database"));
+  }
+
+  // A statement waiting for the server lets events run (the wait hook); one of them must not
+  // use the same connection: libpq would throw the waiting statement's result away unseen.
+  void RequireIdle() const {
+    if (inStatement_)
+      throw EDbError(QStringLiteral("The connection is busy with another statement"));
   }
 
   // Every statement but reading ahead: inside a transaction under a savepoint of its own.
@@ -347,6 +371,12 @@ class PgConnection final : public DbConnection {
       statementSavepoint_ = true;
     }
     try {
+      // Only the caller's own statements mark the connection busy, not the worker's.
+      struct InStatement {
+        bool& flag;
+        explicit InStatement(bool& f) : flag(f) { flag = true; }
+        ~InStatement() { flag = false; }
+      } inStatement(inStatement_);
       return Run(sql, params, whole);
     } catch (...) {
       if (guarded && Pq().PQtransactionStatus(conn_) == PQTRANS_INERROR) {
@@ -417,6 +447,7 @@ class PgConnection final : public DbConnection {
     if (!sent) throw EDbError(QString::fromUtf8(pq.PQerrorMessage(conn_)).trimmed());
     if (!whole) pq.PQsetSingleRowMode(conn_);
     const RunningStatement running(cancel_);
+    const WaitingScope waiting;
     const auto hook = HookOfThisThread();
 
     DbResult out;
@@ -544,6 +575,7 @@ class PgConnection final : public DbConnection {
     const auto idle = [this] { return jobTicket_ == 0; };
     if (idle()) return;
     if (const auto hook = HookOfThisThread()) {
+      const WaitingScope waiting;
       while (!idle_.wait_for(lock, std::chrono::milliseconds(100), idle)) {
         lock.unlock();
         CallHook(*hook);
@@ -563,6 +595,7 @@ class PgConnection final : public DbConnection {
   PGcancel* cancel_ = nullptr;
   int level_ = 0;
   bool statementSavepoint_ = false;
+  bool inStatement_ = false;  // a statement of the caller's is waiting for or reading a result
 
   std::thread worker_;
   mutable std::mutex mutex_;
@@ -588,6 +621,8 @@ int DbCancelRunningStatements() {
   }
   return asked;
 }
+
+bool DbStatementWaiting() { return tWaiting > 0; }
 
 void DbSetWaitHook(std::function<void()> hook) {
   std::lock_guard<std::mutex> lock(gHookMutex);

@@ -1,0 +1,61 @@
+// What runs while a statement waits for the server (the wait hook: a window's events) may use
+// other connections but not the waiting one, which libpq would otherwise hand to the newcomer
+// by throwing the waiting statement's result away.
+#include "pg_test_db.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct HookScope {
+  explicit HookScope(std::function<void()> hook) { DbSetWaitHook(std::move(hook)); }
+  ~HookScope() { DbSetWaitHook(nullptr); }
+};
+
+TEST(WaitHook, TheWaitingConnectionRefusesUseAndKeepsItsResult) {
+  REQUIRE_PG();
+  PgTestDb db, other;
+  DbConnection& conn = db.Conn();
+  struct Use {
+    const char* what;
+    std::function<void()> call;
+  };
+  const Use uses[] = {
+      {"execute", [&] { conn.Execute("select 1", {}); }},
+      {"begin", [&] { conn.StartTransaction(); }},
+      {"commit", [&] { conn.Commit(); }},
+      {"rollback", [&] { conn.Rollback(); }},
+      {"read ahead", [&] { conn.SendAhead("select 1"); }},
+      {"close", [&] { conn.Close(); }},
+  };
+  bool tried = false, waitingSeen = false;
+  QString otherAnswer;
+  HookScope hook([&] {
+    waitingSeen = DbStatementWaiting();
+    if (tried) return;
+    tried = true;
+    for (const Use& u : uses) {
+      SCOPED_TRACE(u.what);
+      try {
+        u.call();
+        ADD_FAILURE() << "the busy connection was used";
+      } catch (const EDbError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("busy"))) << e.what();
+      }
+    }
+    otherAnswer = other.Scalar("select 7");
+  });
+  EXPECT_FALSE(DbStatementWaiting());
+  EXPECT_EQ(db.Scalar("select 42 from pg_sleep(0.4)"), QStringLiteral("42"));
+  EXPECT_TRUE(tried);
+  EXPECT_TRUE(waitingSeen);
+  EXPECT_EQ(otherAnswer, QStringLiteral("7"));
+  EXPECT_FALSE(DbStatementWaiting());
+  // Afterwards the connection serves as before.
+  EXPECT_TRUE(conn.IsOpen());
+  EXPECT_EQ(db.Scalar("select 2"), QStringLiteral("2"));
+}
+
+}  // namespace
