@@ -92,7 +92,28 @@ bool UnionRange(const TPageRowsPart& part, const TUnionCol& u, int page, int& fi
 struct TPlacedUnion {
   const TUnionCol* Union;
   int First, Last;
+  // The head row of its first column, and the mask columns it covers on the page.
+  int Row, FirstMask, LastMask;
+  int Rows() const { return qMax(1, Union->SubRows); }
 };
+
+TVirCellSpec UnionCell(const TPageRowsPart& part, TCols& cols, int page, const TPlacedUnion& u,
+                       int row) {
+  TCol& b = cols.GetItem(u.Last);
+  TVirCellSpec s = ColumnCell(part, cols.GetItem(u.First), page, &u.Union->CellText, nullptr);
+  s.LastCol = u.LastMask;
+  s.FirstSubRow = row;
+  s.LastSubRow = row + u.Rows() - 1;
+  s.Kind = 2;
+  s.Column = nullptr;
+  s.PropsRef = &u.Union->EffPropsRef;
+  if (part.RepType == rtText) {
+    s.RightSep = b.RightSep;
+    s.RightSepWidth = b.RightSepWidth;
+    s.Underline = u.Union->Sep;
+  }
+  return s;
+}
 
 void AddHeadRow(TPageRowsPart& part, int page, THPageSlot& slot, const TGroupBy& g, TGrpRow& r) {
   r.HeadRow = NewRow(part, slot, g.HeadSeps[0], g.HeadSeps[1]);
@@ -103,7 +124,10 @@ void AddHeadRow(TPageRowsPart& part, int page, THPageSlot& slot, const TGroupBy&
   if (part.Unions)
     orvReps_Span::ForEachPlacedUnion(*part.Unions, [&](const TUnionCol& u) {
       int first = -1, last = -1;
-      if (UnionRange(part, u, page, first, last)) unions.push_back({&u, first, last});
+      if (!UnionRange(part, u, page, first, last)) return;
+      const TCol& b = cols.GetItem(last);
+      unions.push_back({&u, first, last, cols.GetItem(first).HeadRowFirst,
+                        Offset(cols.GetItem(first), page), Offset(b, page) + Span(b) - 1});
     });
   if (unions.empty()) {
     for (const int i : OnPage(cols, page)) {
@@ -113,56 +137,38 @@ void AddHeadRow(TPageRowsPart& part, int page, THPageSlot& slot, const TGroupBy&
     r.HeadRow->Prepare();
     return;
   }
-  const auto stack = [&unions](int i) {
-    int h = 0;
+  // A head of several rows (a grid of cross-tab cases, head levels) has unions on its lower
+  // rows too: everything below a union that shares its mask columns moves down with it.
+  const auto above = [&](const TCol& c) {
+    const int first = Offset(c, page), last = first + Span(c) - 1;
+    int rows = 0;
     for (const TPlacedUnion& u : unions)
-      if (u.First <= i && i <= u.Last) h += qMax(1, u.Union->SubRows);
-    return h;
+      if (u.Row < c.HeadRowFirst && u.FirstMask <= last && first <= u.LastMask) rows += u.Rows();
+    return rows;
   };
-  int rows = 0;
-  for (int i = 0; i < cols.Count(); ++i)
-    if (cols.GetItem(i).IsOnHPage(page)) rows = qMax(rows, stack(i));
-  for (int row = 0; row <= rows; ++row) {
-    for (int i = 0; i < cols.Count(); ++i) {
-      TCol& c = cols.GetItem(i);
-      if (!c.IsOnHPage(page)) continue;
-      int at = 0;
-      const TPlacedUnion* starts = nullptr;
-      for (const TPlacedUnion& u : unions) {
-        if (u.First > i || i > u.Last) continue;
-        if (at == row) {
-          starts = &u;
-          break;
-        }
-        at += qMax(1, u.Union->SubRows);
-      }
-      if (starts) {
-        if (starts->First != i) continue;
-        TCol& a = cols.GetItem(starts->First);
-        TCol& b = cols.GetItem(starts->Last);
-        TVirCellSpec s = ColumnCell(part, a, page, &starts->Union->CellText, nullptr);
-        s.LastCol = Offset(b, page) + Span(b) - 1;
-        s.FirstSubRow = row;
-        s.LastSubRow = row + qMax(1, starts->Union->SubRows) - 1;
-        s.Kind = 2;
-        s.Column = nullptr;
-        s.PropsRef = &starts->Union->EffPropsRef;
-        if (part.RepType == rtText) {
-          s.RightSep = b.RightSep;
-          s.RightSepWidth = b.RightSepWidth;
-          s.Underline = starts->Union->Sep;
-        }
-        r.HeadRow->AddCell(s);
-        i = starts->Last;
-      } else if (stack(i) == row) {
-        // Below its unions the column's head keeps the rows of its own layout.
-        TVirCellSpec s = ColumnCell(part, c, page, &c.HeadText, &c.CurProps);
-        s.FirstSubRow += row;
-        s.LastSubRow += row;
-        r.HeadRow->AddCell(s);
-      }
+  std::vector<TVirCellSpec> cells;
+  for (int i = 0; i < cols.Count(); ++i) {
+    TCol& c = cols.GetItem(i);
+    if (!c.IsOnHPage(page)) continue;
+    const int top = c.HeadRowFirst + above(c);
+    int stacked = 0;
+    for (const TPlacedUnion& u : unions) {
+      if (u.Row != c.HeadRowFirst || u.First > i || i > u.Last) continue;
+      if (u.First == i) cells.push_back(UnionCell(part, cols, page, u, top + stacked));
+      stacked += u.Rows();
     }
+    // Below its unions the column's head keeps the rows of its own layout.
+    TVirCellSpec s = ColumnCell(part, c, page, &c.HeadText, &c.CurProps);
+    s.FirstSubRow += top + stacked - c.HeadRowFirst;
+    s.LastSubRow += top + stacked - c.HeadRowFirst;
+    cells.push_back(s);
   }
+  // The writers take cells by row, then left to right.
+  std::stable_sort(cells.begin(), cells.end(), [](const TVirCellSpec& a, const TVirCellSpec& b) {
+    return a.FirstSubRow != b.FirstSubRow ? a.FirstSubRow < b.FirstSubRow
+                                          : a.FirstCol < b.FirstCol;
+  });
+  for (const TVirCellSpec& s : cells) r.HeadRow->AddCell(s);
   r.HeadRow->Prepare();
 }
 

@@ -27,21 +27,23 @@ const char* const kShops =
 // Every stage reads the row's own record, named with or without its alias, the last row
 // as well as the others.
 TEST_F(RowFields, FieldValReadsTheRowsRecordAtEveryStage) {
-  const QStringList lines = Lines(QString::fromUtf8(kShops) + QStringLiteral(
-      "-HIDE QTY -CALCFIELD F2 String \"Result := FieldVal('SHOP')\" "
-      "-CALCFIELD F4 String \"Result := FieldVal('A.SHOP')\" FOREACHREC "
-      "-CALCFIELD F3 String \"Result := FieldVal('a.shop')\" FORALLROW "
-      "-CALCFIELD F1 String \"Result := FieldVal('SHOP') + IntToStr(FieldVal('QTY'))\" "
-      "AFTERALL -WIDTH \"@.F1,@.F2,@.F3,@.F4\" 5"));
-  EXPECT_EQ(lines,
-            (QStringList{"a s1 s1 s1 s1 s11", "a s2 s2 s2 s2 s22", "b s3 s3 s3 s3 s33"}));
+  const QStringList lines =
+      Lines(QString::fromUtf8(kShops) +
+            QStringLiteral(
+                "-HIDE QTY -CALCFIELD F2 String \"Result := FieldVal('SHOP')\" "
+                "-CALCFIELD F4 String \"Result := FieldVal('A.SHOP')\" FOREACHREC "
+                "-CALCFIELD F3 String \"Result := FieldVal('a.shop')\" FORALLROW "
+                "-CALCFIELD F1 String \"Result := FieldVal('SHOP') + IntToStr(FieldVal('QTY'))\" "
+                "AFTERALL -WIDTH \"@.F1,@.F2,@.F3,@.F4\" 5"));
+  EXPECT_EQ(lines, (QStringList{"a s1 s1 s1 s1 s11", "a s2 s2 s2 s2 s22", "b s3 s3 s3 s3 s33"}));
 }
 
 // Group heads and tails read the group's own records, as a field reference does.
 TEST_F(RowFields, FieldValInHeadsAndTailsAgreesWithFieldReferences) {
-  const QStringList lines = Lines(QString::fromUtf8(kShops) + QStringLiteral(
-      "-GROUPBY KIND HEAD TEXTS \"h [*A.SHOP] [?FieldVal('SHOP')]\" \"\" "
-      "TAIL TEXTS \"t [*A.SHOP] [?FieldVal('SHOP')]\" \"\""));
+  const QStringList lines =
+      Lines(QString::fromUtf8(kShops) +
+            QStringLiteral("-GROUPBY KIND HEAD TEXTS \"h [*A.SHOP] [?FieldVal('SHOP')]\" \"\" "
+                           "TAIL TEXTS \"t [*A.SHOP] [?FieldVal('SHOP')]\" \"\""));
   QStringList texts;
   for (const QString& l : lines)
     if (l.startsWith(QLatin1String("h ")) || l.startsWith(QLatin1String("t "))) texts << l;
@@ -51,10 +53,10 @@ TEST_F(RowFields, FieldValInHeadsAndTailsAgreesWithFieldReferences) {
 // A row of a linked source reads its own record, though the source has moved on to the
 // next one; a main row reads the linked record that follows it.
 TEST_F(RowFields, LinkedRowsReadTheirOwnRecord) {
-  const QStringList lines = Lines(QStringLiteral(
-      "-REPQ \"\" FIELDS \"K, M\" VALS \"1,m1\" VALS \"2,m2\" -LINK K K "
-      "-REPQ \"\" FIELDS \"K, L\" VALS \"1,l1a\" VALS \"1,l1b\" VALS \"2,l2\" "
-      "-CALCFIELD F String \"Result := FieldVal('B.L')\" -WIDTH \"A.M,B.L,@.F\" 4 "
-      "-NULL * \"\""));
+  const QStringList lines = Lines(
+      QStringLiteral("-REPQ \"\" FIELDS \"K, M\" VALS \"1,m1\" VALS \"2,m2\" -LINK K K "
+                     "-REPQ \"\" FIELDS \"K, L\" VALS \"1,l1a\" VALS \"1,l1b\" VALS \"2,l2\" "
+                     "-CALCFIELD F String \"Result := FieldVal('B.L')\" -WIDTH \"A.M,B.L,@.F\" 4 "
+                     "-NULL * \"\""));
   EXPECT_EQ(lines, (QStringList{"1 m1 l1a", "1 l1a l1a", "1 l1b l1b", "2 m2 l2", "2 l2 l2"}));
 }

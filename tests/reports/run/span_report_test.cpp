@@ -209,6 +209,32 @@ TEST_F(SpanReport, UnionsOverCrossTabCases) {
   EXPECT_EQ(Count(declared, QStringLiteral("ColSpan=2>Месяц&nbsp;2")), 1);
 }
 
+// In a grid of cases each case's union stands above that case's own heads, on the case's row
+// of the grid; a union over all the cases stays on top.
+TEST_F(SpanReport, UnionsOverAGridOfCasesStandOnTheirCasesRow) {
+  const QString keys = QString::fromUtf8(kMonths) +
+                       QStringLiteral("-CROSS A.M \"A.Q,A.S\" FIXROWSCOUNT 2 "
+                                      "-COLSPAN \"1~A.Q,L~A.S\" Все -COLSPAN \"Q,S\" \"Месяц [*A.M]\"");
+  QStringList head;
+  for (const QString& line : FromAnsi(BuildReport(QStringLiteral("TEXT"), keys)).split("\r\n"))
+    if (!line.trimmed().startsWith(QLatin1Char('-'))) head << line.simplified();
+  EXPECT_EQ(head.mid(0, 5),
+            (QStringList{"K Все", "Месяц 1 Месяц 2", "1 1 2 2", "Месяц 3", "3 3"}));
+  // The table rows of the head, their cells' texts.
+  for (const char* format : {"HTML", "HEXCEL"}) {
+    const QString html = FromAnsi(BuildWellFormed(QString::fromLatin1(format), keys));
+    QStringList rows;
+    for (const QString& tr : html.split(QStringLiteral("<tr")).mid(1, 5)) {
+      QString cells = tr.section(QLatin1Char('>'), 1);
+      cells.replace(QRegularExpression(QStringLiteral("<td[^>]*>")), QStringLiteral("|"));
+      cells.remove(QRegularExpression(QStringLiteral("<[^>]*>|\\s")));
+      rows << cells.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    }
+    EXPECT_EQ(rows, (QStringList{"|K|Все", "|Месяц 1|Месяц 2", "|1|1|2|2", "|Месяц 3|", "|3|3||"}))
+        << format << html.toStdString();
+  }
+}
+
 // HTML draws each shared line once: a union's bottom line becomes the top line of the heads
 // below it (or of the next union there), heads outside it keep their own.
 TEST_F(SpanReport, HtmlUnionBottomLinesMoveDown) {
