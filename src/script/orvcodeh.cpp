@@ -307,6 +307,7 @@ void TValueItem::SetValue(TObject* slf, const Variant& value) {
     OnSetValue(slf, value);
     return;
   }
+  if (!CanWrite()) return orvcodeh::WriteElsewhere(this, slf, value);
   VariantArgs args{value};
   CallNative(SetHandler, OnSetValueCall, slf, args);
 }
@@ -389,6 +390,7 @@ void TArrayItem::SetValue(TObject* slf, const VariantArgs& indexes, const Varian
     OnSetValue(slf, indexes, value);
     return;
   }
+  if (!CanWrite()) return orvcodeh::WriteElsewhere(this, slf, indexes, value);
   VariantArgs args(indexes.begin(),
                    indexes.begin() + std::min<size_t>(indexes.size(), size_t(DimCount)));
   args.resize(size_t(DimCount));

@@ -213,6 +213,11 @@ class TValueItem : public TConstItem {
   ORV_CLASS(TValueItem, TConstItem)
   explicit TValueItem(TComponent* owner) : TConstItem(owner) {}
   virtual void SetValue(TObject* slf, const Variant& value);
+  // False for a property without a setter: a write goes to the writable member of that name
+  // on the object's own class, or fails (see orvcodeh::WriteElsewhere).
+  virtual bool CanWrite() const {
+    return OnSetValue || OnSetValueCall || SetHandler != nullptr;
+  }
 
   TSetValueNotify OnSetValue;
   TCallNotify OnSetValueCall;
@@ -238,6 +243,7 @@ class TFrameItem : public TValueItem {
   explicit TFrameItem(TComponent* owner) : TValueItem(owner) {}
   Variant GetValue(TObject* frame) override;
   void SetValue(TObject* frame, const Variant& value) override;
+  bool CanWrite() const override { return true; }
 
  protected:
   Variant& SlotOf(TObject* frame, TValueFrame** found = nullptr);
@@ -317,6 +323,9 @@ class TArrayItem : public TConstArrayItem {
   ORV_CLASS(TArrayItem, TConstArrayItem)
   explicit TArrayItem(TComponent* owner) : TConstArrayItem(owner) {}
   virtual void SetValue(TObject* slf, const VariantArgs& indexes, const Variant& value);
+  virtual bool CanWrite() const {
+    return OnSetValue || OnSetValueCall || SetHandler != nullptr;
+  }
 
   std::function<void(TObject*, const VariantArgs&, const Variant&)> OnSetValue;
   TCallNotify OnSetValueCall;
@@ -391,6 +400,9 @@ class TSysPropItem : public TPropItem {
   explicit TSysPropItem(TComponent* owner) : TPropItem(owner) {}
 
   bool GetStored(TObject* slf) override;
+  // A property published without a setter is written as orvcodeh::WriteElsewhere says.
+  void SetValue(TObject* slf, const Variant& value) final;
+  bool CanWrite() const override;
   void SetPropInfo(const TPropInfo* info);
   const TPropInfo* PropInfo() const { return propInfo_; }
   // The class of the property's type: by default the class of the type's name, or a
@@ -400,6 +412,8 @@ class TSysPropItem : public TPropItem {
  protected:
   // The object, checked: a nil object raises an error naming the property.
   TObject* Target(TObject* slf) const;
+  // Writes the value through the property's setter.
+  virtual void Write(TObject* slf, const Variant& value);
 
  private:
   const TPropInfo* propInfo_ = nullptr;
@@ -410,7 +424,9 @@ class TSysPropItem : public TPropItem {
     ORV_CLASS(Name, TSysPropItem)                               \
     explicit Name(TComponent* owner) : TSysPropItem(owner) {}   \
     Variant GetValue(TObject* slf) override;                    \
-    void SetValue(TObject* slf, const Variant& value) override; \
+                                                                \
+   protected:                                                   \
+    void Write(TObject* slf, const Variant& value) override;    \
   };
 
 ORV_SYSPROP(TOrdSysPropItem)
@@ -424,16 +440,20 @@ class TMethodSysPropItem : public TSysPropItem {
   ORV_CLASS(TMethodSysPropItem, TSysPropItem)
   explicit TMethodSysPropItem(TComponent* owner) : TSysPropItem(owner) {}
   Variant GetValue(TObject* slf) override;
-  void SetValue(TObject* slf, const Variant& value) override;
   TCls* TypeCls(const TTypeInfo* type) override;
+
+ protected:
+  void Write(TObject* slf, const Variant& value) override;
 };
 
 class TClassSysPropItem : public TSysPropItem {
   ORV_CLASS(TClassSysPropItem, TSysPropItem)
   explicit TClassSysPropItem(TComponent* owner) : TSysPropItem(owner) {}
   Variant GetValue(TObject* slf) override;
-  void SetValue(TObject* slf, const Variant& value) override;
   TCls* TypeCls(const TTypeInfo* type) override;
+
+ protected:
+  void Write(TObject* slf, const Variant& value) override;
 };
 
 // A published component field of a native class.

@@ -1,5 +1,7 @@
 #pragma once
 // Helpers shared by the sources of the symbol model.
+#include "platform/rtl/variant.h"
+
 #include <QtCore/QString>
 
 #include <initializer_list>
@@ -16,8 +18,19 @@ QString ErrorText(std::initializer_list<QString> texts);
 
 class TComponent;
 class TRootCls;
+class TObject;
+class TValueItem;
+class TArrayItem;
 
 namespace orvcodeh {
+
+// A write through a property that cannot write on the class the script was compiled against
+// (a dataset typed TDataSet, whose DataSource is read-only there): it goes to the writable
+// property of that name on the object's own class, or raises the property's read-only
+// error. Dropping it would look like success.
+void WriteElsewhere(const TValueItem* item, TObject* slf, const Variant& value);
+void WriteElsewhere(const TArrayItem* item, TObject* slf, const VariantArgs& indexes,
+                    const Variant& value);
 
 // Symbol changes to what owner owns (the formula cache's entries) concern nobody else and
 // start no new generation; nullptr ends that.

@@ -1,12 +1,50 @@
 // Native properties over the reflection tables, and component fields.
 #include "orvcodeh.h"
 
+#include "platform/classes/classerrors.h"
 #include "script/orvcodeh_p.h"
 
 namespace orvcodeh {
 
 void RaiseNilObject(const QString& member) {
   throw Exception(ErrorText({QStringLiteral("CheckNil"), QStringLiteral("Slf = nil"), member}));
+}
+
+namespace {
+
+// The member of item's name on the object's own class when that one can write, and the
+// object's class descends from the class the script was compiled against.
+template <class Item>
+Item* WritableOnClassOf(const Item* item, TObject* slf) {
+  const TComp* compiledAgainst = item->Master();
+  TCompItem* own = nullptr;
+  for (TCls* cls = GetClsOf(slf->ClassType()); cls != nullptr; cls = cls->ClsParent()) {
+    if (own == nullptr) own = cls->FindOwnItem(item->Name());
+    if (cls != compiledAgainst) continue;
+    Item* found = As<Item>(own);
+    return found != nullptr && found != item && found->CanWrite() ? found : nullptr;
+  }
+  return nullptr;
+}
+
+// The text the platform gives a published property written without a setter.
+[[noreturn]] void RaiseReadOnly(const TCompItem* item) {
+  throw EPropertyError(QStringLiteral("Property %1 is read-only").arg(item->Name()));
+}
+
+}  // namespace
+
+void WriteElsewhere(const TValueItem* item, TObject* slf, const Variant& value) {
+  TValueItem* target = slf != nullptr ? WritableOnClassOf(item, slf) : nullptr;
+  if (target == nullptr) RaiseReadOnly(item);
+  target->SetValue(slf, value);
+}
+
+void WriteElsewhere(const TArrayItem* item, TObject* slf, const VariantArgs& indexes,
+                    const Variant& value) {
+  TArrayItem* target = slf != nullptr ? WritableOnClassOf(item, slf) : nullptr;
+  if (target == nullptr || target->DimCount != item->DimCount) RaiseReadOnly(item);
+  target->SetValue(slf, indexes, value);
 }
 
 }  // namespace orvcodeh
@@ -32,53 +70,65 @@ TObject* TSysPropItem::Target(TObject* slf) const {
 
 bool TSysPropItem::GetStored(TObject* slf) { return IsStoredProp(Target(slf), propInfo_); }
 
+bool TSysPropItem::CanWrite() const { return propInfo_ != nullptr && propInfo_->CanWrite(); }
+
+void TSysPropItem::SetValue(TObject* slf, const Variant& value) {
+  TObject* target = Target(slf);
+  if (!CanWrite()) return orvcodeh::WriteElsewhere(this, target, value);
+  Write(target, value);
+}
+
+void TSysPropItem::Write(TObject* slf, const Variant& value) {
+  SetVariantProp(slf, propInfo_, value);
+}
+
 Variant TOrdSysPropItem::GetValue(TObject* slf) {
   return Variant(GetOrdProp(Target(slf), PropInfo()));
 }
-void TOrdSysPropItem::SetValue(TObject* slf, const Variant& v) {
-  SetOrdProp(Target(slf), PropInfo(), v.ToInt64());
+void TOrdSysPropItem::Write(TObject* slf, const Variant& v) {
+  SetOrdProp(slf, PropInfo(), v.ToInt64());
 }
 
 Variant TFloatSysPropItem::GetValue(TObject* slf) {
   return Variant(GetFloatProp(Target(slf), PropInfo()));
 }
-void TFloatSysPropItem::SetValue(TObject* slf, const Variant& v) {
-  SetFloatProp(Target(slf), PropInfo(), v.ToDouble());
+void TFloatSysPropItem::Write(TObject* slf, const Variant& v) {
+  SetFloatProp(slf, PropInfo(), v.ToDouble());
 }
 
 Variant TStrSysPropItem::GetValue(TObject* slf) {
   return Variant(GetStrProp(Target(slf), PropInfo()));
 }
-void TStrSysPropItem::SetValue(TObject* slf, const Variant& v) {
-  SetStrProp(Target(slf), PropInfo(), v.ToString());
+void TStrSysPropItem::Write(TObject* slf, const Variant& v) {
+  SetStrProp(slf, PropInfo(), v.ToString());
 }
 
 Variant TVariantSysPropItem::GetValue(TObject* slf) {
   return GetVariantProp(Target(slf), PropInfo());
 }
-void TVariantSysPropItem::SetValue(TObject* slf, const Variant& v) {
-  SetVariantProp(Target(slf), PropInfo(), v);
+void TVariantSysPropItem::Write(TObject* slf, const Variant& v) {
+  SetVariantProp(slf, PropInfo(), v);
 }
 
 Variant TIntfSysPropItem::GetValue(TObject* slf) {
   return Variant::FromInterface(GetInterfaceProp(Target(slf), PropInfo()));
 }
-void TIntfSysPropItem::SetValue(TObject* slf, const Variant& v) {
-  SetInterfaceProp(Target(slf), PropInfo(), v.ToInterface());
+void TIntfSysPropItem::Write(TObject* slf, const Variant& v) {
+  SetInterfaceProp(slf, PropInfo(), v.ToInterface());
 }
 
 Variant TInt64SysPropItem::GetValue(TObject* slf) {
   return Variant(GetInt64Prop(Target(slf), PropInfo()));
 }
-void TInt64SysPropItem::SetValue(TObject* slf, const Variant& v) {
-  SetInt64Prop(Target(slf), PropInfo(), v.ToInt64());
+void TInt64SysPropItem::Write(TObject* slf, const Variant& v) {
+  SetInt64Prop(slf, PropInfo(), v.ToInt64());
 }
 
 Variant TMethodSysPropItem::GetValue(TObject* slf) {
   return orvcls::MethodToVar(GetMethodProp(Target(slf), PropInfo()));
 }
-void TMethodSysPropItem::SetValue(TObject* slf, const Variant& v) {
-  SetMethodProp(Target(slf), PropInfo(), orvcls::VarToMethod(v));
+void TMethodSysPropItem::Write(TObject* slf, const Variant& v) {
+  SetMethodProp(slf, PropInfo(), orvcls::VarToMethod(v));
 }
 TCls* TMethodSysPropItem::TypeCls(const TTypeInfo* type) {
   TRootCls* root = orvcodeh::Registry();
@@ -88,8 +138,8 @@ TCls* TMethodSysPropItem::TypeCls(const TTypeInfo* type) {
 Variant TClassSysPropItem::GetValue(TObject* slf) {
   return orvcls::ObjToVar(GetObjectProp(Target(slf), PropInfo()));
 }
-void TClassSysPropItem::SetValue(TObject* slf, const Variant& v) {
-  SetObjectProp(Target(slf), PropInfo(), orvcls::VarToObj(v));
+void TClassSysPropItem::Write(TObject* slf, const Variant& v) {
+  SetObjectProp(slf, PropInfo(), orvcls::VarToObj(v));
 }
 TCls* TClassSysPropItem::TypeCls(const TTypeInfo* type) {
   return orvcodeh::GetClsOf(type->ClassType());

@@ -14,6 +14,7 @@
 #include "platform/ui/splitters.h"
 #include "screens/orvcarddm.h"
 #include "screens/orvcardfr.h"
+#include "script/orvcodeh.h"
 #include "panel_fixture.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,28 @@ TEST_F(CardFrames, TheCardShowsTheStatesOfTheCurrentDocumentAndItsViewClosesAndO
   EXPECT_FALSE(states->Active());
   states->AfterOpen.Clear();
   events->AfterOpen.Clear();
+}
+
+// The module's ObjTable is typed TDataSet, which has no DataSource setter: a script's write
+// still reaches the list's own DataSource.
+TEST_F(CardFrames, AScriptSetsTheMasterOfTheModulesListThroughObjTable) {
+  Open(730);
+  auto* docs = Panel<TGridFrame>("CardsFrame");
+  ASSERT_NE(docs, nullptr);
+  auto* regDM = dynamic_cast<TRegCardDM*>(docs->DBGrid->GetDataSource()->Owner());
+  ASSERT_NE(regDM, nullptr);
+  TRootCls* root = orvcodeh::Registry();
+  ASSERT_EQ(root->Compile(QStringLiteral("procedure SetMaster(M: TRegCardDM; X: TDataSource);\n"
+                                         "begin\n  M.ObjTable.DataSource := X;\nend;\n"
+                                         "begin end.")),
+            QString());
+  auto* setMaster = dynamic_cast<TEntryItem*>(root->FindOwnItem(QStringLiteral("SetMaster")));
+  TDataSource master(nullptr);
+  for (TDataSource* x : {&master, static_cast<TDataSource*>(nullptr)}) {
+    VariantArgs args{orvcls::ObjToVar(regDM), orvcls::ObjToVar(x)};
+    setMaster->Call(nullptr, args);
+    EXPECT_EQ(orvdbintf::GetMasterDataSource(regDM->ObjTable()), x);
+  }
 }
 
 // ---- The registration card frame --------------------------------------------------------

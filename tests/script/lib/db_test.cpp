@@ -7,6 +7,7 @@
 #include "platform/data/fields.h"
 #include "platform/data/memdataset.h"
 #include "platform/data/params.h"
+#include "platform/data/zquery.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/dialogservice.h"
 #include "script/orvcode2.h"
@@ -244,6 +245,42 @@ TEST_F(DbTest, EveryMemberChecksItsClass) {
   }
   EXPECT_TRUE(ErrorOf([&] { Get(S("TFIELD.ASSTRING"), &ds); }).startsWith(S("TOrvError")));
   EXPECT_TRUE(ErrorOf([&] { Get(S("TDATASET.STATE"), nullptr); }).startsWith(S("TOrvError")));
+}
+
+// DataSource has no setter on TDataSet: a dataset reached through a name of that type is
+// written through the property its own class publishes, as through a name of its own type;
+// a dataset whose class publishes none fails on the line that writes it.
+TEST_F(DbTest, DataSourceWritesReachTheDatasetsOwnPropertyOrFail) {
+  const QString program = S(
+      "procedure Typed(d: TDataSet; s: TDataSource); begin d.DataSource := s; end;\n"
+      "procedure Exact(d: TZQuery; s: TDataSource); begin d.DataSource := s; end;\n"
+      "procedure Chained(h: TDataSource; s: TDataSource); begin\n"
+      "  h.DataSet.DataSource := s;\n"
+      "end;\n"
+      "begin end.");
+  ASSERT_EQ(root->Compile(program), QString());
+  auto run = [&](const char* routine, TObject* first, TObject* second) {
+    return ErrorOf([&] {
+      VariantArgs args{orvcls::ObjToVar(first), orvcls::ObjToVar(second)};
+      dynamic_cast<TEntryItem*>(root->FindOwnItem(S(routine)))->Call(nullptr, args);
+    });
+  };
+  TZQuery query(nullptr);
+  TDataSource master(nullptr), holder(nullptr);
+  holder.SetDataSet(&query);
+  const std::pair<const char*, TObject*> ways[] = {
+      {"Typed", &query}, {"Exact", &query}, {"Chained", &holder}};
+  for (const auto& [routine, first] : ways) {
+    EXPECT_EQ(run(routine, first, &master), S("no error")) << routine;
+    EXPECT_EQ(query.DataSource(), &master) << routine;
+    EXPECT_EQ(run(routine, first, nullptr), S("no error")) << routine;
+    EXPECT_EQ(query.DataSource(), nullptr) << routine;
+  }
+  EXPECT_EQ(run("Typed", &ds, &master),
+            S("EPropertyError: Property DATASOURCE is read-only\r\nTyped.2:tiSetExt"));
+  EXPECT_EQ(ds.GetDataSource(), nullptr);
+  EXPECT_EQ(run("Typed", nullptr, &master),
+            S("EPropertyError: Property DATASOURCE is read-only\r\nTyped.2:tiSetExt"));
 }
 
 }  // namespace

@@ -3,6 +3,28 @@
 
 namespace {
 
+// Level is published without a setter; the subclass publishes it writable.
+class TDial : public TComponent {
+  ORV_CLASS(TDial, TComponent)
+  using TCreateArg = TComponent;
+  explicit TDial(TComponent* owner) : TComponent(owner) {}
+  int Level = 0;
+};
+
+class TSetDial : public TDial {
+  ORV_CLASS(TSetDial, TDial)
+  explicit TSetDial(TComponent* owner) : TDial(owner) {}
+};
+
+ORV_DESCRIBE(TDial) {
+  c.Prop("Level", [](const TDial* d) { return d->Level; });
+}
+
+ORV_DESCRIBE(TSetDial) {
+  c.Prop("Level", [](const TSetDial* d) { return d->Level; },
+         [](TSetDial* d, int v) { d->Level = v; });
+}
+
 class PropsTest : public RegistryTest {
  protected:
   TValueItem* Member(TCls* cls, const char* name) {
@@ -87,6 +109,44 @@ TEST_F(PropsTest, MembersUsedOnNoObjectOrTheWrongObjectRaiseNamingTheMember) {
       EXPECT_TRUE(e.Message().contains(QLatin1String(name))) << e.Message().toStdString();
     }
   }
+}
+
+// A property without a setter on the class a script names is written through the writable
+// property of that name on the object's own class (mirrored or not yet); with none there the
+// write fails instead of doing nothing.
+TEST_F(PropsTest, WritesWithoutASetterGoToTheObjectsOwnClassOrFail) {
+  TCls* dial = orvcodeh::GetClsOf(TDial::StaticClass());
+  const auto getter = [](Variant& r, TObject*, VariantArgs&) { r = 0; };
+  root->AddProp(QStringLiteral("TDial.Count"), getter, nullptr);
+  root->AddArrayProp(QStringLiteral("TDial.Marks"), 1, getter, nullptr);
+  TSetDial settable(nullptr);
+  TDial plain(nullptr);
+  TGadget other(nullptr);  // publishes a writable Count, but is no dial
+
+  Member(dial, "Level")->SetValue(&settable, 5);
+  EXPECT_EQ(settable.Level, 5);
+
+  const auto error = [](auto&& write) {
+    try {
+      write();
+    } catch (const Exception& e) {
+      return e.ClassName() + QStringLiteral(": ") + e.Message();
+    }
+    return QStringLiteral("no error");
+  };
+  auto* marks = dynamic_cast<TArrayItem*>(dial->FindOwnItem(QStringLiteral("Marks")));
+  ASSERT_NE(marks, nullptr);
+  const std::pair<std::function<void()>, const char*> writes[] = {
+      {[&] { Member(dial, "Level")->SetValue(&plain, 5); }, "Level"},
+      {[&] { Member(dial, "Count")->SetValue(&settable, 5); }, "Count"},
+      {[&] { Member(dial, "Count")->SetValue(&other, 5); }, "Count"},
+      {[&] { Member(dial, "Count")->SetValue(nullptr, 5); }, "Count"},
+      {[&] { marks->SetValue(&settable, {1}, 5); }, "Marks"},
+  };
+  for (const auto& [write, name] : writes)
+    EXPECT_EQ(error(write), QStringLiteral("EPropertyError: Property %1 is read-only").arg(name));
+  EXPECT_EQ(plain.Level, 0);
+  EXPECT_EQ(other.Count, 0);
 }
 
 TEST_F(PropsTest, EventValuesTravelBetweenComponents) {
