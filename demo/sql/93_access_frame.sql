@@ -18,3 +18,16 @@ SELECT orv_make_list(d) FROM list_defs d WHERE d.listid = 'доступ_поль
 INSERT INTO setup_listfld (rootid, fieldname, aindex, name, tag, displaywidth, visible,
                            propertyvisible)
 VALUES ('доступ_пользователи', 'ID', 3, 'Объект', 4, 8, 0, 1);
+
+-- The operations answer the item whose rights they show as "PARENTID", which the frame's
+-- "Операция" hands on to where the operation's setting comes from.
+DROP FUNCTION доступ_операции_н(int, int, int, text, int);
+DROP FUNCTION доступ_операции_н_dyn(int, int, int, text, int);
+DROP TYPE t_доступ_операции_н;
+UPDATE list_defs
+SET cols = cols || ', "PARENTID" int', body = replace(body, ' AS set', ' AS set, k.itemid AS parentid')
+WHERE listid = 'доступ_операции_н';
+SELECT orv_make_list(d) FROM list_defs d WHERE d.listid = 'доступ_операции_н';
+INSERT INTO setup_listfld (rootid, fieldname, aindex, name, tag, displaywidth, visible,
+                           propertyvisible)
+VALUES ('доступ_операции_н', 'PARENTID', 12, 'Элемент', 13, 8, 0, 1);

@@ -143,6 +143,23 @@ TEST_F(AccessFrame, AClickOrTheSpaceKeyGrantsOrDeniesAndTheRightIsWritten) {
                             .arg(kEdit);
   EXPECT_EQ(testsupport::Observe(right), "f") << "another session sees the denial";
 
+  // "Операция": where the operation's settings come from, the guest's denial on the item
+  // and the one the demo spreads from the tree's root.
+  frame->OneOperViewAction->Execute();
+  TDataSet* from = frame->UserDBGrid->DataSet();
+  ASSERT_TRUE(from != nullptr && from->Active());
+  QStringList origins;
+  for (from->First(); !from->Eof(); from->Next()) {
+    EXPECT_EQ(from->FieldByName(QStringLiteral("SENDER"))->AsInteger(), kGuest);
+    EXPECT_FALSE(from->FieldByName(QStringLiteral("ALLOWED"))->AsBoolean());
+    origins << from->FieldByName(QStringLiteral("ITEMNAME"))->AsString();
+  }
+  origins.sort();
+  EXPECT_EQ(origins, (QStringList{S("Демо-организация"), S("Доступ к элементу")}));
+  client.SavePng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
+                 "/access-frame-origins.png");
+  frame->OneOperViewAction->Execute();
+
   // The operations that always spread cannot be denied here either.
   ASSERT_TRUE(opers->Locate(QStringLiteral("TYPEID"), Variant(-311001), 0));
   frame->OperDBGridCellClick(denied);
