@@ -37,7 +37,8 @@ void TRepsProgressFrame::ShowView(const TProgressView& view) {
   Follow(lbAlready, lbAlreadyCap, lbRestCap ? lbRestCap->Left() - 4 : right);
   Follow(lbRest, lbRestCap, right);
   if (lbState) lbState->SetCaption(view.Stage);
-  if (lbProc) {
+  if (lbProc && !view.Measured) lbProc->SetCaption(QString());
+  if (lbProc && view.Measured) {
     QString text = QString::number(view.Percent) + QLatin1Char('%');
     if (view.RecordsTotal > 0)
       text += QStringLiteral(" (%1 из %2 записей)").arg(view.RecordsDone).arg(view.RecordsTotal);
@@ -47,7 +48,12 @@ void TRepsProgressFrame::ShowView(const TProgressView& view) {
   }
   if (lbAlready) lbAlready->SetCaption(view.Elapsed);
   if (lbRest) lbRest->SetCaption(view.Remaining);
-  if (prgReps) prgReps->SetPosition(view.Percent);
+  if (prgReps) {
+    // An empty range makes the bar a busy indicator.
+    const int max = view.Measured ? 100 : 0;
+    if (prgReps->Max() != max) prgReps->SetMax(max);
+    prgReps->SetPosition(view.Percent);
+  }
 }
 
 void TRepsProgressFrame::butBreakClick(TObject*) {

@@ -158,6 +158,10 @@ TEST_F(ReportWindows, TheStopButtonEndsTheStatementOnTheServer) {
     if (!seenRunning) return;
     EXPECT_EQ(frame->lbState->Caption(), S("Подготовка к построению отчета"));
     EXPECT_EQ(frame->butBreak->Caption(), S("Прервать"));
+    // A plain wait has no share done to show: the bar is busy, no percent, no time left.
+    EXPECT_EQ(frame->prgReps->Max(), 0);
+    EXPECT_EQ(frame->lbProc->Caption(), QString());
+    EXPECT_EQ(frame->lbRest->Caption(), QString());
     GetParentForm(frame)->RenderToPng(testsupport::TempFolder() + QStringLiteral("/progress.png"));
     clicked = true;
     frame->butBreak->Click();

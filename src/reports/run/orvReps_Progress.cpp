@@ -97,9 +97,10 @@ TProgressView View(const TRF& rf, qint64 now) {
     v.Stage += QStringLiteral(" (часть %1)").arg(part);
   v.RecordsDone = p.RecordsDone;
   v.RecordsTotal = p.RecordsTotal;
-  // No records at all make a finished build, but a wait outside a build has done nothing yet.
+  // No records at all make a finished build; a wait outside a build has no share to show.
+  v.Measured = p.RecordsTotal != 0 || stage < 3;
   v.Percent = p.RecordsTotal == 0
-                  ? (stage >= 3 ? 0 : 100)
+                  ? (v.Measured ? 100 : 0)
                   : qBound(0, int(std::nearbyint(double(p.RecordsDone) * 100.0 /
                                                  double(p.RecordsTotal))), 100);
   // The share done: the records of earlier parts and those handled in this stage, over the
@@ -112,7 +113,7 @@ TProgressView View(const TRF& rf, qint64 now) {
   const qint64 inStage = now + p.StageTicks[StageIndex(stage)] - p.StageStartTick;
   const qint64 remaining = x <= 0 ? 0 : qint64((1.0 - x) * double(inStage) / x);
   v.Elapsed = Duration(now - p.BuildStartTick);
-  v.Remaining = Duration(remaining);
+  if (v.Measured) v.Remaining = Duration(remaining);
   return v;
 }
 

@@ -35,6 +35,9 @@ struct TProgressView {
   qint32 Percent = 0;
   qint64 RecordsDone = 0, RecordsTotal = 0;
   QString Elapsed, Remaining;  // duration texts, "0 сек" below a second
+  // False while a statement waits for the server outside a build: nothing measures the share
+  // done then (no percent, no time left), so the window shows only that it is busy.
+  bool Measured = true;
 };
 
 // What a run shows outside itself. The host registers once at start-up.

@@ -103,10 +103,15 @@ TEST_F(Progress, WhatTheWindowSays) {
     p.RecordsTotal = r.total;
     EXPECT_EQ(orvReps_Progress::View(rf, 0).Percent, r.percent) << r.done << "/" << r.total;
   }
-  // Waiting for the server before any build: nothing done yet.
+  // Waiting for the server before any build: nothing measures the share, nor the time left.
   p.RecordsDone = p.RecordsTotal = 0;
   rf.Log.ProgressStage = 3;
-  EXPECT_EQ(orvReps_Progress::View(rf, 0).Percent, 0);
+  const TProgressView waiting = orvReps_Progress::View(rf, 0);
+  EXPECT_FALSE(waiting.Measured);
+  EXPECT_EQ(waiting.Percent, 0);
+  EXPECT_EQ(waiting.Remaining, QString());
+  rf.Log.ProgressStage = 2;
+  EXPECT_TRUE(orvReps_Progress::View(rf, 0).Measured);
   // A quarter of the part's records in 30 s of this stage leaves 90 s.
   p = {};
   p.PartsRecords = p.PartRecords = p.RecordsTotal = 400;
