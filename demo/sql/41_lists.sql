@@ -63,7 +63,7 @@ SELECT pg_temp.l('карточка_состояния', 'Состояния до
      FROM docstates h JOIN states s ON s.id = h.stateid LEFT JOIN users_v u ON u.id = h.uid
      JOIN documents d ON d.id = h.docid
      LEFT JOIN wf_states w ON w.doctypeid = d.typeid AND w.stateid = h.stateid
-     WHERE h.docid = $1$b$, NULL, 'changed, id', 'sp_cardstates');
+     WHERE h.docid = $1$b$, NULL, 'changed DESC, id DESC', 'sp_cardstates');
 SELECT pg_temp.l('карточка_резолюции', 'Резолюции', ':ID, :FOLDERBASEID, :FILTER, :ORDER',
   '"ID" int, "DOCID" int, "STATEID" int, "TYPEID" int, "SENDER" int, "SENDERNAME" varchar(100), "TEXT" varchar(500), "CREATED" timestamp, "DONE" boolean, '
   '"SENDER_NAME" varchar(100), "EVENT_NAME" varchar(100), "ETYPEID" int, "EVTID" int, "ADATE" timestamp, '

@@ -82,3 +82,50 @@ BEGIN
   RETURNING outbox.id INTO r;
   RETURN QUERY SELECT r;
 END $$;
+
+-- The client's lists write through three statements; what the workflow does not allow is
+-- refused with a reason.
+CREATE FUNCTION orv_refuse(what text) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+  RAISE EXCEPTION '%', what USING ERRCODE = '42501';
+END $$;
+CREATE FUNCTION sp_cardstates_u(old_id int, enddate date)
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+  PERFORM orv_require(orv_doc_item((SELECT h.docid FROM docstates h WHERE h.id = old_id)), -9997526);
+  UPDATE docstates h SET enddate = sp_cardstates_u.enddate WHERE h.id = old_id;
+  RETURN QUERY SELECT old_id;
+END $$;
+CREATE FUNCTION sp_cardstates_d(old_id int)
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+  PERFORM orv_refuse('История состояний документа не удаляется');
+END $$;
+CREATE FUNCTION sp_cardevents_i(id int, etypeid int, adate timestamp)
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+  PERFORM orv_refuse('Резолюции выдаются получателям при переходе документа в состояние');
+END $$;
+CREATE FUNCTION sp_cardevents_d(old_id int)
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+  PERFORM orv_refuse('Резолюция не удаляется: выберите её тип');
+END $$;
+CREATE FUNCTION sp_outbox_u(old_id int)
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+  PERFORM orv_refuse('Отправленное письмо не изменяется');
+END $$;
+CREATE FUNCTION sp_outbox_d(old_id int)
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+  PERFORM orv_refuse('Отправленное письмо не удаляется');
+END $$;
+CREATE FUNCTION sp_memos_d(old_id int)
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+  PERFORM orv_require(orv_doc_item(old_id), -9997526);
+  DELETE FROM documents WHERE id = old_id AND typeid = 5;
+  RETURN QUERY SELECT old_id;
+END $$;

@@ -44,3 +44,24 @@ INSERT INTO resolutions (id, docid, stateid, typeid, sender, text, created, docs
 -- recipient's names, H the memo with its link, D its date, N its number, 1 and 2 the choices.
 INSERT INTO letters VALUES
   (3, 5, -508205, 'Уведомление о служебной записке', decode('78dab3c928c9cdb1b349ca4fa9b4e3e5b229b0ab7353a8f3d75178f2eee187df2f159e3c7dfb47d146bf002277f1f5e7674f1fbe7df05fe1f983f72f3ebe7aa06093a89051949a66ab9451525260a5af9f939f9c9893915f5ca2af6457e761a39f68a7f0ecc98e4f0a8f1efc78faf89dc287a73f9ebe7df15f0f6ee291079f1e5829d4b9e828bc7df7e6e90720d326c9cecf463fc90ea1e602449315c23265a0e18660c36b50058d4082508dfa603fd9e8833dc8cb050089b3653f', 'hex'));
+
+-- The card's grids show names, not keys; the resolution's type is picked from the types of
+-- its state ("карточка_события" keyed by the resolution's ETYPEID).
+UPDATE setup_listfld SET visible = 0
+WHERE (rootid = 'карточка_резолюции'
+       AND fieldname IN ('ID', 'DOCID', 'STATEID', 'TYPEID', 'SENDER', 'SENDER_NAME', 'ETYPEID',
+                         'EVTID', 'NEXTSTATE', 'DOCTYPEID', 'STATETYPEID', 'DONE'))
+   OR (rootid = 'карточка_резолюции_с'
+       AND fieldname IN ('ID', 'SENDER', 'TYPEID', 'STATETYPEID', 'DOCTYPEID', 'JOBNAME', 'EVTID',
+                         'NEWSTATE', 'Name1', 'Name2', 'Name3', 'DA', 'EA', 'IA'))
+   OR (rootid = 'карточка_состояния'
+       AND fieldname IN ('BASEID', 'STATEID', 'TYPEID', 'SELRECEIV', 'GOTOADMIN', 'NOTIFYMAIL'));
+UPDATE setup_listfld SET name = v.caption
+FROM (VALUES ('EVENT_NAME', 'Резолюция'), ('NEXTSTATENAME', 'Следующее~''состояние'),
+             ('ADATE', 'Решение~''принято'), ('EMAIL', 'Адрес'), ('JOBNAME', 'Задание'),
+             ('SENDER_NAME', 'Отправитель'), ('RECIPIENT', 'Получатель'),
+             ('LETTERTEXT', 'Текст письма'), ('EVENTNAME', 'Резолюция')) v(fieldname, caption)
+WHERE setup_listfld.fieldname = v.fieldname
+  AND setup_listfld.rootid IN ('карточка_резолюции', 'карточка_резолюции_с', 'письмо', 'карточка_события');
+UPDATE setup_listfld SET linklistid = 'карточка_события', listfieldname = 'EVTID', keyfields = 'ETYPEID'
+WHERE rootid = 'карточка_резолюции' AND fieldname = 'EVENT_NAME';

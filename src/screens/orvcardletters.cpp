@@ -77,23 +77,19 @@ QString TemplateText(const QByteArray& bytes) {
   return FromAnsi(text);
 }
 
-int QueueNoticeLetters(TDataSet* document, TDataSource* master, const qint64 newState) {
-  if (document == nullptr) return 0;
+std::vector<TNoticeLetter> MakeNoticeLetters(TDataSet* document, TDataSource* master,
+                                             qint64 newState) {
+  std::vector<TNoticeLetter> out;
+  if (document == nullptr) return out;
   TOwner owner(new TComponent(nullptr));
+  TField* docType = Field(document, "DOCTYPEID");
   const QString letterTemplate =
-      TemplateText(TemplateBytes(owner.get(), Field(document, "DOCTYPEID") != nullptr
-                                                  ? Field(document, "DOCTYPEID")->Value()
-                                                  : Variant()));
-  if (letterTemplate.isEmpty()) return 0;
-
-  TDataSet* letters = orvdbutils::CreateListDataSet(owner.get(), QStringLiteral("Letters"),
-                                                    QString::fromUtf8("письмо"), QString(),
-                                                    QString(), nullptr);
+      TemplateText(TemplateBytes(owner.get(), docType != nullptr ? docType->Value() : Variant()));
+  if (letterTemplate.isEmpty()) return out;
   TDataSet* table = orvdbutils::CreateListDataSet(
       owner.get(), QStringLiteral("Choices"), QString::fromUtf8("карточка_резолюции_с"),
       QStringLiteral(":ID, :FOLDERBASEID, :FILTER, :ORDER"), QString(), master);
-  if (letters == nullptr || table == nullptr) return 0;
-  letters->Open();
+  if (table == nullptr) return out;
   table->Open();
 
   orvletters::TLetterDocument doc;
@@ -104,8 +100,6 @@ int QueueNoticeLetters(TDataSet* document, TDataSource* master, const qint64 new
     doc.DocDate = date->AsDateTime();
   const std::vector<orvletters::TLetterChoice> choices = Choices(table);
   const orvletters::TLetterServer server = orvletters::InstallationLetterServer();
-
-  int queued = 0;
   for (table->First(); !table->Eof(); table->Next()) {
     const QString email = Text(table, "EMAIL").trimmed();
     if (Int(table, "NEWSTATE") != newState || email.isEmpty()) continue;
@@ -114,14 +108,25 @@ int QueueNoticeLetters(TDataSet* document, TDataSource* master, const qint64 new
     who.Name1 = Text(table, "Name1");
     who.Name2 = Text(table, "Name2");
     who.Name3 = Text(table, "Name3");
-    letters->Append();
-    letters->FieldByName(QStringLiteral("RECIPIENT"))->SetAsString(email);
-    letters->FieldByName(QStringLiteral("LETTERTEXT"))
-        ->SetAsString(orvletters::ExpandLetter(letterTemplate, doc, choices, who, server));
-    letters->Post();
-    ++queued;
+    out.push_back({email, orvletters::ExpandLetter(letterTemplate, doc, choices, who, server)});
   }
-  return queued;
+  return out;
+}
+
+void QueueLetters(const std::vector<TNoticeLetter>& letters) {
+  if (letters.empty()) return;
+  TOwner owner(new TComponent(nullptr));
+  TDataSet* list = orvdbutils::CreateListDataSet(owner.get(), QStringLiteral("Letters"),
+                                                 QString::fromUtf8("письмо"), QString(), QString(),
+                                                 nullptr);
+  if (list == nullptr) throw EDatabaseError(QString::fromUtf8("Нет списка писем \"письмо\""));
+  list->Open();
+  for (const TNoticeLetter& letter : letters) {
+    list->Append();
+    list->FieldByName(QStringLiteral("RECIPIENT"))->SetAsString(letter.Recipient);
+    list->FieldByName(QStringLiteral("LETTERTEXT"))->SetAsString(letter.Text);
+    list->Post();
+  }
 }
 
 }  // namespace orvcardletters

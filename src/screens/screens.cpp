@@ -18,6 +18,7 @@
 #include "orvcarddm.h"
 #include "orvcardfr.h"
 #include "orvwiz.h"
+#include "orvwizcard.h"
 #include "orvwizrep.h"
 #include "orvmdm.h"
 #include "orvobjdm.h"
@@ -86,6 +87,7 @@ void Initialize() {
   orvwizrep::RegisterReportWizard();
   orvcarddm::RegisterCardModules();
   orvcardfr::RegisterCardFrames();
+  orvwizcard::RegisterCardWizards();
   RegisterScreenResources();
 }
 

@@ -1,0 +1,270 @@
+// The document card wizard over the demo's memos, as buh works on them: the card page shown
+// as a wizard page, resolutions given, the memo moved through its states (another session
+// sees each move), the notice letters queued byte for byte, a move the server refuses at
+// COMMIT, the read confirmation and a damaged letter template.
+#include "core/orvcls.h"
+#include "controls/orvdbgrid.h"
+#include "db/orvdatasource.h"
+#include "db/orvdbutils.h"
+#include "platform/classes/actions.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/data/zconnection.h"
+#include "platform/ui/application.h"
+#include "platform/ui/extctrls.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/pagecontrols.h"
+#include "screens/orvcarddm.h"
+#include "screens/orvobjdm.h"
+#include "screens/orvwizcard.h"
+#include "script/orvlib99.h"
+#include "support/demo_db.h"
+#include "support/test_support.h"
+#include "support/ui_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+using testsupport::Observe;
+
+
+// The installation's settings as the test gives them; everything else as the program reads it.
+class TTestParams : public IrParams {
+ public:
+  IrParams* inner = nullptr;
+  std::map<QString, QString> values;  // "Section/Key"
+  QString ReadString(const QString& section, const QString& key, const QString& def) override {
+    auto it = values.find(section + '/' + key);
+    if (it != values.end()) return it->second;
+    return inner != nullptr ? inner->ReadString(section, key, def) : def;
+  }
+  QString Value(const QString& name) override { return inner ? inner->Value(name) : QString(); }
+  int ReadInteger(const QString& section, const QString& key, int def) override {
+    auto it = values.find(section + '/' + key);
+    if (it != values.end()) return it->second.toInt();
+    return inner != nullptr ? inner->ReadInteger(section, key, def) : def;
+  }
+};
+
+class CardWizard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
+    ASSERT_TRUE(client.Login(S("buh"), S("buh")));
+    params.inner = orvcls::RootEnv().Params;
+    params.values = {{"Letters/Host", "orv.test"}, {"Letters/Port", "8080"}};
+    orvcls::RootEnv().Params = &params;
+    client.Dialogs().SetResponder([this](const TDialogRequest& r) {
+      asked << r.Text;
+      TDialogAnswer a;
+      a.Button = answers.isEmpty() ? mrYes : answers.takeFirst();
+      return a;
+    });
+    root = new TOrvRoot(nullptr);
+    orvlib99::FindOrvApp()->SetLastRoot(root);
+    auto* objdm = static_cast<TObjDM*>(CreateComponentOfClass(TObjDM::StaticClass(), root));
+    memos = orvdbutils::CreateListDataSet(objdm, S("Memos"), S("служебные_записки"),
+                                          S(":ID, :FILTER, :ORDER"), S("ID"), nullptr);
+    objdm->ObjDS->SetDataSet(memos);
+    memos->Open();
+    card = static_cast<TCardDM*>(CreateComponentOfClass(TCardDM::StaticClass(), root));
+    // The wizard a script makes: a card page reading "CardDM".
+    wiz = new TWiz(root);
+    wiz->SetCaption(S("Карточка"));
+    page = static_cast<TWizCardForm*>(CreateComponentOfClass(TWizCardForm::StaticClass(), wiz));
+    page->SetWizCaption(S("Служебная записка"));
+  }
+  void TearDown() override {
+    Application->SetModalDriver(nullptr);
+    if (root != nullptr) root->Free();
+    if (params.inner != nullptr) orvcls::RootEnv().Params = params.inner;
+    client.Dialogs().SetResponder(nullptr);
+  }
+
+  // Shows the memo's card as the wizard's page; act runs on the page while it is shown and
+  // a page still open afterwards is left with Cancel. Answers the result act left.
+  int ShowCard(int memo, const std::function<void(TWizCardForm*)>& act) {
+    EXPECT_TRUE(memos->Locate(S("ID"), Variant(memo), {}));
+    int result = mrNone;
+    Application->SetModalDriver([&](TCustomForm* f) {
+      act(page);
+      result = f->ModalResult();
+      if (f->ModalResult() == mrNone) f->SetModalResult(mrCancel);
+    });
+    wiz->Run(nullptr);
+    Application->SetModalDriver(nullptr);
+    return result;
+  }
+  TDataSet* Events() { return card->EventsTable(); }
+  TDataSet* Next() { return card->NextEventsTable(); }
+  // buh gives the resolution type on its resolution of the shown state.
+  void Resolve(int type) {
+    ASSERT_TRUE(Events()->Locate(S("SENDER"), Variant(2), {}));
+    Events()->Edit();
+    Events()->FieldByName(S("ETYPEID"))->SetAsInteger(type);
+    Events()->Post();
+  }
+  // The default recipients of the shown state, added through the card's menu command.
+  void AddDefaultRecipients(TWizCardForm* page) {
+    ASSERT_TRUE(Next()->Locate(S("ID"), Variant(0), {}));
+    page->AddSendersMI->Click();
+  }
+  static int Level(TDataSet* ds) {
+    auto* c = dynamic_cast<TZConnection*>(Supports<IDataSetConnection>(ds)->GetConnection());
+    return c != nullptr ? c->TransactionLevel() : -1;
+  }
+  static QString State(int memo) {
+    return Observe(QStringLiteral("SELECT stateid FROM documents WHERE id = %1").arg(memo));
+  }
+  static QString Letter(const char* to) {
+    return Observe(QStringLiteral("SELECT lettertext FROM outbox WHERE recipient = '%1' "
+                                  "ORDER BY id DESC LIMIT 1").arg(QString::fromLatin1(to)));
+  }
+  static QString Letters() { return Observe(S("SELECT count(*) FROM outbox")); }
+
+  uidriver::TClient client{uidriver::DemoTemplate()};
+  TTestParams params;
+  QStringList asked;
+  QList<int> answers;
+  TOrvRoot* root = nullptr;
+  TDataSet* memos = nullptr;
+  TCardDM* card = nullptr;
+  TWiz* wiz = nullptr;
+  TWizCardForm* page = nullptr;
+};
+
+// The memo's letter as its template gives it for a recipient and the choices of the state
+// the memo left.
+QString MemoLetter(const char* names, const char* choices) {
+  return S("<html><body>\r\n<p>") + S(names) +
+         S(", добрый день!</p>\r\n<p>Служебная записка <a href=\"http://orv.test:8080/ORV/9001/5/R\">"
+           "№ СЗ-1 от 03.06.2023</a> ждёт вашего решения.</p>\r\n"
+           "<p>Дата: 03.06.2023, номер: <b>СЗ-1</b>.</p>\r\n<p>Решения: ") +
+         S(choices) + S("</p>\r\n</body></html>\r\n");
+}
+
+TEST_F(CardWizard, AMemoWalksThroughItsStatesWithItsLetters) {
+  ASSERT_EQ(State(9001), "11");
+  // Draft: the default recipients of the review, then the resolution that sends it there.
+  int result = ShowCard(9001, [&](TWizCardForm* page) {
+    AddDefaultRecipients(page);
+    EXPECT_EQ(Next()->RecordCount(), 4);  // the choice and three people
+    Resolve(101);
+  });
+  EXPECT_EQ(result, mrOk);
+  EXPECT_EQ(asked.value(0), S("Сохранить изменения и перейти в следующее состояние?\r(На рассмотрении)"));
+  EXPECT_EQ(State(9001), "12");
+  EXPECT_EQ(Observe(S("SELECT count(*) FROM resolutions r JOIN docstates h ON h.id = r.docstateid "
+                      "WHERE h.docid = 9001 AND h.stateid = 12")),
+            "3");
+  // Letters to the two recipients with an address (sklad has none).
+  EXPECT_EQ(Letters(), "2");
+  EXPECT_EQ(Letter("buh@demo.local"),
+            MemoLetter("Ёлкина Анна Петровна",
+                       "<a href=\"http://orv.test:8080/ORV/9001/EVT/101/1\">Направить на "
+                       "рассмотрение</a> | <a href=\"\"></a>"));
+  EXPECT_EQ(Letter("director@demo.local"),
+            MemoLetter("Орлов Виктор Сергеевич",
+                       "<a href=\"http://orv.test:8080/ORV/9001/EVT/101/1\">Направить на "
+                       "рассмотрение</a> | <a href=\"\"></a>"));
+
+  // Review: approved, with the letter to the one recipient of the approval.
+  asked.clear();
+  result = ShowCard(9001, [&](TWizCardForm* page) {
+    EXPECT_EQ(card->StatesTable()->FieldByName(S("TYPEID"))->AsInteger(), 12);
+    AddDefaultRecipients(page);
+    Resolve(111);
+  });
+  EXPECT_EQ(result, mrOk);
+  EXPECT_EQ(asked.value(0), S("Сохранить изменения и перейти в следующее состояние?\r(Утверждена)"));
+  EXPECT_EQ(State(9001), "13");
+  EXPECT_EQ(Observe(S("SELECT coalesce(nextstate::text, 'null') FROM documents WHERE id = 9001")), "null");
+  EXPECT_EQ(Letters(), "3");
+  EXPECT_EQ(Letter("buh@demo.local"),
+            MemoLetter("Ёлкина Анна Петровна",
+                       "<a href=\"http://orv.test:8080/ORV/9001/EVT/111/1\">Утвердить</a> | "
+                       "<a href=\"http://orv.test:8080/ORV/9001/EVT/112/1\">Вернуть на доработку</a>"));
+}
+
+TEST_F(CardWizard, DecliningResetsTheResolutionAndARefusedMoveLeavesTheMemo) {
+  // СЗ-2 has no text: approving it is refused when the transaction commits.
+  const QString letters = Letters();
+  answers = {mrNo, mrYes};
+  const int result = ShowCard(9002, [&](TWizCardForm*) {
+    Resolve(111);
+    // Declined: the resolution has its own type again and no answer date.
+    EXPECT_EQ(Events()->FieldByName(S("ETYPEID"))->AsInteger(), 110);
+    EXPECT_TRUE(Events()->FieldByName(S("ADATE"))->IsNull());
+    Resolve(111);
+    EXPECT_EQ(Level(card->StatesTable()), 0) << "no transaction level is left open";
+    EXPECT_EQ(card->StatesTable()->RecordCount(), 2) << "the refused state row is gone";
+    EXPECT_EQ(card->StatesTable()->State(), dsBrowse);
+  });
+  EXPECT_EQ(result, mrNone) << "the page stays open";
+  ASSERT_EQ(asked.size(), 3);
+  EXPECT_TRUE(asked[2].contains(S("без текста не может быть утверждена"))) << asked[2].toStdString();
+  EXPECT_EQ(State(9002), "12");
+  EXPECT_EQ(Observe(S("SELECT count(*) FROM docstates WHERE docid = 9002")), "2");
+  EXPECT_EQ(Letters(), letters);
+}
+
+TEST_F(CardWizard, ReadConfirmationIsAskedOnlyWhenTheInstallationWantsIt) {
+  Observe(S("UPDATE documents SET viewed = false WHERE id = 9003"));
+  ShowCard(9003, [](TWizCardForm*) {});
+  EXPECT_TRUE(asked.isEmpty()) << "OpenCardEvent is \"0\" unless set";
+  params.values["Confirm/OpenCardEvent"] = "1";
+  answers = {mrNo};
+  ShowCard(9003, [](TWizCardForm*) {});
+  EXPECT_EQ(asked, QStringList{S("Известить об ознакомлении с документом?")});
+  EXPECT_EQ(Observe(S("SELECT viewed FROM documents WHERE id = 9003")), "f");
+  asked.clear();
+  ShowCard(9003, [](TWizCardForm*) {});
+  EXPECT_EQ(Observe(S("SELECT viewed FROM documents WHERE id = 9003")), "t");
+  asked.clear();
+  ShowCard(9003, [](TWizCardForm*) {});
+  EXPECT_TRUE(asked.isEmpty()) << "a read document is not asked about again";
+}
+
+TEST_F(CardWizard, ADamagedLetterTemplateIsRefusedAndTheCardStillOpens) {
+  const QString image = Observe(S("SELECT encode(image, 'hex') FROM letters WHERE id = 3"));
+  // A zlib header followed by bytes that do not inflate.
+  Observe(S("UPDATE letters SET image = '\\x789c0102030405'::bytea WHERE id = 3"));
+  const QString letters = Letters();
+  bool shown = false;
+  ShowCard(9003, [&](TWizCardForm* page) {
+    shown = page->Visible() && Events()->Active() && !Events()->IsEmpty();
+    AddDefaultRecipients(page);
+    // A double click on the choice gives the resolutions the type of that name.
+    ASSERT_TRUE(Next()->Locate(S("ID"), Variant(0), {}));
+    page->NextEventsDBGridDblClick(page->NextEventsDBGrid);
+  });
+  Observe(QStringLiteral("UPDATE letters SET image = decode('%1', 'hex') WHERE id = 3").arg(image));
+  EXPECT_TRUE(shown);
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked[0], S("Сохранить изменения и перейти в следующее состояние?\r(На рассмотрении)"));
+  EXPECT_TRUE(asked.last().contains(S("Шаблон письма повреждён"))) << asked.last().toStdString();
+  EXPECT_EQ(State(9003), "11");
+  EXPECT_EQ(Letters(), letters);
+}
+
+TEST_F(CardWizard, TheOperationsPanelFoldsToItsTabsAndATabOpensIt) {
+  ShowCard(9001, [&](TWizCardForm* page) {
+    EXPECT_EQ(page->OperPanel->Height(), 28);
+    EXPECT_FALSE(page->AllGridsPanel->Visible());
+    page->CardPageControl->SetActivePage(page->BasedTabSheet);
+    page->CardPageControlChange(page->CardPageControl);
+    EXPECT_EQ(page->OperPanel->Height(), 160);
+    EXPECT_TRUE(page->BasedPanel->Visible());
+    EXPECT_FALSE(page->EventsPanel->Visible());
+    EXPECT_TRUE(card->ChildTable()->Active()) << "the attachments are read once their tab shows";
+    page->CardPageControl->SetActivePage(page->EventsTabSheet);
+    page->CardPageControlChange(page->CardPageControl);
+    page->RenderToPng(testsupport::TempFolder() + S("/card-wizard.png"));
+  });
+}
+
+}  // namespace
