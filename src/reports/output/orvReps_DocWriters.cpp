@@ -9,7 +9,35 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvReps_DocWriters {
+
+namespace {
+
+// Eight characters of printable ASCII (0x20..0x7F) to their eight bytes; false, and nothing
+// written, when any of them is not.
+inline bool PutAscii8(const QChar* src, char* dst) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  // (v - 0x20) < 0x60 unsigned, as a signed comparison with the top bit flipped.
+  const __m128i t = _mm_xor_si128(_mm_sub_epi16(v, _mm_set1_epi16(0x20)),
+                                  _mm_set1_epi16(short(0x8000)));
+  const __m128i ok = _mm_cmplt_epi16(t, _mm_set1_epi16(short(0x8060)));
+  if (_mm_movemask_epi8(ok) != 0xFFFF) return false;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(v, v));
+  return true;
+#else
+  for (int k = 0; k < 8; ++k)
+    if (src[k].unicode() < 0x20 || src[k].unicode() >= 0x80) return false;
+  for (int k = 0; k < 8; ++k) dst[k] = char(src[k].unicode());
+  return true;
+#endif
+}
+
+}  // namespace
 
 QString TableOpen(TRepType type, const QString& tableTag, const TMaskSubCols* page) {
   if (const TFormatWriter* w = FormatWriter(type)) return w->TableOpen(tableTag, page);
@@ -33,6 +61,9 @@ void AppendEncodedLine(QByteArray& bytes, const QString& line, bool markup, bool
     at += more.size();
   };
   for (qsizetype i = 0; i < n; ++i) {
+    // Markup is mostly ASCII: whole runs of it go eight characters at a time.
+    while (i + 8 <= n && PutAscii8(src + i, dst + at)) i += 8, at += 8;
+    if (i >= n) break;
     const ushort u = src[i].unicode();
     if (u >= 0x20 && u < 0x80) {
       dst[at++] = char(u);

@@ -6,6 +6,7 @@
 #include "reports/output/orvReps_VirRows.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -150,25 +151,39 @@ void RepairHtmlEntityEnd(QString& text) {
   }
 }
 
-void CellOpen(QString& out, const QString& attrs, const TCellProp& props, TRepStyles& styles) {
-  // Appended piece by piece: rows write this for every cell.
-  out += u"<td";
+namespace {
+
+// Rows write a cell's pieces for every cell: one growth of the row's buffer, then copies.
+void AppendPieces(QString& out, std::initializer_list<QStringView> pieces) {
+  qsizetype n = 0;
+  for (const QStringView p : pieces) n += p.size();
+  const qsizetype at = out.size();
+  out.resize(at + n);
+  char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + at;
+  for (const QStringView p : pieces) {
+    std::memcpy(dst, p.data(), size_t(p.size()) * sizeof(char16_t));
+    dst += p.size();
+  }
+}
+
+void WriteCell(QString& out, const QString& attrs, const TCellProp& props, TRepStyles& styles,
+               QStringView text) {
   const QString& name = styles.FindCellStyle(props).Name;
-  if (name != QLatin1String("td")) {
-    out += u" class=";
-    out += name;
-  }
-  if (!attrs.isEmpty()) {
-    out += u' ';
-    out += attrs;
-  }
-  out += u'>';
+  const bool classed = QStringView(name) != QStringView(u"td");
+  AppendPieces(out, {u"<td", classed ? QStringView(u" class=") : QStringView(),
+                     classed ? QStringView(name) : QStringView(),
+                     attrs.isEmpty() ? QStringView() : QStringView(u" "), attrs, u">", text});
+}
+
+}  // namespace
+
+void CellOpen(QString& out, const QString& attrs, const TCellProp& props, TRepStyles& styles) {
+  WriteCell(out, attrs, props, styles, {});
 }
 
 void HtmlCell(QString& out, const QString& text, const QString& attrs, const TCellProp& props,
               TRepStyles& styles) {
-  CellOpen(out, attrs, props, styles);
-  out += orvReps_Lib::IsBlank(text) ? QStringLiteral("<BR>") : text;
+  WriteCell(out, attrs, props, styles, orvReps_Lib::IsBlank(text) ? QStringView(u"<BR>") : text);
 }
 
 void HtmlFontRun(QString& open, QString& close, const TCellProp& p) {

@@ -7,6 +7,7 @@
 #include "reports/output/orvReps_Output.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -261,14 +262,26 @@ QString HexColor(qint32 color) {
 
 // ---- Properties ---------------------------------------------------------------------------
 
+namespace {
+
+template <typename T, size_t N>
+bool SameSides(const std::array<T, N>& a, const std::array<T, N>& b) {
+  return std::memcmp(a.data(), b.data(), sizeof(T) * N) == 0;
+}
+
+// Every cell of every row asks: texts shared with the style's copy need no comparing.
+bool SameText(const QString& a, const QString& b) { return a.isSharedWith(b) || a == b; }
+
+}  // namespace
+
 bool SameCellProp(const TCellProp& a, const TCellProp& b) {
   return a.Color == b.Color && a.BgColor == b.BgColor && a.FontSize == b.FontSize &&
-         a.BorderWidths == b.BorderWidths && a.HAlign == b.HAlign && a.VAlign == b.VAlign &&
-         a.BorderColors == b.BorderColors && a.BorderStyles == b.BorderStyles &&
-         a.Margins == b.Margins && a.FontStyleSet == b.FontStyleSet &&
-         (!a.FontStyleSet || a.FontStyle == b.FontStyle) && a.NumFormat == b.NumFormat &&
-         a.Wrap == b.Wrap && a.FontName == b.FontName && a.Rotation == b.Rotation &&
-         a.SplitMode == b.SplitMode && a.SplitLimit == b.SplitLimit;
+         a.HAlign == b.HAlign && a.VAlign == b.VAlign && a.FontStyleSet == b.FontStyleSet &&
+         (!a.FontStyleSet || a.FontStyle == b.FontStyle) && a.Wrap == b.Wrap &&
+         a.Rotation == b.Rotation && a.SplitMode == b.SplitMode && a.SplitLimit == b.SplitLimit &&
+         SameSides(a.BorderWidths, b.BorderWidths) && SameSides(a.BorderColors, b.BorderColors) &&
+         SameSides(a.BorderStyles, b.BorderStyles) && SameSides(a.Margins, b.Margins) &&
+         SameText(a.NumFormat, b.NumFormat) && SameText(a.FontName, b.FontName);
 }
 
 size_t CellPropHash(const TCellProp& p) {
