@@ -11,6 +11,8 @@ namespace {
 bool SameValue(const Variant& a, const Variant& b) {
   const bool na = a.IsNull() || a.IsEmpty(), nb = b.IsNull() || b.IsEmpty();
   if (na || nb) return na == nb;
+  // Every row compares its group columns: two texts need no copies.
+  if (a.IsString() && b.IsString()) return a.StringRef() == b.StringRef();
   if (a.IsString() || b.IsString()) return a.ToString() == b.ToString();
   return a == b;
 }

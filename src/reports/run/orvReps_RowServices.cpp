@@ -148,7 +148,7 @@ void TRF::AddRowToTotals() {
       }
       continue;
     }
-    const bool zeroText = v.IsString() && ZeroText(v.ToString());
+    const bool zeroText = v.IsString() && ZeroText(v.StringRef());
     for (TTtlSum& t : c.Totals) {
       ++t.ExistCount;
       ++t.NotNullCount;
