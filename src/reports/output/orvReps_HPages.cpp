@@ -5,6 +5,7 @@
 #include "reports/lang/orvReps_Errs.h"
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/lang/orvReps_Run.h"
+#include "reports/output/orvReps_CharCopy.h"
 #include "reports/output/orvReps_DocWriters.h"
 
 #include <QtCore/QElapsedTimer>
@@ -17,8 +18,6 @@
 #include <cerrno>
 
 namespace {
-
-const QByteArray kCrLf("\r\n");
 
 qint32 SepWidth(const TCol& c) { return c.LeftSepWidth + c.RightSepWidth; }
 
@@ -78,7 +77,12 @@ void TRepLines::Encode(QByteArray& into, const TRepLine& line) const {
   } else {
     orvReps_DocWriters::AppendEncodedLine(into, line.Text, markup_, dos_);
   }
-  if (line.EndsLine) into += kCrLf;
+  if (line.EndsLine) {
+    const qsizetype at = into.size();
+    into.resize(at + 2);
+    into.data()[at] = '\r';
+    into.data()[at + 1] = '\n';
+  }
 }
 
 void TRepLines::Add(const QString& text, bool endsLine) {
@@ -93,7 +97,8 @@ void TRepLines::Add(const QString& text, bool endsLine) {
     last_.Text = text;
   } else {
     last_.Text.resize(text.size());
-    std::copy(text.cbegin(), text.cend(), last_.Text.begin());
+    orvReps_CharCopy::CopyChars(reinterpret_cast<char16_t*>(last_.Text.data()),
+                                reinterpret_cast<const char16_t*>(text.constData()), text.size());
   }
   last_.EndsLine = endsLine;
   hasLast_ = true;

@@ -2,6 +2,7 @@
 
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/orvReps_CharCopy.h"
 #include "reports/output/orvReps_Styles.h"
 #include "reports/output/orvReps_VirRows.h"
 
@@ -103,7 +104,7 @@ void HtmlEscape(QString& text, const QString& lineBreak, bool nbspBlanks) {
   QString r(size, Qt::Uninitialized);
   char16_t* dst = reinterpret_cast<char16_t*>(r.data());
   const auto put = [&dst](const char16_t* s, qsizetype len) {
-    std::memcpy(dst, s, size_t(len) * sizeof(char16_t));
+    orvReps_CharCopy::CopyChars(dst, s, len);
     dst += len;
   };
   const char16_t* brText = reinterpret_cast<const char16_t*>(lineBreak.constData());
@@ -161,7 +162,7 @@ void AppendPieces(QString& out, std::initializer_list<QStringView> pieces) {
   out.resize(at + n);
   char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + at;
   for (const QStringView p : pieces) {
-    std::memcpy(dst, p.data(), size_t(p.size()) * sizeof(char16_t));
+    orvReps_CharCopy::CopyChars(dst, reinterpret_cast<const char16_t*>(p.data()), p.size());
     dst += p.size();
   }
 }

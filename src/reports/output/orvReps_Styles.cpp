@@ -7,7 +7,6 @@
 #include "reports/output/orvReps_Output.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -266,7 +265,9 @@ namespace {
 
 template <typename T, size_t N>
 bool SameSides(const std::array<T, N>& a, const std::array<T, N>& b) {
-  return std::memcmp(a.data(), b.data(), sizeof(T) * N) == 0;
+  bool same = true;
+  for (size_t i = 0; i < N; ++i) same &= a[i] == b[i];
+  return same;
 }
 
 // Every cell of every row asks: texts shared with the style's copy need no comparing.

@@ -6,6 +6,7 @@
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/lang/orvReps_Values.h"
 #include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/orvReps_CharCopy.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_RepClasses.h"
 #include "reports/output/orvReps_Styles.h"
@@ -312,6 +313,22 @@ void SetupOptions(TRF& rf, TCol& c) {
   out.Styles.FindOrAddCellStyle(c.TotalProps, QStringLiteral("r"));
 }
 
+// Integer cells of every row: the digits written straight into the text, as QString::number
+// writes them, without its detour through a second buffer.
+QString IntegerText(qint64 value) {
+  char16_t digits[20];
+  int at = 20;
+  quint64 u = value < 0 ? 0 - quint64(value) : quint64(value);
+  do {
+    digits[--at] = char16_t(u'0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (value < 0) digits[--at] = u'-';
+  QString text(20 - at, Qt::Uninitialized);
+  orvReps_CharCopy::CopyChars(reinterpret_cast<char16_t*>(text.data()), digits + at, 20 - at);
+  return text;
+}
+
 int CharsToUnit(const TRepsOutput& out, int chars) {
   if (out.MeasUnit == muChar) return chars;
   return static_cast<int>(
@@ -356,7 +373,7 @@ QString ValueText(const TCol& col, const Variant& v, const QString& pattern,
   switch (col.ValueType) {
     case 3:
       if (v.IsString()) return v.ToString();
-      return QString::number(v.ToInt64());
+      return IntegerText(v.ToInt64());
     case 6:
       if (v.IsString()) return v.ToString();
       if (!pattern.isEmpty()) return FormatFloat(pattern, v.ToDouble(), settings);

@@ -1,0 +1,22 @@
+#pragma once
+// Copies of the short pieces report lines are made of (tags, class names, cell texts), done in
+// place: a library call per piece costs more than the piece here, and the library's wide-register
+// copies slow the whole process down on some processors.
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace orvReps_CharCopy {
+
+inline void CopyChars(char16_t* dst, const char16_t* src, std::ptrdiff_t n) {
+#if defined(__SSE2__)
+  for (; n >= 8; n -= 8, src += 8, dst += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+#endif
+  for (; n > 0; --n) *dst++ = *src++;
+}
+
+}  // namespace orvReps_CharCopy
