@@ -48,6 +48,9 @@ void RemoveAttr(QString& text, const QString& attrName);
 void GetLineBreakTag(const TRepsOutput& out, bool allowBreaks, bool& allowed, QString& tag,
                      bool& htmlEntities);
 void HtmlEscape(QString& text, const QString& lineBreak, bool nbspBlanks);
+// The same escaping of text written into out (not text itself), in out's own room when it has
+// some.
+void HtmlEscapeInto(QString& out, const QString& text, const QString& lineBreak, bool nbspBlanks);
 // Flat ODS text: HTML escaping, characters XML forbids become "?", a "<BR>" left in the
 // text becomes a paragraph break.
 void OdsEscape(QString& text, const QString& lineBreak);

@@ -73,11 +73,10 @@ TBreakProc THtmlWriter::BreakProc(qint32 kind, bool) const {
 
 namespace orvReps_CellWriters {
 
-void HtmlEscape(QString& text, const QString& lineBreak, bool nbspBlanks) {
-  // Every cell of a row comes here: count the growth first, then fill one exact buffer.
-  const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
-  const qsizetype n = text.size();
-  const qsizetype br = lineBreak.size();
+namespace {
+
+// The size of the escaped text; -1 when it needs no escaping.
+qsizetype EscapedSize(const char16_t* src, qsizetype n, qsizetype br, bool nbspBlanks) {
   qsizetype size = n;
   bool plain = true;
   for (qsizetype i = 0; i < n; ++i) {
@@ -100,14 +99,17 @@ void HtmlEscape(QString& text, const QString& lineBreak, bool nbspBlanks) {
       default: break;
     }
   }
-  if (plain) return;
-  QString r(size, Qt::Uninitialized);
-  char16_t* dst = reinterpret_cast<char16_t*>(r.data());
+  return plain ? -1 : size;
+}
+
+void FillEscaped(char16_t* dst, const char16_t* src, qsizetype n, const QString& lineBreak,
+                 bool nbspBlanks) {
   const auto put = [&dst](const char16_t* s, qsizetype len) {
     orvReps_CharCopy::CopyChars(dst, s, len);
     dst += len;
   };
   const char16_t* brText = reinterpret_cast<const char16_t*>(lineBreak.constData());
+  const qsizetype br = lineBreak.size();
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t u = src[i];
     switch (u) {
@@ -127,7 +129,38 @@ void HtmlEscape(QString& text, const QString& lineBreak, bool nbspBlanks) {
       default: *dst++ = u;
     }
   }
+}
+
+const char16_t* Chars(const QString& text) {
+  return reinterpret_cast<const char16_t*>(text.constData());
+}
+
+}  // namespace
+
+void HtmlEscape(QString& text, const QString& lineBreak, bool nbspBlanks) {
+  // Every cell of a row comes here: count the growth first, then fill one exact buffer.
+  const qsizetype size = EscapedSize(Chars(text), text.size(), lineBreak.size(), nbspBlanks);
+  if (size < 0) return;
+  QString r(size, Qt::Uninitialized);
+  FillEscaped(reinterpret_cast<char16_t*>(r.data()), Chars(text), text.size(), lineBreak,
+              nbspBlanks);
   text = std::move(r);
+}
+
+void HtmlEscapeInto(QString& out, const QString& text, const QString& lineBreak,
+                    bool nbspBlanks) {
+  const qsizetype size = EscapedSize(Chars(text), text.size(), lineBreak.size(), nbspBlanks);
+  if (size < 0) {
+    out = text;
+    return;
+  }
+  // A buffer of its own keeps its room from row to row; a shared one is not copied first.
+  if (out.isDetached())
+    out.resize(size);
+  else
+    out = QString(size, Qt::Uninitialized);
+  FillEscaped(reinterpret_cast<char16_t*>(out.data()), Chars(text), text.size(), lineBreak,
+              nbspBlanks);
 }
 
 void RepairHtmlEntityEnd(QString& text) {

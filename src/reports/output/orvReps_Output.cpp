@@ -30,3 +30,15 @@ void TRepsOutput::EscapeOutText(QString& text) const {
   else
     orvReps_CellWriters::HtmlEscape(text, tag, entities);
 }
+
+void TRepsOutput::EscapeOutTextInto(QString& out, const QString& text) const {
+  bool allowed = false, entities = false;
+  QString tag;
+  orvReps_CellWriters::GetLineBreakTag(*this, true, allowed, tag, entities);
+  if (allowed && RepType != rtRTF && RepType != rtFlatODS) {
+    orvReps_CellWriters::HtmlEscapeInto(out, text, tag, entities);
+    return;
+  }
+  out = text;
+  EscapeOutText(out);
+}

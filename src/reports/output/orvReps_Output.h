@@ -74,6 +74,8 @@ class TRepsOutput {
   }
   // Escapes a value for the output type (line breaks allowed).
   void EscapeOutText(QString& text) const;
+  // out = text escaped as EscapeOutText does it; out must not be text.
+  void EscapeOutTextInto(QString& out, const QString& text) const;
 
  private:
   std::unique_ptr<TFormatStringReestrs> registry_;

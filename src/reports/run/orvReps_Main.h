@@ -252,6 +252,9 @@ class TRF : public TRepsRun {
   // for markup output; NULL, True, False, replacement, number and date texts never are.
   QString ColValueToText(TCol& col, int colIndex, Variant& value, int level, int width = 0,
                          bool useFormat = true, const QString& format = {}, bool escape = true);
+  // The body cell's text of the column's current value, as ColValueToText gives it, into the
+  // column's Text: plain texts are escaped into its own room instead of a new string a cell.
+  void SetBodyText(TCol& col);
   // kind: 0 all rows, 1 existing rows, other visible rows; of the part or of the level.
   qint32 GetLevelRowCount(bool fromPart, int level, int kind) const;
   void AddRowToTotals();

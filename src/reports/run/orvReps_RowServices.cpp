@@ -107,6 +107,18 @@ QString TRF::ColValueToText(TCol& col, int, Variant& value, int level, int width
   return text;
 }
 
+void TRF::SetBodyText(TCol& col) {
+  const Variant& v = col.Value;
+  const bool typed = col.ValueType == 3 || col.ValueType == 5 || col.ValueType == 6 ||
+                     col.ValueType == 11;
+  if (!typed && v.IsString() && !(col.Packed && col.PackTextReady) && !col.BodyFormat &&
+      col.Replacements.empty() && Out().IsMarkupType()) {
+    Out().EscapeOutTextInto(col.Text, v.StringRef());
+    return;
+  }
+  col.Text = ColValueToText(col, -1, col.Value, -1, col.Width, true);
+}
+
 qint32 TRF::GetLevelRowCount(bool fromPart, int level, int kind) const {
   const TReportPart& p = *CurPart;
   if (fromPart)

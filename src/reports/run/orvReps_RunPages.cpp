@@ -479,7 +479,7 @@ void TReportSteps::PreparePart(TRF& rf) {
       return;
     }
     rf.CurCol = &c;
-    c.Text = rf.ColValueToText(c, -1, c.Value, -1, c.Width, true);
+    rf.SetBodyText(c);
     rf.CurCol = nullptr;
   };
   d.SetTotalText = [&rf](TCol& c, int level) {
