@@ -43,7 +43,7 @@ qint32 Grown(const TCol& c, int growth) {
 
 // ---- TRepLines -------------------------------------------------------------------------------
 
-qint64 TRepLines::SpoolThreshold = 256 * 1024;
+qint64 TRepLines::SpoolThreshold = 2 * 1024 * 1024;
 
 TRepLines::TRepLines() = default;
 TRepLines::~TRepLines() { WaitForSpill(); }

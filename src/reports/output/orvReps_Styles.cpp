@@ -7,6 +7,7 @@
 #include "reports/output/orvReps_Output.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -263,11 +264,19 @@ QString HexColor(qint32 color) {
 
 namespace {
 
+// Word by word: fixed-size copies into words are plain loads, no library call.
 template <typename T, size_t N>
 bool SameSides(const std::array<T, N>& a, const std::array<T, N>& b) {
-  bool same = true;
-  for (size_t i = 0; i < N; ++i) same &= a[i] == b[i];
-  return same;
+  static_assert(sizeof(a) % sizeof(quint64) == 0, "sides fill whole words");
+  const char* pa = reinterpret_cast<const char*>(a.data());
+  const char* pb = reinterpret_cast<const char*>(b.data());
+  for (size_t i = 0; i < sizeof(a); i += sizeof(quint64)) {
+    quint64 x, y;
+    std::memcpy(&x, pa + i, sizeof x);
+    std::memcpy(&y, pb + i, sizeof y);
+    if (x != y) return false;
+  }
+  return true;
 }
 
 // Every cell of every row asks: texts shared with the style's copy need no comparing.
