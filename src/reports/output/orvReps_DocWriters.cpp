@@ -17,22 +17,38 @@ namespace orvReps_DocWriters {
 
 namespace {
 
-// Eight characters of printable ASCII (0x20..0x7F) to their eight bytes; false, and nothing
-// written, when any of them is not.
-inline bool PutAscii8(const QChar* src, char* dst) {
+// Eight characters of printable ASCII (0x20..0x7F), or with cyrillic1251 also of А..я (code
+// page 1251's 0xC0..0xFF), to their eight bytes; false, and nothing written, when any of them is
+// neither.
+inline bool PutSimple8(const QChar* src, char* dst, bool cyrillic1251) {
 #if defined(__SSE2__)
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-  // (v - 0x20) < 0x60 unsigned, as a signed comparison with the top bit flipped.
-  const __m128i t = _mm_xor_si128(_mm_sub_epi16(v, _mm_set1_epi16(0x20)),
-                                  _mm_set1_epi16(short(0x8000)));
-  const __m128i ok = _mm_cmplt_epi16(t, _mm_set1_epi16(short(0x8060)));
-  if (_mm_movemask_epi8(ok) != 0xFFFF) return false;
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(v, v));
+  const __m128i top = _mm_set1_epi16(short(0x8000));
+  // x - from < count unsigned, as a signed comparison with the top bits flipped.
+  const auto inRange = [&](short from, short count) {
+    const __m128i t = _mm_xor_si128(_mm_sub_epi16(v, _mm_set1_epi16(from)), top);
+    return _mm_cmplt_epi16(t, _mm_set1_epi16(short(0x8000 | count)));
+  };
+  const __m128i ascii = inRange(0x20, 0x60);
+  if (_mm_movemask_epi8(ascii) == 0xFFFF) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(v, v));
+    return true;
+  }
+  if (!cyrillic1251) return false;
+  const __m128i cyr = inRange(0x0410, 0x40);
+  if (_mm_movemask_epi8(_mm_or_si128(ascii, cyr)) != 0xFFFF) return false;
+  const __m128i bytes = _mm_sub_epi16(v, _mm_and_si128(cyr, _mm_set1_epi16(0x0410 - 0xC0)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(bytes, bytes));
   return true;
 #else
-  for (int k = 0; k < 8; ++k)
-    if (src[k].unicode() < 0x20 || src[k].unicode() >= 0x80) return false;
-  for (int k = 0; k < 8; ++k) dst[k] = char(src[k].unicode());
+  for (int k = 0; k < 8; ++k) {
+    const ushort u = src[k].unicode();
+    if (!(u >= 0x20 && u < 0x80) && !(cyrillic1251 && u >= 0x0410 && u <= 0x044F)) return false;
+  }
+  for (int k = 0; k < 8; ++k) {
+    const ushort u = src[k].unicode();
+    dst[k] = char(u < 0x80 ? u : 0xC0 + (u - 0x0410));
+  }
   return true;
 #endif
 }
@@ -61,8 +77,8 @@ void AppendEncodedLine(QByteArray& bytes, const QString& line, bool markup, bool
     at += more.size();
   };
   for (qsizetype i = 0; i < n; ++i) {
-    // Markup is mostly ASCII: whole runs of it go eight characters at a time.
-    while (i + 8 <= n && PutAscii8(src + i, dst + at)) i += 8, at += 8;
+    // Markup is mostly ASCII, texts mostly Russian: runs of both go eight characters a step.
+    while (i + 8 <= n && PutSimple8(src + i, dst + at, !dos)) i += 8, at += 8;
     if (i >= n) break;
     const ushort u = src[i].unicode();
     if (u >= 0x20 && u < 0x80) {

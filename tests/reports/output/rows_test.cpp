@@ -176,6 +176,34 @@ TEST(VirRows, SheetRowSpansCoverTheirLines) {
   EXPECT_FALSE(second.contains(QStringLiteral(">s<"))) << second.toStdString();
 }
 
+// Lines are encoded eight characters a step where they can be: a whole line must come out as
+// its characters encoded one by one, wherever the runs of ASCII, Russian letters and the rest
+// start and end.
+TEST(DocWriters, LinesEncodeAsTheirCharacters) {
+  using namespace orvReps_DocWriters;
+  const char16_t alphabet[] = {u'a', u' ', u'~', 0x7F,   0x1F,   u'\t', 0x0C,   0x0410,
+                               0x044F, 0x0401, 0x0451, 0x040F, 0x0450, 0x20AC, 0x4E2D};
+  quint32 seed = 12345;
+  const auto next = [&seed](quint32 bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  for (int round = 0; round < 400; ++round) {
+    QString line;
+    const int length = int(next(41));
+    // Long runs of one kind as well as mixtures: the step breaks off at any place.
+    const quint32 kinds = round % 3 == 0 ? 2 : round % 3 == 1 ? 9 : 15;
+    for (int i = 0; i < length; ++i) line += QChar(alphabet[next(kinds)]);
+    for (const bool markup : {true, false})
+      for (const bool dos : {false, true}) {
+        QByteArray oneByOne;
+        for (const QChar c : line) oneByOne += EncodeLine(QString(c), markup, dos);
+        EXPECT_EQ(EncodeLine(line, markup, dos), oneByOne)
+            << line.toStdString() << " markup " << markup << " dos " << dos;
+      }
+  }
+}
+
 TEST(DocWriters, EncodingCaseAndSheetOptions) {
   using namespace orvReps_DocWriters;
   const struct {
