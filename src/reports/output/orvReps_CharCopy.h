@@ -2,6 +2,8 @@
 // Copies of the short pieces report lines are made of (tags, class names, cell texts), done in
 // place: a library call per piece costs more than the piece here, and the library's wide-register
 // copies slow the whole process down on some processors.
+#include <QtCore/QString>
+
 #include <cstddef>
 
 #if defined(__SSE2__)
@@ -17,6 +19,15 @@ inline void CopyChars(char16_t* dst, const char16_t* src, std::ptrdiff_t n) {
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
 #endif
   for (; n > 0; --n) *dst++ = *src++;
+}
+
+// out += piece, the piece not being out's own characters.
+inline void AppendChars(QString& out, QStringView piece) {
+  if (piece.isEmpty()) return;
+  const qsizetype at = out.size();
+  out.resize(at + piece.size());
+  CopyChars(reinterpret_cast<char16_t*>(out.data()) + at,
+            reinterpret_cast<const char16_t*>(piece.data()), piece.size());
 }
 
 }  // namespace orvReps_CharCopy

@@ -2,6 +2,7 @@
 
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/orvReps_CharCopy.h"
 #include "reports/output/orvReps_DocBlocks.h"
 #include "reports/output/orvReps_OdsDoc.h"
 #include "reports/output/orvReps_Output.h"
@@ -123,12 +124,13 @@ void OdsCell(TRepsOutput& run, QString& out, const QString& text, const QString&
     out += QLatin1String("/>");
   }
   // Appended piece by piece: every cell of a sheet comes here.
-  out += u"<table:table-cell";
+  const auto add = [&out](QStringView piece) { orvReps_CharCopy::AppendChars(out, piece); };
+  add(u"<table:table-cell");
   const QString& name = styles.FindCellStyle(props).Name;
-  if (name != QLatin1String("td")) {
-    out += u" table:style-name=\"";
-    out += name;
-    out += u'"';
+  if (QStringView(name) != QStringView(u"td")) {
+    add(u" table:style-name=\"");
+    add(name);
+    add(u"\"");
   }
   if (typed && props.ValueType != 0 && !run.NoTypedValues) {
     const char16_t* type = nullptr;
@@ -140,37 +142,37 @@ void OdsCell(TRepsOutput& run, QString& out, const QString& text, const QString&
       default: break;
     }
     if (type) {
-      out += u" office:value-type=\"";
-      out += type;
-      out += u'"';
+      add(u" office:value-type=\"");
+      add(type);
+      add(u"\"");
       if (!props.ValueText.isEmpty()) {
-        out += u' ';
-        out += attr;
-        out += u"=\"";
+        add(u" ");
+        add(attr);
+        add(u"=\"");
         // Numbers, dates and truth values are the writer's own texts: nothing to escape.
-        out += props.ValueText;
-        out += u'"';
+        add(props.ValueText);
+        add(u"\"");
       }
     }
   }
   if (!attrs.isEmpty()) {
-    out += u' ';
-    out += attrs;
+    add(u" ");
+    add(attrs);
   }
-  out += u'>';
+  add(u">");
   if (!text.isEmpty()) {
-    out += u"<text:p>";
+    add(u"<text:p>");
     // A "<BR>" that reached the cell unsplit would leave an unclosed element.
     if (text.contains(u'<') && text.contains(QLatin1String("<BR>"), Qt::CaseInsensitive)) {
       QString t = text;
       t.replace(QLatin1String("<BR>"), QLatin1String("</text:p><text:p>"), Qt::CaseInsensitive);
-      out += t;
+      add(t);
     } else {
-      out += text;
+      add(text);
     }
-    out += u"</text:p>";
+    add(u"</text:p>");
   }
-  out += u"</table:table-cell>";
+  add(u"</table:table-cell>");
   if (coveredAfter > 0) {
     out += QLatin1String("<table:covered-table-cell");
     if (coveredAfter > 1)
