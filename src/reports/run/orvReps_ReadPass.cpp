@@ -110,6 +110,9 @@ void ReadRow(TRF& rf) {
   if (p.EndOfData) {
     p.PendingRecord = false;
   } else {
+    // The rows of linked sources that follow a main record belong to it: keep its values.
+    const bool keepMain = p.CurDataIndex == 0 && p.Datas.Count() > 1 && !p.MultiRecordRows;
+    if (keepMain) p.MainRowValues.assign(size_t(p.Cols.Count()), Variant::Null());
     for (;;) {
       TRepsData* source = Data(p, p.CurDataIndex);
       for (int i = 0; i < p.Cols.Count(); ++i) {
@@ -119,6 +122,7 @@ void ReadRow(TRF& rf) {
             *c.ValueTarget = c.DataField->GetValue();
             c.HasValue = true;
             if (!p.MultiRecordRows) c.RecCount = 1;
+            if (keepMain) p.MainRowValues[size_t(i)] = *c.ValueTarget;
           } else {
             *c.ValueTarget = Variant::Null();
             c.HasValue = false;

@@ -264,6 +264,9 @@ class TReportPart {
   qint64 ProcessedRecords = 0;
   // The values of the record pending for the next row, by column.
   std::vector<Variant> PendingValues;
+  // With linked sources, the values of the last main record read, by column: the rows of the
+  // linked records that follow it belong to it.
+  std::vector<Variant> MainRowValues;
   // What the preview keeps for the output pass: a title per closed group, a head per table
   // and the head being built or written (-1 none).
   TSaveTtls SaveTtls;

@@ -271,16 +271,18 @@ void FnCheckMaxEqualCurCols(Variant& r, TObject*, VariantArgs& a) {
 
 // While a pass reads rows, a source of the part has already moved to the record after the
 // row; the field's column holds the row's own value (the record being read while the
-// record's columns are computed). None when the row took nothing from that source.
+// record's columns are computed), and a row of a linked source takes the main source's
+// fields from the main record it follows. None when the row took nothing from that source.
 static const Variant* RowFieldValue(const TReportPart& p, const TRepsData& d,
                                     const TRepsField& f) {
   if (!p.RowsReading) return nullptr;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     const TCol& c = p.Cols.GetItem(i);
-    if (c.DataField != &f || c.CalcKind != 0 || !c.HasValue) continue;
+    if (c.DataField != &f || c.CalcKind != 0) continue;
     if (c.DataIndex < 0 || c.DataIndex >= p.Datas.Count() || p.Datas.GetItem(c.DataIndex) != &d)
       continue;
-    return c.ValueTarget == &c.SavedValue ? &c.SavedValue : &c.Value;
+    if (c.HasValue) return c.ValueTarget == &c.SavedValue ? &c.SavedValue : &c.Value;
+    if (c.DataIndex == 0 && size_t(i) < p.MainRowValues.size()) return &p.MainRowValues[size_t(i)];
   }
   return nullptr;
 }

@@ -50,13 +50,14 @@ TEST_F(RowFields, FieldValInHeadsAndTailsAgreesWithFieldReferences) {
   EXPECT_EQ(texts, (QStringList{"h s1 s1", "t s2 s2", "h s3 s3", "t s3 s3"}));
 }
 
-// A row of a linked source reads its own record, though the source has moved on to the
-// next one; a main row reads the linked record that follows it.
-TEST_F(RowFields, LinkedRowsReadTheirOwnRecord) {
+// A row of a linked source reads its own record and the main record it follows, though
+// both sources have moved on; a main row reads the linked record that follows it.
+TEST_F(RowFields, LinkedRowsReadTheirOwnAndTheirMainRecord) {
   const QStringList lines = Lines(
       QStringLiteral("-REPQ \"\" FIELDS \"K, M\" VALS \"1,m1\" VALS \"2,m2\" -LINK K K "
                      "-REPQ \"\" FIELDS \"K, L\" VALS \"1,l1a\" VALS \"1,l1b\" VALS \"2,l2\" "
-                     "-CALCFIELD F String \"Result := FieldVal('B.L')\" -WIDTH \"A.M,B.L,@.F\" 4 "
-                     "-NULL * \"\""));
-  EXPECT_EQ(lines, (QStringList{"1 m1 l1a", "1 l1a l1a", "1 l1b l1b", "2 m2 l2", "2 l2 l2"}));
+                     "-CALCFIELD F String \"Result := FieldVal('A.M') + '/' + FieldVal('B.L')\" "
+                     "-WIDTH \"A.M,B.L\" 4 -WIDTH @.F 7 -NULL * \"\""));
+  EXPECT_EQ(lines, (QStringList{"1 m1 m1/l1a", "1 l1a m1/l1a", "1 l1b m1/l1b", "2 m2 m2/l2",
+                                "2 l2 m2/l2"}));
 }
