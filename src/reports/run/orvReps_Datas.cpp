@@ -9,6 +9,8 @@
 #include "reports/output/orvReps_RepClasses.h"
 #include "reports/run/orvReps_Queries.h"
 
+#include <QtCore/QScopedValueRollback>
+
 #include <algorithm>
 
 TFieldType FieldKindMap(TFieldType type) {
@@ -394,6 +396,7 @@ void TRepsData::ClearRecords() {
 #undef ORV_OP
 
 bool TRepsData::Skipped() {
+  const QScopedValueRollback<bool> testing(TestingRecord, true);
   Variant v;
   SkipCode->Execute(v);
   return !v.IsNull() && !v.IsEmpty() && v.ToBool();

@@ -128,6 +128,8 @@ class TRepsData {
   bool External = false;
   bool HasData = false;
   std::unique_ptr<TCompileCode> SkipCode;
+  // The skip formula is testing the record the object stands on.
+  bool TestingRecord = false;
   TRepsFields Fields{this};
   qint32 RecNo = 0;
   std::unique_ptr<TFormatCommands> RefreshSQL;

@@ -275,7 +275,8 @@ void FnCheckMaxEqualCurCols(Variant& r, TObject*, VariantArgs& a) {
 // fields from the main record it follows. None when the row took nothing from that source.
 static const Variant* RowFieldValue(const TReportPart& p, const TRepsData& d,
                                     const TRepsField& f) {
-  if (!p.RowsReading) return nullptr;
+  // A skip formula tests the record the source stands on.
+  if (!p.RowsReading || d.TestingRecord) return nullptr;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     const TCol& c = p.Cols.GetItem(i);
     if (c.DataField != &f || c.CalcKind != 0) continue;

@@ -38,6 +38,15 @@ TEST_F(RowFields, FieldValReadsTheRowsRecordAtEveryStage) {
   EXPECT_EQ(lines, (QStringList{"a s1 s1 s1 s1 s11", "a s2 s2 s2 s2 s22", "b s3 s3 s3 s3 s33"}));
 }
 
+// A skip formula tests the record the source meets, not the row read before it.
+TEST_F(RowFields, SkipFormulasReadTheRecordTheyTest) {
+  const QStringList lines = Lines(QStringLiteral(
+      "-REPQ \"\" FIELDS \"KIND, SHOP, QTY i\" VALS \"a,s1,1\" VALS \"a,s2,2\" VALS \"b,s3,3\" "
+      "VALS \"b,s4,4\" SKIPRECORDS \"FieldVal('QTY') = 2\" "
+      "-CALCFIELD F String \"Result := FieldVal('SHOP')\" -WIDTH @.F 3"));
+  EXPECT_EQ(lines, (QStringList{"a s1 1 s1", "b s3 3 s3", "b s4 4 s4"}));
+}
+
 // Group heads and tails read the group's own records, as a field reference does.
 TEST_F(RowFields, FieldValInHeadsAndTailsAgreesWithFieldReferences) {
   const QStringList lines =
