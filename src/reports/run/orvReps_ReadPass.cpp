@@ -175,6 +175,8 @@ void AdvanceRow(TRF& rf) {
 
 void AdvanceRecord(TRF& rf) {
   TReportPart& p = *rf.CurPart;
+  // Skip formulas and re-queries on the way serve the records moved to, not the row.
+  const QScopedValueRollback<bool> moving(p.RowsReading, false);
   TRepsData* main = Data(p, 0);
   if (!main) return;
   const int n = p.Datas.Count();
@@ -220,6 +222,8 @@ void RefreshData(TRF& rf, TRepsData& d, bool pass) {
 
 void RefreshAtPassStart(TRF& rf) {
   TReportPart& p = *rf.CurPart;
+  // No row is read yet: the columns still hold the last pass's.
+  const QScopedValueRollback<bool> starting(p.RowsReading, false);
   if (p.RefreshPartEachRow || p.RefreshPartByLevel)
     for (int i = 0; i < p.Datas.Count(); ++i) {
       TRepsData* d = Data(p, i);

@@ -47,6 +47,17 @@ TEST_F(RowFields, SkipFormulasReadTheRecordTheyTest) {
   EXPECT_EQ(lines, (QStringList{"a s1 1 s1", "b s3 3 s3", "b s4 4 s4"}));
 }
 
+// A linked source re-queried for each main record reads that record, which the pass moves
+// to after the row before.
+TEST_F(RowFields, RequeriesReadTheRecordTheyServe) {
+  if (!UseDb()) return;
+  const QStringList lines = Lines(QStringLiteral(
+      "-REPQ \"select g, 'm'||n as v from (values ('a',1),('b',2),('c',3)) m(g, n) order by n\" "
+      "-LINK g g -REPQ \"select g, 'l'||g as v from (values ('a'),('c')) s(g) "
+      "where g = '[?FieldVal('A.G')]'\" REFRESHBY EachRec -NULL * \"\""));
+  EXPECT_EQ(lines, (QStringList{"a m1", "a la", "b m2", "c m3", "c lc"}));
+}
+
 // Group heads and tails read the group's own records, as a field reference does.
 TEST_F(RowFields, FieldValInHeadsAndTailsAgreesWithFieldReferences) {
   const QStringList lines =
