@@ -26,6 +26,7 @@
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -63,6 +64,12 @@ bool PutOffWhileWaiting(TObject* target, quint32 message) {
 // The login's connection text that aliases without one of their own were given.
 QString& SharedLogin() {
   static QString text;
+  return text;
+}
+
+// The application's title before a login put its user into it; none while no login did.
+std::optional<QString>& TitleBeforeLogin() {
+  static std::optional<QString> text;
   return text;
 }
 
@@ -187,6 +194,10 @@ void TMainForm::ForgetLogin() {
   orvcls::DesignerAllowed = false;
   orvcls::SystemUser = false;
   orvcls::AdminMode = false;
+  if (std::optional<QString>& title = orvmainf::TitleBeforeLogin()) {
+    if (Application != nullptr) Application->SetTitle(*title);
+    title.reset();
+  }
   QString& shared = orvmainf::SharedLogin();
   if (shared.isEmpty()) return;
   const QString key = QStringLiteral("CONNSTR");
@@ -297,7 +308,10 @@ void TMainForm::OKBtnClick(TObject*) {
     orvdb::DropConnection(text);
     throw;
   }
-  if (Application != nullptr) Application->SetTitle(user + QStringLiteral("@ORV"));
+  if (Application != nullptr) {
+    if (!orvmainf::TitleBeforeLogin()) orvmainf::TitleBeforeLogin() = Application->Title();
+    Application->SetTitle(user + QStringLiteral("@ORV"));
+  }
   SetCaption(user + QStringLiteral("@ORV"));
   orvcls::SystemUser = user.compare(QLatin1String("ORV"), Qt::CaseInsensitive) == 0;
   if (orvcls::SystemUser) orvcls::DesignerAllowed = true;

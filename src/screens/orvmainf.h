@@ -79,7 +79,7 @@ class TMainForm : public TPassForm, public IrMainF {
 
  private:
   void ApplyCommandLine(const QStringList& args);
-  // Rights, designer flags and the shared session of the login.
+  // Rights, designer flags, the title and the shared session of the login.
   static void ForgetLogin();
   bool opened_ = false;
   bool destroying_ = false;

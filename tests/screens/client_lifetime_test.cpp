@@ -1,9 +1,10 @@
 // What a client's window leaves in the process when it goes: nothing of its login. Its
 // script roots with the tree module (the "last" pointers that frames and card modules read),
-// the login's rights and designer flags, and its server session all go with it.
+// the login's rights, designer flags and title, and its server session all go with it.
 #include "core/adminmode.h"
 #include "core/orvcls.h"
 #include "db/orvaccessobj.h"
+#include "platform/ui/application.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"
 #include "screens/orvcompdm.h"
@@ -43,9 +44,12 @@ class ClientLifetime : public ::testing::Test {
 
 TEST_F(ClientLifetime, AClosedClientLeavesNoTreeRootRightsOrSessionBehind) {
   qint64 tree = 0, root = 0;
+  QString title;
   {
     TClient client(uidriver::DemoTemplate());
+    title = Application->Title();
     ASSERT_TRUE(client.Login(QStringLiteral("orv"), QStringLiteral("orv")));
+    EXPECT_EQ(Application->Title(), QStringLiteral("orv@ORV"));
     client.Drain();
     TCustomBrowFrame* frame = FirstTab(client);
     ASSERT_NE(frame, nullptr);
@@ -64,6 +68,7 @@ TEST_F(ClientLifetime, AClosedClientLeavesNoTreeRootRightsOrSessionBehind) {
   EXPECT_EQ(RootCount(), 0);
   EXPECT_FALSE(orvcls::SystemUser || orvcls::DesignerAllowed || orvcls::AdminMode);
   EXPECT_EQ(App()->AccessObjects()->Count(), 0);
+  EXPECT_EQ(Application->Title(), title);
   EXPECT_EQ(Sessions("orv"), QStringLiteral("0"));
 
   // A new client that never logged in finds nothing of the earlier one to take.
