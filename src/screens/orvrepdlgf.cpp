@@ -3,6 +3,7 @@
 #include "screens/orvrepdlgf.h"
 
 #include "controls/panelgrad.h"
+#include "core/orvmsg.h"
 #include "platform/rtl/codepage.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/dialogs.h"
@@ -13,7 +14,11 @@
 #include "platform/ui/maskedit.h"
 #include "platform/ui/panels.h"
 #include "platform/ui/scrollbars.h"
+#include "platform/ui/timers.h"
+#include "reports/lang/orvReps_Defs.h"
+#include "reports/lang/orvReps_Keys.h"
 #include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/orvReps_Run.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -24,6 +29,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 ORV_DESCRIBE(TDlgRichText) {}
 ORV_DESCRIBE(TDlgWindow) {}
@@ -32,6 +38,7 @@ namespace {
 
 constexpr TColor kNoColor = kDlgNoColor;
 constexpr int kButtonHeight = 25, kButtonMinWidth = 75, kScrollBarWidth = 18;
+constexpr quint16 kLookupKey = VK_F1 + 6;  // F7
 
 int TextWidth(const TFont& font, const QString& text) {
   return QFontMetrics(font.ToQFont()).horizontalAdvance(text);
@@ -220,6 +227,11 @@ void TDlgWindow::Build() {
   form_->OnKeyDown.Bind<&TDlgWindow::FormKeyDown>(this);
   form_->OnCloseQuery.Bind<&TDlgWindow::FormCloseQuery>(this);
   form_->OnShow.Bind<&TDlgWindow::FormShow>(this);
+  SelectFormTimer = new TTimer(form_);
+  SelectFormTimer->SetName(QStringLiteral("SelectFormTimer"));
+  SelectFormTimer->SetEnabled(false);
+  SelectFormTimer->SetInterval(1);
+  SelectFormTimer->OnTimer.Bind<&TDlgWindow::SelectFormTimerTimer>(this);
   TFont* f = form_->Font();
   if (s.FontSize >= 0) f->SetSize(s.FontSize);
   if (!s.FontName.isEmpty()) f->SetName(s.FontName);
@@ -520,8 +532,14 @@ int TDlgWindow::BuildCell(int index, int top) {
     b->SetParent(panel);
     b->SetCaption(cell.LookupListId.isEmpty() ? QStringLiteral("...") : QStringLiteral("▼"));
     b->SetTag(index);
-    chooserW = cell.OpenWidth >= 0 ? cell.OpenWidth : 22;
+    b->SetName(QStringLiteral("Chooser%1").arg(index));
     chooserH = cell.OpenHeight >= 0 ? cell.OpenHeight : 21;
+    chooserW = cell.OpenWidth >= 0 ? cell.OpenWidth : 22;
+    // A lookup button beside a combo box is as tall as the box, and square.
+    if (!cell.LookupListId.isEmpty() && cell.Kind == ckComboBox && cell.OpenHeight < 0) {
+      chooserH = h;
+      if (cell.OpenWidth < 0) chooserW = h - 1;
+    }
     if (!cell.OpenHint.isEmpty()) {
       b->SetHint(cell.OpenHint);
       b->SetShowHint(true);
@@ -815,7 +833,7 @@ void TDlgWindow::ChooserClick(TObject* sender) {
   const int i = CellOf(sender);
   if (i < 0) return;
   TDlgCell& cell = rep_.Cells.Item(i);
-  if (!cell.LookupListId.isEmpty()) return;  // a lookup selection has no chooser here
+  if (!cell.LookupListId.isEmpty()) return StartLookup(i);
   std::unique_ptr<TOpenDialog> d(cell.OpenForOpen ? new TOpenDialog(nullptr)
                                                   : new TSaveDialog(nullptr));
   d->SetDefaultExt(cell.DefaultExt);
@@ -842,6 +860,79 @@ void TDlgWindow::ChooserClick(TObject* sender) {
     }
   }
   cell.PutValue(r, TDlgCell::pkSetVal);
+  cell.ControlChange();
+}
+
+// ---- Lookup selection ----------------------------------------------------------------------
+
+void TDlgWindow::StartLookup(int index) {
+  if (SelectObject || index < 0 || index >= rep_.Cells.Count()) return;  // one at a time
+  const TDlgCell& cell = rep_.Cells.Item(index);
+  // "@NAME" in the keys became "%NAME": the variable's value now, not when the keys were read.
+  QString params = cell.LookupParams;
+  rep_.RunForm.Run().Pars->Defs.ExpandDefs(params);
+  QString error;
+  SelectObject = TDlgLookupSelection::Start(cell.LookupListId, params, cell.LookupCaption, error);
+  if (!SelectObject) {
+    orvmsg::ShowAttention(error);
+    return;
+  }
+  selectCell_ = index;
+  SelectFormTimer->SetInterval(1);
+  SelectFormTimer->SetEnabled(true);
+}
+
+void TDlgWindow::SelectFormTimerTimer(TObject*) {
+  SelectFormTimer->SetEnabled(false);
+  if (!SelectObject) return;
+  bool chosen = false, ended = false;
+  SelectObject->IsSelectEnded(chosen, ended);
+  if (!ended) {
+    SelectFormTimer->SetInterval(100);
+    SelectFormTimer->SetEnabled(true);
+    return;
+  }
+  SelectFormTimer->SetInterval(1);
+  const std::unique_ptr<IDlgSelectObject> done = std::move(SelectObject);
+  const int index = std::exchange(selectCell_, -1);
+  if (chosen && index >= 0 && index < rep_.Cells.Count()) TakeLookup(index, *done);
+}
+
+void TDlgWindow::TakeLookup(int index, IDlgSelectObject& selection) {
+  TDlgCell& cell = rep_.Cells.Item(index);
+  TDefs& defs = rep_.RunForm.Run().Pars->Defs;
+  for (const auto& [variable, field] : cell.VarFields)
+    defs.SetDef(variable, selection.ObjFieldAsString(field), dkScript, true);
+  QString keyField = cell.LookupKeyField;
+  if (keyField.isEmpty())
+    if (auto* lookup = dynamic_cast<TDlgLookupSelection*>(&selection))
+      keyField = lookup->KeyFields().section(QLatin1Char(';'), -1);
+  const QString key = selection.ObjFieldAsString(keyField);
+  const QString name =
+      cell.LookupNameField.isEmpty() ? QString() : selection.ObjFieldAsString(cell.LookupNameField);
+  rep_.Cells.FocusedIndex = index;
+  if (cell.Kind == ckComboBox) {
+    // The item of that name, else the item of that key.
+    int item = -1;
+    for (int i = 0; i < int(cell.Items.size()) && item < 0; ++i)
+      if (!cell.LookupNameField.isEmpty() && cell.Items[i].second == name) item = i;
+    for (int i = 0; i < int(cell.Items.size()) && item < 0; ++i)
+      if (cell.Items[i].first == key) item = i;
+    if (item >= 0) {
+      cell.Selected = item;
+      cell.Text = cell.Items[item].second;
+    } else if (cell.EditMode == 1) {
+      cell.Selected = -1;
+      cell.Text = cell.LookupNameField.isEmpty() ? key : name;
+    } else {
+      orvmsg::ShowAttention(QStringLiteral("Выбранного значения \"%1\" нет в списке")
+                                .arg(cell.LookupNameField.isEmpty() ? key : name));
+      return;
+    }
+  } else {
+    cell.PutValue(key, TDlgCell::pkSetVal);
+  }
+  SyncCell(index);
   cell.ControlChange();
 }
 
@@ -945,6 +1036,13 @@ void TDlgWindow::FormKeyDown(TObject*, quint16& key, TShiftState shift) {
   }
   const int focused = rep_.Cells.FocusedIndex;
   TWinControl* active = form_->ActiveControl();
+  if (key == kLookupKey && focused >= 0 && focused < rep_.Cells.Count() &&
+      rep_.Cells.Item(focused).Kind == ckComboBox &&
+      !rep_.Cells.Item(focused).LookupListId.isEmpty() && active == cells_[focused].Main) {
+    key = 0;
+    StartLookup(focused);
+    return;
+  }
   const bool inCell = focused >= 0 && focused < rep_.Cells.Count() && active &&
                       std::none_of(buttons_.begin(), buttons_.end(),
                                    [&](const auto& b) { return b.second == active; });

@@ -4,6 +4,9 @@
 // model both ways, with the wizard's buttons, keys and focus moves.
 #include "platform/ui/forms.h"
 #include "reports/model/orvReps_Dialog.h"
+#include "screens/orvrepdlgselect.h"
+
+#include <memory>
 
 class TButton;
 class TCheckBox;
@@ -11,6 +14,7 @@ class TLabel;
 class TPanel;
 class TRadioButton;
 class TScrollBar;
+class TTimer;
 
 // A read-only box showing RTF text (the subset that format strings write) as rich text.
 class TDlgRichText : public TGraphicControl {
@@ -55,6 +59,14 @@ class TDlgWindow : public TComponent, public IDlgWindow {
   void FocusCell(int index, bool forward);
   // Presses a button as the user's click does.
   void Press(TButType type);
+  // Opens the selection over the cell's lookup list; a list that cannot be shown is told
+  // to the user and the dialog goes on.
+  void StartLookup(int cell);
+
+  // The running lookup selection and the timer that waits for its end (1 ms, then 100 ms
+  // steps while the selection is open).
+  std::unique_ptr<IDlgSelectObject> SelectObject;
+  TTimer* SelectFormTimer = nullptr;
 
  private:
   struct TCellControls {
@@ -94,6 +106,9 @@ class TDlgWindow : public TComponent, public IDlgWindow {
   void ComboChange(TObject* sender);
   void CheckClick(TObject* sender);
   void ChooserClick(TObject* sender);
+  void SelectFormTimerTimer(TObject* sender);
+  // The chosen record into the cell and its VARFIELD variables.
+  void TakeLookup(int cell, IDlgSelectObject& selection);
 
   TDlgRep& rep_;
   TForm* form_ = nullptr;
@@ -102,6 +117,7 @@ class TDlgWindow : public TComponent, public IDlgWindow {
   std::vector<TCellControls> cells_;
   std::vector<std::pair<TButType, TButton*>> buttons_;
   bool syncing_ = false;
+  int selectCell_ = -1;  // the cell the running selection is for
 };
 
 namespace orvrepdlgf {
