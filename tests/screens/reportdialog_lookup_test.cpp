@@ -16,6 +16,7 @@
 #include "screens/orvselectf.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
+#include "reportdialog_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -30,49 +31,15 @@
 namespace {
 
 
-class DialogLookup : public ::testing::Test {
+class DialogLookup : public ReportDialogSteps {
  protected:
   void SetUp() override {
     if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
     ASSERT_TRUE(client.Login(S("buh"), S("buh")));
-    qputenv("ORV_REGISTRY_FILE", QFile::encodeName(dir.filePath("registry")));
-    orvReps_Run::Initialize();
-    auto& s = orvReps_Run::RunSetup();
-    s = {};
-    s.OnFinish = [this](TRF& rf) {
+    orvReps_Run::RunSetup().OnFinish = [this](TRF& rf) {
       for (const char* name : {"ORG", "ORGNAME", "ORGINN", "GOOD", "X"})
         vars[QString::fromLatin1(name)] = rf.Pars->Defs.DefValue(QString::fromLatin1(name));
     };
-  }
-  void TearDown() override {
-    Application->SetModalDriver(nullptr);
-    orvReps_Run::RunSetup() = {};
-    qunsetenv("ORV_REGISTRY_FILE");
-  }
-  // Each window shown modally goes to the next step; the step must close it.
-  void Steps(std::vector<std::function<void(TCustomForm*)>> steps) {
-    steps_ = std::move(steps);
-    shown_ = 0;
-    Application->SetModalDriver([this](TCustomForm* f) {
-      ASSERT_LT(shown_, steps_.size()) << "a window more than expected";
-      steps_[shown_++](f);
-    });
-  }
-  bool Run(const QString& keys) {
-    const QString file = dir.filePath("lookup.rep");
-    QFile f(file);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(ToAnsi(keys));
-    f.close();
-    messages.clear();
-    return orvReps_Run::RunRepsWithHook(QStringLiteral("-PARAMFILE \"%1\"").arg(file),
-                                        [this](const QString& m) { messages << m; });
-  }
-  template <class T>
-  static T* Get(TCustomForm* f, const QString& name) {
-    auto* c = dynamic_cast<T*>(f->FindComponent(name));
-    EXPECT_NE(c, nullptr) << name.toStdString();
-    return c;
   }
   // Runs the event loop (timers included) until the dialog's selection is over.
   static void WaitForSelection(TCustomForm* dialog) {
@@ -104,11 +71,7 @@ class DialogLookup : public ::testing::Test {
   }
 
   uidriver::TClient client{uidriver::DemoTemplate()};
-  QTemporaryDir dir;
   std::map<QString, QString> vars;
-  QStringList messages;
-  std::vector<std::function<void(TCustomForm*)>> steps_;
-  size_t shown_ = 0;
 };
 
 TEST_F(DialogLookup, TheChooserFillsTheEditAndTheVarFieldVariables) {

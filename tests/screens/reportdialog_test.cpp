@@ -13,6 +13,7 @@
 #include "script/orvcodeh.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
+#include "reportdialog_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -22,58 +23,17 @@
 
 namespace {
 
-class ReportDialog : public ::testing::Test {
+class ReportDialog : public ReportDialogSteps {
  protected:
   ReportDialog() {
-    qputenv("ORV_REGISTRY_FILE", QFile::encodeName(dir.filePath("registry")));
-    orvReps_Run::Initialize();
-    auto& s = orvReps_Run::RunSetup();
-    s = {};
-    s.OnFinish = [this](TRF& rf) {
+    orvReps_Run::RunSetup().OnFinish = [this](TRF& rf) {
       vars = rf.Pars->Defs.DefValue(QStringLiteral("FROM")) + "|" +
              rf.Pars->Defs.DefValue(QStringLiteral("ORG"));
     };
   }
-  ~ReportDialog() override {
-    Application->SetModalDriver(nullptr);
-    orvReps_Run::RunSetup() = {};
-    qunsetenv("ORV_REGISTRY_FILE");
-  }
-  // Each screen shown goes to the next step; the step must close it.
-  void Steps(std::vector<std::function<void(TCustomForm*)>> steps) {
-    steps_ = std::move(steps);
-    shown_ = 0;
-    Application->SetModalDriver([this](TCustomForm* f) {
-      ASSERT_LT(shown_, steps_.size()) << "a screen more than expected";
-      steps_[shown_++](f);
-    });
-  }
-  bool Run(const QString& keys) {
-    const QString file = dir.filePath("period.rep");
-    QFile f(file);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(ToAnsi(keys));
-    f.close();
-    messages.clear();
-    return orvReps_Run::RunRepsWithHook(QStringLiteral("-PARAMFILE \"%1\"").arg(file),
-                                        [this](const QString& m) { messages << m; });
-  }
-  template <class T>
-  static T* Get(TCustomForm* f, const QString& name) {
-    auto* c = dynamic_cast<T*>(f->FindComponent(name));
-    EXPECT_NE(c, nullptr) << name.toStdString();
-    return c;
-  }
-  static void Click(TCustomForm* f, const char* button) {
-    Get<TButton>(f, QString::fromLatin1(button))->Click();
-  }
 
   uidriver::TClient client{QStringLiteral("HostName=/nonexistent;User ID=;Password=;")};
-  QTemporaryDir dir;
   QString vars;
-  QStringList messages;
-  std::vector<std::function<void(TCustomForm*)>> steps_;
-  size_t shown_ = 0;
 };
 
 const char kPeriod[] =
