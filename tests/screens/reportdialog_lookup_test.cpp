@@ -1,7 +1,8 @@
 // Choosing a report dialog value from a list of the demo database: the chooser of an edit
 // fills it and its VARFIELD variables, F7 in a combo box selects the chosen item by name
-// over a list narrowed by PARAMS, a cancelled selection keeps the value, and an unknown list
-// is told to the user with the dialog going on.
+// over a list narrowed by PARAMS, a cancelled selection keeps the value, and a list that is
+// unknown or refuses to open, or a choice the combo box has no item for, is told to the user
+// with the value kept and the dialog going on.
 #include "controls/orvdbgrid.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
@@ -148,24 +149,43 @@ TEST_F(DialogLookup, F7InAComboPicksTheItemByNameAndCancelKeepsIt) {
   EXPECT_EQ(vars["GOOD"], "295");
 }
 
-TEST_F(DialogLookup, AnUnknownListIsToldAndTheDialogGoesOn) {
-  QString text;
-  Steps({
-      [&](TCustomForm* f) {
-        Get<TButton>(f, "Chooser0")->Click();
-        WaitForSelection(f);
-        text = Get<TMaskEdit>(f, "Cell0")->Text();
-        Get<TButton>(f, "buttForward")->Click();
-      },
-  });
-  ASSERT_TRUE(Run(S("-? EDIT VAR X DEF abc LOOKUPLISTID нет_такого_списка SHOW LAST")))
-      << messages.join('|').toStdString();
-  EXPECT_EQ(shown_, 1u);
-  EXPECT_EQ(text, "abc");
-  EXPECT_EQ(vars["X"], "abc");
-  ASSERT_EQ(client.BoxTexts().size(), 1);
-  EXPECT_TRUE(client.BoxTexts()[0].contains(S("нет_такого_списка")))
-      << client.BoxTexts()[0].toStdString();
+TEST_F(DialogLookup, AChoiceThatCannotBeTakenIsToldAndTheValueStays) {
+  struct Case {
+    const char* keys;
+    bool formShown;
+    const char* told;
+  } cases[] = {
+      {"-? EDIT VAR X DEF abc LOOKUPLISTID нет_такого_списка SHOW LAST", false,
+       "нет_такого_списка"},
+      // The list's procedure takes three arguments.
+      {"-? EDIT VAR X DEF abc LOOKUPLISTID справочник_организации PARAMS \"1, 2\" SHOW LAST",
+       false, "не открыт"},
+      {"-? COMBOBOX VAR X ITEMINDEX 0 ITEM abc Первая LOOKUPLISTID справочник_организации "
+       "FIELDS ID NAME SHOW LAST",
+       true, "нет в списке"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const qsizetype boxes = client.BoxTexts().size();
+    std::vector<std::function<void(TCustomForm*)>> steps = {[&](TCustomForm* f) {
+      Get<TButton>(f, "Chooser0")->Click();
+      WaitForSelection(f);
+      Get<TButton>(f, "buttForward")->Click();
+    }};
+    if (c.formShown)
+      steps.push_back([&](TCustomForm* f) {
+        ASSERT_NE(ListAt(f, 295), nullptr);
+        static_cast<TSelectForm*>(f)->OkBtn->Click();
+      });
+    Steps(steps);
+    vars.clear();
+    ASSERT_TRUE(Run(S(c.keys))) << messages.join('|').toStdString();
+    EXPECT_EQ(shown_, steps.size());
+    EXPECT_EQ(vars["X"], "abc");
+    ASSERT_EQ(client.BoxTexts().size(), boxes + 1);
+    EXPECT_TRUE(client.BoxTexts().last().contains(S(c.told)))
+        << client.BoxTexts().last().toStdString();
+  }
 }
 
 }  // namespace
