@@ -112,11 +112,12 @@ SELECT pg_temp.l('карточка_события', 'Типы резолюций
 SELECT pg_temp.l('письмо', 'Письма', ':ID, :FILTER, :ORDER',
   '"ID" int, "RECIPIENT" varchar(100), "LETTERTEXT" text, "CREATED" timestamp',
   $b$SELECT id, recipient, lettertext, created FROM outbox$b$, 'ID', 'id', 'sp_outbox');
--- Memos: the documents of the workflow demo.
+-- Memos: the documents of the workflow demo. BASEID is the memo itself: the card's lists of
+-- attachments, basis documents and deadlines take their ":BASEID" from it.
 SELECT pg_temp.l('служебные_записки', 'Служебные записки', ':ID, :FILTER, :ORDER',
   '"ID" int, "DOCTYPEID" int, "ROOTID" varchar(20), "NUM" varchar(20), "DOCDATE" date, "STATEID" int, "STATENAME" varchar(60), "NEXTSTATE" int, "NOTE" varchar(500), "BASEID" int',
   $b$SELECT d.id, d.typeid AS doctypeid, d.num AS rootid, d.num, d.docdate, d.stateid,
-            s.name AS statename, d.nextstate, d.note, d.baseid
+            s.name AS statename, d.nextstate, d.note, d.id AS baseid
      FROM documents d JOIN states s ON s.id = d.stateid WHERE d.typeid = 5$b$, 'ID', 'docdate, id', 'sp_memos');
 SELECT pg_temp.l('карточка_приложения', 'Приложения', ':BASEID, :FILTER, :ORDER',
   '"ID" int, "TYPENAME" varchar(60), "NUM" varchar(20), "DOCDATE" date, "SUMMA" numeric(15,2)',

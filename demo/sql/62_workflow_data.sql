@@ -5,7 +5,9 @@
 INSERT INTO doctypes VALUES (5, 'Служебная записка', false, 250, 'СЗ');
 INSERT INTO states VALUES (11, 'Проект', false), (12, 'На рассмотрении', false), (13, 'Утверждена', true);
 INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid, panelscriptid) VALUES
-  (250, 200, NULL, 3, 'Служебные записки', 5, 'служебные_записки', NULL);
+  (250, 200, NULL, 3, 'Служебные записки', 5, 'служебные_записки', NULL),
+  -- The card wizard: the memos above, the workflow of the chosen one below.
+  (251, 250, NULL, 3, 'Карточки записок', 1, 'служебные_записки', '..КарточкиЗаписок');
 
 INSERT INTO wf_states (doctypeid, stateid, ordno, selreceiv, gotoadmin, notifymail) VALUES
   (5, 11, 1, 'T', 'F', 'T'),
@@ -55,7 +57,9 @@ WHERE (rootid = 'карточка_резолюции'
        AND fieldname IN ('ID', 'SENDER', 'TYPEID', 'STATETYPEID', 'DOCTYPEID', 'JOBNAME', 'EVTID',
                          'NEWSTATE', 'Name1', 'Name2', 'Name3', 'DA', 'EA', 'IA'))
    OR (rootid = 'карточка_состояния'
-       AND fieldname IN ('BASEID', 'STATEID', 'TYPEID', 'SELRECEIV', 'GOTOADMIN', 'NOTIFYMAIL'));
+       AND fieldname IN ('BASEID', 'STATEID', 'TYPEID', 'SELRECEIV', 'GOTOADMIN', 'NOTIFYMAIL'))
+   OR (rootid = 'служебные_записки'
+       AND fieldname IN ('ID', 'DOCTYPEID', 'ROOTID', 'STATEID', 'NEXTSTATE', 'BASEID'));
 UPDATE setup_listfld SET name = v.caption
 FROM (VALUES ('EVENT_NAME', 'Резолюция'), ('NEXTSTATENAME', 'Следующее~''состояние'),
              ('ADATE', 'Решение~''принято'), ('EMAIL', 'Адрес'), ('JOBNAME', 'Задание'),

@@ -2,8 +2,9 @@
 // as a wizard page, resolutions given, the memo moved through its states (another session
 // sees each move), the notice letters queued byte for byte, a move the server refuses at
 // COMMIT, the read confirmation and a damaged letter template.
-#include "core/orvcls.h"
+#include "controls/dbtreeview.h"
 #include "controls/orvdbgrid.h"
+#include "core/orvcls.h"
 #include "db/orvdatasource.h"
 #include "db/orvdbutils.h"
 #include "platform/classes/actions.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/pagecontrols.h"
+#include "screens/orvbrowf.h"
+#include "screens/orvbrowfr.h"
 #include "screens/orvcarddm.h"
 #include "screens/orvobjdm.h"
 #include "screens/orvwizcard.h"
@@ -71,13 +74,15 @@ class CardWizard : public ::testing::Test {
                                           S(":ID, :FILTER, :ORDER"), S("ID"), nullptr);
     objdm->ObjDS->SetDataSet(memos);
     memos->Open();
-    card = static_cast<TCardDM*>(CreateComponentOfClass(TCardDM::StaticClass(), root));
+    card = static_cast<TCardDM*>(CreateComponentOfClass(CardClass(), root));
     // The wizard a script makes: a card page reading "CardDM".
     wiz = new TWiz(root);
     wiz->SetCaption(S("Карточка"));
-    page = static_cast<TWizCardForm*>(CreateComponentOfClass(TWizCardForm::StaticClass(), wiz));
+    page = static_cast<TWizCardForm*>(CreateComponentOfClass(PageClass(), wiz));
     page->SetWizCaption(S("Служебная записка"));
   }
+  virtual TClass CardClass() const { return TCardDM::StaticClass(); }
+  virtual TClass PageClass() const { return TWizCardForm::StaticClass(); }
   void TearDown() override {
     Application->SetModalDriver(nullptr);
     if (root != nullptr) root->Free();
@@ -251,8 +256,49 @@ TEST_F(CardWizard, ADamagedLetterTemplateIsRefusedAndTheCardStillOpens) {
   EXPECT_EQ(Letters(), letters);
 }
 
+TEST_F(CardWizard, AHandOverOnlyReachesTheAdministratorWhoMovesTheMemo) {
+  Observe(S("UPDATE wf_states SET gotoadmin = 'T' WHERE doctypeid = 5 AND stateid = 11"));
+  answers = {mrYes};
+  int result = ShowCard(9003, [&](TWizCardForm* page) {
+    AddDefaultRecipients(page);
+    Resolve(101);
+  });
+  EXPECT_EQ(result, mrOk);
+  EXPECT_EQ(asked.value(0), S("Передать администратору документооборота для перевода в следующее "
+                              "состояние?\r(На рассмотрении)"));
+  EXPECT_EQ(State(9003), "11") << "handed over, not moved";
+  EXPECT_EQ(Observe(S("SELECT nextstate FROM documents WHERE id = 9003")), "12");
+  // The administrator's page moves it with its own button.
+  asked.clear();
+  page->DocAdminForm = true;
+  result = ShowCard(9003, [&](TWizCardForm* p) {
+    EXPECT_TRUE(p->NextStateBtn->Visible());
+    EXPECT_EQ(p->NextStatePanel->Caption(), S("На рассмотрении"));
+    p->NextStateBtnClick(p->NextStateBtn);
+  });
+  Observe(S("UPDATE wf_states SET gotoadmin = 'F' WHERE doctypeid = 5 AND stateid = 11"));
+  EXPECT_EQ(result, mrOk);
+  EXPECT_EQ(asked.value(0), S("Сохранить изменения и перейти в следующее состояние?\r(На рассмотрении)"));
+  EXPECT_EQ(State(9003), "12");
+}
+
+TEST_F(CardWizard, AMemoWithoutStatesMakesNoServerCalls) {
+  // A memo that has no state row yet: nothing to confirm, no recipients to add.
+  Observe(S("INSERT INTO documents (id, typeid, num, docdate, orgid, stateid) "
+            "VALUES (9010, 5, 'СЗ-10', '2023-07-01', 100, 11)"));
+  memos->Refresh();
+  params.values["Confirm/OpenCardEvent"] = "1";
+  ShowCard(9010, [&](TWizCardForm* page) {
+    EXPECT_TRUE(card->StatesTable()->IsEmpty());
+    page->AddSendersMIClick(page->AddSendersMI);
+  });
+  EXPECT_TRUE(asked.isEmpty()) << asked.join("|").toStdString();
+  EXPECT_EQ(Observe(S("SELECT count(*) FROM cardrecipients WHERE docid = 9010")), "0");
+  Observe(S("DELETE FROM documents WHERE id = 9010"));
+}
+
 TEST_F(CardWizard, TheOperationsPanelFoldsToItsTabsAndATabOpensIt) {
-  ShowCard(9001, [&](TWizCardForm* page) {
+  ShowCard(9002, [&](TWizCardForm* page) {
     EXPECT_EQ(page->OperPanel->Height(), 28);
     EXPECT_FALSE(page->AllGridsPanel->Visible());
     page->CardPageControl->SetActivePage(page->BasedTabSheet);
@@ -263,8 +309,87 @@ TEST_F(CardWizard, TheOperationsPanelFoldsToItsTabsAndATabOpensIt) {
     EXPECT_TRUE(card->ChildTable()->Active()) << "the attachments are read once their tab shows";
     page->CardPageControl->SetActivePage(page->EventsTabSheet);
     page->CardPageControlChange(page->CardPageControl);
+    // The menu offers default recipients on a choice and copying on a recipient.
+    auto* copy = static_cast<TCustomAction*>(page->FindComponent(S("CopyRecAction")));
+    page->SetActiveControl(page->NextEventsDBGrid);
+    AddDefaultRecipients(page);
+    ASSERT_TRUE(Next()->Locate(S("ID"), Variant(0), {}));
+    page->PopupMenuPopup(page->RootPopupMenu);
+    EXPECT_TRUE(page->AddSendersMI->Visible());
+    EXPECT_FALSE(copy->Enabled());
+    ASSERT_TRUE(Next()->Locate(S("SENDER"), Variant(2), {}));
+    page->PopupMenuPopup(page->RootPopupMenu);
+    EXPECT_FALSE(page->AddSendersMI->Visible());
+    EXPECT_TRUE(copy->Enabled());
     page->RenderToPng(testsupport::TempFolder() + S("/card-wizard.png"));
   });
+}
+
+// The page with the basis documents and the deadlines, on the module with them.
+class BigCardWizard : public CardWizard {
+ protected:
+  TClass CardClass() const override { return TMCardDM::StaticClass(); }
+  TClass PageClass() const override { return TWizMCardForm::StaticClass(); }
+};
+
+TEST_F(BigCardWizard, ItsTabsReadTheirListsAndNextRunsTheSchedule) {
+  auto* big = static_cast<TWizMCardForm*>(page);
+  auto* module = static_cast<TMCardDM*>(card);
+  // The script binds the schedule calculation to the page.
+  big->SPCalcReglDS->SetDataSet(module->SPCalcReglTable());
+  ShowCard(9003, [&](TWizCardForm*) {
+    for (TTabSheet* tab : {big->LinksTabSheet, big->StateDatesTabSheet}) {
+      big->CardPageControl->SetActivePage(tab);
+      big->CardPageControlChange(big->CardPageControl);
+    }
+    EXPECT_TRUE(module->LinksTable()->Active());
+    EXPECT_TRUE(module->StateDatesTable()->Active());
+    EXPECT_TRUE(big->StateDatesPanel->Visible());
+    EXPECT_FALSE(big->LinksPanel->Visible());
+    ASSERT_FALSE(module->StateDatesTable()->IsEmpty());
+    big->WizNextAction->Execute();
+  });
+  TDataSet* calc = module->SPCalcReglTable();
+  EXPECT_TRUE(calc->Active());
+  EXPECT_EQ(orvdbutils::GetParamValueByName(calc, S("BASEID")).ToString(), S("9003"));
+  EXPECT_FALSE(calc->IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's card wizard as a user reaches it: its tree item runs the wizard script, whose
+// page shows the memos above and the workflow of the chosen one below.
+TEST(CardWizardScript, TheCardItemOpensTheWizardOnTheMemos) {
+  if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
+  uidriver::TClient client{uidriver::DemoTemplate()};
+  ASSERT_TRUE(client.Login(S("buh"), S("buh")));
+  client.Drain();
+  auto* frame = dynamic_cast<TCustomBrowFrame*>(client.Window()->ClientWindow(0));
+  ASSERT_NE(frame, nullptr);
+  QString caption, state, memos;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    caption = f->Caption();
+    auto* page = dynamic_cast<TWizCardForm*>(f);
+    auto* grid = page != nullptr ? dynamic_cast<TOrvCustomDBGrid*>(page->FindComponent(S("MemoGrid")))
+                                 : nullptr;
+    if (grid != nullptr && grid->DataSet() != nullptr && grid->DataSet()->Active())
+      memos = QString::number(grid->DataSet()->RecordCount());
+    TDataSet* states = page != nullptr ? page->EventsDBGrid->DataSet() : nullptr;
+    if (states != nullptr && states->Active() && states->FindField(S("STATETYPEID")) != nullptr)
+      state = states->FieldByName(S("STATETYPEID"))->AsString();
+    f->RenderToPng(testsupport::TempFolder() + S("/card-wizard-script.png"));
+    f->SetModalResult(mrCancel);
+  });
+  frame->DBTreeView->SelectById(Variant(251));
+  client.Drain();
+  Application->SetModalDriver(nullptr);
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+  EXPECT_EQ(caption, S("Карточки служебных записок - Движение документа"));
+  EXPECT_EQ(memos, "3");
+  // The resolutions shown are those of the first memo's current state.
+  EXPECT_EQ(state, Observe(S("SELECT stateid FROM documents WHERE id = 9001")));
 }
 
 }  // namespace
