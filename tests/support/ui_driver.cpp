@@ -96,6 +96,15 @@ void TClient::Click(const QString& path) {
   Drain();
 }
 
+void TClient::CommitAnsweringYes() {
+  dialogs_.SetResponder([](const TDialogRequest&) {
+    TDialogAnswer a;
+    a.Button = 6;  // Yes
+    return a;
+  });
+  Click(QStringLiteral("MainDM.CommitAction"));
+}
+
 int TClient::Drain() {
   int n = 0;
   for (int round = 0; round < 100; ++round) {

@@ -48,6 +48,8 @@ class TClient {
   // Keys typed into the control's widget (QTest), a click of a button, menu item or action.
   void Type(const QString& path, const QString& text);
   void Click(const QString& path);
+  // Saves what is pending as a user does: "Сохранить изменения?" answered Yes.
+  void CommitAnsweringYes();
   // Delivers posted messages and Qt events until nothing is waiting; answers the count.
   int Drain();
   // Saves the main window as a PNG; answers the file name.

@@ -44,14 +44,7 @@ class AccessWindow : public ::testing::Test {
   static bool Flag(TDataSet* ds, const char* name) {
     return ds->FieldByName(S(name))->AsBoolean();
   }
-  static void Commit(TClient& client) {
-    client.Dialogs().SetResponder([](const TDialogRequest&) {
-      TDialogAnswer a;
-      a.Button = 6;
-      return a;
-    });
-    client.Click(QStringLiteral("MainDM.CommitAction"));
-  }
+  static void Commit(TClient& client) { client.CommitAnsweringYes(); }
 };
 
 TEST_F(AccessWindow, ADenialSetForTheTraineeHidesTheTabAtItsNextLogin) {

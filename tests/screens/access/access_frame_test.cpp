@@ -50,14 +50,7 @@ class AccessFrame : public ::testing::Test {
     return nullptr;
   }
   static bool Flag(TDataSet* ds, const char* name) { return ds->FieldByName(S(name))->AsBoolean(); }
-  void Commit() {
-    client.Dialogs().SetResponder([](const TDialogRequest&) {
-      TDialogAnswer a;
-      a.Button = 6;
-      return a;
-    });
-    client.Click(QStringLiteral("MainDM.CommitAction"));
-  }
+  void Commit() { client.CommitAnsweringYes(); }
   TClient client{uidriver::DemoTemplate()};
 };
 

@@ -36,14 +36,7 @@ class ListRecords : public ::testing::Test {
     return host != nullptr ? dynamic_cast<TGridFrame*>(host->FindComponent(QStringLiteral("OrgsFrame")))
                            : nullptr;
   }
-  void Commit() {
-    client.Dialogs().SetResponder([](const TDialogRequest&) {
-      TDialogAnswer a;
-      a.Button = 6;
-      return a;
-    });
-    client.Click(QStringLiteral("MainDM.CommitAction"));
-  }
+  void Commit() { client.CommitAnsweringYes(); }
   static QString NameOf(int id) {
     return testsupport::Observe(QStringLiteral("SELECT name FROM orgs WHERE id = %1").arg(id));
   }

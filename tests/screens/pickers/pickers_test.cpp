@@ -136,12 +136,7 @@ TEST_F(Pickers, AnOrganisationAndItsWarehousePickedInTurnAreSavedForOthersToSee)
   EXPECT_EQ(docs->FieldByName(QStringLiteral("ORGID"))->AsInteger(), wanted);
   EXPECT_EQ(docs->FieldByName(QStringLiteral("WAREHOUSEID"))->AsInteger(), 2);
   docs->Post();
-  client.Dialogs().SetResponder([](const TDialogRequest&) {
-    TDialogAnswer a;
-    a.Button = 6;
-    return a;
-  });
-  client.Click(QStringLiteral("MainDM.CommitAction"));
+  client.CommitAnsweringYes();
   EXPECT_EQ(Observe("SELECT orgid || '/' || warehouseid FROM documents WHERE id = 7"),
             QStringLiteral("%1/2").arg(wanted));
 }
