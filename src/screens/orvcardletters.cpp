@@ -2,6 +2,7 @@
 
 #include "core/orvcls.h"
 #include "db/orvdbutils.h"
+#include "orvcardfields.h"
 #include "orvletters.h"
 #include "platform/classes/component.h"
 #include "platform/data/dataset.h"
@@ -28,17 +29,9 @@ struct TFreeComponent {
 };
 using TOwner = std::unique_ptr<TComponent, TFreeComponent>;
 
-TField* Field(TDataSet* ds, const char* name) {
-  return ds != nullptr ? ds->FindField(QString::fromLatin1(name)) : nullptr;
-}
-QString Text(TDataSet* ds, const char* name) {
-  TField* f = Field(ds, name);
-  return f != nullptr && !f->IsNull() ? f->AsString() : QString();
-}
-qint64 Int(TDataSet* ds, const char* name) {
-  TField* f = Field(ds, name);
-  return f != nullptr && !f->IsNull() ? f->AsLargeInt() : 0;
-}
+using orvcardfields::Field;
+using orvcardfields::FieldText;
+using orvcardfields::Int;
 
 // "FP_DOCUMENTS" for the kind: the template's bytes, empty when the kind has none.
 QByteArray TemplateBytes(TComponent* owner, const Variant& docTypeId) {
@@ -59,7 +52,7 @@ QByteArray TemplateBytes(TComponent* owner, const Variant& docTypeId) {
 std::vector<orvletters::TLetterChoice> Choices(TDataSet* table) {
   std::vector<orvletters::TLetterChoice> out;
   for (table->First(); !table->Eof(); table->Next())
-    if (Int(table, "ID") == 0) out.push_back({Int(table, "EVTID"), Text(table, "JOBNAME")});
+    if (Int(table, "ID") == 0) out.push_back({Int(table, "EVTID"), FieldText(table, "JOBNAME")});
   return out;
 }
 
@@ -95,19 +88,19 @@ std::vector<TNoticeLetter> MakeNoticeLetters(TDataSet* document, TDataSource* ma
   orvletters::TLetterDocument doc;
   doc.Id = Int(document, "ID");
   doc.DocTypeId = Int(document, "DOCTYPEID");
-  doc.RootId = Text(document, "ROOTID");
+  doc.RootId = FieldText(document, "ROOTID");
   if (TField* date = Field(document, "DOCDATE"); date != nullptr && !date->IsNull())
     doc.DocDate = date->AsDateTime();
   const std::vector<orvletters::TLetterChoice> choices = Choices(table);
   const orvletters::TLetterServer server = orvletters::InstallationLetterServer();
   for (table->First(); !table->Eof(); table->Next()) {
-    const QString email = Text(table, "EMAIL").trimmed();
+    const QString email = FieldText(table, "EMAIL").trimmed();
     if (Int(table, "NEWSTATE") != newState || email.isEmpty()) continue;
     orvletters::TLetterRecipient who;
     who.TypeId = Int(table, "TYPEID");
-    who.Name1 = Text(table, "Name1");
-    who.Name2 = Text(table, "Name2");
-    who.Name3 = Text(table, "Name3");
+    who.Name1 = FieldText(table, "Name1");
+    who.Name2 = FieldText(table, "Name2");
+    who.Name3 = FieldText(table, "Name3");
     out.push_back({email, orvletters::ExpandLetter(letterTemplate, doc, choices, who, server)});
   }
   return out;

@@ -10,6 +10,7 @@
 #include "db/orvlinkdesc.h"
 #include "db/orvzeossplist.h"
 #include "orvbasef.h"
+#include "orvcardfields.h"
 #include "orvcardletters.h"
 #include "orvformrefs.h"
 #include "platform/classes/actions.h"
@@ -78,22 +79,11 @@ namespace {
 // The folded operations panel keeps its tab strip.
 constexpr int kTabStripHeight = 28;
 
-TField* Field(TDataSet* ds, const char* name) {
-  return ds != nullptr && ds->Active() ? ds->FindField(QString::fromLatin1(name)) : nullptr;
-}
-QString FieldText(TDataSet* ds, const char* name) {
-  TField* f = Field(ds, name);
-  return f != nullptr && !f->IsNull() ? f->AsString() : QString();
-}
-qint64 Int(TDataSet* ds, const char* name) {
-  TField* f = Field(ds, name);
-  return f != nullptr && !f->IsNull() ? f->AsLargeInt() : 0;
-}
-// The field's value; empty when the field is missing or null.
-Variant Value(TDataSet* ds, const char* name) {
-  TField* f = Field(ds, name);
-  return f != nullptr && !f->IsNull() ? f->Value() : Variant();
-}
+using orvcardfields::Field;
+using orvcardfields::FieldText;
+using orvcardfields::Int;
+using orvcardfields::Value;
+
 bool Editing(TDataSet* ds) {
   return ds != nullptr && (ds->State() == dsEdit || ds->State() == dsInsert);
 }
