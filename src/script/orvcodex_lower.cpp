@@ -184,7 +184,9 @@ class TLowering {
       switch (s.Kind) {
         case TStepKind::Push:
         case TStepKind::Self: ++depth; break;
-        case TStepKind::Two: depth += 1 - s.Pops; break;
+        // A fused step counts as its first half; its second half stays in place.
+        case TStepKind::Two:
+        case TStepKind::TwoAppend: depth += 1 - s.Pops; break;
         case TStepKind::TwoSet:
         case TStepKind::TwoIf:
         case TStepKind::TwoLoop: depth -= s.Pops; break;
@@ -203,6 +205,7 @@ class TLowering {
         case TStepKind::One:
         case TStepKind::Move:
         case TStepKind::Step:
+        case TStepKind::StepLoop:
         case TStepKind::GetExt:
         case TStepKind::Goto:
         case TStepKind::EndIf:

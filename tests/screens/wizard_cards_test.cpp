@@ -1,5 +1,4 @@
-// The data modules of a document card over the demo installation (they log in; the file runs
-// after the tests that need a client that never logged in): the lists of a card and
+// The data modules of a document card over the demo installation: the lists of a card and
 // how they hang together, and the rights that actions and rows carry.
 #include "db/orvdbutils.h"
 #include "db/orvfields.h"

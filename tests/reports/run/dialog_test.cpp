@@ -332,7 +332,9 @@ TEST_F(DialogTest, InputChecks) {
     EXPECT_EQ(forward, c.valid) << c.keys << " " << c.text;
     EXPECT_EQ(pressed, c.valid) << c.keys << " " << c.text;
     EXPECT_EQ(problem.isEmpty(), c.valid) << c.keys << " " << c.text;
-    if (c.valid || c.color) EXPECT_EQ(color, c.color) << c.keys << " " << c.text;
+    if (c.valid || c.color) {
+      EXPECT_EQ(color, c.color) << c.keys << " " << c.text;
+    }
   }
 }
 
