@@ -20,8 +20,6 @@
 #include "platform/ui/extctrls.h"
 #include "platform/ui/menus.h"
 
-#include <algorithm>
-
 ORV_DESCRIBE(TAccessForm) {
   c.Prop("NodesQ", &TAccessForm::NodesQ).Stored(false);
   c.Prop("PathQ", &TAccessForm::PathQ).Stored(false);
@@ -172,8 +170,7 @@ void TAccessForm::OperTableADOAfterScroll(TDataSet*) {
   TField* type = opers->FindField(QStringLiteral("TYPEID"));
   ChildCheckBox->SetChecked(child != nullptr && !child->IsNull() && child->AsBoolean());
   const int t = type != nullptr && !type->IsNull() ? type->AsInteger() : 0;
-  ChildCheckBox->SetVisible(std::find(std::begin(kChildOperations), std::end(kChildOperations), t) !=
-                            std::end(kChildOperations));
+  ChildCheckBox->SetVisible(SpreadsToChildren(t));
 }
 
 void TAccessForm::OperTableClientAfterScroll(TDataSet* ds) {
@@ -299,8 +296,7 @@ bool ToggleRight(TDataSet* opers, const QString& column, std::optional<bool> chi
   if (!granted && !denied) return false;
   if (opers == nullptr || !opers->Active() || opers->IsEmpty()) return true;
   const int type = opers->FieldByName(QStringLiteral("TYPEID"))->AsInteger();
-  const auto& spreading = TAccessForm::kChildOperations;
-  const bool spreads = std::find(std::begin(spreading), std::end(spreading), type) != std::end(spreading);
+  const bool spreads = TAccessForm::SpreadsToChildren(type);
   TField* grant = opers->FieldByName(QStringLiteral("GRANTED"));
   TField* deny = opers->FieldByName(QStringLiteral("DENIED"));
   TField* flip = granted ? grant : deny;

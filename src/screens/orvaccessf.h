@@ -7,7 +7,9 @@
 // restricted to that control. Right-dragging one tree node onto another offers a shortcut.
 #include "orvbasef.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 
 class TCheckBox;
@@ -30,6 +32,10 @@ class TAccessForm : public TBaseForm {
 
   // Operation types that always spread to descendants; they cannot be denied.
   static constexpr int kChildOperations[2] = {-311001, -311002};
+  static bool SpreadsToChildren(int type) {
+    return std::find(std::begin(kChildOperations), std::end(kChildOperations), type) !=
+           std::end(kChildOperations);
+  }
   static bool IsControlType(int type) { return type >= -300999 && type <= -300000; }
   // Types whose rights stay on the node itself.
   static bool KeepsRights(int type) { return type >= -399999 && type <= -300000; }
