@@ -4,6 +4,7 @@
 #include "controls/orvaccessctrls.h"
 #include "controls/orvgroupbox.h"
 #include "db/orvaccessobj.h"
+#include "screens/frames/panel_fixture.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"
 #include "script/orvlib99.h"
@@ -12,26 +13,16 @@
 
 #include <gtest/gtest.h>
 
-using uidriver::TClient;
-
 namespace {
 
 // The directories-on-tabs panel of the demo (item 160) as the user sees it.
-class TabsPanel : public ::testing::Test {
+class TabsPanel : public DemoPanels {
  protected:
-  void SetUp() override {
-    if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
-  }
   TPageControl* OpenTabs(const char* user) {
-    if (!client.Login(S(user), S(user))) return nullptr;
-    client.Drain();
-    frame = dynamic_cast<TCustomBrowFrame*>(client.Window()->ClientWindow(0));
-    if (frame == nullptr) return nullptr;
+    if (!LogIn(user)) return nullptr;
     frame->DBTreeView->SelectById(Variant(160));
     client.Drain();
-    TComponent* host = frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
-    return host != nullptr ? dynamic_cast<TPageControl*>(host->FindComponent(QStringLiteral("Pages")))
-                           : nullptr;
+    return Panel<TPageControl>("Pages");
   }
   static QStringList Tabs(TPageControl* pages) {
     QStringList out;
@@ -39,8 +30,6 @@ class TabsPanel : public ::testing::Test {
       if (pages->Pages(i)->TabVisible()) out << pages->Pages(i)->Caption();
     return out;
   }
-  TClient client{uidriver::DemoTemplate()};
-  TCustomBrowFrame* frame = nullptr;
 };
 
 TEST_F(TabsPanel, TheTraineeNeverSeesTheDeniedActiveTab) {

@@ -8,6 +8,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
+#include "screens/frames/panel_fixture.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"
 #include "screens/orvcompaccessfr.h"
@@ -18,31 +19,20 @@
 
 #include <gtest/gtest.h>
 
-using uidriver::TClient;
-
 namespace {
 
 constexpr int kItem = 750;
 constexpr int kGuest = 4;
 constexpr int kEdit = -9997526;
 
-class AccessFrame : public ::testing::Test {
+class AccessFrame : public DemoPanels {
  protected:
-  void SetUp() override {
-    if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
-  }
   // The frame of the demo item's panel, as the user reaches it.
   TCompAccessFrame* Open(const char* user) {
-    if (!client.Login(S(user), S(user))) return nullptr;
+    if (!LogIn(user)) return nullptr;
+    frame->DBTreeView->SelectById(Variant(kItem));
     client.Drain();
-    auto* browser = dynamic_cast<TCustomBrowFrame*>(client.Window()->ClientWindow(0));
-    if (browser == nullptr) return nullptr;
-    browser->DBTreeView->SelectById(Variant(kItem));
-    client.Drain();
-    TComponent* host = browser->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
-    return host != nullptr
-               ? dynamic_cast<TCompAccessFrame*>(host->FindComponent(QStringLiteral("AccessFrame")))
-               : nullptr;
+    return Panel<TCompAccessFrame>("AccessFrame");
   }
   static TOrvDBVector* Column(TOrvCustomDBGrid* grid, const char* field) {
     for (int i = 0; i < grid->Columns()->Count(); ++i)
@@ -51,7 +41,6 @@ class AccessFrame : public ::testing::Test {
   }
   static bool Flag(TDataSet* ds, const char* name) { return ds->FieldByName(S(name))->AsBoolean(); }
   void Commit() { client.CommitAnsweringYes(); }
-  TClient client{uidriver::DemoTemplate()};
 };
 
 TEST_F(AccessFrame, TheViewShowsAndHidesTheSettingsWithTheirLists) {
