@@ -88,14 +88,7 @@ TEST_F(CrossReport, CrossTabsMatchTheirGoldenFiles) {
       keys.replace(QLatin1String("%TOTALS%"), QString::fromUtf8(kTotals));
       const QByteArray got = Build(QString::fromLatin1(f.format), name, keys);
       ASSERT_FALSE(got.isEmpty());
-      const QString golden = testsupport::GoldenFile(name);
-      if (qEnvironmentVariableIsSet("ORV_UPDATE_GOLDEN")) {
-        QFile out(golden);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(got);
-      } else {
-        EXPECT_EQ(got, ReadBytes(golden));
-      }
+      ExpectGolden(name, got);
       if (f.xml > 0) {
         EXPECT_EQ(testsupport::XmllintComplaints(File(name), f.xml == 1), QString());
       }

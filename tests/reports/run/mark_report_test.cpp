@@ -165,14 +165,7 @@ TEST_F(MarkReport, LayersMatchTheirGoldenFiles) {
     SCOPED_TRACE(name.toStdString());
     const QByteArray got = BuildWellFormed(QString::fromLatin1(format), keys, name);
     ASSERT_FALSE(got.isEmpty());
-    const QString golden = testsupport::GoldenFile(name);
-    if (qEnvironmentVariableIsSet("ORV_UPDATE_GOLDEN")) {
-      QFile out(golden);
-      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-      out.write(got);
-    } else {
-      EXPECT_EQ(got, ReadBytes(golden));
-    }
+    ExpectGolden(name, got);
   }
   const QString html = FromAnsi(BuildWellFormed(QStringLiteral("HTML"), keys));
   // Body of group b: the row mark's colour over the level mark's background.

@@ -27,18 +27,6 @@ QStringList Lines(const QByteArray& bytes) {
   return lines;
 }
 
-// The bytes against the golden file of that name; ORV_UPDATE_GOLDEN writes it instead.
-void ExpectGolden(const QString& name, const QByteArray& got) {
-  const QString golden = testsupport::GoldenFile(name);
-  if (qEnvironmentVariableIsSet("ORV_UPDATE_GOLDEN")) {
-    QFile out(golden);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(got);
-  } else {
-    EXPECT_EQ(got, ReadBytes(golden)) << name.toStdString();
-  }
-}
-
 }  // namespace
 
 TEST_F(PackReport, PacksMatchTheirGoldenFiles) {

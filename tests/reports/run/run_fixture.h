@@ -29,6 +29,18 @@ inline QString Golden(const char* name) {
   return testsupport::GoldenFile(QString::fromLatin1(name));
 }
 
+// The bytes against the golden file of that name; ORV_UPDATE_GOLDEN writes it instead.
+inline void ExpectGolden(const QString& name, const QByteArray& got) {
+  const QString golden = testsupport::GoldenFile(name);
+  if (qEnvironmentVariableIsSet("ORV_UPDATE_GOLDEN")) {
+    QFile out(golden);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(got);
+  } else {
+    EXPECT_EQ(got, ReadBytes(golden)) << name.toStdString();
+  }
+}
+
 // A connection working in a fresh schema, dropped afterwards.
 class PgSchema {
  public:

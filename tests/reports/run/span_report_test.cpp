@@ -18,17 +18,6 @@ const char* const kTowns =
     "VALS \"Юг,Сочи,Пляж,7\" VALS \"Юг,Сочи,Набережная,8\" VALS \"Юг,Ялта,Мыс,9\" "
     "-WIDTH REGION 8 -WIDTH TOWN 12 -WIDTH SHOP 11 -WIDTH SUM 4 ";
 
-void ExpectGolden(const QString& name, const QByteArray& got) {
-  const QString golden = testsupport::GoldenFile(name);
-  if (qEnvironmentVariableIsSet("ORV_UPDATE_GOLDEN")) {
-    QFile out(golden);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(got);
-  } else {
-    EXPECT_EQ(got, ReadBytes(golden)) << name.toStdString();
-  }
-}
-
 const struct {
   const char* format;
   const char* ext;
