@@ -148,12 +148,7 @@ void TGridFrame::AfterConstruction() {
 void TGridFrame::Loaded() {
   TDBGroupBoxFrame::Loaded();
   if (DBGrid == nullptr || DBGrid->GetDataSource() != nullptr) return;
-  TOrvApp* app = orvlib99::FindOrvApp();
-  TOrvRoot* root = app != nullptr ? app->GetLastRoot() : nullptr;
-  if (root == nullptr) return;
-  if (auto* source = dynamic_cast<TDataSource*>(
-          orvsys::FindComponentByPath(root, QStringLiteral("ObjDM.ObjDS"))))
-    SetDataSource(source);
+  if (TDataSource* source = RootSourceAt(QStringLiteral("ObjDM.ObjDS"))) SetDataSource(source);
 }
 
 void TGridFrame::SetDataSource(TDataSource* value) {

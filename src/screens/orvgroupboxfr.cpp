@@ -10,6 +10,7 @@
 #include "platform/ui/pagecontrols.h"
 #include "platform/ui/treeviews.h"
 #include "controls/dbtreeview.h"
+#include "script/orvlib99.h"
 
 ORV_DESCRIBE(TGroupBoxFrame) {
   c.Field("GroupBox", &TGroupBoxFrame::GroupBox);
@@ -216,6 +217,13 @@ void TGroupBoxFrame::ViewFrameActionExecute(TObject* sender) {
 
 void TGroupBoxFrame::OpenFrameDataSets() { OpenWalk(this); }
 void TGroupBoxFrame::CloseFrameDataSets() { CloseWalk(this); }
+
+TDataSource* TDBGroupBoxFrame::RootSourceAt(const QString& path) {
+  TOrvApp* app = orvlib99::FindOrvApp();
+  TOrvRoot* root = app != nullptr ? app->GetLastRoot() : nullptr;
+  return root != nullptr ? dynamic_cast<TDataSource*>(orvsys::FindComponentByPath(root, path))
+                         : nullptr;
+}
 
 TDataSource* TDBGroupBoxFrame::DataSource() const {
   return GroupBox != nullptr ? GroupBox->DataSource() : nullptr;

@@ -62,6 +62,9 @@ class TDBGroupBoxFrame : public TGroupBoxFrame {
   void ViewFrameActionExecute(TObject* sender) override;
 
  protected:
+  // The data source at a path ("TreeDM.ObjDS") under the most recent script root, or nullptr:
+  // a frame takes it before it joins a root of its own.
+  static TDataSource* RootSourceAt(const QString& path);
   // Whether the view may open the group box's dataset (a frame denied its list may not).
   virtual bool DataSetAllowed() { return true; }
 };

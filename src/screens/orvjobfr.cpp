@@ -3,10 +3,10 @@
 #include "controls/orvdbnavigator.h"
 #include "core/orvcls.h"
 #include "core/orvmsg.h"
-#include "core/orvsys.h"
 #include "db/orvdbintf.h"
 #include "db/orvdbutils.h"
 #include "db/orvfields.h"
+#include "orvcompdm.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
@@ -28,12 +28,7 @@ ORV_DESCRIBE(TJobFrame) {
 
 TJobFrame::TJobFrame(TComponent* owner) : TActionFrame(owner) {
   // Before the frame joins a root of its own: the jobs are those of the root that ran last.
-  TOrvApp* app = orvlib99::FindOrvApp();
-  TOrvRoot* root = app != nullptr ? app->GetLastRoot() : nullptr;
-  if (root == nullptr) return;
-  if (auto* source = dynamic_cast<TDataSource*>(
-          orvsys::FindComponentByPath(root, QStringLiteral("ObjDM.ObjDS"))))
-    objectSource_ = source->ObjectHandle();
+  if (TDataSource* source = TCompDM::RootObjectSource()) objectSource_ = source->ObjectHandle();
 }
 
 TDataSource* TJobFrame::ObjectSource() const {

@@ -1,7 +1,6 @@
 #include "orvlistfr.h"
 
 #include "controls/orvdbgrid.h"
-#include "core/orvsys.h"
 #include "db/orvdatasource.h"
 #include "db/orvdbutils.h"
 #include "db/orvusersetup.h"
@@ -39,23 +38,14 @@ ORV_DESCRIBE(TBasedFrame) {
 }
 
 namespace {
-// The data source at the path under the newest script root, taken before the frame joins
-// a root of its own.
-qint64 RootSource(const QString& path) {
-  TOrvApp* app = orvlib99::FindOrvApp();
-  TOrvRoot* root = app != nullptr ? app->GetLastRoot() : nullptr;
-  auto* source = root != nullptr
-                     ? dynamic_cast<TDataSource*>(orvsys::FindComponentByPath(root, path))
-                     : nullptr;
-  return source != nullptr ? source->ObjectHandle() : 0;
-}
+qint64 HandleOf(TDataSource* source) { return source != nullptr ? source->ObjectHandle() : 0; }
 TDataSource* SourceOf(qint64 handle) { return dynamic_cast<TDataSource*>(TObject::FromHandle(handle)); }
 }  // namespace
 
 // ---- Parameters -------------------------------------------------------------------------
 
 TParamFrame::TParamFrame(TComponent* owner)
-    : TGridFrame(owner), master_(RootSource(QStringLiteral("TreeDM.ObjDS"))) {}
+    : TGridFrame(owner), master_(HandleOf(RootSourceAt(QStringLiteral("TreeDM.ObjDS")))) {}
 
 void TParamFrame::AfterConstruction() {
   TGridFrame::AfterConstruction();
@@ -85,7 +75,7 @@ void TParamFrame::ViewParamActionExecute(TObject*) {
 // ---- Links ------------------------------------------------------------------------------
 
 TBasedFrame::TBasedFrame(TComponent* owner)
-    : TGridFrame(owner), master_(RootSource(QStringLiteral("ObjDM.ObjDS"))) {}
+    : TGridFrame(owner), master_(HandleOf(RootSourceAt(QStringLiteral("ObjDM.ObjDS")))) {}
 
 void TBasedFrame::AfterConstruction() {
   TGridFrame::AfterConstruction();

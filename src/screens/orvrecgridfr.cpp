@@ -29,18 +29,6 @@ ORV_DESCRIBE(TTreeFrame) {
   c.Method("DBTreeViewCustomDrawItem", &TTreeFrame::DBTreeViewCustomDrawItem);
 }
 
-namespace {
-TOrvRoot* NewestRoot() {
-  TOrvApp* app = orvlib99::FindOrvApp();
-  return app != nullptr ? app->GetLastRoot() : nullptr;
-}
-TDataSource* RootSourceAt(const QString& path) {
-  TOrvRoot* root = NewestRoot();
-  return root != nullptr ? dynamic_cast<TDataSource*>(orvsys::FindComponentByPath(root, path))
-                         : nullptr;
-}
-}  // namespace
-
 // ---- Record card ------------------------------------------------------------------------
 
 void TRecGridFrame::AfterConstruction() {
