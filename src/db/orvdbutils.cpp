@@ -45,6 +45,14 @@ TDataSet* CreateQuery(TComponent* owner) { return Create(3, owner); }
 TDataSet* CreateSelectProc(TComponent* owner) { return Create(4, owner); }
 TDataSet* CreateSPList(TComponent* owner) { return Create(5, owner); }
 
+TDataSet* CreateOrvQuery(TComponent* owner, const QString& sql) {
+  TDataSet* q = CreateQuery(owner);
+  if (q == nullptr) throw EDatabaseError(QStringLiteral("Нет соединения с базой"));
+  SetListID(q, QStringLiteral("ORV"));
+  SetSQL(q, sql);
+  return q;
+}
+
 TDataSet* CreateListDataSet(TComponent* owner, const QString& name, const QString& listID,
                             const QString& params, const QString& uniqueKeyFields,
                             TDataSource* masterSource) {

@@ -16,6 +16,9 @@ namespace orvdbutils {
 TDataSet* CreateQuery(TComponent* owner);
 TDataSet* CreateSelectProc(TComponent* owner);
 TDataSet* CreateSPList(TComponent* owner);
+// A query on the main data alias "ORV" with the statement; raises "Нет соединения с базой"
+// when no query can be made.
+TDataSet* CreateOrvQuery(TComponent* owner, const QString& sql);
 // nullptr without an owner; Params and UniqueKeyFields are written only when > " ".
 TDataSet* CreateListDataSet(TComponent* owner, const QString& name, const QString& listID,
                             const QString& params, const QString& uniqueKeyFields,

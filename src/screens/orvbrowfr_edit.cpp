@@ -39,12 +39,8 @@ void SetAndPost(TDataSet* ds, std::initializer_list<std::pair<const char*, Varia
 
 // A statement on the installation's own connection.
 std::unique_ptr<TDataSet, void (*)(TDataSet*)> OrvQuery(TComponent* owner, const QString& sql) {
-  std::unique_ptr<TDataSet, void (*)(TDataSet*)> q(orvdbutils::CreateQuery(owner),
-                                                  [](TDataSet* d) { if (d) d->Free(); });
-  if (!q) throw Exception(QStringLiteral("Нет соединения с базой"));
-  orvdbutils::SetListID(q.get(), QStringLiteral("ORV"));
-  orvdbutils::SetSQL(q.get(), sql);
-  return q;
+  return std::unique_ptr<TDataSet, void (*)(TDataSet*)>(orvdbutils::CreateOrvQuery(owner, sql),
+                                                         [](TDataSet* d) { if (d) d->Free(); });
 }
 
 }  // namespace

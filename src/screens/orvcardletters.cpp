@@ -35,11 +35,9 @@ using orvcardfields::Int;
 
 // "FP_DOCUMENTS" for the kind: the template's bytes, empty when the kind has none.
 QByteArray TemplateBytes(TComponent* owner, const Variant& docTypeId) {
-  TDataSet* q = orvdbutils::CreateQuery(owner);
-  if (q == nullptr) throw EDatabaseError(QStringLiteral("Нет соединения с базой"));
-  orvdbutils::SetListID(q, QStringLiteral("ORV"));
-  orvdbutils::SetSQL(q, orvdbutils::ToSelectCall(
-                            QStringLiteral("EXEC FP_DOCUMENTS :DOCTYPEID, :KIND"), orvcls::DBKind));
+  TDataSet* q = orvdbutils::CreateOrvQuery(
+      owner, orvdbutils::ToSelectCall(QStringLiteral("EXEC FP_DOCUMENTS :DOCTYPEID, :KIND"),
+                                      orvcls::DBKind));
   orvdbutils::SetParamValueByName(q, QStringLiteral("DOCTYPEID"), docTypeId, ftInteger);
   orvdbutils::SetParamValueByName(q, QStringLiteral("KIND"), Variant(kLetterTemplate), ftInteger);
   q->Open();

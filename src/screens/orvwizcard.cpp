@@ -108,10 +108,8 @@ using TOwnedDataSet = std::unique_ptr<TDataSet, TFreeDataSet>;
 // name: values never become part of the statement text.
 TOwnedDataSet ProcCall(const QString& exec, const std::vector<std::pair<QString, Variant>>& params,
                        bool select) {
-  TOwnedDataSet q(orvdbutils::CreateQuery(nullptr));
-  if (!q) throw EDatabaseError(QStringLiteral("Нет соединения с базой"));
-  orvdbutils::SetListID(q.get(), QStringLiteral("ORV"));
-  orvdbutils::SetSQL(q.get(), select ? orvdbutils::ToSelectCall(exec, orvcls::DBKind) : exec);
+  TOwnedDataSet q(orvdbutils::CreateOrvQuery(
+      nullptr, select ? orvdbutils::ToSelectCall(exec, orvcls::DBKind) : exec));
   for (const auto& [name, value] : params)
     orvdbutils::SetParamValueByName(q.get(), name, value, ftInteger);
   return q;
