@@ -71,12 +71,10 @@ Variant TopValue(TYA* result) {
   return top != nullptr ? top->Resolve()->AsVariant() : Variant();
 }
 
-bool Editing(TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; }
-
 // Puts the field's dataset into edit state (an insert or edit in progress stays) and writes.
 void WriteField(TField* field, const Variant& value) {
   TDataSet* ds = field->DataSet();
-  if (ds != nullptr && !Editing(ds)) ds->Edit();
+  if (ds != nullptr && !InEditOrInsert(ds->State())) ds->Edit();
   field->SetValue(value);
 }
 
@@ -231,7 +229,7 @@ void TXOrvFormRefs::RunLookup(TPropControl* control, int depth) {
   TLinkDesc* link = LinkOf(control);
   TDataSet* ds = control != nullptr ? control->GetDataSet() : nullptr;
   if (link == nullptr || ds == nullptr || depth >= kMaxLookupChain) return;
-  const bool wasEditing = Editing(ds);
+  const bool wasEditing = InEditOrInsert(ds->State());
   ds->Edit();
   IrApp* app = orvcls::RootEnv().App;
   if (app != nullptr) {

@@ -91,7 +91,7 @@ void TJobFrame::PostJobActionExecute(TObject*) {
 
 void TJobFrame::CanceJobActionExecute(TObject*) {
   TDataSet* ds = JobTextDS ? JobTextDS->DataSet() : nullptr;
-  if (ds != nullptr && (ds->State() == dsEdit || ds->State() == dsInsert)) ds->Cancel();
+  if (ds != nullptr && InEditOrInsert(ds->State())) ds->Cancel();
 }
 
 void TJobFrame::OnRepsMessage(const QString& text) { SetStatusText(text); }

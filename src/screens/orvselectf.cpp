@@ -101,7 +101,7 @@ void TSelectForm::FormShow(TObject* sender) {
 void TSelectForm::OkBtnClick(TObject* sender) {
   TUtilForm::OkBtnClick(sender);
   if (TDataSet* table = ObjTable();
-      table != nullptr && (table->State() == dsEdit || table->State() == dsInsert)) {
+      table != nullptr && InEditOrInsert(table->State())) {
     try {
       table->Post();
     } catch (const Exception& e) {
