@@ -82,7 +82,7 @@ void TJobFrame::RunOneJobActionExecute(TObject*) {
 
 void TJobFrame::PostJobActionExecute(TObject*) {
   TDataSet* ds = JobTextDS ? JobTextDS->DataSet() : nullptr;
-  if (ds == nullptr || (ds->State() != dsEdit && ds->State() != dsInsert)) return;
+  if (ds == nullptr || !InEditOrInsert(ds->State())) return;
   if (ds->Modified())
     ds->Post();
   else
