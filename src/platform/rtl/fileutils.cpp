@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -183,14 +185,23 @@ QString FindFileNoCase(const QString& folder, const QString& name) {
   if (name.isEmpty()) return QString();
   const QString dir = folder.isEmpty() ? QString() : IncludeTrailingPathDelimiter(folder);
   if (FileExists(dir + name)) return dir + name;
-  QStringList entries = QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
-                            .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-  for (const QString& entry : entries) {
-    if (AnsiSameText(entry, name) && FileExists(dir + entry)) {
-      return dir + entry;
-    }
+  // Read the folder's names directly: programs look for their settings file at start-up in
+  // folders that may hold thousands of entries, and a listing that stats and sorts each of
+  // them cost more than the rest of the start. Of several spellings the first in name order
+  // wins, as a sorted listing would give it.
+  DIR* d = ::opendir(Native(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
+  if (d == nullptr) return QString();
+  const std::size_t least = std::size_t(name.size()), most = 3 * least;  // UTF-8 bytes
+  QString best;
+  while (const dirent* e = ::readdir(d)) {
+    const std::size_t bytes = std::strlen(e->d_name);
+    if (bytes < least || bytes > most) continue;  // no name of name.size() UTF-16 units
+    const QString entry = QFile::decodeName(e->d_name);
+    if (AnsiSameText(entry, name) && (best.isNull() || entry < best) && FileExists(dir + entry))
+      best = entry;
   }
-  return QString();
+  ::closedir(d);
+  return best.isNull() ? QString() : dir + best;
 }
 
 bool MatchesMask(const QString& name, const QString& mask) {
