@@ -1,4 +1,5 @@
 // Queries, writes and transactions against the test cluster.
+#include "local_zone.h"
 #include "pg_test_db.h"
 
 #include "platform/data/datasource.h"
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -325,27 +325,6 @@ TEST_F(ZQuery, TimeoutCancelsALongStatementOnly) {
   q.Open();
   EXPECT_EQ(q.FieldByName("T")->AsString(), "0");  // the limit ends with its statement
 }
-
-// The process's local zone for the time of a test.
-class LocalZone {
- public:
-  explicit LocalZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) saved_ = old, had_ = true;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~LocalZone() {
-    if (had_)
-      setenv("TZ", saved_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::string saved_;
-  bool had_ = false;
-};
 
 TEST(ZConnectionZone, ZonedTimesAreReadAndWrittenAsLocalTimes) {
   REQUIRE_PG();
