@@ -522,7 +522,7 @@ Variant TDataSet::FieldValue(const TField* field) const {
   }
   const int row = RowOfPos(readPos_);
   if (row < 0 || rows_->IsNull(row, col)) return Variant::Null();
-  return valuecodec::Decode(rows_->Columns()[size_t(col)].type, rows_->Cell(row, col));
+  return valuecodec::Decode(rows_->Columns()[size_t(col)], rows_->Cell(row, col));
 }
 
 bool TDataSet::FieldIsNull(const TField* field) const {
@@ -540,7 +540,7 @@ bool TDataSet::FieldIsNull(const TField* field) const {
 Variant TDataSet::ColumnOldValue(int col) const {
   const int row = state_ == dsInsert ? -1 : RowOfPos(cursor_);
   if (row < 0 || !rows_ || rows_->IsNull(row, col)) return Variant::Null();
-  return valuecodec::Decode(rows_->Columns()[size_t(col)].type, rows_->Cell(row, col));
+  return valuecodec::Decode(rows_->Columns()[size_t(col)], rows_->Cell(row, col));
 }
 
 Variant TDataSet::ColumnNewValue(int col) const {
@@ -574,7 +574,7 @@ bool TDataSet::ColumnNewCell(int col, QByteArray& out) const {
     const Variant& v = editValues_[size_t(col)];
     if (v.IsNull() || v.IsEmpty()) return false;
     out = editText_[size_t(col)].isNull()
-              ? valuecodec::Encode(rows_->Columns()[size_t(col)].type, v)
+              ? valuecodec::Encode(rows_->Columns()[size_t(col)], v)
               : editText_[size_t(col)];
     return true;
   }

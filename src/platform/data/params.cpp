@@ -124,10 +124,11 @@ void TParam::AssignField(TField* field) {
   TStringField* sf = dynamic_cast<TStringField*>(field);
   dataType_ = sf && sf->FixedChar() ? ftFixedChar : field->DataType();
   value_ = field->Value();
-  // A numeric goes as its stored text: a double would drop digits (a detail's key).
+  // A numeric goes as its stored text: a double would drop digits (a detail's key); a time
+  // with its zone, which an equal moment in another zone would not match.
   QByteArray exact;
-  if (field->DataType() == ftFMTBcd && field->DataSet() &&
-      field->DataSet()->FieldCellText(field, false, exact))
+  if (field->DataSet() && field->DataSet()->FieldCellText(field, false, exact) &&
+      valuecodec::StoredTextIsExact(field->DataType(), exact))
     value_ = Variant(QString::fromLatin1(exact));
   size_ = field->DataSize();
   if (field->DataType() == ftBCD || field->DataType() == ftFMTBcd) numericScale_ = field->Size();

@@ -17,6 +17,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -533,8 +534,9 @@ class PgConnection final : public DbConnection {
     }
   }
 
-  static std::vector<RowsetColumn> DescribeColumns(const PGresult* r) {
+  std::vector<RowsetColumn> DescribeColumns(const PGresult* r) const {
     std::vector<RowsetColumn> columns(size_t(Pq().PQnfields(r)));
+    std::optional<int> sessionOffset;
     for (int c = 0; c < Pq().PQnfields(r); ++c) {
       RowsetColumn& col = columns[size_t(c)];
       col.name = QString::fromUtf8(Pq().PQfname(r, c));
@@ -543,6 +545,18 @@ class PgConnection final : public DbConnection {
       col.tableOid = Pq().PQftable(r, c);
       col.tableColumn = Pq().PQftablecol(r, c);
       pgtypes::Describe(col);
+      // A time with a zone keeps the offset it was written with, unlike a timestamp, which
+      // the server moves into the session's zone: it is read into the session's zone too, at
+      // today's offset as the server itself takes for a time without one. Equal moments
+      // written in different zones then read the same, next to the timestamps of the result.
+      if (col.typeOid == pgtypes::TimeTzOid) {
+        if (!sessionOffset) {
+          const char* zone = Pq().PQparameterStatus(conn_, "TimeZone");
+          sessionOffset = pgtypes::ZoneOffsetSeconds(zone ? QByteArrayView(zone) : QByteArrayView(),
+                                                     QDateTime::currentDateTimeUtc());
+        }
+        col.zoneOffset = sessionOffset;
+      }
     }
     return columns;
   }

@@ -1,6 +1,55 @@
 #include "platform/data/pgtypes_p.h"
 
+#include <QtCore/QTimeZone>
+
+#include <optional>
+
 namespace pgtypes {
+namespace {
+
+// The standard offset of a POSIX zone text: "<+05:30>-05:30", "MSK-3", "-04:30"; counted west
+// of UTC there, returned east. Nothing for other names.
+std::optional<int> PosixOffset(QByteArrayView name) {
+  const char* p = name.data();
+  const qsizetype n = name.size();
+  qsizetype i = 0;
+  if (n > 0 && p[0] == '<') {
+    while (i < n && p[i] != '>') ++i;
+    if (i == n) return std::nullopt;
+    ++i;
+  } else if (n > 0 && (p[0] == '+' || p[0] == '-' || (p[0] >= '0' && p[0] <= '9'))) {
+    // an offset without a name: "-04:30"
+  } else {
+    while (i < n && ((p[i] >= 'A' && p[i] <= 'Z') || (p[i] >= 'a' && p[i] <= 'z'))) ++i;
+    // Letters then digits without a sign ("EST5EDT") name a file of the tz database.
+    if (i < 3 || i == n || (p[i] != '+' && p[i] != '-')) return std::nullopt;
+  }
+  int sign = 1;
+  if (i < n && (p[i] == '+' || p[i] == '-')) sign = p[i++] == '-' ? -1 : 1;
+  if (i == n) return std::nullopt;
+  int seconds = 0;
+  for (int part = 0, scale = 3600; part < 3 && i < n; ++part, scale /= 60) {
+    if (part > 0) {
+      if (p[i] != ':') break;
+      ++i;
+    }
+    int value = 0, digits = 0;
+    for (; i < n && p[i] >= '0' && p[i] <= '9' && digits < 3; ++i, ++digits)
+      value = value * 10 + (p[i] - '0');
+    if (digits == 0) return std::nullopt;
+    seconds += value * scale;
+  }
+  return -sign * seconds;
+}
+
+}  // namespace
+
+int ZoneOffsetSeconds(QByteArrayView zoneName, const QDateTime& when) {
+  if (const auto posix = PosixOffset(zoneName)) return *posix;
+  const QTimeZone zone(zoneName.toByteArray());
+  if (zone.isValid() && !zoneName.isEmpty()) return zone.offsetFromUtc(when);
+  return when.toLocalTime().offsetFromUtc();
+}
 
 void Describe(RowsetColumn& c) {
   c.binary = false;

@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct RowsetColumn {
@@ -20,6 +21,9 @@ struct RowsetColumn {
   bool binary = false;    // cells hold raw bytes, not text
   unsigned tableOid = 0;  // the table a column is read from (0 for expressions)
   int tableColumn = 0;    // its column number in that table
+  // Times of day with a zone: read into and written in this zone (seconds east of UTC);
+  // their cells keep the server's text, offset included, so keys still match exactly.
+  std::optional<int> zoneOffset;
 };
 
 // One cell handed to the rowset when a row is stored.

@@ -1,5 +1,7 @@
 #include "platform/data/valuecodec.h"
 
+#include "platform/data/rowset.h"
+
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 
@@ -48,6 +50,63 @@ int Digits(const char* p, int n) {
   return v;
 }
 
+// Where the zone of a time of day starts ("12:00:00+03"), -1 when the text has none. A time
+// alone has no sign before its zone.
+qsizetype ZoneStart(QByteArrayView text) {
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (text[i] == '+' || text[i] == '-') return i;
+  return -1;
+}
+
+// "+03", "-05:30", "+04:02:33" as seconds east of UTC.
+bool ParseZone(QByteArrayView text, int& seconds) {
+  if (text.size() < 3) return false;
+  const int sign = text[0] == '-' ? -1 : 1;
+  const char* p = text.data() + 1;
+  const qsizetype n = text.size() - 1;
+  int total = 0;
+  qsizetype i = 0;
+  for (int scale = 3600; i < n && scale >= 1; scale /= 60) {
+    if (scale != 3600 && p[i++] != ':') return false;
+    if (i + 2 > n) return false;
+    const int v = Digits(p + i, 2);
+    if (v < 0) return false;
+    total += v * scale;
+    i += 2;
+  }
+  if (i != n) return false;
+  seconds = sign * total;
+  return true;
+}
+
+QByteArray FormatZone(int seconds) {
+  const int a = seconds < 0 ? -seconds : seconds;
+  char buf[16];
+  const int len = a % 60 ? std::snprintf(buf, sizeof buf, "%c%02d:%02d:%02d",
+                                         seconds < 0 ? '-' : '+', a / 3600, a / 60 % 60, a % 60)
+                         : std::snprintf(buf, sizeof buf, "%c%02d:%02d", seconds < 0 ? '-' : '+',
+                                         a / 3600, a / 60 % 60);
+  return QByteArray(buf, len);
+}
+
+// A time of day with its zone as the same moment's time in the zone `into`.
+bool ParseTimeInZone(QByteArrayView text, int into, TDateTime& value) {
+  const qsizetype at = ZoneStart(text);
+  TDateTime time;
+  int from = into;
+  if (!ParseDateTime(at < 0 ? text : text.first(at), time) || time < 0 || time > 1) return false;
+  if (at >= 0 && !ParseZone(text.sliced(at), from)) return false;
+  if (from == into) {
+    value = time;  // "24:00:00" stays the end of the day
+    return true;
+  }
+  const qint64 day = MSecsPerDay;
+  qint64 ms = qint64(std::llround(time * double(day))) + qint64(into - from) * 1000;
+  ms = ((ms % day) + day) % day;
+  value = double(ms) / double(day);
+  return true;
+}
+
 [[noreturn]] void BadText(TFieldType, QByteArrayView text) {
   throw EConvertError(QStringLiteral("\"%1\" is not a valid value").arg(QString::fromUtf8(text)));
 }
@@ -87,8 +146,9 @@ bool ParseDateTime(QByteArrayView text, TDateTime& value) {
     } else if (!TryEncodeTime(h, mi, sec, ms, time)) {
       return false;
     }
-    // A zone ("+03", "-05:30") is dropped: the session zone, which the server writes times
-    // in, is the client's own (set at connect), so the text is already local time.
+    // A zone ("+03", "-05:30") is dropped: the server writes timestamps in the session's
+    // zone, the client's own (set at connect), so the text is already local time. Times of
+    // day keep a zone of their own: their column's Decode moves them.
     if (i < n && (p[i] == '+' || p[i] == '-')) {
       ++i;
       while (i < n && ((p[i] >= '0' && p[i] <= '9') || p[i] == ':')) ++i;
@@ -266,6 +326,24 @@ QByteArray Encode(TFieldType type, const Variant& v) {
       if (IsBinaryType(type)) return StringToBytes(v.ToString());
       return v.ToString().toUtf8();
   }
+}
+
+Variant Decode(const RowsetColumn& column, QByteArrayView cell) {
+  if (!column.zoneOffset || column.type != ftTime) return Decode(column.type, cell);
+  TDateTime v;
+  if (!ParseTimeInZone(cell, *column.zoneOffset, v)) BadText(column.type, cell);
+  return Variant::FromDate(v);
+}
+
+QByteArray Encode(const RowsetColumn& column, const Variant& value) {
+  QByteArray text = Encode(column.type, value);
+  if (column.zoneOffset && column.type == ftTime) text += FormatZone(*column.zoneOffset);
+  return text;
+}
+
+bool StoredTextIsExact(TFieldType type, QByteArrayView cell) {
+  if (type == ftFMTBcd) return true;
+  return type == ftTime && ZoneStart(cell) >= 0;
 }
 
 QByteArray ParamText(const Variant& v, TFieldType type) {

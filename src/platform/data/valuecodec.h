@@ -7,6 +7,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
 
+struct RowsetColumn;
+
 namespace valuecodec {
 
 // A stored cell as the Variant of its field type: Smallint, Integer, Int64, Double, Currency
@@ -17,6 +19,15 @@ Variant Decode(TFieldType type, QByteArrayView cell);
 // A value in the stored form of the type. Raises EConvertError / EVariantError when the
 // value does not convert to the type.
 QByteArray Encode(TFieldType type, const Variant& value);
+
+// The same for a cell of a result column: times of day with a zone are moved into the
+// column's zone, and written with it.
+Variant Decode(const RowsetColumn& column, QByteArrayView cell);
+QByteArray Encode(const RowsetColumn& column, const Variant& value);
+
+// Whether a stored text says more than its decoded value, so that a parameter should send
+// the text: numerics with more digits than a double, times of day with their zone.
+bool StoredTextIsExact(TFieldType type, QByteArrayView cell);
 
 // A parameter's text for the server, which infers its type: the value's own kind decides,
 // unless the given type asks for a date, a time or a Boolean.

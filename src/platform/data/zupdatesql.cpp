@@ -69,7 +69,7 @@ void TZUpdateSQL::TakeAnsweredValues(const Rowset& answer) {
     for (int c = 0; c < rows->ColumnCount(); ++c) {
       if (rows->Columns()[size_t(c)].name.compare(name, Qt::CaseInsensitive) != 0) continue;
       const QByteArray cell = answer.Cell(0, i).toByteArray();
-      dataSet_->SetColumnNewValue(c, valuecodec::Decode(rows->Columns()[size_t(c)].type, cell),
+      dataSet_->SetColumnNewValue(c, valuecodec::Decode(rows->Columns()[size_t(c)], cell),
                                   &cell);
       break;
     }
@@ -94,9 +94,10 @@ void TZUpdateSQL::FillParams(const QString& sql, bool oldOnly, TParams& params) 
     if (!f) continue;
     const bool useOld = old || oldOnly;
     p->AssignFieldValue(f, useOld ? f->OldValue() : f->Value());
-    // A numeric goes as its stored text: a double would drop digits.
+    // A numeric goes as its stored text (a double would drop digits), a time with its zone.
     QByteArray exact;
-    if (f->DataType() == ftFMTBcd && dataSet_->FieldCellText(f, useOld, exact))
+    if (dataSet_->FieldCellText(f, useOld, exact) &&
+        valuecodec::StoredTextIsExact(f->DataType(), exact))
       p->SetValue(Variant(QString::fromLatin1(exact)));
   }
 }
@@ -240,7 +241,7 @@ void TZAbstractDataset::WriteRecord(TUpdateKind kind) {
         continue;
       }
       const QByteArray cell = r.rows->Cell(0, int(i)).toByteArray();
-      SetColumnNewValue(c, valuecodec::Decode(rows->Columns()[size_t(c)].type, cell), &cell);
+      SetColumnNewValue(c, valuecodec::Decode(rows->Columns()[size_t(c)], cell), &cell);
     }
   }
 }
