@@ -14,6 +14,8 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <algorithm>
+
 namespace orvdb {
 
 namespace {
@@ -39,6 +41,15 @@ QString ReadConnectionParam(const QString& key, const QString& def) {
 IrTrnCtrl* TrnCtrlSlot() {
   TRootEnv* env = orvenv::GetRootEnv();
   return env != nullptr ? env->TrnCtrl : nullptr;
+}
+
+TTrnAutoSave OwnTransaction(ITransactionControl* control) {
+  if (control == nullptr) return {};
+  if (auto* conn = dynamic_cast<TConnDesc*>(control))
+    conn->StartOwnTransaction();
+  else
+    control->StartTransaction();
+  return TTrnAutoSave(control);
 }
 
 IConnectionTransaction* TransactionOf(TObjectControl* control) {
@@ -338,40 +349,77 @@ std::vector<IConnectionTransaction*> TConnDesc::Transactions() {
   return result;
 }
 
-void TConnDesc::StartTransaction() {
+void TConnDesc::StartTransaction() { Start(false); }
+
+void TConnDesc::StartOwnTransaction() { Start(true); }
+
+void TConnDesc::Start(bool own) {
   IrTrnCtrl* ctrl = orvdb::TrnCtrlSlot();
-  std::vector<TOpened> opened;
+  TStart start;
+  start.own = own;
   for (int i = 0; i < ControlCount(); ++i) {
     auto* t = orvdb::TransactionOf(Control(i));
     if (t == nullptr) continue;
-    if (force_ || !t->InTransaction()) {
+    if (own || force_ || !t->InTransaction()) {
       t->StartTransaction();
-      opened.push_back(TOpened{Control(i), t->TransactionLevel()});
+      start.opened.push_back(TOpened{Control(i), t->TransactionLevel()});
     }
     if (ctrl != nullptr) ctrl->SetActive(t->InTransaction());
   }
-  opened_.push_back(std::move(opened));
+  opened_.push_back(std::move(start));
+}
+
+bool TConnDesc::InOwnLevel() const {
+  return std::any_of(opened_.begin(), opened_.end(), [](const TStart& s) { return s.own; });
+}
+
+void TConnDesc::ReleaseSavepoints(const TStart& start) {
+  for (const TOpened& o : start.opened) {
+    for (int i = 0; i < ControlCount(); ++i) {
+      if (Control(i) != o.control) continue;
+      IConnectionTransaction* t = orvdb::TransactionOf(Control(i));
+      while (t != nullptr && t->TransactionLevel() >= std::max(o.level, 2)) t->Commit();
+    }
+  }
 }
 
 void TConnDesc::Commit() {
   IrTrnCtrl* ctrl = orvdb::TrnCtrlSlot();
-  if (!force_ && ctrl != nullptr && ctrl->IsOn()) {
+  const bool manual = !force_ && ctrl != nullptr && ctrl->IsOn();
+  if (InOwnLevel()) {
+    const TStart start = std::move(opened_.back());
+    opened_.pop_back();
+    // A start inside a level of its own hands its work to that level.
+    if (InOwnLevel()) return;
+    // The level of its own ends (its start is settled even when the commit fails, as the
+    // server then ends the transaction). In manual mode its work waits for the user's save.
+    if (manual)
+      ReleaseSavepoints(start);
+    else
+      CommitEveryLevel(ctrl);
+    return;
+  }
+  if (manual) {
     // Manual mode: the level stays open for the user's save, no longer this start's to undo.
     if (!opened_.empty()) opened_.pop_back();
     return;
   }
+  CommitEveryLevel(ctrl);
+  // Only a commit that went through settles the start; a failed one is undone by Rollback.
+  if (!opened_.empty()) opened_.pop_back();
+}
+
+void TConnDesc::CommitEveryLevel(IrTrnCtrl* ctrl) {
   if (ctrl != nullptr) ctrl->Commit();
   for (IConnectionTransaction* t : Transactions()) {
     while (t->InTransaction()) t->Commit();
     if (ctrl != nullptr) ctrl->SetActive(t->InTransaction());
   }
-  // Only a commit that went through settles the start; a failed one is undone by Rollback.
-  if (!opened_.empty()) opened_.pop_back();
 }
 
 void TConnDesc::Rollback() {
   if (opened_.empty()) return;
-  std::vector<TOpened> opened = std::move(opened_.back());
+  std::vector<TOpened> opened = std::move(opened_.back().opened);
   opened_.pop_back();
   IrTrnCtrl* ctrl = orvdb::TrnCtrlSlot();
   for (const TOpened& o : opened) {

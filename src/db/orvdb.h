@@ -78,6 +78,10 @@ class TConnDesc : public TConnectionDesc, public ITransactionControl {
   std::vector<IConnectionTransaction*> Transactions();
 
   void StartTransaction() override;
+  // A level of its own, opened also inside a transaction: the commits of the starts made
+  // within it only hand their work to it, its own Commit ends it (left open for the user's
+  // save in manual-commit mode) and its Rollback undoes its work alone.
+  void StartOwnTransaction();
   // Does nothing in manual-commit mode unless forced; else commits every level.
   void Commit() override;
   void Rollback() override;
@@ -92,12 +96,22 @@ class TConnDesc : public TConnectionDesc, public ITransactionControl {
     TObject* control;
     int level;  // the level this start opened
   };
+  struct TStart {
+    std::vector<TOpened> opened;
+    bool own = false;
+  };
+  void Start(bool own);
+  // True while a start of a level of its own is waiting for its end.
+  bool InOwnLevel() const;
+  // Ends the savepoints the start opened; a transaction it began stays open.
+  void ReleaseSavepoints(const TStart& start);
+  void CommitEveryLevel(IrTrnCtrl* ctrl);
   QString driverName_;
   QString internalDatabaseName_;
   QString paramPrefix_;
   TSelectProcKind selectProcKind_ = spkUnknown;
   bool force_ = false;
-  std::vector<std::vector<TOpened>> opened_;
+  std::vector<TStart> opened_;
 };
 
 class TConnDescList : public TObjectDescList {
@@ -312,6 +326,11 @@ IConnectionTransaction* TransactionOf(TObjectControl* control);
 
 // The root environment's transaction control, nullptr when none is published.
 IrTrnCtrl* TrnCtrlSlot();
+
+// A level of its own on a connection description (a plain start on any other control) whose
+// guard commits it when the scope ends normally and undoes it alone on an exception: the
+// saves inside it never commit part of it, whatever the commit mode.
+TTrnAutoSave OwnTransaction(ITransactionControl* control);
 
 // The connection cache: one entry per distinct text (letter case ignored), with the open
 // connection built for it or none while opening failed.

@@ -5,6 +5,7 @@
 #include "core/orvcls.h"
 #include "core/orvmsg.h"
 #include "db/orvdatasource.h"
+#include "db/orvdb.h"
 #include "db/orvdblists.h"
 #include "db/orvdbutils.h"
 #include "db/orvlinkdesc.h"
@@ -416,10 +417,9 @@ bool TWizCardForm::Transition() {
   const qint64 self = ObjectHandle();
   ITransactionControl* transactions = TransactionsOf(states_.DataSet());
   try {
-    // The move runs in a transaction level of its own: a refusal (a check at COMMIT among
-    // them) rolls back what the level holds and leaves no level open.
-    if (transactions != nullptr) transactions->StartTransaction();
-    TTrnAutoSave together(transactions);
+    // The move runs in a level of its own that the saves inside it cannot commit: any
+    // refusal (a check at COMMIT among them) undoes the whole move and nothing else.
+    TTrnAutoSave together = orvdb::OwnTransaction(transactions);
     if (handOver)
       orvdbutils::RefreshDataSet(document_.DataSet());
     else

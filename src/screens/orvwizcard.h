@@ -8,8 +8,8 @@
 //
 // Giving a resolution whose type moves the document asks whether to move it now. The move
 // appends the new state row, queues the notice letters of the state and clears the document's
-// next state, all in one transaction: a move the server refuses at COMMIT leaves the document
-// where it was and says why.
+// next state, all in one level of its own whatever the commit mode: a move the server refuses
+// at any step or at COMMIT leaves the document where it was and says why.
 #include "orvwiz.h"
 
 class TDataSet;

@@ -1,7 +1,8 @@
 // The document card wizard over the demo's memos, as buh works on them: the card page shown
 // as a wizard page, resolutions given, the memo moved through its states (another session
 // sees each move), the notice letters queued byte for byte, a move the server refuses at
-// COMMIT, the read confirmation and a damaged letter template.
+// COMMIT or after its state row is written (saves committed at once or kept for the user's
+// save), the read confirmation and a damaged letter template.
 #include "controls/dbtreeview.h"
 #include "controls/orvdbgrid.h"
 #include "core/orvcls.h"
@@ -19,6 +20,7 @@
 #include "screens/orvbrowfr.h"
 #include "screens/orvcarddm.h"
 #include "screens/orvobjdm.h"
+#include "screens/orvopf.h"
 #include "screens/orvwizcard.h"
 #include "script/orvlib99.h"
 #include "support/demo_db.h"
@@ -216,6 +218,127 @@ TEST_F(CardWizard, DecliningResetsTheResolutionAndARefusedMoveLeavesTheMemo) {
   EXPECT_EQ(Observe(S("SELECT count(*) FROM docstates WHERE docid = 9002")), "2");
   EXPECT_EQ(Letters(), letters);
 }
+
+// A move that fails after its state row is written: by the second of its letters or by the
+// clearing of the next state, with saves committed at once (autosave) or kept for the user's
+// save. Nothing of the move stays, the user reads the server's words, and the same card then
+// moves the memo.
+struct TMoveFault {
+  const char* name;
+  bool autosave;
+  const char* trigger;  // where the fault sits
+  int memo;
+};
+
+void PrintTo(const TMoveFault& c, std::ostream* os) { *os << c.name; }
+
+class CardMoveFault : public CardWizard, public ::testing::WithParamInterface<TMoveFault> {
+ protected:
+  void SetUp() override {
+    CardWizard::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    op = orvopf::OpForm();
+    ASSERT_NE(op, nullptr);
+    SetAutosave(GetParam().autosave);
+    // A memo of its own in the draft, with the draft's state row and buh's resolution.
+    memo = GetParam().memo;
+    Observe(QStringLiteral(
+                "INSERT INTO documents (id, typeid, num, docdate, orgid, stateid, note) VALUES "
+                "(%1, 5, 'СЗ-%1', '2023-07-01', 100, 11, 'Текст');"
+                "INSERT INTO docstates (id, docid, stateid, changed, uid) VALUES (%2, %1, 11, now(), 2);"
+                "INSERT INTO resolutions (id, docid, stateid, typeid, sender, text, created, docstateid, "
+                "evtid) VALUES (%3, %1, 11, 1, 2, 'Подготовить', now(), %2, 100)")
+                .arg(memo)
+                .arg(memo + 80000)
+                .arg(memo + 81000));
+    memos->Refresh();
+    // The fault fires only while armed; arming touches no table the client locks.
+    Observe(S("CREATE TABLE card_move_fault_switch (armed bool NOT NULL, letters bigint NOT NULL);"
+              "INSERT INTO card_move_fault_switch VALUES (false, 0);"
+              "CREATE FUNCTION card_move_fault() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+              "SET search_path = public AS $$ BEGIN "
+              "  IF (SELECT armed FROM card_move_fault_switch) AND (TG_TABLE_NAME <> 'outbox' OR "
+              "      (SELECT count(*) FROM outbox) > (SELECT letters FROM card_move_fault_switch)) THEN "
+              "    RAISE EXCEPTION 'Сбой после записи состояния (%)', TG_TABLE_NAME; "
+              "  END IF; RETURN NEW; END $$;") +
+            S(GetParam().trigger));
+  }
+  void TearDown() override {
+    if (op != nullptr) SetAutosave(true);
+    // Cleanup must not wait for a transaction the client still holds.
+    Observe(QStringLiteral("SET lock_timeout = '5s'; DROP TABLE IF EXISTS card_move_fault_switch;"
+                           "DROP FUNCTION IF EXISTS card_move_fault() CASCADE;"
+                           "DELETE FROM documents WHERE id = %1")
+                .arg(memo));
+    CardWizard::TearDown();
+  }
+  void SetAutosave(bool on) {
+    op->AutosaveCB->SetChecked(on);
+    op->OkBtnClick(nullptr);
+  }
+  static void Arm(bool on) {
+    Observe(on ? S("UPDATE card_move_fault_switch SET armed = true, "
+                   "letters = (SELECT count(*) FROM outbox)")
+               : S("UPDATE card_move_fault_switch SET armed = false"));
+  }
+  // What the server holds of the memo: its state, state rows and next state.
+  QString Held() const {
+    return Observe(QStringLiteral("SELECT d.stateid || '/' || (SELECT count(*) FROM docstates h "
+                                  "WHERE h.docid = d.id) || '/' || coalesce(d.nextstate::text, '-') "
+                                  "FROM documents d WHERE d.id = %1")
+                       .arg(memo));
+  }
+  // The user's save when saves wait for it.
+  void SaveIfManual() {
+    if (!GetParam().autosave) client.Click(S("MainDM.CommitAction"));
+  }
+
+  TOpForm* op = nullptr;
+  int memo = 0;
+};
+
+TEST_P(CardMoveFault, NothingOfTheMoveStaysAndTheCardMovesTheMemoAfterwards) {
+  const QString letters = Letters();
+  const int result = ShowCard(memo, [&](TWizCardForm* page) {
+    AddDefaultRecipients(page);
+    const int level = Level(card->StatesTable());
+    Arm(true);
+    Resolve(101);
+    Arm(false);
+    EXPECT_EQ(page->ModalResult(), mrNone) << "the page stays open";
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.last().contains(S("Сбой после записи состояния"))) << asked.last().toStdString();
+    EXPECT_EQ(Level(card->StatesTable()), level) << "the move leaves no level of its own";
+    EXPECT_EQ(card->StatesTable()->RecordCount(), 1) << "the failed state row is gone";
+    EXPECT_EQ(card->StatesTable()->State(), dsBrowse);
+    SaveIfManual();
+    EXPECT_EQ(Held(), "11/1/12") << "the resolution is kept, the move is not";
+    EXPECT_EQ(Letters(), letters);
+    // The same card moves the memo once the server takes it.
+    asked.clear();
+    Resolve(101);
+    EXPECT_EQ(asked, QStringList{S("Сохранить изменения и перейти в следующее состояние?\r(На рассмотрении)")});
+  });
+  EXPECT_EQ(result, mrOk);
+  SaveIfManual();
+  EXPECT_EQ(Held(), "12/2/-");
+  EXPECT_EQ(Letters().toInt(), letters.toInt() + 2);
+  EXPECT_EQ(Level(card->StatesTable()), 0);
+}
+
+const char kLetterFault[] =
+    "CREATE TRIGGER card_move_fault BEFORE INSERT ON outbox FOR EACH ROW "
+    "EXECUTE FUNCTION card_move_fault()";
+const char kNextStateFault[] =
+    "CREATE TRIGGER card_move_fault BEFORE UPDATE OF nextstate ON documents FOR EACH ROW "
+    "WHEN (OLD.nextstate IS NOT NULL AND NEW.nextstate IS NULL) EXECUTE FUNCTION card_move_fault()";
+
+INSTANTIATE_TEST_SUITE_P(Saves, CardMoveFault,
+                         ::testing::Values(TMoveFault{"AutosaveLetter", true, kLetterFault, 9020},
+                                           TMoveFault{"AutosaveNextState", true, kNextStateFault, 9021},
+                                           TMoveFault{"ManualLetter", false, kLetterFault, 9022},
+                                           TMoveFault{"ManualNextState", false, kNextStateFault, 9023}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CardWizard, ReadConfirmationIsAskedOnlyWhenTheInstallationWantsIt) {
   Observe(S("UPDATE documents SET viewed = false WHERE id = 9003"));

@@ -383,6 +383,58 @@ TEST_F(DemoDb, TheThirdOperationUndoesOnlyTheLevelItsStartOpened) {
   EXPECT_EQ(Count("t_probe"), 2);
 }
 
+TEST_F(DemoDb, ALevelOfItsOwnHoldsTheSavesInsideItUntilItEnds) {
+  TZQuery* q = ListDataSet("SELECT 1");
+  TZConnection* c = q->Connection();
+  TOrvAliasList* list = orvdb::GetAliasList();
+  TConnDesc* cd = list->GetAlias("ORV")->Conn();
+  // A save as a list makes it: a start, the write, a commit.
+  auto save = [&](int id) {
+    cd->StartTransaction();
+    c->ExecuteDirect(QString("INSERT INTO t_probe VALUES (%1, 's')").arg(id));
+    cd->Commit();
+  };
+  auto saved = [&] { return Scalar(*admin, "SELECT string_agg(id::text, ',' ORDER BY id) FROM t_probe"); };
+  for (bool manual : {false, true}) {
+    SCOPED_TRACE(manual);
+    admin->Execute("TRUNCATE t_probe", {});
+    trn.manual = manual;
+    save(1);  // pending in manual mode
+    EXPECT_THROW(
+        {
+          auto own = orvdb::OwnTransaction(cd);
+          save(2);
+          save(3);
+          EXPECT_EQ(saved(), manual ? "" : "1") << "the saves inside commit nothing";
+          throw std::runtime_error("the next step fails");
+        },
+        std::runtime_error);
+    EXPECT_EQ(c->TransactionLevel(), manual ? 1 : 0) << "the work saved before is kept";
+    {
+      auto own = orvdb::OwnTransaction(cd);
+      save(4);
+    }
+    EXPECT_EQ(c->TransactionLevel(), manual ? 1 : 0);
+    EXPECT_EQ(saved(), manual ? "" : "1,4");
+    // Outside a level of its own a save commits at once again.
+    save(5);
+    EXPECT_EQ(saved(), manual ? "" : "1,4,5");
+    orvdb::CommitAll(list);
+    EXPECT_EQ(saved(), "1,4,5");
+  }
+  // One the server refuses at COMMIT holds nothing back afterwards.
+  trn.manual = false;
+  EXPECT_THROW(
+      {
+        auto own = orvdb::OwnTransaction(cd);
+        c->ExecuteDirect("INSERT INTO t_deferred VALUES (1), (1)");
+      },
+      EDbError);
+  EXPECT_EQ(c->TransactionLevel(), 0);
+  save(6);
+  EXPECT_EQ(saved(), "1,4,5,6");
+}
+
 // A list dataset that knows its keys.
 class TKeyedQuery : public TZQuery, public IListKeys {
  public:
