@@ -14,6 +14,7 @@ quint64 gGeneration = 1;
 int gQuiet = 0;
 const TComponent* gPrivateOwner = nullptr;
 quint64 gTreeLookups = 0;
+int gTreeWatches = 0;
 const TRootCls* gLiveRegistry = nullptr;  // the one registry alive, for lookups
 
 }  // namespace
@@ -39,6 +40,9 @@ TQuietSymbols::TQuietSymbols() { ++gQuiet; }
 TQuietSymbols::~TQuietSymbols() { --gQuiet; }
 
 quint64 TreeLookups() { return gTreeLookups; }
+
+TTreeLookupWatch::TTreeLookupWatch() { ++gTreeWatches; }
+TTreeLookupWatch::~TTreeLookupWatch() { --gTreeWatches; }
 
 }  // namespace orvcodeh
 
@@ -139,19 +143,27 @@ int TComp::CompItemCount() const {
   return int(items_.size());
 }
 
-TCompItem* TComp::FindOwnItem(const QString& name) const {
+TCompItem* TComp::FindOwnItem(const QString& name) const { return FindOwnItem(TSymbolKey(name)); }
+
+TCompItem* TComp::FindOwnItem(const TSymbolKey& key) const {
   orvcodeh::RegistrationReady();
-  const auto it = items_.find(name);
+  const auto it = items_.find(key);
   return it != items_.end() ? it->second : nullptr;
 }
 
 TCompItem* TComp::FindItem(const QString& name) const {
   if (TCompItem* own = FindOwnItem(name)) return own;
   if (Master() != nullptr) return Master()->FindItem(name);
+  return FindInOwners(name);
+}
+
+TCompItem* TComp::FindInOwners(const QString& name) const {
   // The first owner that owns a component of that name answers through its site class. When
   // no owner can have a site class the answer is nothing, whatever the names: they are not
-  // searched then (an owner's components may be every name the registry has).
+  // searched then (an owner's components may be every name the registry has). The walk then
+  // only counts, and only a compile whose code may be kept asks for the count.
   const TRootCls* root = gLiveRegistry;
+  if (root != nullptr && !root->HasSiteClasses() && gTreeWatches == 0) return nullptr;
   bool sites = root == nullptr;
   const bool siteClasses = root != nullptr && root->HasSiteClasses();
   const TClass compCls = TComp::StaticClass();
@@ -231,11 +243,20 @@ int TCls::ItemCount() const {
 }
 
 TCompItem* TCls::FindItem(const QString& name) const {
-  if (TCompItem* found = TComp::FindItem(name)) return found;
-  TCls* parent = ClsParent();
-  if (parent != nullptr && static_cast<TComp*>(parent) != Master() && parent != this)
-    return parent->FindItem(name);
-  return nullptr;
+  // The scope lookup of each class up the parents, with the name hashed once.
+  const TSymbolKey key(name);
+  for (const TCls* cls = this;;) {
+    if (TCompItem* own = cls->FindOwnItem(key)) return own;
+    TComp* master = cls->Master();
+    if (master != nullptr) {
+      if (TCompItem* found = master->FindItem(name)) return found;
+    } else if (TCompItem* found = cls->FindInOwners(name)) {
+      return found;
+    }
+    TCls* parent = cls->ClsParent();
+    if (parent == nullptr || static_cast<TComp*>(parent) == master || parent == cls) return nullptr;
+    cls = parent;
+  }
 }
 
 void TCls::ChangeName(const QString& name) {

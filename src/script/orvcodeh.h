@@ -19,10 +19,24 @@ class TComp;
 class TEntryCls;
 class TFormulaCache;
 
+// A name with its hash taken once, for a lookup that asks several member lists in turn.
+struct TSymbolKey {
+  explicit TSymbolKey(const QString& name) : Name(name), Hash(NameHash()(name)) {}
+  const QString& Name;
+  std::size_t Hash;
+};
+struct SymbolNameHash : NameHash {
+  using is_transparent = void;
+  using NameHash::operator();
+  std::size_t operator()(const TSymbolKey& key) const { return key.Hash; }
+};
 // Names compare as NameEqual has them; most lookups spell a name as it was declared, so the
 // plain comparison goes first.
 struct SymbolNameEqual {
+  using is_transparent = void;
   bool operator()(const QString& a, const QString& b) const { return a == b || NameEqual()(a, b); }
+  bool operator()(const TSymbolKey& a, const QString& b) const { return (*this)(a.Name, b); }
+  bool operator()(const QString& a, const TSymbolKey& b) const { return (*this)(a, b.Name); }
 };
 class TFunctionCls;
 class TRootCls;
@@ -112,9 +126,15 @@ class TComp : public TCompItem, public virtual IComp {
   // The listed members, in no particular order.
   std::vector<TCompItem*> ItemList() const;
 
+ protected:
+  TCompItem* FindOwnItem(const TSymbolKey& key) const;
+  // The last step of a lookup: the site class of the first owner that owns a component of
+  // that name, or nullptr.
+  TCompItem* FindInOwners(const QString& name) const;
+
  private:
   // Name -> member, letter case ignored; looked up without building a key.
-  std::unordered_map<QString, TCompItem*, NameHash, SymbolNameEqual> items_;
+  std::unordered_map<QString, TCompItem*, SymbolNameHash, SymbolNameEqual> items_;
 };
 
 class TCls : public TComp, public virtual ICls {
@@ -571,7 +591,7 @@ class TRootCls : public TCls, public IClsRoot {
   Entry* NewFormula(TComponent* owner, TComp* scope, const QString& text);
   void BindPackage(TEntryCls* eventType);
 
-  std::unordered_map<QString, TCls*, NameHash, SymbolNameEqual>
+  std::unordered_map<QString, TCls*, SymbolNameHash, SymbolNameEqual>
       table_;  // name -> class, case ignored
   // For each object handle that ends a name of the table ("..._<handle>"), how many do.
   std::unordered_map<qint64, int> siteHandles_;

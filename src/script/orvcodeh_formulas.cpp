@@ -109,6 +109,7 @@ TFormulaItem* TFormulaCache::Compile(const Key& key, bool* cacheable) {
   // At most a batch of retired entries waits: one goes now, more when many went at once.
   if (!retired_.empty()) FreeRetired(std::min(retired_.size() - 1, size_t(kCapacity / 4)));
   const quint64 generation = orvcodeh::SymbolGeneration();
+  const orvcodeh::TTreeLookupWatch watch;
   const quint64 lookups = orvcodeh::TreeLookups();
   auto unchanged = [&] {
     return orvcodeh::SymbolGeneration() == generation && orvcodeh::TreeLookups() == lookups;

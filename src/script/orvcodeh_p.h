@@ -57,7 +57,14 @@ inline void RegistrationReady() {
 }
 
 // How many lookups have gone on to the names of owned components, which can change without
-// the symbols hearing of it: code compiled with such a lookup is not kept.
+// the symbols hearing of it: code compiled with such a lookup is not kept. Counted only while
+// a watch lives (the walk costs every lookup otherwise).
 quint64 TreeLookups();
+struct TTreeLookupWatch {
+  TTreeLookupWatch();
+  ~TTreeLookupWatch();
+  TTreeLookupWatch(const TTreeLookupWatch&) = delete;
+  TTreeLookupWatch& operator=(const TTreeLookupWatch&) = delete;
+};
 
 }  // namespace orvcodeh

@@ -4,6 +4,7 @@
 
 #include "core/orvenv.h"
 #include "core/orvsys.h"
+#include "platform/rtl/handlerange.h"
 #include "platform/rtl/stringfuncs.h"
 #include "script/orvcoder.h"
 #include "script/orvcodeh_formulas.h"
@@ -100,13 +101,14 @@ TCls* TRootCls::TableFind(const QString& name) const {
 
 namespace {
 
-// The handle at the end of a site name ("<class>_<handle>"), or 0.
+// The handle at the end of a site name ("<class>_<handle>"), or 0. The signature classes'
+// names end in small numbers ("TProcedureCls_01"): those are no handles.
 qint64 TrailingHandle(const QString& name) {
   const qsizetype underscore = name.lastIndexOf(QLatin1Char('_'));
   if (underscore < 0 || underscore + 1 >= name.size()) return 0;
   bool ok = false;
   const qint64 handle = QStringView(name).mid(underscore + 1).toLongLong(&ok);
-  return ok ? handle : 0;
+  return ok && InHandleRange(handle) ? handle : 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tobject.h"
 
 #include "exceptions.h"
+#include "handlerange.h"
 
 #include <QtCore/QHash>
 
@@ -89,8 +90,10 @@ qint64 TObject::ObjectHandle() const {
   return handle_;
 }
 
+bool InHandleRange(qint64 value) { return value >= kFirstHandle; }
+
 TObject* TObject::FromHandle(qint64 handle) {
-  if (handle < kFirstHandle) return nullptr;
+  if (!InHandleRange(handle)) return nullptr;
   LiveTable& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);
   return t.objects.value(handle, nullptr);
