@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -247,11 +249,11 @@ bool SameText(const QString& a, const QString& b) {
 
 bool SameStr(const QString& a, const QString& b) { return a == b; }
 
-int AnsiCompareText(const QString& a, const QString& b) {
-  const QChar* pa = a.constData();
-  const QChar* pb = b.constData();
-  const qsizetype na = a.size(), nb = b.size();
-  qsizetype i = 0, j = 0;
+namespace {
+
+// AnsiCompareText from the positions i and j on.
+int CompareFoldedFrom(const QChar* pa, qsizetype na, qsizetype i, const QChar* pb, qsizetype nb,
+                      qsizetype j) {
   while (i < na && j < nb) {
     const char32_t ca = NextCodePoint(pa, na, i);
     const char32_t cb = NextCodePoint(pb, nb, j);
@@ -260,6 +262,12 @@ int AnsiCompareText(const QString& a, const QString& b) {
     if (wa != wb) return wa < wb ? -1 : 1;
   }
   return i < na ? 1 : j < nb ? -1 : 0;
+}
+
+}  // namespace
+
+int AnsiCompareText(const QString& a, const QString& b) {
+  return CompareFoldedFrom(a.constData(), a.size(), 0, b.constData(), b.size(), 0);
 }
 
 int AnsiCompareStr(const QString& a, const QString& b) {
@@ -283,7 +291,22 @@ int AnsiCompareStr(const QString& a, const QString& b) {
 bool AnsiSameStr(const QString& a, const QString& b) { return a == b; }
 
 bool AnsiSameText(const QString& a, const QString& b) {
-  return a.size() == b.size() && AnsiCompareText(a, b) == 0;
+  const qsizetype n = a.size();
+  if (n != b.size()) return false;
+  const QChar* pa = a.constData();
+  const QChar* pb = b.constData();
+  // Names are mostly ASCII: those letters fold here; the first other difference goes to the
+  // full comparison, from the start of its surrogate pair (the high halves were equal).
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t ca = pa[i].unicode(), cb = pb[i].unicode();
+    if (ca == cb) continue;
+    if ((ca | cb) >= 0x80) {
+      const qsizetype at = i > 0 && QChar::isHighSurrogate(pa[i - 1].unicode()) ? i - 1 : i;
+      return CompareFoldedFrom(pa, n, at, pb, n, at) == 0;
+    }
+    if ((ca ^ cb) != 0x20 || char16_t((ca | 0x20) - u'a') > 25) return false;
+  }
+  return true;
 }
 
 qsizetype AnsiPosText(const QString& sub, const QString& s, qint64 offset) {
@@ -396,10 +419,24 @@ QString NameKey(const QString& name) { return AnsiUpperCase(name); }
 
 std::size_t NameHash::operator()(const QString& name) const {
   // FNV-1a over the folded code points.
+  constexpr std::uint64_t kPrime = 1099511628211ull;
   std::uint64_t h = 14695981039346656037ull;
   const QChar* p = name.constData();
   const qsizetype n = name.size();
-  for (qsizetype i = 0; i < n;) {
+  qsizetype i = 0;
+  // Four ASCII units at a time: their letters fold at once (a lane of 0x80 marks a..z), then
+  // they go in one by one as below.
+  static_assert(std::endian::native == std::endian::little);
+  for (; i + 4 <= n; i += 4) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, sizeof w);
+    if ((w & 0xFF80FF80FF80FF80ull) != 0) break;
+    const std::uint64_t lower =
+        (w + 0x001F001F001F001Full) & ~(w + 0x0005000500050005ull) & 0x0080008000800080ull;
+    w -= lower >> 2;
+    for (int k = 0; k < 4; ++k, w >>= 16) h = (h ^ (w & 0xFFFF)) * kPrime;
+  }
+  while (i < n) {
     // Symbol names are mostly ASCII: fold those here, the same as FoldUpper does.
     const char16_t c = p[i].unicode();
     if (c < 0x80) {
@@ -408,7 +445,7 @@ std::size_t NameHash::operator()(const QString& name) const {
     } else {
       h ^= FoldUpper(NextCodePoint(p, n, i));
     }
-    h *= 1099511628211ull;
+    h *= kPrime;
   }
   return std::size_t(h);
 }

@@ -141,9 +141,21 @@ TEST(Strings, CaseInsensitiveEqualityFoldsCyrillic) {
     const char* b;
     bool ascii, ansi;
   } cases[] = {
-      {"Name", "nAME", true, true},  {"дерево_элемент", "ДЕРЕВО_ЭЛЕМЕНТ", false, true},
-      {"Ёж", "ёЖ", false, true},     {"Ёж", "Еж", false, false},
-      {"abc", "abcd", false, false}, {"", "", true, true},
+      {"Name", "nAME", true, true},
+      {"дерево_элемент", "ДЕРЕВО_ЭЛЕМЕНТ", false, true},
+      {"Ёж", "ёЖ", false, true},
+      {"Ёж", "Еж", false, false},
+      {"abc", "abcd", false, false},
+      {"", "", true, true},
+      // Long ASCII names fold four letters at a time; signs 32 apart are no letters.
+      {"TFunctionCls_01_Variant", "tfunctioncls_01_VARIANT", true, true},
+      {"Field@Name", "Field`Name", false, false},
+      {"Field[1]", "Field{1}", false, false},
+      // A letter beyond ASCII that folds into it, in and out of a block of four.
+      {"Kalıp_ad", "KALIP_AD", false, true},
+      {"abcı", "ABCI", false, true},
+      {"x\U00010428y", "X\U00010400Y", false, true},
+      {"x\U00010428y", "X\U00010401Y", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SameText(S(c.a), S(c.b)), c.ascii) << c.a << " " << c.b;
