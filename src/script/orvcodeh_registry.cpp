@@ -171,9 +171,17 @@ Item* TRootCls::NewMember(const QString& name, QString* resultCls, TCls** owner)
 
 TCls* TRootCls::SignatureCls(const QString& ownerName, const TParamKinds& kinds, bool function,
                              const QString& resultCls) {
-  QString name = ownerName + QLatin1Char('_');
-  for (quint8 k : kinds) name += QString::number(k);
-  if (function) name += QLatin1Char('_') + resultCls;
+  // Made for every native routine, mostly to find the shared one: built in one allocation.
+  QString name;
+  name.reserve(ownerName.size() + qsizetype(kinds.size()) + resultCls.size() + 2);
+  name.append(ownerName).append(QLatin1Char('_'));
+  for (quint8 k : kinds) {
+    if (k < 10)
+      name.append(QChar(char16_t(u'0' + k)));
+    else
+      name.append(QString::number(k));
+  }
+  if (function) name.append(QLatin1Char('_')).append(resultCls);
   if (TCls* shared = TableFind(name)) return shared;
 
   TCls* owner = TableFind(ownerName);

@@ -11,7 +11,20 @@ QHash<QString, TClass>& Classes() {
   return *classes;
 }
 
-QString Key(const QString& name) { return name.toCaseFolded(); }
+// Class names are ASCII: their folding is the lower case, made without the Unicode tables.
+QString Key(const QString& name) {
+  bool upper = false;
+  for (QChar c : name) {
+    const char16_t u = c.unicode();
+    if (u >= 0x80) return name.toCaseFolded();
+    upper = upper || (u >= u'A' && u <= u'Z');
+  }
+  if (!upper) return name;
+  QString key = name;
+  for (QChar& c : key)
+    if (c.unicode() >= u'A' && c.unicode() <= u'Z') c = QChar(char16_t(c.unicode() + 32));
+  return key;
+}
 
 void (*gHook)() = nullptr;
 

@@ -3,6 +3,8 @@
 #include "filer.h"
 #include "rtlclasses.h"
 
+#include <QtCore/QVarLengthArray>
+
 #include <algorithm>
 
 namespace {
@@ -118,7 +120,9 @@ void TComponent::SetComponentIndex(int index) {
 TComponent* TComponent::FindComponent(const QString& name) const {
   if (name.isEmpty()) return nullptr;
   for (TComponent* c : components_) {
-    if (c->name_.compare(name, Qt::CaseInsensitive) == 0) return c;
+    // Folding keeps the length: most names are told apart without comparing them.
+    if (c->name_.size() == name.size() && c->name_.compare(name, Qt::CaseInsensitive) == 0)
+      return c;
   }
   // Cyrillic and other letters fold beyond the simple comparison above; an ASCII name has
   // nothing more to find (and folding every name costs an allocation each).
@@ -196,7 +200,8 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
   if (components_.empty()) return;
   // A copy: a handler may free or move components while the notification runs. Only
   // after the list changed is each one looked up again (the look-up makes a pass O(n^2)).
-  const std::vector<TComponent*> owned = components_;
+  // Kept on the stack for most lists: a removal notifies every component under the owner.
+  const QVarLengthArray<TComponent*, 64> owned(components_.begin(), components_.end());
   const quint64 stamp = listChanges_;
   for (TComponent* c : owned) {
     if (listChanges_ == stamp ||

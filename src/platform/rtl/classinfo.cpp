@@ -66,7 +66,9 @@ const std::vector<const TPropInfo*>& TClassInfo::Properties() const {
     for (const auto& p : props_) {
       bool replaced = false;
       for (auto& inherited : list) {
-        if (inherited->Name.compare(p->Name, Qt::CaseInsensitive) == 0) {
+        // Folding keeps the length: most names are told apart without comparing them.
+        if (inherited->Name.size() == p->Name.size() &&
+            inherited->Name.compare(p->Name, Qt::CaseInsensitive) == 0) {
           inherited = p.get();
           replaced = true;
           break;

@@ -61,9 +61,12 @@ void RegisterOverPublished(std::span<const TRow> rows) {
   for (const TRow& row : rows) {
     // "CLASS.MEMBER[:RESULT]"
     const QString name = QString::fromLatin1(row.name);
-    TCls* cls = orvcodeh::FindCls(name.section(QLatin1Char('.'), 0, 0));
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    TCls* cls = orvcodeh::FindCls(dot >= 0 ? name.left(dot) : name);
     const bool property = row.kind == TRow::Prop || row.kind == TRow::ArrayProp;
-    const QString member = name.section(QLatin1Char('.'), 1).section(QLatin1Char(':'), 0, 0);
+    const QStringView path = dot >= 0 ? QStringView(name).mid(dot + 1) : QStringView();
+    const qsizetype colon = path.indexOf(QLatin1Char(':'));
+    const QString member = (colon >= 0 ? path.first(colon) : path).toString();
     auto* reflected =
         cls != nullptr && property ? orvcodeh::As<TSysPropItem>(cls->FindOwnItem(member)) : nullptr;
     const TPropInfo* published = reflected != nullptr ? reflected->PropInfo() : nullptr;
