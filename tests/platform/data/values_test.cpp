@@ -2,6 +2,7 @@
 #include "platform/data/fields.h"
 #include "platform/data/memdataset.h"
 #include "platform/data/params.h"
+#include "platform/data/rowset.h"
 #include "platform/data/valuecodec.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -65,6 +66,36 @@ TEST(ValueCodec, EncodeReadsBackTheSameValue) {
   EXPECT_EQ(valuecodec::ParamText(Variant(true), ftUnknown), "t");
   EXPECT_EQ(valuecodec::ParamText(Variant(2.5), ftUnknown), "2.5");
   EXPECT_THROW(valuecodec::Encode(ftInteger, Variant("abc")), Exception);
+}
+
+TEST(ValueCodec, TimesWithAZoneMoveIntoTheColumnsZone) {
+  RowsetColumn column;
+  column.type = ftTime;
+  column.zoneOffset = 3 * 3600 + 1800;  // +03:30
+  struct Case {
+    const char* text;
+    int h, m, s, ms;
+  };
+  const Case cases[] = {
+      {"12:00:00+03:30", 12, 0, 0, 0},    {"08:30:00+00", 12, 0, 0, 0},
+      {"23:15:00.125-01", 3, 45, 0, 125},  // past midnight: the time of day wraps
+      {"00:10:00+05", 22, 40, 0, 0},      {"12:00:00+04:02:33", 11, 27, 27, 0},
+      {"12:00:00", 12, 0, 0, 0},  // no zone: already the column's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_TRUE(valuecodec::Decode(column, QByteArrayView(c.text)) ==
+                Variant::FromDate(EncodeTime(c.h, c.m, c.s, c.ms)));
+  }
+  EXPECT_TRUE(valuecodec::Decode(column, "24:00:00+03:30") == Variant::FromDate(1.0));
+  for (const char* bad : {"12:00:00+3", "12:00:00+03:3", "12:00:00+03x", "12:00+"})
+    EXPECT_THROW(valuecodec::Decode(column, QByteArrayView(bad)), EConvertError) << bad;
+
+  const Variant value = Variant::FromDate(EncodeTime(9, 5, 0, 0));
+  EXPECT_EQ(valuecodec::Encode(column, value), "09:05:00+03:30");
+  EXPECT_TRUE(valuecodec::Decode(column, valuecodec::Encode(column, value)) == value);
+  column.zoneOffset = -(4 * 3600 + 2 * 60 + 33);
+  EXPECT_EQ(valuecodec::Encode(column, value), "09:05:00-04:02:33");
 }
 
 TEST(Params, ParseKeepsSurvivorsAndOrder) {

@@ -40,6 +40,13 @@ class ZonedTimes : public ::testing::Test {
     return conn;
   }
 
+  static std::unique_ptr<TZQuery> Query(TZConnection& conn, const QString& sql) {
+    auto q = std::make_unique<TZQuery>(nullptr);
+    q->SetConnection(&conn);
+    q->SetSQLText(sql);
+    return q;
+  }
+
   std::unique_ptr<PgTestDb> db;
 };
 
@@ -58,24 +65,23 @@ TEST_F(ZonedTimes, ReadAsTheSameMomentInTheSessionsZone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.property);
     auto conn = Connect(c.property);
-    TZQuery q(nullptr);
-    q.SetConnection(conn.get());
-    q.SetSQLText(
-        "select id, t, (t at time zone current_setting('TimeZone'))::time as server from tt "
-        "order by id");
-    q.Open();
-    TField* t = q.FieldByName("T");
+    auto q =
+        Query(*conn,
+              "select id, t, (t at time zone current_setting('TimeZone'))::time as server from tt "
+              "order by id");
+    q->Open();
+    TField* t = q->FieldByName("T");
     EXPECT_EQ(t->DataType(), ftTime);
     const TDateTime rowOne = t->AsDateTime();
     if (c.hour >= 0) {
       EXPECT_EQ(rowOne, EncodeTime(c.hour, c.minute, 0, 0));
     }
-    for (; !q.Eof(); q.Next()) {
-      SCOPED_TRACE(q.FieldByName("ID")->AsInteger());
-      EXPECT_EQ(t->IsNull(), q.FieldByName("SERVER")->IsNull());
-      EXPECT_EQ(t->AsDateTime(), q.FieldByName("SERVER")->AsDateTime());
+    for (; !q->Eof(); q->Next()) {
+      SCOPED_TRACE(q->FieldByName("ID")->AsInteger());
+      EXPECT_EQ(t->IsNull(), q->FieldByName("SERVER")->IsNull());
+      EXPECT_EQ(t->AsDateTime(), q->FieldByName("SERVER")->AsDateTime());
       // Rows one to four are one moment written in four zones.
-      if (q.FieldByName("ID")->AsInteger() <= 4) {
+      if (q->FieldByName("ID")->AsInteger() <= 4) {
         EXPECT_EQ(t->AsDateTime(), rowOne);
       }
     }
@@ -85,13 +91,11 @@ TEST_F(ZonedTimes, ReadAsTheSameMomentInTheSessionsZone) {
 TEST_F(ZonedTimes, TheClientsZoneServesWithoutAProperty) {
   LocalZone tokyo("Asia/Tokyo");  // +09 all year
   auto conn = Connect(QString());
-  TZQuery q(nullptr);
-  q.SetConnection(conn.get());
-  q.SetSQLText("select t from tt where id in (1, 4) order by id");
-  q.Open();
-  EXPECT_EQ(q.FieldByName("T")->AsDateTime(), EncodeTime(18, 0, 0, 0));
-  q.Next();
-  EXPECT_EQ(q.FieldByName("T")->AsDateTime(), EncodeTime(18, 0, 0, 0));
+  auto q = Query(*conn, "select t from tt where id in (1, 4) order by id");
+  q->Open();
+  EXPECT_EQ(q->FieldByName("T")->AsDateTime(), EncodeTime(18, 0, 0, 0));
+  q->Next();
+  EXPECT_EQ(q->FieldByName("T")->AsDateTime(), EncodeTime(18, 0, 0, 0));
 }
 
 TEST_F(ZonedTimes, WrittenTimesKeepTheirMoment) {
@@ -101,34 +105,30 @@ TEST_F(ZonedTimes, WrittenTimesKeepTheirMoment) {
         ("select count(*) from " + db->Schema() + ".tt where " + condition).toUtf8().constData());
   };
   // A parameter: a local time means that moment.
-  TZQuery ins(nullptr);
-  ins.SetConnection(conn.get());
-  ins.SetSQLText("insert into tt values (8, :T, 'h')");
-  ins.ParamByName("T")->SetAsTime(EncodeTime(10, 15, 0, 0));
-  ins.ExecSQL();
+  auto ins = Query(*conn, "insert into tt values (8, :T, 'h')");
+  ins->ParamByName("T")->SetAsTime(EncodeTime(10, 15, 0, 0));
+  ins->ExecSQL();
   EXPECT_EQ(serverSays("id = 8 and t::text = '10:15:00+05:30'"), "1");
 
   // An edited field: the same, through the dataset's own statements; an untouched one keeps
   // the zone it was written in.
-  TZQuery q(nullptr);
-  q.SetConnection(conn.get());
-  q.SetSQLText("select id, t, note from tt where id in (1, 8) order by id");
-  q.Open();
-  EXPECT_EQ(q.FieldByName("T")->AsDateTime(), EncodeTime(14, 30, 0, 0));
-  q.Edit();
-  q.FieldByName("NOTE")->SetAsString("a2");
-  q.Post();
+  auto q = Query(*conn, "select id, t, note from tt where id in (1, 8) order by id");
+  q->Open();
+  EXPECT_EQ(q->FieldByName("T")->AsDateTime(), EncodeTime(14, 30, 0, 0));
+  q->Edit();
+  q->FieldByName("NOTE")->SetAsString("a2");
+  q->Post();
   EXPECT_EQ(serverSays("id = 1 and t::text = '12:00:00+03' and note = 'a2'"), "1");
-  q.Next();
-  EXPECT_EQ(q.FieldByName("T")->AsDateTime(), EncodeTime(10, 15, 0, 0));
-  q.Edit();
-  q.FieldByName("T")->SetAsDateTime(EncodeTime(23, 50, 0, 0));
-  q.Post();
-  EXPECT_EQ(q.FieldByName("T")->AsDateTime(), EncodeTime(23, 50, 0, 0));
+  q->Next();
+  EXPECT_EQ(q->FieldByName("T")->AsDateTime(), EncodeTime(10, 15, 0, 0));
+  q->Edit();
+  q->FieldByName("T")->SetAsDateTime(EncodeTime(23, 50, 0, 0));
+  q->Post();
+  EXPECT_EQ(q->FieldByName("T")->AsDateTime(), EncodeTime(23, 50, 0, 0));
   EXPECT_EQ(serverSays("id = 8 and t::text = '23:50:00+05:30'"), "1");
-  q.Refresh();
-  q.Last();
-  EXPECT_EQ(q.FieldByName("T")->AsDateTime(), EncodeTime(23, 50, 0, 0));
+  q->Refresh();
+  q->Last();
+  EXPECT_EQ(q->FieldByName("T")->AsDateTime(), EncodeTime(23, 50, 0, 0));
 }
 
 TEST_F(ZonedTimes, StoredZoneFindsTheRecordToChange) {
@@ -139,29 +139,24 @@ TEST_F(ZonedTimes, StoredZoneFindsTheRecordToChange) {
   upd.ModifySQL = "update nokey set note = :NOTE where t = :OLD_T";
   for (TZUpdateSQL* update : {static_cast<TZUpdateSQL*>(nullptr), &upd}) {
     SCOPED_TRACE(update ? "update object" : "own statements");
-    TZQuery q(nullptr);
-    q.SetConnection(conn.get());
-    q.SetSQLText("select t, note from nokey");
-    q.SetUpdateObject(update);
-    q.Open();
-    EXPECT_EQ(q.FieldByName("T")->AsDateTime(), EncodeTime(9, 0, 0, 0));
-    q.Edit();
-    q.FieldByName("NOTE")->SetAsString(update ? "by update" : "own");
-    EXPECT_NO_THROW(q.Post());
+    auto q = Query(*conn, "select t, note from nokey");
+    q->SetUpdateObject(update);
+    q->Open();
+    EXPECT_EQ(q->FieldByName("T")->AsDateTime(), EncodeTime(9, 0, 0, 0));
+    q->Edit();
+    q->FieldByName("NOTE")->SetAsString(update ? "by update" : "own");
+    EXPECT_NO_THROW(q->Post());
     EXPECT_EQ(db->Scalar(("select note from " + db->Schema() + ".nokey").toUtf8().constData()),
               update ? "by update" : "own");
   }
   // A detail's parameter taken from a field keeps the zone as well.
-  TZQuery master(nullptr), detail(nullptr);
-  master.SetConnection(conn.get());
-  master.SetSQLText("select t from tt where id = 1");
-  master.Open();
-  detail.SetConnection(conn.get());
-  detail.SetSQLText("select id from tt where t = :T order by id");
-  detail.ParamByName("T")->AssignField(master.FieldByName("T"));
-  detail.Open();
-  EXPECT_EQ(detail.FieldByName("ID")->AsInteger(), 1);
-  EXPECT_EQ(detail.RecordCount(), 1);
+  auto master = Query(*conn, "select t from tt where id = 1");
+  master->Open();
+  auto detail = Query(*conn, "select id from tt where t = :T order by id");
+  detail->ParamByName("T")->AssignField(master->FieldByName("T"));
+  detail->Open();
+  EXPECT_EQ(detail->FieldByName("ID")->AsInteger(), 1);
+  EXPECT_EQ(detail->RecordCount(), 1);
 }
 
 }  // namespace
