@@ -12,7 +12,6 @@
 #include "db/orvzeosdb.h"
 #include "orvmdm.h"
 #include "orvopf.h"
-#include "platform/data/dbdriver.h"
 #include "platform/data/field.h"
 #include "platform/data/pqapi.h"
 #include "platform/data/zconnection.h"
@@ -24,10 +23,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
-#include <QtCore/QTimer>
 
 #include <optional>
-#include <set>
 #include <utility>
 
 
@@ -45,21 +42,6 @@ TWait& Wait() {
 }
 
 qint64 gMainForm = 0;
-
-// A timer's request that reaches the window while a statement waits for the server (a
-// report's wait lets events through) would need the busy connection: it is put off until
-// the wait is over, and the ticks meanwhile make that one request.
-bool PutOffWhileWaiting(TObject* target, quint32 message) {
-  if (!DbStatementWaiting()) return false;
-  static std::set<std::pair<qint64, quint32>> pending;
-  const auto key = std::make_pair(target->ObjectHandle(), message);
-  if (!pending.insert(key).second) return true;
-  QTimer::singleShot(200, [key] {
-    pending.erase(key);
-    if (TObject* t = TObject::FromHandle(key.first)) PostMessageTo(t, key.second);
-  });
-  return true;
-}
 
 // The login's connection text that aliases without one of their own were given.
 QString& SharedLogin() {
@@ -153,7 +135,6 @@ void TMainForm::RegisterMessages() {
   RegisterMessageHandler(TMainForm::StaticClass(), AM_NEWWINDOW,
                          [](TObject* self, TMessage&) { static_cast<TMainForm*>(self)->AMNewWindow(); });
   RegisterMessageHandler(TMainForm::StaticClass(), AM_REFRESHTREE, [](TObject* self, TMessage&) {
-    if (orvmainf::PutOffWhileWaiting(self, AM_REFRESHTREE)) return;
     static_cast<TMainForm*>(self)->AMRefreshTree();
   });
   RegisterMessageHandler(TMainForm::StaticClass(), AM_UPDATECLIENTS, [](TObject* self, TMessage& m) {
@@ -161,8 +142,7 @@ void TMainForm::RegisterMessages() {
   });
   // The autosave timer's request: the commit action with the timer as sender (which asks
   // only when "Сохранять с подтверждением" is checked).
-  RegisterMessageHandler(TMainForm::StaticClass(), AM_AUTOSAVE, [](TObject* self, TMessage&) {
-    if (orvmainf::PutOffWhileWaiting(self, AM_AUTOSAVE)) return;
+  RegisterMessageHandler(TMainForm::StaticClass(), AM_AUTOSAVE, [](TObject*, TMessage&) {
     if (TMainDM* dm = orvmdm::MainDM()) {
       TOpForm* op = orvopf::OpForm();
       dm->CommitActionExecute(op != nullptr ? static_cast<TObject*>(op->AutosaveTimer) : nullptr);

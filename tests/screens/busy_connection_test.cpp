@@ -1,13 +1,21 @@
 // Timers of the client while a report's statement waits for the server: the wait lets the
 // windows' events through (the progress window's stop must work), so a timer may fire then;
 // what it would do with the database waits until the statement is done.
+#include "platform/data/dbdriver.h"
+#include "platform/data/field.h"
+#include "platform/data/memdataset.h"
+#include "platform/data/zconnection.h"
+#include "platform/data/zquery.h"
 #include "platform/ui/extctrls.h"
+#include "platform/ui/forms.h"
 #include "reports/run/orvReps_Runner.h"
 #include "screens/orvopf.h"
 #include "screens/orvrepsrunf.h"
+#include "script/orvlib99.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <gtest/gtest.h>
@@ -48,7 +56,7 @@ TEST_F(BusyConnection, AnAutosaveDueDuringAReportStatementWaitsForIt) {
     if (waited) return;
     waited = true;
     duringWait = client.BoxTexts();
-    op->AutosaveTimer->SetEnabled(false);
+    op->AutosaveTimer->SetInterval(60000);  // no tick of its own after the statement
   });
   watch.start(450);
   EXPECT_TRUE(orvReps_Run::RunReps(S("-PROGRESS 0 -REPQ \"select pg_sleep(1)\" -REPBUILD")))
@@ -61,6 +69,92 @@ TEST_F(BusyConnection, AnAutosaveDueDuringAReportStatementWaitsForIt) {
   while (t.elapsed() < 500) client.Drain();
   // Once the statement is done the save asks its question, and only once for the ticks missed.
   EXPECT_EQ(client.BoxTexts(), QStringList{S("Сохранить изменения?")});
+}
+
+// A form of a script whose timer's handler runs the query its owner holds.
+const char* const kTickerScript =
+    "!Ticker:TForm\n"
+    "Tag = -999\n"
+    "object Clock: TTimer\n"
+    "  Enabled = False\n"
+    "  Interval = 50\n"
+    "  OnTimer = ClockTimer\n"
+    "end\n"
+    ":\n"
+    "procedure T.ClockTimer(Sender: TObject);\n"
+    "var Q: TDataSet;\n"
+    "begin\n"
+    "  Q := Owner.FindComponent('Q');\n"
+    "  Q.Close;\n"
+    "  Q.Open;\n"
+    "  Caption := Caption + Q.FieldByName('N').AsString;\n"
+    "end;\n"
+    "begin end;\n"
+    ":";
+
+TEST_F(BusyConnection, AScriptTimerDueDuringAStatementRunsOnceAfterIt) {
+  auto* scripts = new TMemDataSet(nullptr);
+  scripts->FieldDefs().Add(QStringLiteral("ROOTID"), ftString, 64);
+  scripts->FieldDefs().Add(QStringLiteral("SCRIPT"), ftMemo);
+  scripts->CreateDataSet();
+  scripts->AppendRecord({QStringLiteral("TICKER"), QString::fromUtf8(kTickerScript)});
+  scripts->Close();
+  orvlib99::FindOrvApp()->AddScriptDataSet(scripts);
+  auto* owner = new TComponent(nullptr);
+  orvlib99::FindOrvApp()->RunScript(owner, QStringLiteral("TICKER"));
+  ASSERT_EQ(client.BoxTexts(), QStringList());
+  auto* form = dynamic_cast<TForm*>(owner->FindComponent(QStringLiteral("Ticker")));
+  ASSERT_NE(form, nullptr);
+  auto* clock = dynamic_cast<TTimer*>(form->FindComponent(QStringLiteral("Clock")));
+  ASSERT_NE(clock, nullptr);
+
+  // The handler's query and the long statement share one connection.
+  TZConnection conn(nullptr);
+  conn.SetHostName(testsupport::PgHost());
+  conn.SetDatabase(testsupport::PgDatabase());
+  conn.SetUser(testsupport::PgUser());
+  conn.Connect();
+  auto* q = new TZReadOnlyQuery(owner);
+  q->SetName(QStringLiteral("Q"));
+  q->SetConnection(&conn);
+  q->SetSQLText(QStringLiteral("select 5 as n"));
+  form->SetCaption(QString());
+  clock->SetEnabled(true);
+
+  // What a report's wait does: the windows' events run while the server works.
+  DbSetWaitHook([] { QCoreApplication::processEvents(); });
+  int watchTicks = 0;
+  QString captionDuringWait;
+  QStringList boxesDuringWait;
+  QTimer watch;  // a timer outside the rule keeps ticking through the wait
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (++watchTicks != 3) return;
+    captionDuringWait = form->Caption();
+    boxesDuringWait = client.BoxTexts();
+    clock->SetInterval(60000);  // no tick of its own after the statement
+  });
+  watch.start(50);
+  TZReadOnlyQuery slow(nullptr);
+  slow.SetConnection(&conn);
+  slow.SetSQLText(QStringLiteral("select n from generate_series(1, 4) n, pg_sleep(0.8)"));
+  slow.Open();
+  DbSetWaitHook(nullptr);
+  const int ticksInWait = watchTicks;
+  watch.stop();
+
+  EXPECT_GE(ticksInWait, 3);
+  EXPECT_EQ(captionDuringWait, QString());
+  EXPECT_EQ(boxesDuringWait, QStringList());
+  QStringList rows;
+  for (slow.First(); !slow.Eof(); slow.Next()) rows << slow.Fields()[0]->AsString();
+  EXPECT_EQ(rows, (QStringList{"1", "2", "3", "4"}));
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 300) client.Drain();
+  // The ticks missed made one run of the handler, and it found the connection free.
+  EXPECT_EQ(form->Caption(), QStringLiteral("5"));
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+  owner->Free();
 }
 
 }  // namespace

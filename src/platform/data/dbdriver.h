@@ -107,3 +107,9 @@ void DbSetWaitHook(std::function<void()> hook);
 // the wait hook, for what it lets run (a timer, a posted message). A connection refuses use
 // while its own statement waits ("The connection is busy with another statement").
 bool DbStatementWaiting();
+// Puts `action` off while a statement of the calling thread waits for the server (a timer's
+// work that the hook would otherwise run inside it); false, and nothing put off, when none
+// waits. Once no statement waits, the thread's event loop runs what was put off (put off
+// again should another wait have begun by then). Actions put off under one key (an object's
+// handle) before they run make one call, the first one's. The action must not throw.
+bool DbPutOffWhileWaiting(qint64 key, std::function<void()> action);

@@ -2,6 +2,7 @@
 // block) and go straight into a compact rowset, so a large result never exists twice in memory.
 #include "platform/data/dbdriver.h"
 #include "platform/data/pgtypes_p.h"
+#include "platform/data/statementwait_p.h"
 #include "platform/rtl/datetime.h"
 
 #include "platform/data/pqapi.h"
@@ -33,16 +34,6 @@ std::shared_ptr<const std::function<void()>> gHook;
 std::thread::id gHookThread;
 std::atomic<bool> gHookSet{false};
 thread_local bool tInHook = false;
-// Statements of this thread waiting for the server now (the wait hook runs inside them).
-thread_local int tWaiting = 0;
-
-struct WaitingScope {
-  WaitingScope() { ++tWaiting; }
-  ~WaitingScope() { --tWaiting; }
-  WaitingScope(const WaitingScope&) = delete;
-  WaitingScope& operator=(const WaitingScope&) = delete;
-};
-
 // The hook when the calling thread owns it and is not inside it already; else nullptr.
 std::shared_ptr<const std::function<void()>> HookOfThisThread() {
   if (!gHookSet.load(std::memory_order_relaxed) || tInHook) return nullptr;
@@ -448,7 +439,7 @@ class PgConnection final : public DbConnection {
     if (!sent) throw EDbError(QString::fromUtf8(pq.PQerrorMessage(conn_)).trimmed());
     if (!whole) pq.PQsetSingleRowMode(conn_);
     const RunningStatement running(cancel_);
-    const WaitingScope waiting;
+    const StatementWaitScope waiting;
     const auto hook = HookOfThisThread();
 
     DbResult out;
@@ -589,7 +580,7 @@ class PgConnection final : public DbConnection {
     const auto idle = [this] { return jobTicket_ == 0; };
     if (idle()) return;
     if (const auto hook = HookOfThisThread()) {
-      const WaitingScope waiting;
+      const StatementWaitScope waiting;
       while (!idle_.wait_for(lock, std::chrono::milliseconds(100), idle)) {
         lock.unlock();
         CallHook(*hook);
@@ -635,8 +626,6 @@ int DbCancelRunningStatements() {
   }
   return asked;
 }
-
-bool DbStatementWaiting() { return tWaiting > 0; }
 
 void DbSetWaitHook(std::function<void()> hook) {
   std::lock_guard<std::mutex> lock(gHookMutex);

@@ -1,8 +1,18 @@
 #include "timers.h"
 
+#include "platform/data/dbdriver.h"
 #include "uientry.h"
 
 #include <QtCore/QTimer>
+
+namespace {
+
+void Fire(qint64 handle) {
+  if (auto* t = dynamic_cast<TTimer*>(TObject::FromHandle(handle)))
+    SafeEntry(t, [t] { t->Timer(); });
+}
+
+}  // namespace
 
 // ---- TTimer ------------------------------------------------------------------------------------
 
@@ -29,8 +39,9 @@ void TTimer::Restart() {
     timer_ = new QTimer();
     const qint64 h = ObjectHandle();
     QObject::connect(timer_.data(), &QTimer::timeout, [h] {
-      if (auto* t = dynamic_cast<TTimer*>(TObject::FromHandle(h)))
-        SafeEntry(t, [t] { t->Timer(); });
+      // A statement waiting for the server lets events run; the handler may need its
+      // connection, so the tick waits for the statement (the ticks meanwhile make one).
+      if (!DbPutOffWhileWaiting(h, [h] { Fire(h); })) Fire(h);
     });
   }
   timer_->start(interval_);

@@ -3,9 +3,11 @@
 // by throwing the waiting statement's result away.
 #include "pg_test_db.h"
 
+#include <QtCore/QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,38 @@ TEST(WaitHook, TheWaitingConnectionRefusesUseAndKeepsItsResult) {
   // Afterwards the connection serves as before.
   EXPECT_TRUE(conn.IsOpen());
   EXPECT_EQ(db.Scalar("select 2"), QStringLiteral("2"));
+}
+
+TEST(WaitHook, WorkPutOffDuringAWaitRunsOnceWhenNoWaitIsLeft) {
+  REQUIRE_PG();
+  PgTestDb db;
+  std::vector<int> ran;
+  bool ranWhileWaiting = false;
+  const auto work = [&](int key) {
+    return [&, key] {
+      ran.push_back(key);
+      ranWhileWaiting = ranWhileWaiting || DbStatementWaiting();
+    };
+  };
+  EXPECT_FALSE(DbPutOffWhileWaiting(9, work(9)));  // no wait: the caller runs it itself
+  bool putOff = false;
+  HookScope hook([&] {
+    QCoreApplication::processEvents();  // as a window's wait does
+    if (putOff) return;
+    putOff = true;
+    for (int key : {1, 2, 1, 1}) EXPECT_TRUE(DbPutOffWhileWaiting(key, work(key)));
+  });
+  EXPECT_EQ(db.Scalar("select 1 from pg_sleep(0.3)"), QStringLiteral("1"));
+  // Not at the wait's end: the statement still holds its connection then.
+  EXPECT_TRUE(ran.empty());
+  // The next statement's wait lets the queued work through; it waits for that one as well.
+  EXPECT_EQ(db.Scalar("select 2 from pg_sleep(0.3)"), QStringLiteral("2"));
+  EXPECT_TRUE(ran.empty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(ranWhileWaiting);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ran.size(), 2u);
 }
 
 }  // namespace
