@@ -266,6 +266,12 @@ THRepsPage& THRepsPages::AddPage() {
   return *pages_.back();
 }
 
+void THRepsPages::SetOutput(TRepType type, bool dos) {
+  RepType = type;
+  Dos = dos;
+  SetEncoding();
+}
+
 void THRepsPages::SetEncoding() {
   const bool markup = RepType == rtHTML || RepType == rtHExcel;
   for (auto& p : pages_) p->Lines.SetEncoding(markup, Dos, RepType == rtFlatODS, RepType == rtRTF);

@@ -159,6 +159,9 @@ class THRepsPages : public TDocPages, public THPageLimits {
     if (OnWriteSheetFile) OnWriteSheetFile(level);
   }
   THRepsPage& AddPage();
+  // Output type and ASCII flag of a new document; the pages kept from the run's last
+  // document, possibly of another format, take its encoding too.
+  void SetOutput(TRepType type, bool dos);
   // The per-page slots of a part follow the page count from now on.
   void AttachSlots(THPageSlots& pageSlots);
   void DetachSlots(THPageSlots& pageSlots);

@@ -297,8 +297,7 @@ void TReportSteps::StartDocument(TRF& rf) {
     return rf.FindRowSizeRule(rf.OutputStage, row, rf.StageStartRow + 1, height) ? height : -1.0;
   };
   THRepsPages& pages = doc.Pages;
-  pages.RepType = doc.Type;
-  pages.Dos = p.DosOutput;
+  pages.SetOutput(doc.Type, p.DosOutput);
   const TRepsPageSettings& s = rf.PageSettings;
   pages.PageWidth = s.UsableWidth == INT_MAX ? 0 : s.UsableWidth;
   static_cast<THPageLimits&>(pages) = s.ForPages();

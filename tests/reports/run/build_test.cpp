@@ -233,3 +233,30 @@ TEST_F(ReportFileTest, ComposedReportWritesEachPieceOnce) {
     EXPECT_LT(text.indexOf("first"), text.indexOf("second")) << text.toStdString();
   }
 }
+
+// A run that writes one report and then another of a different format encodes the second
+// for its own format: flat ODS in UTF-8, the others in code page 1251. The second once kept
+// the first one's encoding, so a spreadsheet after HTML was no XML at all.
+TEST_F(ReportFileTest, EachReportOfARunIsEncodedForItsOwnFormat) {
+  const QByteArray utf8 = QStringLiteral("Щука").toUtf8();
+  const QByteArray ansi("\xD9\xF3\xEA\xE0");
+  const QString data = QStringLiteral("-REPQ \"\" FIELDS \"V\" VALS \"Щука\" -WIDTH V 10 ");
+  const std::vector<std::pair<const char*, const char*>> runs{
+      {"FLATODS", "HTML"}, {"FLATODS", "TEXT"}, {"FLATODS", "RTF"}, {"FLATODS", "HEXCEL"},
+      {"HTML", "FLATODS"}, {"RTF", "FLATODS"}, {"TEXT", "FLATODS"}};
+  for (const auto& [first, second] : runs) {
+    SCOPED_TRACE(std::string(first) + " then " + second);
+    const QString a = dir.filePath(QStringLiteral("a%1").arg(++built));
+    last = dir.filePath(QStringLiteral("b%1").arg(built));
+    ASSERT_TRUE(Run(QStringLiteral("-REPFORMAT %1 -FILE \"%2\" %3 -REPBUILD -REPNEW "
+                                   "-REPFORMAT %4 -FILE \"%5\" %3 -REPBUILD")
+                        .arg(QLatin1String(first), a, data, QLatin1String(second), last)))
+        << messages.join('|').toStdString();
+    const QByteArray bytes = ReadBytes(last);
+    const bool ods = qstrcmp(second, "FLATODS") == 0;
+    EXPECT_TRUE(bytes.contains(ods ? utf8 : ansi)) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains(ods ? ansi : utf8)) << bytes.toStdString();
+    const bool markup = ods || qstrcmp(second, "HTML") == 0 || qstrcmp(second, "HEXCEL") == 0;
+    if (markup) EXPECT_EQ(testsupport::XmllintComplaints(last, !ods), QString());
+  }
+}
