@@ -85,8 +85,9 @@ class TRtfRowText {
              : p.VAlign == 4 ? QLatin1String("\\clvertalb")
                              : QLatin1String("\\clvertalc");
     if (p.BgColor != clNoColor && p.BgColor != -1) {
-      defs_ += QLatin1String("\\clcbpat");
-      out_.RepColors.IndexText(defs_, p.BgColor);
+      QString index;  // IndexText replaces its text
+      out_.RepColors.IndexText(index, p.BgColor);
+      defs_ += QLatin1String("\\clcbpat") + index;
     }
     out_.RepColors.WriteRtfCellBorders(defs_, p);
     Edge(c.LastCol, c.RightSepWidth);

@@ -112,6 +112,26 @@ TEST_F(MarkReport, OverrideOrderTable) {
   }
 }
 
+// In RTF a cell's background joins the row's cell definitions: the row of the marked cell
+// defines every cell as the others do. The colour index once replaced the definitions
+// written before it, which left that row one cell wide.
+TEST_F(MarkReport, ACellBackgroundInRtfKeepsTheRowsCellDefinitions) {
+  const QString rtf = FromAnsi(BuildReport(
+      QStringLiteral("RTF"), QString::fromUtf8(kStock) +
+                                 QStringLiteral("-MARK \"ColVal('QTY')\" CASE 12 QTY BGCOLOR Yellow")));
+  const QStringList rows = rtf.split(QStringLiteral("\r\n")).filter(QStringLiteral("{\\trowd "));
+  ASSERT_EQ(rows.size(), 4) << rtf.toStdString();
+  const QStringList marked = rows.filter(QStringLiteral("\\clcbpat"));
+  ASSERT_EQ(marked.size(), 1) << rtf.toStdString();
+  EXPECT_TRUE(marked[0].contains(QRegularExpression(QStringLiteral("\\\\clcbpat\\d+\\\\clbrdr"))))
+      << marked[0].toStdString();
+  for (const QString& row : rows) {
+    const QString defs = row.mid(row.indexOf(QStringLiteral("{\\trowd ")));
+    EXPECT_EQ(defs.count(QStringLiteral("\\cellx")), 3) << row.toStdString();
+    EXPECT_TRUE(defs.startsWith(QStringLiteral("{\\trowd \\clvert"))) << row.toStdString();
+  }
+}
+
 // ROW under a matching case hides or deletes the row; a deleting case styles nothing.
 TEST_F(MarkReport, RowActions) {
   const QString text = FromAnsi(BuildReport(
