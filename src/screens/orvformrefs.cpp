@@ -1,5 +1,7 @@
 #include "orvformrefs.h"
 
+#include "orvutilf.h"
+
 #include "controls/orvdbgrid.h"
 #include "core/orvcls.h"
 #include "core/orvlib_forms.h"
@@ -14,7 +16,6 @@
 #include "platform/rtl/scopeexit.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
-#include "script/orvlib99.h"
 #include "script/orvty.h"
 
 #include <memory>
@@ -49,21 +50,6 @@ QString SelectionScript(TLinkDesc* link) {
   const QString key = entries != nullptr && entries->Count() > 0 ? entries->Item(0)->ScriptID
                                                                  : QString();
   return key.startsWith(QLatin1Char(' ')) ? key : QStringLiteral(".Выбор");
-}
-
-// Takes the pending result stack (the caller owns it); nullptr when none or empty.
-std::unique_ptr<TYA> TakeResult() {
-  TYA*& pending = orvlib99::PendingArgs();
-  std::unique_ptr<TYA> result(pending);
-  pending = nullptr;
-  if (result != nullptr && result->Count() == 0) result.reset();
-  return result;
-}
-
-void SetPending(TYA* args) {
-  TYA*& pending = orvlib99::PendingArgs();
-  delete pending;
-  pending = args;
 }
 
 Variant TopValue(TYA* result) {
@@ -237,7 +223,7 @@ void TXOrvFormRefs::RunLookup(TPropControl* control, int depth) {
     app->RunObjScript(this, SelectionScript(link), link->ListID(), control);
     if (TObject::FromHandle(self) == nullptr) return;  // the form went meanwhile
   }
-  std::unique_ptr<TYA> result = TakeResult();
+  std::unique_ptr<TYA> result = orvutilf::TakePendingResult();
   if (result == nullptr) {
     // Nothing picked: the field keeps its value.
     if (!wasEditing && ds->State() == dsEdit) ds->Cancel();
@@ -258,14 +244,7 @@ Variant TXOrvFormRefs::RunPicker(orvdm::TPickerKind kind, TYA* args) {
     delete args;
     return Variant();
   }
-  SetPending(args);
-  try {
-    orvlib::ExecuteForm(cls, *var);
-  } catch (...) {
-    SetPending(nullptr);
-    throw;
-  }
-  std::unique_ptr<TYA> result = TakeResult();
+  std::unique_ptr<TYA> result = orvutilf::ExecuteWithArgs(cls, *var, args);
   return TopValue(result.get());
 }
 
@@ -326,13 +305,13 @@ void TXOrvFormRefs::SearchClick() {
   TClass cls = orvdm::PickerClass(orvdm::TPickerKind::Search);
   orvlib::TFormVar* var = orvdm::PickerVar(orvdm::TPickerKind::Search);
   if (grid == nullptr || cls == nullptr || var == nullptr) return;
-  SetPending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(this)),
+  orvutilf::SetPendingArgs(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(this)),
                                        TVarRec(static_cast<const TObject*>(grid))}));
   // The dialog is made for this search and goes with it, also after an error.
   auto done = ScopeExit([var] {
     if (TCustomForm* f = var->Get()) f->Free();
     var->Clear();
-    SetPending(nullptr);
+    orvutilf::SetPendingArgs(nullptr);
   });
   orvlib::ExecuteForm(cls, *var);
 }

@@ -22,7 +22,6 @@
 #include "platform/ui/buttons.h"
 #include "platform/ui/labels.h"
 #include "platform/ui/listboxes.h"
-#include "script/orvlib99.h"
 #include "script/orvty.h"
 
 #include <algorithm>
@@ -86,17 +85,6 @@ int CompareAsciiText(const QString& a, const QString& b) {
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-// Runs the picker form modally on the pending arguments; answers its result stack (owned by
-// the caller) or nullptr.
-std::unique_ptr<TYA> RunPicker(TClass formClass, orvlib::TFormVar& var, TYA* args) {
-  delete orvlib99::PendingArgs();
-  orvlib99::PendingArgs() = args;
-  orvlib::ExecuteForm(formClass, var);
-  std::unique_ptr<TYA> result(orvlib99::PendingArgs());
-  orvlib99::PendingArgs() = nullptr;
-  return result;
 }
 
 }  // namespace
@@ -163,10 +151,10 @@ void TSearchForm::SearchGridSelectCellValue(TObject* grid, int col, int row, TFi
       if (!CheckNumberText(text)) return;
       v = CriterionNumber(text);
     }
-    std::unique_ptr<TYA> result =
-        RunPicker(TCalculatorForm::StaticClass(), gCalcPicker,
-                  new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(this)),
-                                            TVarRec(static_cast<const TObject*>(grid)), TVarRec(v)}));
+    std::unique_ptr<TYA> result = orvutilf::ExecuteWithArgs(
+        TCalculatorForm::StaticClass(), gCalcPicker,
+        new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(this)),
+                                  TVarRec(static_cast<const TObject*>(grid)), TVarRec(v)}));
     double picked = 0;
     if (result != nullptr && TakeNumber(result->Top(), picked))
       SearchGrid->SetCriterion(col, row, FloatToStr(picked));
@@ -186,12 +174,12 @@ void TSearchForm::SearchGridSelectCellValue(TObject* grid, int col, int row, TFi
       hi = StrToDate(second);
     }
   }
-  std::unique_ptr<TYA> result = RunPicker(
+  std::unique_ptr<TYA> result = orvutilf::ExecuteWithArgs(
       TCalendarForm::StaticClass(), gCalendarPicker,
       new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(this)),
                                 TVarRec(static_cast<const TObject*>(grid)), TVarRec(lo),
                                 TVarRec(hi), TVarRec(2)}));
-  if (result == nullptr || result->Count() == 0) return;
+  if (result == nullptr) return;
   auto dateOf = [](TYR* r, double& value) {
     r = r->Resolve();
     if (auto* f = dynamic_cast<tyrFloat*>(r)) value = f->Value;

@@ -1,6 +1,7 @@
 #include "orvutilf.h"
 
 #include "core/orvcls.h"
+#include "core/orvlib_forms.h"
 #include "script/orvlib99.h"
 #include "script/orvty.h"
 
@@ -58,3 +59,32 @@ void TResultForm::ResultPanelMouseMove(TObject*, TShiftState, int x, int y) {
   if (dragX_ == -1 && dragY_ == -1) return;
   SetBounds(Left() + x - dragX_, Top() + y - dragY_, Width(), Height());
 }
+
+namespace orvutilf {
+
+void SetPendingArgs(TYA* args) {
+  TYA*& pending = orvlib99::PendingArgs();
+  delete pending;
+  pending = args;
+}
+
+std::unique_ptr<TYA> TakePendingResult() {
+  TYA*& pending = orvlib99::PendingArgs();
+  std::unique_ptr<TYA> result(pending);
+  pending = nullptr;
+  if (result != nullptr && result->Count() == 0) result.reset();
+  return result;
+}
+
+std::unique_ptr<TYA> ExecuteWithArgs(TClass formClass, orvlib::TFormVar& var, TYA* args) {
+  SetPendingArgs(args);
+  try {
+    orvlib::ExecuteForm(formClass, var);
+  } catch (...) {
+    SetPendingArgs(nullptr);
+    throw;
+  }
+  return TakePendingResult();
+}
+
+}  // namespace orvutilf

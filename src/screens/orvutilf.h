@@ -13,6 +13,9 @@
 #include <memory>
 
 class TYA;
+namespace orvlib {
+class TFormVar;
+}
 
 class TUtilForm : public TBaseForm {
   ORV_CLASS(TUtilForm, TBaseForm)
@@ -52,3 +55,16 @@ class TResultForm : public TUtilForm {
  private:
   int dragX_ = -1, dragY_ = -1;
 };
+
+namespace orvutilf {
+
+// Drops what is pending and leaves args (taken over; may be nullptr) there instead.
+void SetPendingArgs(TYA* args);
+// The pending stack for the caller to own; nullptr when none or empty.
+std::unique_ptr<TYA> TakePendingResult();
+// Shows the window of var (made from formClass when it has none) modally on args and takes
+// its result. An error clears the slot too: no later window may take these arguments, which
+// name objects of the caller's, for its own.
+std::unique_ptr<TYA> ExecuteWithArgs(TClass formClass, orvlib::TFormVar& var, TYA* args);
+
+}  // namespace orvutilf

@@ -1,5 +1,6 @@
 // Tool windows take the arguments pending when they show and leave a result only on OK.
 #include "screens/orvutilf.h"
+#include "core/orvlib_forms.h"
 #include "script/orvlib99.h"
 #include "script/orvty.h"
 #include "screens/screens.h"
@@ -82,6 +83,39 @@ TEST_F(UtilForms, TheTopStripMaximisesAndDragsTheWindow) {
   form->ResultPanelMouseUp(form->TopPanel, mbLeft, {}, 30, 15);
   form->ResultPanelMouseMove(form->TopPanel, {}, 90, 90);
   EXPECT_EQ(form->Left(), 120);
+}
+
+TEST_F(UtilForms, AWindowRunOnArgumentsGivesBackItsResultAndLeavesNothingPending) {
+  orvlib::TFormVar var;
+  const auto run = [&](std::function<void(TResultForm*)> answer) {
+    Application->SetModalDriver([&](TCustomForm* f) { answer(static_cast<TResultForm*>(f)); });
+    return orvutilf::ExecuteWithArgs(TResultForm::StaticClass(), var,
+                                     new TYA(nullptr, TVarRecs{TVarRec(7)}));
+  };
+  QStringList seen;
+  std::unique_ptr<TYA> result = run([&](TResultForm* f) {
+    seen << QString::number(f->Args()->Count());
+    f->OkBtn->Click();
+    orvlib99::PendingArgs() = new TYA(nullptr, TVarRecs{TVarRec(QStringLiteral("да"))});
+  });
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->Count(), 1);
+  // An empty stack is no answer.
+  result = run([](TResultForm* f) {
+    f->OkBtn->Click();
+    orvlib99::PendingArgs() = new TYA(nullptr);
+  });
+  EXPECT_EQ(result, nullptr);
+  // A window that fails with a result half made leaves nothing for the next one to take.
+  EXPECT_THROW(run([](TResultForm*) {
+                 orvlib99::PendingArgs() = new TYA(nullptr, TVarRecs{TVarRec(1)});
+                 throw std::runtime_error("broken");
+               }),
+               std::runtime_error);
+  EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
+  Application->SetModalDriver(nullptr);
+  EXPECT_EQ(seen, QStringList{QStringLiteral("1")});
+  if (TCustomForm* f = var.Get()) f->Free();
 }
 
 }  // namespace
