@@ -6,6 +6,7 @@
 #include "fields.h"
 #include "orvrootf.h"
 #include "platform/classes/collection.h"
+#include "platform/classes/stringkinds.h"
 #include "platform/classes/typinfo.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
@@ -50,11 +51,6 @@ ORV_DESCRIBE(TOrvSysDesignerForm) {
 namespace orvdsgnf {
 
 namespace {
-
-bool IsStringKind(TTypeKind kind) {
-  return kind == tkSString || kind == tkLString || kind == tkAString || kind == tkWString ||
-         kind == tkUString;
-}
 
 bool IsCharKind(TTypeKind kind) { return kind == tkChar || kind == tkWChar || kind == tkUChar; }
 

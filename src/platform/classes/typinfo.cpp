@@ -1,5 +1,7 @@
 #include "typinfo.h"
 
+#include "stringkinds.h"
+
 #include <QtCore/QHash>
 
 #include <limits>
@@ -83,11 +85,11 @@ bool IsOrdinalStorage(TTypeKind k) {
   }
 }
 
-bool IsString(TTypeKind k) {
+}  // namespace
+
+bool IsStringKind(TTypeKind k) {
   return k == tkSString || k == tkLString || k == tkAString || k == tkWString || k == tkUString;
 }
-
-}  // namespace
 
 namespace detail {
 
@@ -295,13 +297,13 @@ void SetFloatProp(TObject* instance, const TPropInfo* prop, double value) {
 
 QString GetStrProp(const TObject* instance, const TPropInfo* prop) {
   CheckInstance(instance, prop);
-  if (!IsString(prop->Kind())) KindError(prop);
+  if (!IsStringKind(prop->Kind())) KindError(prop);
   return Read<QString>(instance, prop);
 }
 
 void SetStrProp(TObject* instance, const TPropInfo* prop, const QString& value) {
   CheckInstance(instance, prop);
-  if (!IsString(prop->Kind())) KindError(prop);
+  if (!IsStringKind(prop->Kind())) KindError(prop);
   Write<QString>(instance, prop, value);
 }
 
@@ -423,7 +425,7 @@ Variant GetPropValue(const TObject* instance, const TPropInfo* prop) {
     case tkInterface: return Variant::FromInterface(Read<IInterface*>(instance, prop));
     case tkVariant: return Read<Variant>(instance, prop);
     default:
-      if (IsString(prop->Kind())) return Variant(Read<QString>(instance, prop));
+      if (IsStringKind(prop->Kind())) return Variant(Read<QString>(instance, prop));
       if (IsOrdinalStorage(prop->Kind())) return Variant(Read<qint64>(instance, prop));
       KindError(prop);
   }
@@ -455,7 +457,7 @@ void SetPropValue(TObject* instance, const TPropInfo* prop, const Variant& value
       if (value.IsString()) return SetEnumProp(instance, prop, value.ToString());
       return Write<qint64>(instance, prop, value.ToInt64());
     default:
-      if (IsString(prop->Kind())) return Write<QString>(instance, prop, value.ToString());
+      if (IsStringKind(prop->Kind())) return Write<QString>(instance, prop, value.ToString());
       if (IsOrdinalStorage(prop->Kind())) return Write<qint64>(instance, prop, value.ToInt64());
       KindError(prop);
   }
