@@ -75,8 +75,7 @@ void TRepsRunForm::LoadLog(const TRF& rf) {
       end = start;
     }
   }
-  reMes->Lines()->SetText(lines.join(QLatin1String("\r\n")));
-  reMes->SetMarks(std::move(marks));
+  reMes->SetTextAndMarks(lines.join(QLatin1String("\r\n")), std::move(marks));
 }
 
 namespace orvrepsrunf {

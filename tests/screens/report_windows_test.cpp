@@ -29,6 +29,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QTextCursor>
+#include <QtWidgets/QPlainTextEdit>
 #include <gtest/gtest.h>
 
 using uidriver::TClient;
@@ -114,6 +116,48 @@ TEST_F(ReportWindows, TheLogShowsTheMessagesWithTheirMarksAndStaysAfterTheRun) {
   form->Close();
   client.Drain();
   EXPECT_EQ(orvrepsrunf::LastRunForm(), nullptr);
+}
+
+// Calls back at every paint of the widget it watches.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(std::function<void()> onPaint) : onPaint_(std::move(onPaint)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) onPaint_();
+    return false;
+  }
+
+ private:
+  std::function<void()> onPaint_;
+};
+
+TEST_F(ReportWindows, EveryRefreshOfTheLogIsPaintedWithItsOwnMarks) {
+  auto* form = static_cast<TRepsRunForm*>(
+      CreateComponentOfClass(TRepsRunForm::StaticClass(), Application));
+  form->reMes->SetVisible(true);  // as the run shows it
+  form->Show();
+  client.Drain();  // the window is exposed: painting reaches it
+  TRF rf;
+  rf.Messages = QStringList{S("Ошибка в строке")};
+  rf.Log.Segments = {{0, {6}, {255}, {TRichEdit::kBold}}};  // "строке" in red
+  form->LoadLog(rf);
+  auto* edit = qobject_cast<QPlainTextEdit*>(form->reMes->WidgetIfMade());
+  ASSERT_NE(edit, nullptr);
+  // The colour of the first character whenever the log is painted.
+  QList<QColor> painted;
+  PaintWatch watch([&] {
+    QTextCursor c(edit->document());
+    c.setPosition(1);
+    painted << c.charFormat().foreground().color();
+  });
+  edit->viewport()->installEventFilter(&watch);
+  rf.Messages = QStringList{S("Готово")};
+  rf.Log.Segments = {{0, {6}, {16711680}, {0}}};  // all of it in blue
+  form->LoadLog(rf);
+  ASSERT_FALSE(painted.isEmpty());
+  for (const QColor& c : painted) EXPECT_EQ(c, QColor(Qt::blue));
+  edit->viewport()->removeEventFilter(&watch);
+  form->Free();
 }
 
 TEST_F(ReportWindows, ClosingTheWindowDuringARunBreaksItAtTheNextKey) {

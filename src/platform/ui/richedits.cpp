@@ -15,6 +15,11 @@ void TRichEdit::SetMarks(std::vector<TMark> marks) {
   ApplyMarks();
 }
 
+void TRichEdit::SetTextAndMarks(const QString& text, std::vector<TMark> marks) {
+  marks_ = std::move(marks);
+  Lines()->SetText(text);  // the change lays the marks
+}
+
 void TRichEdit::Change() {
   ApplyMarks();
   TCustomMemo::Change();

@@ -21,6 +21,9 @@ class TRichEdit : public TCustomMemo {
   // Later marks of the same characters win. Marks past a line's end are cut there.
   void SetMarks(std::vector<TMark> marks);
   const std::vector<TMark>& Marks() const { return marks_; }
+  // New text with its marks, laid on the widget once, before the change is announced: setting
+  // the text and then the marks would first lay the old marks on the new text.
+  void SetTextAndMarks(const QString& text, std::vector<TMark> marks);
 
  protected:
   void Change() override;
