@@ -4,6 +4,7 @@
 #include "core/orvenv.h"
 #include "platform/classes/classregistry.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/forms.h"
 #include "script/lib/orvopf.h"
 #include "script/orvcode2.h"
 #include "script/orvcodeh.h"
@@ -177,7 +178,8 @@ void orvsweep::LoadScripts(TOrvApp* app,
                            const std::vector<std::pair<QString, QStringList>>& scripts,
                            TLoadTimes* times, std::vector<TFinding>* findings) {
   for (const auto& [id, lines] : scripts) {
-    auto* owner = new TComponent(nullptr);
+    // A form, as the client's panel host is a window: the controls a script reads get a parent.
+    auto* owner = CreateNewOfClass(TForm::StaticClass(), nullptr);
     try {
       TOrvScript script(app, id);
       script.NoRun = true;

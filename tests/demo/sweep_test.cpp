@@ -1,4 +1,6 @@
-// orvsweep with no view named reads the script view the client reads, which the demo has.
+// orvsweep with no view named reads the script view the client reads, which the demo has, and
+// reads its scripts as the client does: with the client's own classes, a window for the
+// controls and the lists reached through the aliases. The demo's components read cleanly.
 #include "demo_conn.h"
 
 #include <QtCore/QProcess>
@@ -18,4 +20,7 @@ TEST(DemoSweep, TheDefaultViewIsTheClientsScriptView) {
   EXPECT_NE(p.exitCode(), 2) << err.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("scripts: "))) << out.toStdString();
   EXPECT_FALSE(out.contains(QStringLiteral("scripts: 0,"))) << out.toStdString();
+  for (const QString& line : out.split(QLatin1Char('\n')))
+    for (const char* kind : {"unknown class\t", "unknown property\t", "read\t", "create\t"})
+      EXPECT_FALSE(line.startsWith(QLatin1String(kind))) << line.toStdString();
 }

@@ -1,6 +1,7 @@
 // Sweeps every stored script of a PostgreSQL database: the system units are compiled together
-// and each alone, every other script is parsed, its components created and read offscreen and
-// its code compiled and bound, and nothing is run or shown. One line per finding:
+// and each alone, every other script is parsed, its components created and read offscreen (the
+// client's classes registered, the installation's settings loaded) and its code compiled and
+// bound, and nothing is run or shown. One line per finding:
 //   kind <TAB> script ID <TAB> line (0-based) <TAB> text
 // then counts. Exit 0 without findings, 1 with, 2 when the scripts cannot be read.
 //
@@ -11,12 +12,15 @@
 #include "../cli.h"
 #include "app/orvsweep.h"
 #include "app/startlist.h"
+#include "db/orvdb.h"
+#include "db/orvsetup.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
+#include "screens/orvmainf.h"
+#include "screens/screens.h"
 #include "script/orvlib99.h"
 
 #include <QtCore/QRegularExpression>
-#include <QtGui/QGuiApplication>
 #include <QtCore/QTextStream>
 
 #include <cstdio>
@@ -83,12 +87,32 @@ int main(int argc, char** argv) {
   // the offscreen platform's fonts even though nothing is shown.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
-  QGuiApplication qt(qtArgc, argv);
+  const auto qt = orvscreens::MakeApplication(qtArgc, argv);
   try {
     orvapp::Startup();
+    // The stored scripts create the client's own frames and data modules.
+    orvscreens::Initialize();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvsweep: start-up failed: %s\n", e.what());
     return 2;
+  }
+  // The settings and the aliases as a login leaves them: the data modules that scripts create
+  // open their lists through the aliases. A database of scripts alone has no settings; its
+  // sweep goes on without them.
+  try {
+    QStringList conninfo;
+    if (!host.isEmpty()) conninfo << QStringLiteral("host='%1'").arg(host);
+    if (port > 0) conninfo << QStringLiteral("port=%1").arg(port);
+    if (!db.isEmpty()) conninfo << QStringLiteral("dbname='%1'").arg(db);
+    const QString text = orvmainf::FillCredentials(
+        orvmainf::TemplateFromConninfo(conninfo.join(QLatin1Char(' '))), user, Env("PGPASSWORD"));
+    orvsetup::OpenAliasesTable(nullptr, text);
+    TOrvAliasList* aliases = orvdb::GetAliasList();
+    for (int i = 0; i < aliases->Count(); ++i)
+      if (aliases->Alias(i)->Param(QStringLiteral("CONNSTR")).isEmpty())
+        aliases->Alias(i)->ParamValues()->SetValues(QStringLiteral("CONNSTR"), text);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orvsweep: no settings loaded, lists stay closed: %s\n", e.what());
   }
   auto* conn = new TZConnection(nullptr);
   TOrvApp* app = orvlib99::OrvApp();
