@@ -62,6 +62,7 @@ void TCustomBrowForm::FormCreate(TObject*) {
     StatusBar->Panels()->Items(0)->SetWidth(metrics.horizontalAdvance(QStringLiteral("88.88.8888")) + 8);
     StatusBar->Panels()->Items(1)->SetWidth(metrics.horizontalAdvance(QStringLiteral("88:88:88")) + 8);
   }
+  if (ClockTimer != nullptr) ClockTimer->SetTicksDuringWaits(true);
   ClockTimerTimer(this);
 }
 

@@ -7,8 +7,10 @@
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
 #include "platform/ui/extctrls.h"
+#include "platform/ui/comctrls.h"
 #include "platform/ui/forms.h"
 #include "reports/run/orvReps_Runner.h"
+#include "screens/orvbrowf.h"
 #include "screens/orvopf.h"
 #include "screens/orvrepsrunf.h"
 #include "script/orvlib99.h"
@@ -155,6 +157,36 @@ TEST_F(BusyConnection, AScriptTimerDueDuringAStatementRunsOnceAfterIt) {
   EXPECT_EQ(form->Caption(), QStringLiteral("5"));
   EXPECT_EQ(client.BoxTexts(), QStringList());
   owner->Free();
+}
+
+TEST_F(BusyConnection, TheStatusBarClockKeepsTickingThroughAWait) {
+  TBrowForm* w = client.Window();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->ClockTimer, nullptr);
+  w->ClockTimer->SetInterval(50);
+  TStatusPanel* time = w->StatusBar->Panels()->Items(1);
+  time->SetText(QString());
+  QString duringWait;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (duringWait.isEmpty()) duringWait = time->Text() + QLatin1Char('.');
+  });
+  watch.start(400);
+  TZConnection conn(nullptr);
+  conn.SetHostName(testsupport::PgHost());
+  conn.SetDatabase(testsupport::PgDatabase());
+  conn.SetUser(testsupport::PgUser());
+  conn.Connect();
+  DbSetWaitHook([] { QCoreApplication::processEvents(); });
+  TZReadOnlyQuery slow(nullptr);
+  slow.SetConnection(&conn);
+  slow.SetSQLText(QStringLiteral("select pg_sleep(0.8)"));
+  slow.Open();
+  DbSetWaitHook(nullptr);
+  watch.stop();
+  w->ClockTimer->SetInterval(1000);
+  // The clock never touches a connection: it showed the time while the statement waited.
+  EXPECT_EQ(duringWait.size(), 9) << duringWait.toStdString();
 }
 
 }  // namespace

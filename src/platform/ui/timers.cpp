@@ -41,7 +41,9 @@ void TTimer::Restart() {
     QObject::connect(timer_.data(), &QTimer::timeout, [h] {
       // A statement waiting for the server lets events run; the handler may need its
       // connection, so the tick waits for the statement (the ticks meanwhile make one).
-      if (!DbPutOffWhileWaiting(h, [h] { Fire(h); })) Fire(h);
+      const auto* t = dynamic_cast<TTimer*>(TObject::FromHandle(h));
+      if ((t != nullptr && t->TicksDuringWaits()) || !DbPutOffWhileWaiting(h, [h] { Fire(h); }))
+        Fire(h);
     });
   }
   timer_->start(interval_);

@@ -19,12 +19,17 @@ class TTimer : public TComponent {
   // The timer's tick (Qt calls it; tests may too).
   void Timer();
   void SetOnTimer(const TNotifyEvent& e);
+  // A timer whose handler never touches a connection (a clock) keeps ticking while a
+  // statement waits for the server; the others wait for the statement.
+  bool TicksDuringWaits() const { return ticksDuringWaits_; }
+  void SetTicksDuringWaits(bool v) { ticksDuringWaits_ = v; }
 
   TNotifyEvent OnTimer;
 
  private:
   void Restart();
   bool enabled_ = true;
+  bool ticksDuringWaits_ = false;
   int interval_ = 1000;
   QPointer<QTimer> timer_;
 };
