@@ -143,13 +143,25 @@ int TComp::CompItemCount() const {
   return int(items_.size());
 }
 
-TCompItem* TComp::FindOwnItem(const QString& name) const { return FindOwnItem(TSymbolKey(name)); }
-
-TCompItem* TComp::FindOwnItem(const TSymbolKey& key) const {
+// Inline: a class lookup asks it at every parent.
+inline TCompItem* TComp::FindOwnItem(const TSymbolKey& key) const {
   orvcodeh::RegistrationReady();
   const auto it = items_.find(key);
   return it != items_.end() ? it->second : nullptr;
 }
+
+TCompItem* TComp::FindOwnItem(const QString& name) const { return FindOwnItem(TSymbolKey(name)); }
+
+namespace {
+
+// False when the owner walk of a lookup can find nothing: no owner can have a site class,
+// and no compile counts the walks.
+bool OwnersMayAnswer() {
+  const TRootCls* root = gLiveRegistry;
+  return root == nullptr || root->HasSiteClasses() || gTreeWatches != 0;
+}
+
+}  // namespace
 
 TCompItem* TComp::FindItem(const QString& name) const {
   if (TCompItem* own = FindOwnItem(name)) return own;
@@ -162,8 +174,8 @@ TCompItem* TComp::FindInOwners(const QString& name) const {
   // no owner can have a site class the answer is nothing, whatever the names: they are not
   // searched then (an owner's components may be every name the registry has). The walk then
   // only counts, and only a compile whose code may be kept asks for the count.
+  if (!OwnersMayAnswer()) return nullptr;
   const TRootCls* root = gLiveRegistry;
-  if (root != nullptr && !root->HasSiteClasses() && gTreeWatches == 0) return nullptr;
   bool sites = root == nullptr;
   const bool siteClasses = root != nullptr && root->HasSiteClasses();
   const TClass compCls = TComp::StaticClass();
@@ -231,9 +243,9 @@ TCls::~TCls() {
 
 TCls* TCls::ClsParent() const {
   // Asked at every step of every lookup: the class table's test, not a dynamic_cast.
+  static const TClass clsClass = TCls::StaticClass();
   TComponent* owner = Owner();
-  return owner != nullptr && owner->InheritsFrom(TCls::StaticClass()) ? static_cast<TCls*>(owner)
-                                                                      : nullptr;
+  return owner != nullptr && orvcodeh::IsA(owner, clsClass) ? static_cast<TCls*>(owner) : nullptr;
 }
 
 int TCls::ItemCount() const {
@@ -243,15 +255,18 @@ int TCls::ItemCount() const {
 }
 
 TCompItem* TCls::FindItem(const QString& name) const {
-  // The scope lookup of each class up the parents, with the name hashed once.
+  // The scope lookup of each class up the parents, with the name hashed once. Held steps run
+  // first: nothing below changes what the owner walk may find.
+  orvcodeh::RegistrationReady();
   const TSymbolKey key(name);
+  const bool owners = OwnersMayAnswer();
   for (const TCls* cls = this;;) {
     if (TCompItem* own = cls->FindOwnItem(key)) return own;
     TComp* master = cls->Master();
     if (master != nullptr) {
       if (TCompItem* found = master->FindItem(name)) return found;
-    } else if (TCompItem* found = cls->FindInOwners(name)) {
-      return found;
+    } else if (owners) {
+      if (TCompItem* found = cls->FindInOwners(name)) return found;
     }
     TCls* parent = cls->ClsParent();
     if (parent == nullptr || static_cast<TComp*>(parent) == master || parent == cls) return nullptr;
