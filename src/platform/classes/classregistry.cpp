@@ -4,6 +4,8 @@
 
 #include <QtCore/QHash>
 
+#include <iterator>
+
 namespace {
 
 QHash<QString, TClass>& Classes() {
@@ -11,20 +13,32 @@ QHash<QString, TClass>& Classes() {
   return *classes;
 }
 
-// Class names are ASCII: their folding is the lower case, made without the Unicode tables.
-QString Key(const QString& name) {
-  bool upper = false;
-  for (QChar c : name) {
-    const char16_t u = c.unicode();
-    if (u >= 0x80) return name.toCaseFolded();
-    upper = upper || (u >= u'A' && u <= u'Z');
+// The key of a class name: its case folding. Class names are ASCII, and a look-up folds
+// those into a buffer of its own (no allocation; the key lives as long as the buffer);
+// other names go through the Unicode tables.
+class TKey {
+ public:
+  explicit TKey(const QString& name) {
+    const qsizetype n = name.size();
+    bool ascii = n <= qsizetype(std::size(buf_));
+    for (qsizetype i = 0; ascii && i < n; ++i) {
+      const char16_t u = name[i].unicode();
+      ascii = u < 0x80;
+      buf_[i] = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    }
+    key_ =
+        ascii ? QString::fromRawData(reinterpret_cast<const QChar*>(buf_), n) : name.toCaseFolded();
   }
-  if (!upper) return name;
-  QString key = name;
-  for (QChar& c : key)
-    if (c.unicode() >= u'A' && c.unicode() <= u'Z') c = QChar(char16_t(c.unicode() + 32));
-  return key;
-}
+  TKey(const TKey&) = delete;
+  TKey& operator=(const TKey&) = delete;
+  const QString& Get() const { return key_; }
+  // A copy that owns its characters, to be kept in the table.
+  QString Owned() const { return QString(key_.constData(), key_.size()); }
+
+ private:
+  char16_t buf_[64];
+  QString key_;
+};
 
 void (*gHook)() = nullptr;
 
@@ -37,13 +51,13 @@ void RunHook() {
 void RegisterClass(TClass cls) {
   if (cls == nullptr) return;
   RunHook();
-  const QString key = Key(cls->ClassName());
-  TClass existing = Classes().value(key, nullptr);
+  const TKey key(cls->ClassName());
+  TClass existing = Classes().value(key.Get(), nullptr);
   if (existing == cls) return;
   if (existing != nullptr) {
     throw EComponentError(QStringLiteral("A class named %1 already exists").arg(cls->ClassName()));
   }
-  Classes().insert(key, cls);
+  Classes().insert(key.Owned(), cls);
 }
 
 void RegisterClasses(std::initializer_list<TClass> classes) {
@@ -53,16 +67,16 @@ void RegisterClasses(std::initializer_list<TClass> classes) {
 void UnRegisterClass(TClass cls) {
   if (cls == nullptr) return;
   RunHook();
-  const QString key = Key(cls->ClassName());
-  if (Classes().value(key, nullptr) == cls) Classes().remove(key);
+  const TKey key(cls->ClassName());
+  if (Classes().value(key.Get(), nullptr) == cls) Classes().remove(key.Get());
 }
 
 TClass GetClass(const QString& name) {
-  const QString key = Key(name);
-  if (TClass found = Classes().value(key, nullptr)) return found;
+  const TKey key(name);
+  if (TClass found = Classes().value(key.Get(), nullptr)) return found;
   if (gHook == nullptr) return nullptr;
   gHook();
-  return Classes().value(key, nullptr);
+  return Classes().value(key.Get(), nullptr);
 }
 
 void SetClassRegistryHook(void (*hook)()) { gHook = hook; }

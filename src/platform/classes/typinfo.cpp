@@ -192,9 +192,10 @@ const TTypeInfo* MakeEnumTypeInfo(const QString& name, const QString& valueNames
   t->Kind = tkEnumeration;
   t->Name = name;
   t->OrdType = otUByte;
-  for (const QString& part : valueNames.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-    const QString n = part.section(QLatin1Char('='), 0, 0).trimmed();
-    if (!n.isEmpty()) t->EnumNames << n;
+  for (QStringView part : QStringView(valueNames).split(u',', Qt::SkipEmptyParts)) {
+    const qsizetype equals = part.indexOf(u'=');
+    const QStringView n = (equals >= 0 ? part.first(equals) : part).trimmed();
+    if (!n.isEmpty()) t->EnumNames << n.toString();
   }
   t->MinValue = 0;
   t->MaxValue = t->EnumNames.size() - 1;

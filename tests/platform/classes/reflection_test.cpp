@@ -220,7 +220,11 @@ TEST(Events, WrongSignatureIsRefused) {
 TEST(Registry, FindsClassesByNameIgnoringCaseAndCreatesThroughTheReference) {
   RegisterClasses({TSample::StaticClass(), TComponent::StaticClass()});
   EXPECT_EQ(GetClass("tsample"), TSample::StaticClass());
+  EXPECT_EQ(GetClass("TSAMPLE"), TSample::StaticClass());
   EXPECT_EQ(GetClass("TNothing"), nullptr);
+  // Long names and names beyond ASCII fold through the Unicode tables.
+  EXPECT_EQ(GetClass(QString(70, QLatin1Char('T'))), nullptr);
+  EXPECT_EQ(GetClass(QString::fromUtf8("ТSample")), nullptr);  // a Cyrillic Т
   try {
     FindClass("TNothing");
     FAIL();
