@@ -467,7 +467,11 @@ namespace orvcodeh {
 
 TRootCls* Registry() {
   TRootEnv* env = orvenv::GetRootEnv();
-  return env != nullptr ? dynamic_cast<TRootCls*>(env->ClsRoot) : nullptr;
+  if (env == nullptr) return nullptr;
+  // Asked by every registration: the live registry is known without a cast.
+  auto* live = const_cast<TRootCls*>(gLiveRegistry);
+  if (live != nullptr && env->ClsRoot == static_cast<IClsRoot*>(live)) return live;
+  return dynamic_cast<TRootCls*>(env->ClsRoot);
 }
 
 TCls* FindCls(const QString& name) {
@@ -510,25 +514,39 @@ TCls* ClassByName(const QString& name) {
   return placeholder;
 }
 
-TCls* GetClsOf(TClass nativeClass) {
-  TRootCls* root = Registry();
-  if (root == nullptr) throw Exception(QStringLiteral("GetClsOf: no class registry"));
+namespace {
+
+// GetClsOf under root; *mirrored tells whether this call mirrored the class's properties.
+TCls* ClsOf(TRootCls* root, TClass nativeClass, bool* mirrored) {
+  *mirrored = false;
   if (nativeClass == nullptr) return root;
   if (nativeClass->InheritsFrom(TPersistent::StaticClass()) &&
       GetClass(nativeClass->ClassName()) == nullptr)
     RegisterClass(nativeClass);
   TCls* cls = root->TableFind(nativeClass->ClassName());
   if (cls == nullptr) {
-    TCls* parent = GetClsOf(nativeClass->ClassParent());
+    bool parentMirrored = false;
+    TCls* parent = ClsOf(root, nativeClass->ClassParent(), &parentMirrored);
     cls = new TCls(parent);
     cls->ChangeName(nativeClass->ClassName());
-    root->SetNativeClass(cls, nativeClass);
+    // Nothing was registered since the parent was mirrored, and the new class lists nothing:
+    // its lookups end where the parent's do, unless an owner walk may answer.
+    *mirrored = root->SetNativeClass(cls, nativeClass, parentMirrored && !OwnersMayAnswer());
   } else if (cls->Owner() == root && cls->NativeClass == nullptr) {
     // A placeholder made by a type name: it takes its place in the tree, members kept.
     MoveUnder(cls, GetClsOf(nativeClass->ClassParent()));
-    root->SetNativeClass(cls, nativeClass);
+    *mirrored = root->SetNativeClass(cls, nativeClass);
   }
   return cls;
+}
+
+}  // namespace
+
+TCls* GetClsOf(TClass nativeClass) {
+  TRootCls* root = Registry();
+  if (root == nullptr) throw Exception(QStringLiteral("GetClsOf: no class registry"));
+  bool mirrored = false;
+  return ClsOf(root, nativeClass, &mirrored);
 }
 
 QString SiteName(const TComponent* instance) {

@@ -567,8 +567,10 @@ class TRootCls : public TCls, public IClsRoot {
 
   // The event-type class of a method type, made on first need.
   TEntryCls* EventTypeCls(const TTypeInfo* methodType);
-  // Mirrors the published properties of the native class into cls.
-  void SetNativeClass(TCls* cls, TClass native);
+  // Mirrors the published properties of the native class into cls; false when there are none
+  // to mirror (the root class). With inheritedServed, cls is new and its parent's properties
+  // were mirrored just before: the members serving those serve cls as well, unlooked-up.
+  bool SetNativeClass(TCls* cls, TClass native, bool inheritedServed = false);
   // Binds the events of component and what it owns to pending names (see BindEvents).
   void BindComponentEvents(TComp* scope, TComponent* root, TComponent* component);
   // Frees cls with the registry: a script class whose parent class is unknown has no owner.

@@ -206,10 +206,14 @@ void AddPropertyMember(TCls* cls, const TPropInfo* prop) {
 
 }  // namespace
 
-void TRootCls::SetNativeClass(TCls* cls, TClass native) {
-  if (native == nullptr || native->ClassParent() == nullptr) return;
+bool TRootCls::SetNativeClass(TCls* cls, TClass native, bool inheritedServed) {
+  if (native == nullptr || native->ClassParent() == nullptr) return false;
   cls->NativeClass = native;
-  for (const TPropInfo* prop : native->Properties()) AddPropertyMember(cls, prop);
+  for (const TPropInfo* prop : native->Properties()) {
+    const bool inherited = prop->Declaring != nullptr && prop->Declaring != native;
+    if (!(inheritedServed && inherited)) AddPropertyMember(cls, prop);
+  }
+  return true;
 }
 
 void TRootCls::AddComponentFields(TComponent* component) {

@@ -20,9 +20,20 @@ ORV_DESCRIBE(TDial) {
   c.Prop("Level", [](const TDial* d) { return d->Level; });
 }
 
+// Two subclasses that publish nothing of their own.
+#define PLAIN_DIAL(Name)                               \
+  class Name : public TDial {                          \
+    ORV_CLASS(Name, TDial)                             \
+    explicit Name(TComponent* owner) : TDial(owner) {} \
+  };                                                   \
+  ORV_DESCRIBE(Name) {}
+PLAIN_DIAL(TKnob)
+PLAIN_DIAL(TSlider)
+
 ORV_DESCRIBE(TSetDial) {
-  c.Prop("Level", [](const TSetDial* d) { return d->Level; },
-         [](TSetDial* d, int v) { d->Level = v; });
+  c.Prop(
+      "Level", [](const TSetDial* d) { return d->Level; },
+      [](TSetDial* d, int v) { d->Level = v; });
 }
 
 class PropsTest : public RegistryTest {
@@ -89,6 +100,24 @@ TEST_F(PropsTest, InheritedPropertiesAreServedByTheParentsMember) {
   TBigGadget b(nullptr);
   Member(big, "Count")->SetValue(&b, 4);
   EXPECT_EQ(b.Count, 4);
+}
+
+// Mirrored together with its parent, a class is served by the parent's member; mirrored after
+// the parent lost it, the class mirrors the property itself.
+TEST_F(PropsTest, AClassMirroredLaterMirrorsWhatItsParentNoLongerServes) {
+  TCls* knob = orvcodeh::GetClsOf(TKnob::StaticClass());
+  TCls* dial = knob->ClsParent();
+  ASSERT_EQ(dial->Name(), QStringLiteral("TDial"));
+  TCompItem* level = dial->FindOwnItem(QStringLiteral("Level"));
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(knob->FindOwnItem(QStringLiteral("Level")), nullptr);
+  EXPECT_EQ(knob->FindItem(QStringLiteral("Level")), level);
+
+  level->Free();
+  TCls* slider = orvcodeh::GetClsOf(TSlider::StaticClass());
+  auto* own = dynamic_cast<TSysPropItem*>(slider->FindOwnItem(QStringLiteral("Level")));
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->PropInfo()->Declaring, TDial::StaticClass());
 }
 
 TEST_F(PropsTest, MembersUsedOnNoObjectOrTheWrongObjectRaiseNamingTheMember) {
