@@ -290,10 +290,18 @@ void TDlgRep::ApplyPresets() {
     const bool listOnly = c->Kind == ckRadioGroup || (c->Kind == ckComboBox && c->EditMode == 0);
     if (listOnly && std::none_of(c->Items.begin(), c->Items.end(),
                                  [&](const auto& it) { return it.first == value; })) {
+      // A list drawn from a table may hold thousands of values: a few show what is wanted.
+      constexpr int kShown = 20;
       QStringList allowed;
-      for (const auto& it : c->Items) allowed.append(it.first);
-      RunForm.RejectInput(QStringLiteral("Значение \"%1\" для %2 не из списка: %3")
-                              .arg(value, name, allowed.join(QStringLiteral(", "))));
+      for (const auto& it : c->Items) {
+        if (allowed.size() == kShown) break;
+        allowed.append(it.first);
+      }
+      QString list = allowed.join(QStringLiteral(", "));
+      if (int(c->Items.size()) > kShown)
+        list += QStringLiteral(", ... (всего %1)").arg(c->Items.size());
+      RunForm.RejectInput(
+          QStringLiteral("Значение \"%1\" для %2 не из списка: %3").arg(value, name, list));
       return;
     }
     c->Preset = true;

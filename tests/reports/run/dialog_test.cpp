@@ -469,6 +469,14 @@ TEST_F(DialogTest, PresetsOfUnattendedRuns) {
   EXPECT_FALSE(Run(form));
   EXPECT_TRUE(refused.contains("KIND")) << refused.toStdString();
 
+  // A long list is named by its first values and its size, not in full.
+  QString many = QStringLiteral("-? RADIOGROUP VAR N ITEMINDEX 0");
+  for (int i = 1; i <= 30; ++i) many += QStringLiteral(" ITEM v%1 V%1").arg(i);
+  withPresets({{"N", "zz"}});
+  EXPECT_FALSE(Run(many + " SHOW"));
+  EXPECT_TRUE(refused.startsWith("Значение \"zz\" для N не из списка: v1, v2, ")) << refused.toStdString();
+  EXPECT_TRUE(refused.endsWith(", v20, ... (всего 30)")) << refused.toStdString();
+
   // A screen to be shown with no window to show it in is no more lenient.
   orvReps_Run::RunSetup().NonInteractive = false;
   withPresets({});
