@@ -15,6 +15,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/textmetricsplugin.h"
+#include "reports/lang/orvReps_Keys.h"
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/run/orvReps_Prepare.h"
 #include "reports/run/orvReps_Queries.h"
@@ -69,6 +70,16 @@ QString ExecutableFolder() {
 // stderr carries the run's messages: Qt's own notes about the offscreen platform stay out.
 void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
   if (type == QtCriticalMsg || type == QtFatalMsg) Line(stderr, QStringLiteral("orvreps: ") + text);
+}
+
+// The run's messages do not say where the script went wrong; in a long script that is the
+// first thing wanted. Parse errors name their line themselves and have no item.
+QString FailurePlace(const TRF& rf) {
+  const TRepsErr* e = rf.Pars ? rf.Pars->Errs.Last() : nullptr;
+  if (!e) return QString();
+  const int line = rf.Pars->GetItemLine(e->ItemNo);
+  if (line <= 0) return QString();
+  return QStringLiteral("the run failed at line %1 of %2").arg(line).arg(rf.Pars->GetItemFile(e->ItemNo));
 }
 
 struct Args {
@@ -212,10 +223,11 @@ int main(int argc, char** argv) {
     for (const auto& [name, value] : a.defs) rf.Pars->Defs.SetDef(name, value, dkScript, true);
     rf.DialogPresets = a.sets;
   };
-  QString refused;
+  QString refused, failedAt;
   QStringList untaken;
   setup.OnFinish = [&](TRF& rf) {
     refused = rf.DialogInputError;
+    failedAt = FailurePlace(rf);
     for (const auto& [name, value] : a.sets)
       if (!rf.DialogPresetsTaken.contains(name) && !untaken.contains(name)) untaken << name;
   };
@@ -254,5 +266,6 @@ int main(int argc, char** argv) {
     Line(stderr, QStringLiteral("orvreps: ") + refused);
     return 2;
   }
+  if (!ok && !failedAt.isEmpty()) Line(stderr, QStringLiteral("orvreps: ") + failedAt);
   return ok ? 0 : 1;
 }

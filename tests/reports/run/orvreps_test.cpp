@@ -61,8 +61,10 @@ TEST_F(Orvreps, ExitCodesAndOutputs) {
   EXPECT_EQ(db->Scalar("select v from t"), S("привет"));
   EXPECT_EQ(err, QString());
 
-  EXPECT_EQ(Exec({Script("-NOSUCHKEY"), "--db", conninfo}), 1);
-  EXPECT_EQ(err, S("Неизвестный ключ \"-NOSUCHKEY\"\n"));
+  const QString unknown = Script("-NOSUCHKEY");
+  EXPECT_EQ(Exec({unknown, "--db", conninfo}), 1);
+  EXPECT_EQ(err, S("Неизвестный ключ \"-NOSUCHKEY\"\norvreps: the run failed at line 1 of ") +
+                     unknown + "\n");
   // A quote left open fails the run before any key runs, naming its line.
   EXPECT_EQ(Exec({Script("-EXEC \"insert into t values ('x')\"\n-MES \"open"), "--db", conninfo}),
             1);
@@ -100,6 +102,36 @@ TEST_F(Orvreps, BadSpansMarksAndPacksFailWithTheirLine) {
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_TRUE(QDir(QFileInfo(file).path()).entryList(QDir::Files).isEmpty());
   }
+}
+
+// A failed run says where: the line of the key that failed, in the file that holds it.
+TEST_F(Orvreps, AFailedRunNamesTheLineOfItsKey) {
+  const QString inc = testsupport::TempFolder() + "/inc.rep";
+  QFile f(inc);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("-MES x\n\n-SET y \"StrToInt('q')\"\n");
+  f.close();
+  const struct {
+    QString text, file;
+    int line;
+  } cases[] = {
+      {"-MES a\n-MES b\n\n-SET x \"1 +* 2\"\n-MES c", "", 4},
+      {"-MES a\n-PARAMFILE \"" + inc + "\"\n-MES c", inc, 3},
+      // The query runs, and fails, when the report is built.
+      {"-MES a\n-REPQ \"select 1/0 as v\"\n-REPBUILD", "", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    const QString script = Script(c.text);
+    EXPECT_EQ(Exec({script, "--db", conninfo}), 1);
+    EXPECT_TRUE(err.endsWith(QStringLiteral("orvreps: the run failed at line %1 of %2\n")
+                                 .arg(c.line)
+                                 .arg(c.file.isEmpty() ? script : c.file)))
+        << err.toStdString();
+  }
+  // A quote left open names its line in its own message and has no key to point at.
+  EXPECT_EQ(Exec({Script("-MES a\n-MES \"open"), "--db", conninfo}), 1);
+  EXPECT_FALSE(err.contains("the run failed at")) << err.toStdString();
 }
 
 TEST_F(Orvreps, StoppedRunsExitWithThree) {
