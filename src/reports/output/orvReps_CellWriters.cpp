@@ -106,6 +106,19 @@ void XmlAttrEscape(QString& text) {
       .replace(QLatin1Char('"'), QLatin1String("&quot;"));
 }
 
+QString CssFontName(const QString& name) {
+  QString r;
+  r.reserve(name.size());
+  for (const QChar ch : name) {
+    const char16_t u = ch.unicode();
+    if (u < 32 || u == 127 || QStringView(u"\\\"';{}<>&").contains(ch))
+      r += QLatin1Char('\\') + QString::number(u, 16).toUpper() + QLatin1Char(' ');
+    else
+      r += ch;
+  }
+  return r;
+}
+
 // ---- Font runs ----------------------------------------------------------------------------
 
 bool ParseFontRunSpec(TRepsOutput& out, ITextMetrics* canvas, TCellProp& props, const QString& spec,

@@ -57,6 +57,12 @@ void OdsEscape(QString& text, const QString& lineBreak);
 // Attribute values of the document writers: "&", "<" and '"'.
 void XmlAttrEscape(QString& text);
 void RtfEscape(QString& text);
+// A font name from a script inside a style sheet or style attribute: characters that would
+// end the value, the rule or the element become CSS escapes; a plain name stays as it is.
+QString CssFontName(const QString& name);
+// A font name in an RTF font table: braces and backslashes escaped; the entry's ";" and control
+// characters, which no name can hold there, dropped.
+QString RtfFontName(const QString& name);
 void RepairHtmlEntityEnd(QString& text);
 // The RTF counterpart: a lone backslash at the end goes, and so does the start of a cut "\par "
 // ("\p", "\pa"); a whole "\par" gets its blank back.

@@ -929,8 +929,8 @@ void TFormatCommands::RtfHeader(QString& text) const {
   }
   text += QLatin1String("{\\fonttbl");
   for (int i = 0; i < FontNames.size(); ++i)
-    text += QLatin1String("\\f") + QString::number(i) + QLatin1Char(' ') + FontNames[i] +
-            QLatin1Char(';');
+    text += QLatin1String("\\f") + QString::number(i) + QLatin1Char(' ') +
+            orvReps_CellWriters::RtfFontName(FontNames[i]) + QLatin1Char(';');
   text += QLatin1Char('}');
 }
 

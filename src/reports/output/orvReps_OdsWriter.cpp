@@ -205,8 +205,11 @@ QString OdsHeaderContent(const QString& text) {
 
 void OdsTextProps(QString& text, const TCellProp& p) {
   QStringList items;
-  if (!p.FontName.isEmpty())
-    items << QLatin1String("style:font-name=\"") + p.FontName + QLatin1Char('"');
+  if (!p.FontName.isEmpty()) {
+    QString name = p.FontName;
+    orvReps_CellWriters::XmlAttrEscape(name);
+    items << QLatin1String("style:font-name=\"") + name + QLatin1Char('"');
+  }
   if (p.FontSize > 0)
     items << QLatin1String("fo:font-size=\"") + FloatToStrDot(p.FontSize * 0.5) +
                  QLatin1String("pt\"");

@@ -148,6 +148,18 @@ void RtfEscape(QString& text) {
   text = r;
 }
 
+QString RtfFontName(const QString& name) {
+  QString r;
+  r.reserve(name.size());
+  for (const QChar ch : name) {
+    const char16_t u = ch.unicode();
+    if (u < 32 || u == ';') continue;
+    if (u == '\\' || u == '{' || u == '}') r += QLatin1Char('\\');
+    r += ch;
+  }
+  return r;
+}
+
 void RepairRtfEnd(QString& text) {
   // Backslashes before position end: an odd count leaves the last one unescaped.
   auto unescaped = [&text](qsizetype end) {

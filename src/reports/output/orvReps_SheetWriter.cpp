@@ -304,7 +304,7 @@ void AddHtmlPageStyles(TRepsOutput& out) {
           orvReps_Lib::FloatToStrDot(out.DefFontSize * 0.5) +
           QStringLiteral("pt;font-weight:400;font-style:normal;text-decoration:none;"
                          "font-family:\"") +
-          out.DefFontName +
+          orvReps_CellWriters::CssFontName(out.DefFontName) +
           QStringLiteral("\";mso-generic-font-family:auto;mso-font-charset:204;border:none;"
                          "mso-protection:locked visible;mso-style-name:Обычный;"
                          "mso-style-id:0;"),

@@ -241,8 +241,8 @@ void TTextSizes::WriteRtfFontTable(QString& text) const {
   int n = 0;
   for (const auto& e : items_) {
     if (e->Duplicate) continue;
-    text += QLatin1String("\\f") + QString::number(n++) + QLatin1Char(' ') + e->Font.Name +
-            QLatin1Char(';');
+    text += QLatin1String("\\f") + QString::number(n++) + QLatin1Char(' ') +
+            orvReps_CellWriters::RtfFontName(e->Font.Name) + QLatin1Char(';');
   }
   text += QLatin1Char('}');
 }

@@ -74,3 +74,43 @@ TEST_F(HostileData, CellsReadBackAsTheDataInHtmlAndSpreadsheets) {
     EXPECT_EQ(rows, want);
   }
 }
+
+namespace {
+
+// Every brace of an RTF text is closed, and none closes a group that was not opened.
+bool RtfGroupsBalanced(const QByteArray& rtf) {
+  int depth = 0;
+  for (int i = 0; i < rtf.size(); ++i) {
+    if (rtf[i] == '\\') {
+      ++i;
+    } else if (rtf[i] == '{') {
+      ++depth;
+    } else if (rtf[i] == '}' && --depth < 0) {
+      return false;
+    }
+  }
+  return depth == 0;
+}
+
+class HostileFonts : public ReportFileTest {};
+
+}  // namespace
+
+// Font names come from the script as written: in a style sheet, a style attribute, an XML
+// attribute or an RTF font table they must not end what holds them.
+TEST_F(HostileFonts, FontNamesKeepTheDocumentsWhole) {
+  const QString keys = QStringLiteral(
+      "-DEFFONT \"Evil}{\\\\f1;<b>&'#034x\" -REPQ \"\" FIELDS \"N i, S\" VALS \"1,x\" "
+      "-FONT S \"Arial;}{\\\\par</style><script>\" -HEAD TEXTS \"[F 'Ev#034i}l<&';head]\" \"\"");
+  for (const char* format : {"HTML", "HEXCEL"}) {
+    SCOPED_TRACE(format);
+    const QByteArray html = BuildWellFormed(QLatin1String(format), keys);
+    EXPECT_EQ(html.count("</style>"), 1);
+    EXPECT_TRUE(html.contains("<span style=\"font-family:Ev\\22 i\\7D l\\3C \\26 ;\">"));
+  }
+  BuildReport(QStringLiteral("FLATODS"), keys);
+  EXPECT_EQ(testsupport::XmllintComplaints(last, false), QString());
+  const QByteArray rtf = BuildReport(QStringLiteral("RTF"), keys);
+  EXPECT_TRUE(RtfGroupsBalanced(rtf)) << rtf.toStdString();
+  EXPECT_TRUE(rtf.contains("\\f0 Evil\\}\\{\\\\f1<b>&'\"x;")) << rtf.toStdString();
+}
