@@ -166,7 +166,7 @@ QString OdsTableOpen(TRepsOutput& out, TOdsSheetState& sheet, const QString& tab
   sheet.CurSheetName = name;
   // Sheet names may come from data: they must not break the attribute.
   orvReps_CellWriters::OdsEscape(sheet.CurSheetName, QString());
-  orvReps_CellWriters::XmlAttrEscape(sheet.CurSheetName);
+  sheet.CurSheetName.replace(QLatin1Char('"'), QLatin1String("&quot;"));
   sheet.SheetNumber = out.OdsSheetSettings.size() + 1;
   sheet.OutlineLevel = 0;
   sheet.TableOpen = true;

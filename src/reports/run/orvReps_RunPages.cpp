@@ -17,6 +17,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopedValueRollback>
 
 #include <climits>
 #include <utility>
@@ -451,11 +452,17 @@ void TReportSteps::PreparePart(TRF& rf) {
     TRepsOutput& out = rf.Out();
     if (!out.SheetNames) out.SheetNames = std::make_unique<TSheetNames>();
     QString name;
-    const int level = p.GroupBys.Count() - 1;
-    if (level >= 0 && p.GroupBys.GetItem(level).SheetName)
+    int level = -1;
+    for (int i = 0; i < p.GroupBys.Count() && level < 0; ++i)
+      if (p.GroupBys.GetItem(i).SheetName) level = i;
+    if (level >= 0) {
+      // The sheet opens with its first row written: the data objects stand on a later record,
+      // the columns on that row.
+      const QScopedValueRollback<bool> columns(rf.BreakTails, true);
       p.GroupBys.GetItem(level).SheetName->Execute(name, 10, 10, 10, false, nullptr, level);
-    else
-      name = QStringLiteral("Sheet %1").arg(out.SheetNames->Count() + 1);
+    }
+    // A sheet needs a name: a group without a value gets the one a sheet without a format has.
+    if (name.trimmed().isEmpty()) name = QStringLiteral("Sheet %1").arg(out.SheetNames->Count() + 1);
     QString used;
     out.SheetNames->AddUnique(used, name);
     return used;

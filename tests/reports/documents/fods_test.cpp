@@ -97,6 +97,27 @@ TEST_F(Fods, SheetBreaksMakeNamedSheets) {
                               "config:type=\"boolean\">true</config:config-item>")));
 }
 
+// Groups of one row: the sheet a group opens is named after that group, not after the record
+// read after it; a name is escaped once; a group without a value still names its sheet.
+TEST_F(Fods, EachSheetIsNamedAfterItsOwnGroup) {
+  BuildReport(QStringLiteral("FLATODS"),
+              S("-REPQ \"\" FIELDS \"G, N i\" VALS \"a<b&#034c,1\" VALS \"..,2\" VALS \",3\" "
+                "VALS \"Юг,4\" -HEAD -GROUPBY G BREAK AfterAll \"Sheet:[*G]\""),
+              QStringLiteral("single.fods"));
+  EXPECT_EQ(testsupport::XmllintComplaints(last, false), QString());
+  const QString text = Text(last);
+  QStringList sheets;
+  const QRegularExpression re(
+      S("<table:table table:name=\"([^\"]*)\".*?office:value=\"(\\d+)\".*?</table:table>"),
+      QRegularExpression::DotMatchesEverythingOption);
+  for (auto it = re.globalMatch(text); it.hasNext();) {
+    const auto m = it.next();
+    sheets << m.captured(1) + QLatin1Char('=') + m.captured(2);
+  }
+  EXPECT_EQ(sheets, (QStringList{S("a&lt;b&amp;&quot;c=1"), S("..=2"), S("Sheet 3=3"), S("Юг=4")}))
+      << sheets.join('|').toStdString();
+}
+
 // Row heights, frozen rows and column spans as LibreOffice keeps them when it writes the
 // document again.
 TEST_F(Fods, RowHeightsFrozenRowsAndSpansReadBack) {
