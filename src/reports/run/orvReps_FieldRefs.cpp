@@ -112,20 +112,28 @@ void TRunFieldAccess::FieldValue(TFormatCommands& f, TFormatCommand& c) {
     c.OtherData = !IsDataLetter(alias);
   }
   const bool dataPath = !ColumnAlias(alias) && (!f.RowContext || (c.OtherData && c.DataSet));
+  // Stored markup may be meant in HTML; the other markups get the text itself.
+  const auto escapeData = [&] {
+    const TRepType type = f.Out.RepType;
+    if (!nested && !c.WantInt && f.EscapeLiterals && (type == rtRTF || type == rtFlatODS))
+      f.EscapeText(c.ResultText);
+  };
   // A tail at a group break reads the part's own fields from the columns, which hold the
   // closing group's values; its data objects already stand on the next group's record.
-  if (dataPath && rf_.BreakTails && !c.OtherData && c.Args[5].isEmpty())
-    if (TCol* col = FindColumn(c)) return ColumnFieldText(c, *col->ValueTarget, rf_.Format);
+  if (dataPath && rf_.BreakTails && !c.OtherData && c.Args[5].isEmpty()) {
+    if (TCol* col = FindColumn(c)) {
+      ColumnFieldText(c, *col->ValueTarget, rf_.Format);
+      escapeData();
+      return;
+    }
+  }
   if (dataPath) {
     if (!c.DataSet) RaiseRepsError(rf_, recNoAlias, {alias, c.Args[2]}, false);
     if (!c.Args[5].isEmpty())
       LookupByKey(f, c);
     else
       RecordValue(f, c);
-    // Stored markup may be meant in HTML; the other markups get the text itself.
-    const TRepType type = f.Out.RepType;
-    if (!nested && !c.WantInt && f.EscapeLiterals && (type == rtRTF || type == rtFlatODS))
-      f.EscapeText(c.ResultText);
+    escapeData();
     return;
   }
   TCol* col = FindColumn(c);

@@ -51,6 +51,13 @@ std::shared_ptr<TFormatCommands> Compile(TRepsOutput& out, const QString& text) 
   return orvReps_FormatString::CompileFormatString(text, out, false, false, false, false, false);
 }
 
+// Head and tail texts as escaped markup for RTF and flat ODS, whose files a stray brace or
+// ampersand breaks; HTML keeps them as written, since markup may be meant there.
+std::shared_ptr<TFormatCommands> CompileAreaText(TRepsOutput& out, const QString& text) {
+  const bool markup = out.RepType == rtRTF || out.RepType == rtFlatODS;
+  return orvReps_FormatString::CompileFormatString(text, out, markup, false, false, false, false);
+}
+
 // ---- Levels -------------------------------------------------------------------------------
 
 void KeyGroupBy(TRepsRun& run) {
@@ -315,7 +322,7 @@ void KeyTextsAfter(TRepsRun& run) {
     for (int page = 0; page < 3; ++page) {
       if (rf.LevelKeys.PendingTextsPages != 0 && !(rf.LevelKeys.PendingTextsPages & (1 << page)))
         continue;
-      if (!text) text = Compile(rf.Out(), rf.LevelKeys.PendingTexts[j]);
+      if (!text) text = CompileAreaText(rf.Out(), rf.LevelKeys.PendingTexts[j]);
       g.Texts[base + j][page] = text;
       g.TextFrames[base + j][page].clear();
       g.FrameTexts[base + j][page] = false;

@@ -147,3 +147,21 @@ TEST_F(GroupHeads, TheStandardHeadTextNamesEachGroupColumn) {
       QStringLiteral("TEXT"), QString::fromLatin1(kTwoGroups) + "-GROUPBY G HEAD HIDEGROUP"));
   EXPECT_FALSE(hidden.contains(QStringLiteral("G:"))) << hidden.toStdString();
 }
+
+// A head text and the values it reads are escaped for flat ODS and RTF, as every other text of
+// those outputs is: an ampersand in a group's name once left the spreadsheet no XML at all,
+// and braces or a backslash broke the RTF. HTML keeps them as written (markup may be meant).
+TEST_F(GroupHeads, HeadTextsAreEscapedForFlatOdsAndRtf) {
+  const QString keys = QStringLiteral(
+      "-REPQ \"\" FIELDS \"G, Q i\" VALS \"a&b,1\" VALS \"{c}\\\\d,2\" "
+      "-GROUPBY G HEAD TEXTS \"Группа <[*A.G]> & {x}\" \"\"");
+  const QByteArray ods = BuildReport(QStringLiteral("FLATODS"), keys);
+  EXPECT_EQ(testsupport::XmllintComplaints(last, false), QString());
+  EXPECT_TRUE(ods.contains(QStringLiteral("Группа &lt;a&amp;b> &amp; {x}").toUtf8()))
+      << ods.toStdString();
+  const QString rtf = FromAnsi(BuildReport(QStringLiteral("RTF"), keys));
+  EXPECT_TRUE(rtf.contains(QStringLiteral("Группа <a&b> & \\{x\\}"))) << rtf.toStdString();
+  EXPECT_TRUE(rtf.contains(QStringLiteral("Группа <\\{c\\}\\\\d> & \\{x\\}"))) << rtf.toStdString();
+  const QString html = FromAnsi(BuildReport(QStringLiteral("HTML"), keys));
+  EXPECT_TRUE(html.contains(QStringLiteral("Группа <a&b> & {x}"))) << html.toStdString();
+}
