@@ -10,9 +10,12 @@
 #include "script/orvcodeh_formulas.h"
 #include "script/orvcodeh_p.h"
 
+#include <QtCore/QVarLengthArray>
+
 namespace {
 
-// A registration name "[Class.]Member[:Result]" taken apart.
+// A registration name "[Class.]Member[:Result]" taken apart. The class name is only looked up:
+// it refers to the characters of the name taken apart, which must outlive it.
 struct TRegName {
   QString ClassName;  // empty: the registry itself
   QString Member;
@@ -23,14 +26,15 @@ TRegName SplitRegName(const QString& name) {
   TRegName r;
   const qsizetype colon = name.indexOf(QLatin1Char(':'));
   r.ResultCls = colon >= 0 ? name.mid(colon + 1) : QStringLiteral("Variant");
-  const QString path = colon >= 0 ? name.left(colon) : name;
+  const QStringView path = colon >= 0 ? QStringView(name).first(colon) : QStringView(name);
   const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
   if (dot >= 0) {
     const qsizetype before = path.lastIndexOf(QLatin1Char('.'), dot - 1);
-    r.ClassName = path.mid(before + 1, dot - before - 1);
-    r.Member = path.mid(dot + 1);
+    const QStringView cls = path.mid(before + 1, dot - before - 1);
+    r.ClassName = QString::fromRawData(cls.data(), cls.size());
+    r.Member = path.mid(dot + 1).toString();
   } else {
-    r.Member = path;
+    r.Member = colon >= 0 ? path.toString() : name;
   }
   return r;
 }
@@ -171,18 +175,26 @@ Item* TRootCls::NewMember(const QString& name, QString* resultCls, TCls** owner)
 
 TCls* TRootCls::SignatureCls(const QString& ownerName, const TParamKinds& kinds, bool function,
                              const QString& resultCls) {
-  // Made for every native routine, mostly to find the shared one: built in one allocation.
-  QString name;
-  name.reserve(ownerName.size() + qsizetype(kinds.size()) + resultCls.size() + 2);
-  name.append(ownerName).append(QLatin1Char('_'));
+  // Made for every native routine, mostly to find the shared one: looked up from the stack,
+  // kept only for a new class.
+  QVarLengthArray<QChar, 64> chars;
+  chars.append(ownerName.constData(), ownerName.size());
+  chars.append(QLatin1Char('_'));
   for (quint8 k : kinds) {
-    if (k < 10)
-      name.append(QChar(char16_t(u'0' + k)));
-    else
-      name.append(QString::number(k));
+    if (k < 10) {
+      chars.append(QChar(char16_t(u'0' + k)));
+    } else {
+      const QString digits = QString::number(k);
+      chars.append(digits.constData(), digits.size());
+    }
   }
-  if (function) name.append(QLatin1Char('_')).append(resultCls);
-  if (TCls* shared = TableFind(name)) return shared;
+  if (function) {
+    chars.append(QLatin1Char('_'));
+    chars.append(resultCls.constData(), resultCls.size());
+  }
+  const QString lookup = QString::fromRawData(chars.constData(), chars.size());
+  if (TCls* shared = TableFind(lookup)) return shared;
+  const QString name(lookup.constData(), lookup.size());
 
   TCls* owner = TableFind(ownerName);
   TEntryCls* sig = function ? static_cast<TEntryCls*>(new TFunctionCls(owner))
