@@ -16,6 +16,7 @@
 #include "script/lib/orvopf.h"
 #include "script/orvcode2.h"
 #include "script/orvcodeh.h"
+#include "screens/screens.h"
 #include "script/orvlib99.h"
 #include "support/bench_env.h"
 
@@ -88,6 +89,10 @@ double LuacSeconds(const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The components that scripts read are windows that measure their text, as in the sweep.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  const auto qt = orvscreens::MakeApplication(qtArgc, argv);
   QString host = DemoHost(), db = QStringLiteral("orvdemo"), user = BenchPgUser();
   QString view = QStringLiteral("setup_scripts_v");
   for (int i = 1; i < argc; ++i) {
