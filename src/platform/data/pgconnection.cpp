@@ -9,12 +9,14 @@
 
 #include <QtCore/QTimeZone>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <set>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -298,8 +300,14 @@ class PgConnection final : public DbConnection {
   }
 
   int SendAhead(const QByteArray& sql) override {
-    RequireOpen();
-    if (level_ > 0 || Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE) return 0;
+    RequireIdle();
+    // Statements queued ahead leave the session as idle as they found it, and nothing else
+    // used it meanwhile (every other use waits for the worker): the state needs no new look,
+    // which the worker's statement in hand would forbid anyway.
+    if (!WorkerBusy()) {
+      RequireOpen();
+      if (level_ > 0 || Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE) return 0;
+    }
     if (!worker_.joinable()) {
       try {
         worker_ = std::thread([this] { WorkerLoop(); });
@@ -311,15 +319,16 @@ class PgConnection final : public DbConnection {
     int ticket;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      job_ = sql;
-      ticket = jobTicket_ = ++lastTicket_;
+      ticket = ++lastTicket_;
+      jobs_.push_back({ticket, sql});
     }
     wake_.notify_all();
     return ticket;
   }
 
   bool TakeAhead(int ticket, DbResult& out) override {
-    WaitForWorker();
+    WaitForTicket(ticket);
+    std::lock_guard<std::mutex> lock(mutex_);
     const auto it = ahead_.find(ticket);
     if (it == ahead_.end()) return false;
     Ahead done = std::move(it->second);
@@ -330,7 +339,9 @@ class PgConnection final : public DbConnection {
   }
 
   void DropAhead(int ticket) override {
-    WaitForWorker();
+    // A dropped statement still runs: the statements after it expect its cursor moved.
+    WaitForTicket(ticket);
+    std::lock_guard<std::mutex> lock(mutex_);
     ahead_.erase(ticket);
   }
 
@@ -557,10 +568,12 @@ class PgConnection final : public DbConnection {
   void WorkerLoop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [this] { return stop_ || jobTicket_ != 0; });
+      wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
       if (stop_) return;
-      const QByteArray sql = job_;
-      const int ticket = jobTicket_;
+      const Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      const QByteArray& sql = job.sql;
+      const int ticket = running_ = job.ticket;
       lock.unlock();
       Ahead done;
       try {
@@ -570,14 +583,34 @@ class PgConnection final : public DbConnection {
       }
       lock.lock();
       ahead_[ticket] = std::move(done);
-      jobTicket_ = 0;
+      running_ = 0;
       idle_.notify_all();
     }
   }
 
+  bool WorkerBusy() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return running_ != 0 || !jobs_.empty();
+  }
+
+  // Until every statement queued ahead has run.
   void WaitForWorker() const {
+    WaitUntil([this] { return running_ == 0 && jobs_.empty(); });
+  }
+
+  // Until the ticket's statement has run (or it is none the worker has or will have).
+  void WaitForTicket(int ticket) const {
+    WaitUntil([this, ticket] {
+      return running_ != ticket && std::none_of(jobs_.begin(), jobs_.end(), [ticket](const Job& j) {
+               return j.ticket == ticket;
+             });
+    });
+  }
+
+  // idle is tested under the lock.
+  template <class Pred>
+  void WaitUntil(Pred idle) const {
     std::unique_lock<std::mutex> lock(mutex_);
-    const auto idle = [this] { return jobTicket_ == 0; };
     if (idle()) return;
     if (const auto hook = HookOfThisThread()) {
       const StatementWaitScope waiting;
@@ -605,8 +638,12 @@ class PgConnection final : public DbConnection {
   std::thread worker_;
   mutable std::mutex mutex_;
   mutable std::condition_variable wake_, idle_;
-  QByteArray job_;
-  int jobTicket_ = 0, lastTicket_ = 0;  // jobTicket_: the statement in hand, 0 when idle
+  struct Job {
+    int ticket = 0;
+    QByteArray sql;
+  };
+  std::deque<Job> jobs_;               // statements waiting for the worker, in order
+  int running_ = 0, lastTicket_ = 0;  // running_: the statement in hand, 0 when none
   bool stop_ = false;
   std::map<int, Ahead> ahead_;  // results waiting for their tickets
 };

@@ -238,6 +238,8 @@ bool ReadsPageRanges(DbConnection& db) {
 
 // Pages one read of a staged table may cover at most.
 constexpr qint64 kMaxBlockPages = 1 << 20;
+// Blocks of a staged table read ahead while the reader works through the current one.
+constexpr size_t kStagedBlocksAhead = 3;
 
 }  // namespace
 
@@ -340,8 +342,9 @@ bool TZAbstractRODataset::StageResult(const QString& table) {
 
 // A block of the staged table: pages from the nearest known block start at or before the row,
 // read forward to the block that holds it. A table written at once and read by the session
-// alone gives its rows in the order they were written, page by page. A block read in order is
-// the one read ahead while the block before it was read.
+// alone gives its rows in the order they were written, page by page. Blocks read in order
+// come from those read ahead: a few, so that a block the worker is slow with need not stop
+// the reader at once.
 void TZAbstractRODataset::LoadStagedBlock(int row) {
   DbConnection& db = connection_->Driver();
   const auto pageRange = [this](int page, int pages) {
@@ -356,11 +359,14 @@ void TZAbstractRODataset::LoadStagedBlock(int row) {
   DbResult r;
   for (;;) {
     r = DbResult();
-    if (const int ticket = std::exchange(aheadTicket_, 0)) {
+    if (!stagedAhead_.empty() && stagedAhead_.front().page != page) DropStagedAhead();
+    if (!stagedAhead_.empty()) {
+      const TStagedAhead next = stagedAhead_.front();
+      stagedAhead_.pop_front();
       DbResult ahead;
-      if (db.TakeAhead(ticket, ahead) && aheadRow_ == first && aheadPage_ == page) {
+      if (db.TakeAhead(next.ticket, ahead)) {
         r = std::move(ahead);
-        pages = aheadPages_;
+        pages = next.pages;
       }
     }
     if (!r.rows) {
@@ -381,13 +387,20 @@ void TZAbstractRODataset::LoadStagedBlock(int row) {
   // The rows come from no table of the database: nothing is written back.
   for (RowsetColumn& c : r.rows->Columns()) c.tableOid = 0, c.tableColumn = 0;
   SetRows(std::move(r.rows));
-  page += pages;
-  if (end < cursorRows_ && page < stagedPages_) {
-    aheadTicket_ = db.SendAhead(pageRange(page, pagesPerBlock_));
-    aheadRow_ = end;
-    aheadPage_ = page;
-    aheadPages_ = pagesPerBlock_;
+  if (end >= cursorRows_) return;
+  int next = stagedAhead_.empty() ? page + pages
+                                  : stagedAhead_.back().page + stagedAhead_.back().pages;
+  while (stagedAhead_.size() < kStagedBlocksAhead && next < stagedPages_) {
+    const int ticket = db.SendAhead(pageRange(next, pagesPerBlock_));
+    if (ticket == 0) break;
+    stagedAhead_.push_back({ticket, next, pagesPerBlock_});
+    next += pagesPerBlock_;
   }
+}
+
+void TZAbstractRODataset::DropStagedAhead() {
+  DbConnection& db = connection_->Driver();
+  for (const TStagedAhead& a : std::exchange(stagedAhead_, {})) db.DropAhead(a.ticket);
 }
 
 // A block read in order comes from the FETCH sent ahead while the block before it was read,
@@ -452,6 +465,7 @@ void TZAbstractRODataset::CloseServerCursor() {
   const QString name = std::exchange(cursorName_, QString());
   const QString table = std::exchange(stagedTable_, QString());
   const int ahead = std::exchange(aheadTicket_, 0);
+  const std::deque<TStagedAhead> stagedAhead = std::exchange(stagedAhead_, {});
   cursorRows_ = blockStart_ = 0;
   serverRow_ = aheadRow_ = -1;
   stagedPages_ = 0;
@@ -459,6 +473,7 @@ void TZAbstractRODataset::CloseServerCursor() {
   if (!connection_ || !connection_->Connected()) return;
   DbConnection& db = connection_->Driver();
   if (ahead) db.DropAhead(ahead);
+  for (const TStagedAhead& a : stagedAhead) db.DropAhead(a.ticket);
   // A cursor or table the server no longer has (a rolled back transaction) needs no closing.
   const auto quietly = [&db](const QString& statement) {
     try {

@@ -7,6 +7,7 @@
 
 #include <QtCore/QHash>
 
+#include <deque>
 #include <map>
 
 class TZConnection;
@@ -136,6 +137,7 @@ class TZAbstractRODataset : public TDataSet {
   bool StageResult(const QString& table);
   void LoadBlock(int start);
   void LoadStagedBlock(int row);
+  void DropStagedAhead();
   void CloseServerCursor();
 
   TZConnection* connection_ = nullptr;
@@ -149,10 +151,15 @@ class TZAbstractRODataset : public TDataSet {
   int stagedPages_ = 0, pagesPerBlock_ = 1;
   std::map<int, int> blockPages_;
   int cursorRows_ = 0, blockStart_ = 0;
-  // The row the cursor's next FETCH reads (-1: not known), and the block read ahead: its
-  // ticket (0: none), first row, and from a staged table its pages.
+  // The row the cursor's next FETCH reads (-1: not known), and the cursor's block read ahead:
+  // its ticket (0: none) and first row.
   int serverRow_ = -1;
-  int aheadTicket_ = 0, aheadRow_ = -1, aheadPage_ = 0, aheadPages_ = 0;
+  int aheadTicket_ = 0, aheadRow_ = -1;
+  // Blocks of the staged table read ahead, in order: ticket, first page, pages.
+  struct TStagedAhead {
+    int ticket = 0, page = 0, pages = 0;
+  };
+  std::deque<TStagedAhead> stagedAhead_;
   std::unique_ptr<TSQLStrings> sql_;
   QString sqlText_;
   bool paramCheck_ = true;

@@ -146,6 +146,32 @@ TEST(PgConnection, ReadAheadKeepsEachResultForItsTicket) {
   EXPECT_FALSE(c.TakeAhead(pending, r));
 }
 
+// Statements sent ahead one after another queue up and run in the order sent; a dropped one
+// still runs, as the later ones expect.
+TEST(PgConnection, StatementsSentAheadRunInOrder) {
+  REQUIRE_PG();
+  PgTestDb db;
+  DbConnection& c = db.Conn();
+  db.Exec("declare cur scroll cursor with hold for select i from generate_series(1, 12) i");
+  int tickets[4];
+  for (int& t : tickets) {
+    t = c.SendAhead("fetch forward 3 from cur");
+    ASSERT_NE(t, 0);
+  }
+  c.DropAhead(tickets[1]);
+  QStringList firsts;
+  for (int k : {3, 0, 2}) {
+    DbResult r;
+    ASSERT_TRUE(c.TakeAhead(tickets[k], r)) << k;
+    ASSERT_TRUE(r.rows);
+    ASSERT_EQ(r.rows->RowCount(), 3) << k;
+    firsts << Text(*r.rows, 0, 0);
+  }
+  EXPECT_EQ(firsts.join(','), QStringLiteral("10,1,7"));
+  DbResult r;
+  EXPECT_FALSE(c.TakeAhead(tickets[1], r));
+}
+
 class PgTransactions : public ::testing::Test {
  protected:
   void SetUp() override {
