@@ -492,7 +492,9 @@ TEST(CardWizardScript, TheCardItemOpensTheWizardOnTheMemos) {
   auto* frame = dynamic_cast<TCustomBrowFrame*>(client.Window()->ClientWindow(0));
   ASSERT_NE(frame, nullptr);
   QString caption, state, memos;
+  int shown = 0;
   Application->SetModalDriver([&](TCustomForm* f) {
+    ++shown;
     caption = f->Caption();
     auto* page = dynamic_cast<TWizCardForm*>(f);
     auto* grid = page != nullptr ? dynamic_cast<TOrvCustomDBGrid*>(page->FindComponent(S("MemoGrid")))
@@ -509,6 +511,7 @@ TEST(CardWizardScript, TheCardItemOpensTheWizardOnTheMemos) {
   client.Drain();
   Application->SetModalDriver(nullptr);
   EXPECT_EQ(client.BoxTexts(), QStringList());
+  EXPECT_EQ(shown, 1);  // the wizard's page, once: leaving it leaves the wizard
   EXPECT_EQ(caption, S("Карточки служебных записок - Движение документа"));
   EXPECT_EQ(memos, "3");
   // The resolutions shown are those of the first memo's current state.
