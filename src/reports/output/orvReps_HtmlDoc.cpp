@@ -204,7 +204,11 @@ QString DocTail() { return QStringLiteral("</BODY></HTML>"); }
 void BuildPrintTitles(THtmlDocSettings& s, const QString* sheetName, int sheetNumber) {
   const bool cols = !s.PrintTitleCols.isEmpty(), rows = !s.PrintTitleRows.isEmpty();
   if (!cols && !rows) return;
-  const QString q = sheetName ? QLatin1Char('\'') + *sheetName + QLatin1Char('\'') : QString();
+  // A quoted sheet name doubles its own apostrophes, or the formula ends at the first one.
+  const QString q = sheetName ? QLatin1Char('\'') +
+                                    QString(*sheetName).replace(QLatin1Char('\''), QLatin1String("''")) +
+                                    QLatin1Char('\'')
+                              : QString();
   QString formula;
   if (cols) formula += q + QLatin1Char('!') + s.PrintTitleCols;
   if (cols && rows) formula += QLatin1Char(',');

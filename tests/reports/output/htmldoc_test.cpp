@@ -279,6 +279,30 @@ TEST_F(HtmlDocTest, AnUnwritableSheetFileFailsTheRunAndIsNotClaimed) {
                              "программой."));
 }
 
+// Print titles name their sheet in a formula: a quote in the name is doubled there, and the
+// formula is escaped for the XML island.
+TEST(HtmlDoc, PrintTitleFormulasQuoteTheSheetName) {
+  const struct {
+    const char* sheet;
+    const char* formula;
+  } cases[] = {
+      {nullptr, "=!$A:$A,!$1:$2"},
+      {"Юг", "='Юг'!$A:$A,'Юг'!$1:$2"},
+      {"O'Neil & Co", "='O''Neil &amp; Co'!$A:$A,'O''Neil &amp; Co'!$1:$2"},
+  };
+  for (const auto& c : cases) {
+    THtmlDocSettings s;
+    s.PrintTitleCols = QStringLiteral("$A:$A");
+    s.PrintTitleRows = QStringLiteral("$1:$2");
+    const QString sheet = c.sheet ? QString::fromUtf8(c.sheet) : QString();
+    BuildPrintTitles(s, c.sheet ? &sheet : nullptr, 1);
+    EXPECT_EQ(s.PrintTitlesXml,
+              QStringLiteral("<x:ExcelName><x:Name>Print_Titles</x:Name><x:SheetIndex>1</x:SheetIndex>"
+                             "<x:Formula>") +
+                  QString::fromUtf8(c.formula) + QStringLiteral("</x:Formula></x:ExcelName>"));
+  }
+}
+
 TEST(HtmlDoc, SheetFileNamesAndColumns) {
   EXPECT_EQ(SheetFileName(QStringLiteral("r.files"), 3), QStringLiteral("r.files/f3.htm"));
   EXPECT_EQ(SheetFileName(QStringLiteral("/t/r.files/"), 12), QStringLiteral("/t/r.files/f12.htm"));
