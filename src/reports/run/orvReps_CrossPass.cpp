@@ -12,6 +12,8 @@
 #include "reports/run/orvReps_ReadPass.h"
 #include "reports/run/orvReps_RunKeys.h"
 
+#include <QtCore/QScopedValueRollback>
+
 #include <climits>
 
 namespace orvReps_MAINPrepare {
@@ -156,7 +158,10 @@ void CaptionColumns(TRF& rf, THors& h, THor& c, bool useDefault) {
       format = own.get();
     }
     QString text;
-    if (format) format->Execute(text, INT_MAX, INT_MAX, INT_MAX, true, col, -1);
+    if (format) {
+      const QScopedValueRollback<bool> fromColumns(rf.CaseCaptions, true);
+      format->Execute(text, INT_MAX, INT_MAX, INT_MAX, true, col, -1);
+    }
     col->DisplayName = text;
     col->HeadText = text;
     rf.EscapeOutText(col->HeadText);

@@ -142,7 +142,9 @@ void TRunFieldAccess::FieldValue(TFormatCommands& f, TFormatCommand& c) {
     c.IntResult = col->ValueTarget->ToInt();
     return;
   }
-  c.ResultText = rf_.ColValueToText(*col, -1, *col->ValueTarget, f.Level, col->Width, false);
+  // A case caption is escaped as a whole once it is made.
+  c.ResultText = rf_.ColValueToText(*col, -1, *col->ValueTarget, f.Level, col->Width, false, {},
+                                    !rf_.CaseCaptions);
 }
 
 void TRunFieldAccess::RecordValue(TFormatCommands&, TFormatCommand& c) {

@@ -297,6 +297,9 @@ class TRF : public TRepsRun {
   // The tails of a group break are written: the data objects already stand on the next
   // group's record, the columns hold the closing group's values.
   bool BreakTails = false;
+  // The captions of a cross-tab case are run: column values come unescaped, as the caption is
+  // escaped as a whole.
+  bool CaseCaptions = false;
   // What lays the columns over the horizontal pages when a pass restores them; the page
   // driver installs it.
   std::function<void()> LayOutPages;

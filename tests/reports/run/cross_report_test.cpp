@@ -198,6 +198,33 @@ TEST_F(CrossReport, CaptionsReadEachCasesHeadValue) {
   }
 }
 
+// Head values found in the data become captions escaped once for the output, as declared
+// captions are.
+TEST_F(CrossReport, FoundCaptionsAreEscapedOnce) {
+  const struct {
+    const char* format;
+    const char* once;
+    const char* twice;
+  } cases[] = {
+      {"HTML", ">a&lt;b&amp;c", "&amp;lt;"},
+      {"HEXCEL", ">a&lt;b&amp;c", "&amp;lt;"},
+      {"FLATODS", "<text:p>a&lt;b&amp;c<", "&amp;lt;"},
+      {"RTF", "{\\f0\\fs20 \\{x\\}\\\\par}", "\\\\\\{"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    const QString out = File(QStringLiteral("found.") + QLatin1String(c.format));
+    ASSERT_TRUE(Run(QStringLiteral("-REPFORMAT %1 -FILE \"%2\" -REPQ \"\" FIELDS \"K, H, V i\" "
+                                   "VALS \"r1,a<b&c,1\" VALS \"r2,{x}\\\\par,2\" -KEYFIELDS K "
+                                   "-CROSS H V -HEAD -REPBUILD")
+                        .arg(QLatin1String(c.format), out)))
+        << messages.join('|').toStdString();
+    const QByteArray got = ReadBytes(out);
+    EXPECT_TRUE(got.contains(c.once)) << got.toStdString();
+    EXPECT_FALSE(got.contains(c.twice)) << got.toStdString();
+  }
+}
+
 // A FOREACHREC column among the body fields is computed for each record its own case takes
 // and summed per case, like the fields read.
 TEST_F(CrossReport, PerRecordColumnsInsideACase) {
