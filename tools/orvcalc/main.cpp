@@ -1,8 +1,9 @@
-// orvcalc PROGRAM_FILE [FORMULA ...]: starts the program's units as the client does (the
-// registry with the runtime library), compiles the program file into that registry, then
-// prints, per formula, the Variant type code, a TAB and the value (or "error", a TAB and the
-// message), and shuts the units down. Exit code 0 when everything compiled, 1 when not, 2 for
-// bad arguments or an unreadable program file.
+// orvcalc PROGRAM_FILE [FORMULA ...]: starts the program's windowless units as the client
+// does (the registry with the runtime library; no forms, controls or dialogs, so neither their
+// classes nor their constants such as clRed or mrOk), compiles the program file into that
+// registry, then prints, per formula, the Variant type code, a TAB and the value (or "error",
+// a TAB and the message), and shuts the units down. Exit code 0 when everything compiled, 1
+// when not, 2 for bad arguments or an unreadable program file.
 #include "../cli.h"
 #include "app/startlist.h"
 #include "script/orvcodeh.h"
@@ -49,9 +50,10 @@ int Run(TRootCls* root, const QString& program, int argc, char** argv) {
 
 const char kUsage[] =
     "usage: orvcalc PROGRAM_FILE [FORMULA ...]\n"
-    "Starts the program's units as the client does (the script registry with its\n"
-    "runtime library), compiles PROGRAM_FILE (may be empty) and prints, per\n"
-    "FORMULA, its Variant type code, a TAB and its value.\n";
+    "Starts the program's windowless units as the client does (the script\n"
+    "registry with its runtime library; no forms, controls or dialogs, nor their\n"
+    "constants such as clRed or mrOk), compiles PROGRAM_FILE (may be empty) and\n"
+    "prints, per FORMULA, its Variant type code, a TAB and its value.\n";
 
 }  // namespace
 
