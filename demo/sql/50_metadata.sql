@@ -68,8 +68,8 @@ SELECT d.listid, a.attname, a.attnum - 1,
             ELSE 8 END,
        CASE WHEN a.atttypid = 'date'::regtype THEN 'dd.mm.yyyy'
             WHEN a.atttypid = 'timestamp'::regtype THEN 'dd.mm.yyyy hh:nn'
-            WHEN a.atttypid = 'numeric'::regtype AND (a.atttypmod - 4) & 65535 = 3 THEN '# ##0.000'
-            WHEN a.atttypid = 'numeric'::regtype THEN '# ##0.00' END,
+            WHEN a.atttypid = 'numeric'::regtype AND (a.atttypmod - 4) & 65535 = 3 THEN '#,##0.000'
+            WHEN a.atttypid = 'numeric'::regtype THEN '#,##0.00' END,
        CASE WHEN a.attname ~ '.NAME$' AND a.attname <> 'NAME' THEN ';;' END,
        CASE WHEN a.attname ~ 'ID$' AND l.fieldname IS NULL THEN 0 ELSE 1 END,
        1,
