@@ -17,7 +17,8 @@ INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid, panelsc
 
 INSERT INTO acc_rights (id, itemid, typeid, uid, formid, objid, allowed, child) VALUES
   (20, 200, -9997521, 5, 0, 0, false, true),
-  (21, 1601, -9997521, 5, 160, -300350, false, false);
+  (21, 1601, -9997521, 5, 160, -300350, false, false),
+  (22, -1609, -9997521, 5, 0, 0, false, true);  -- no settings, as for the other users
 
 -- The access window's lists show their flags next to short names.
 UPDATE setup_listfld SET displaywidth = 14

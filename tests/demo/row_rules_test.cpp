@@ -117,6 +117,19 @@ TEST(DemoRowRules, PerUserRowsAreVisibleToTheirOwnerAndTheAdministrator) {
   su->Execute("DELETE FROM sessions WHERE uid IN (2, 3)", {});
 }
 
+// The tree's settings item is the administrator's alone.
+TEST(DemoRowRules, OnlyTheAdministratorSeesTheSettingsItem) {
+  REQUIRE_DEMO();
+  const struct {
+    const char* user;
+    const char* sees;
+  } cases[] = {{"orv", "t"}, {"buh", "f"}, {"sklad", "f"}, {"gost", "f"}, {"stazher", "f"}};
+  for (const auto& k : cases)
+    EXPECT_EQ(Scalar(*Login(QString::fromUtf8(k.user)), "SELECT orv_allowed(-1609, -9997521)"),
+              k.sees)
+        << k.user;
+}
+
 TEST(DemoRowRules, InstallationValuesAreReadByAllAndChangedByAdministratorsOnly) {
   REQUIRE_DEMO();
   struct Case {
