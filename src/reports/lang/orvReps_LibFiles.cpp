@@ -63,8 +63,10 @@ bool DeleteFiles(const QString& folder, const QString& fileMask, const QString& 
   if (!folderMask.isEmpty()) {
     for (const QFileInfo& fi :
          dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-      if (MatchesMask(fi.fileName(), folderMask) &&
-          !DeleteFiles(fi.filePath(), fileMask, folderMask, true))
+      if (!MatchesMask(fi.fileName(), folderMask)) continue;
+      // A link to a folder goes as an entry: what it points at lies outside this folder.
+      if (fi.isSymLink() ? !QFile::remove(fi.filePath())
+                         : !DeleteFiles(fi.filePath(), fileMask, folderMask, true))
         ok = false;
     }
   }

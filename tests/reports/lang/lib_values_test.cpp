@@ -8,6 +8,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QtEndian>
 
 #include <gtest/gtest.h>
@@ -259,6 +260,21 @@ TEST(LibFiles, DeleteFilesAndFileCanOpen) {
   EXPECT_TRUE(QFile::exists(dir + S("/keep/z.txt")));
   // A folder that still holds files cannot be removed: reported, the rest goes on.
   EXPECT_FALSE(DeleteFiles(dir + S("/keep"), S("*.log"), S(""), true));
+
+  // Links inside the folder go as entries; what they point at, outside it, stays.
+  const QString outside = testsupport::TempFolder();
+  QDir().mkpath(outside + S("/deep"));
+  for (const char* n : {"/o.txt", "/deep/p.txt"}) {
+    QFile f(outside + S(n));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QDir().mkpath(dir + S("/links"));
+  ASSERT_TRUE(QFile::link(outside, dir + S("/links/tmpdir")));
+  ASSERT_TRUE(QFile::link(outside + S("/o.txt"), dir + S("/links/o.txt")));
+  EXPECT_TRUE(DeleteFiles(dir + S("/links"), S("*"), S("*"), true));
+  EXPECT_FALSE(QFileInfo::exists(dir + S("/links")));
+  EXPECT_TRUE(QFile::exists(outside + S("/o.txt")));
+  EXPECT_TRUE(QFile::exists(outside + S("/deep/p.txt")));
 
   const QString name = dir + S("/c.log");
   EXPECT_TRUE(FileCanOpen(name, 0));
