@@ -44,12 +44,11 @@ const char kUsage[] =
     "               [--timeout SECONDS]\n"
     "Runs a report key script without a window. --set gives the value of a report dialog's\n"
     "variable (a dialog not given one takes its remembered value, else its default).\n"
-    "CONNINFO is a libpq connection string\n"
-    "(default: libpq's PG* environment); give the password in PGPASSWORD or a password\n"
-    "file readable by its owner only (PGPASSFILE, default ~/.pgpass), not in CONNINFO,\n"
-    "where the process list shows it. Messages go to stderr, the result files' paths to\n"
-    "stdout. Exit codes: 0 done, 1 the run failed, 2 bad arguments, no database or a\n"
-    "dialog value missing or refused,\n"
+    "CONNINFO is a libpq connection string (default: libpq's PG* environment); give\n"
+    "the password in PGPASSWORD or a password file readable by its owner only\n"
+    "(PGPASSFILE, default ~/.pgpass), not in CONNINFO, where the process list shows it.\n"
+    "Messages go to stderr, the result files' paths to stdout. Exit codes: 0 done, 1 the\n"
+    "run failed, 2 bad arguments, no database or a dialog value missing or refused,\n"
     "3 stopped (a signal or --timeout).\n";
 
 int Usage(const QString& why) {
