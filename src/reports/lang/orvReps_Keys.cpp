@@ -6,6 +6,7 @@
 #include "reports/lang/orvReps_Run.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QScopedValueRollback>
 
 namespace {
 
@@ -142,6 +143,8 @@ bool orvReps_Keys::ExecuteReps(const QString& text, const TKeyProcs& procs, TRep
     const QString message = (ex ? ex->Message() : QString::fromUtf8(e.what())) +
                             QStringLiteral("\r\nПараметр: ") + QString::number(p.PC - 1) +
                             QLatin1Char(' ') + p.GetItemText(p.PC - 1);
+    // The error's record names the item the message names, the one being read.
+    const QScopedValueRollback<int> failing(p.PC, p.PC - 1);
     if (cb.Exception) cb.Exception(run, message);
     return false;
   }

@@ -117,8 +117,9 @@ TEST_F(Orvreps, AFailedRunNamesTheLineOfItsKey) {
   } cases[] = {
       {"-MES a\n-MES b\n\n-SET x \"1 +* 2\"\n-MES c", "", 4},
       {"-MES a\n-PARAMFILE \"" + inc + "\"\n-MES c", inc, 3},
-      // The query runs, and fails, when the report is built.
-      {"-MES a\n-REPQ \"select 1/0 as v\"\n-REPBUILD", "", 3},
+      {"-MES a\n-REPQ \"select 1/0 as v\"\n-REPBUILD", "", 2},
+      // A width read when the report is built fails there.
+      {"-REPQ \"select 1 as v\"\n-WIDTH v abc\n-REPBUILD", "", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
