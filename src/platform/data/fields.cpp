@@ -377,8 +377,11 @@ void TDateTimeField::SetAsStringValue(const QString& value) {
     return;
   }
   TDateTime d;
-  if (valuecodec::ParseDateTime(v.toUtf8(), d)) {  // the server's own form
+  const QByteArray utf8 = v.toUtf8();
+  if (valuecodec::ParseDateTime(utf8, d)) {  // the server's own form
     SetAsDateTimeValue(d);
+  } else if (DataType() != ftTime && valuecodec::ParseDateBeyondRange(utf8, d)) {
+    SetData(Variant::FromDate(d), utf8);  // kept as written: the value stands in for it
   } else if (DataType() == ftDate) {
     SetAsDateTimeValue(StrToDate(v));
   } else if (DataType() == ftTime) {
@@ -403,6 +406,15 @@ void TDateTimeField::GetText(QString& text, bool displayText) const {
     return;
   }
   const TDateTime d = v.ToDateTime();
+  // "infinity" or a year BC is shown as stored, not as the nearest date the type holds.
+  QByteArray cell;
+  TDateTime nearest;
+  if (!(displayText && !DisplayFormat().isEmpty()) && DataSet() &&
+      DataSet()->FieldCellText(this, false, cell) &&
+      valuecodec::ParseDateBeyondRange(cell, nearest)) {
+    text = QString::fromUtf8(cell);
+    return;
+  }
   if (displayText && !DisplayFormat().isEmpty()) {
     text = FormatDateTime(DisplayFormat(), d);
   } else if (DataType() == ftDate) {

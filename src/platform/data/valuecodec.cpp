@@ -161,6 +161,27 @@ bool ParseDateTime(QByteArrayView text, TDateTime& value) {
   return true;
 }
 
+bool ParseDateBeyondRange(QByteArrayView text, TDateTime& value) {
+  constexpr TDateTime first = -693593.0;              // 0001-01-01 00:00
+  constexpr TDateTime last = 2958465.0 + 86399999.0 / 86400000.0;  // 9999-12-31 23:59:59.999
+  if (text == "infinity") {
+    value = last;
+    return true;
+  }
+  if (text == "-infinity" || (text.endsWith(" BC") && text.size() > 3 && text[0] >= '0' &&
+                              text[0] <= '9')) {
+    value = first;
+    return true;
+  }
+  qsizetype year = 0;  // a year of five digits or more
+  while (year < text.size() && text[year] >= '0' && text[year] <= '9') ++year;
+  if (year > 4 && year < text.size() && text[year] == '-') {
+    value = last;
+    return true;
+  }
+  return false;
+}
+
 QByteArray FormatDateTimeIso(TDateTime value, TFieldType type) {
   int y, m, d, h, mi, s, ms;
   DecodeDateTime(value, y, m, d, h, mi, s, ms);
@@ -294,7 +315,7 @@ Variant Decode(TFieldType type, QByteArrayView cell) {
     case ftDateTime:
     case ftTimeStamp: {
       TDateTime v;
-      if (!ParseDateTime(cell, v)) BadText(type, cell);
+      if (!ParseDateTime(cell, v) && !ParseDateBeyondRange(cell, v)) BadText(type, cell);
       return Variant::FromDate(v);
     }
     case ftWideString:
@@ -343,6 +364,10 @@ QByteArray Encode(const RowsetColumn& column, const Variant& value) {
 
 bool StoredTextIsExact(TFieldType type, QByteArrayView cell) {
   if (type == ftFMTBcd) return true;
+  if (type == ftDate || type == ftDateTime || type == ftTimeStamp) {
+    TDateTime v;
+    return ParseDateBeyondRange(cell, v);
+  }
   return type == ftTime && ZoneStart(cell) >= 0;
 }
 

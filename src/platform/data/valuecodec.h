@@ -26,7 +26,8 @@ Variant Decode(const RowsetColumn& column, QByteArrayView cell);
 QByteArray Encode(const RowsetColumn& column, const Variant& value);
 
 // Whether a stored text says more than its decoded value, so that a parameter should send
-// the text: numerics with more digits than a double, times of day with their zone.
+// the text: numerics with more digits than a double, times of day with their zone, dates
+// beyond the range of the type.
 bool StoredTextIsExact(TFieldType type, QByteArrayView cell);
 
 // A parameter's text for the server, which infers its type: the value's own kind decides,
@@ -39,6 +40,9 @@ QByteArray StringToBytes(const QString& text);
 
 // Texts of the server's forms, for the field classes' own use.
 bool ParseDateTime(QByteArrayView text, TDateTime& value);  // date, time or timestamp
+// A date or timestamp the type cannot hold ("infinity", "-infinity", a year BC or past 9999)
+// as the nearest value it can: the first or last moment of its range.
+bool ParseDateBeyondRange(QByteArrayView text, TDateTime& value);
 QByteArray FormatDateTimeIso(TDateTime value, TFieldType type);
 QByteArray FormatDouble(double value);  // shortest text that reads back the same value
 QByteArray FormatCurrency(Currency value);

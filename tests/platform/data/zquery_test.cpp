@@ -434,6 +434,58 @@ TEST_F(ZQuery, LongNumericsKeepEveryDigit) {
   EXPECT_EQ(detail.RecordCount(), 1);
 }
 
+// Dates the type cannot hold read as the nearest it can, show as stored, and go back
+// unchanged when another field is posted, on every write path.
+TEST_F(ZQuery, DatesBeyondTheRangeSurvivePosting) {
+  conn.ExecuteDirect(
+      "create table span (id int primary key, d date, t timestamp, tz timestamptz, note text);"
+      "create table spannokey (d date, t timestamp, tz timestamptz, note text)");
+  struct Case {
+    const char *d, *t, *tz;
+    TDateTime nearest;
+  };
+  const TDateTime last = EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 999);
+  const TDateTime first = EncodeDate(1, 1, 1);
+  const Case cases[] = {
+      {"infinity", "infinity", "infinity", last},
+      {"-infinity", "-infinity", "-infinity", first},
+      {"0044-03-15 BC", "0044-03-15 12:30:00 BC", "0044-03-15 12:30:00+00 BC", first},
+      {"10000-01-01", "10000-01-01 00:00:00", "10000-01-01 00:00:00+00", last},
+  };
+  TZUpdateSQL upd(nullptr);
+  upd.ModifySQL = "update span set note = :NOTE, d = :D, t = :T, tz = :TZ where id = :OLD_ID";
+  auto serverText = [&](const QString& table) {
+    return db->Scalar(
+        ("select d::text || t::text || tz::text || note from " + db->Schema() + "." + table)
+            .toUtf8());
+  };
+  for (const Case& c : cases) {
+    for (const char* table : {"span", "spannokey", "span+"}) {
+      SCOPED_TRACE(std::string(c.d) + " in " + table);
+      const bool viaUpdate = std::string(table) == "span+";
+      const QString name = viaUpdate ? "span" : table;
+      conn.ExecuteDirect(QStringLiteral("delete from %1; insert into %1 (%2d, t, tz, note) values "
+                                        "(%3'%4', '%5', '%6', 'a')")
+                             .arg(name, name == "span" ? "id, " : "", name == "span" ? "1, " : "",
+                                  c.d, c.t, c.tz));
+      const QString before = serverText(name);
+      TZQuery q(nullptr);
+      q.SetConnection(&conn);
+      q.SetUpdateObject(viaUpdate ? &upd : nullptr);
+      q.SetSQLText("select * from " + name);
+      q.Open();
+      EXPECT_EQ(q.FieldByName("D")->AsString(), c.d);
+      EXPECT_EQ(q.FieldByName("T")->Text(), c.t);
+      EXPECT_DOUBLE_EQ(q.FieldByName("T")->AsDateTime(), c.nearest);
+      q.Edit();
+      q.FieldByName("NOTE")->SetAsString("b");
+      q.FieldByName("T")->SetAsString(q.FieldByName("T")->Text());  // an edit text put back
+      q.Post();
+      EXPECT_EQ(serverText(name), before.chopped(1) + "b");
+    }
+  }
+}
+
 // With a key, only the current record is read again: other records keep their values,
 // positions and bookmarks; without one the whole result is read.
 TEST_F(ZQuery, RefreshCurrentRowReadsOneRecordWhereAKeyFindsIt) {
