@@ -107,6 +107,31 @@ bool ParseTimeInZone(QByteArrayView text, int into, TDateTime& value) {
   return true;
 }
 
+// The server writes money in its monetary locale: "$1,234.56", "-$0.50", "1 234,56 ₽",
+// "($5.00)". The separator before the last one or two digits is the decimal point; others,
+// symbols and spaces are dropped. Empty when the text has no digits.
+QByteArray MoneyAsNumber(QByteArrayView text) {
+  QByteArray digits;
+  bool neg = false;
+  qsizetype point = -1;
+  int afterSeparator = -1;
+  for (const char ch : text) {
+    if (ch >= '0' && ch <= '9') {
+      digits += ch;
+      if (afterSeparator >= 0) ++afterSeparator;
+    } else if (ch == '.' || ch == ',') {
+      point = digits.size();
+      afterSeparator = 0;
+    } else if (ch == '-' || ch == '(') {
+      neg = true;
+    }
+  }
+  if (digits.isEmpty()) return {};
+  if (point >= 0 && afterSeparator >= 1 && afterSeparator <= 2) digits.insert(point, '.');
+  if (neg) digits.prepend('-');
+  return digits;
+}
+
 [[noreturn]] void BadText(TFieldType, QByteArrayView text) {
   throw EConvertError(QStringLiteral("\"%1\" is not a valid value").arg(QString::fromUtf8(text)));
 }
@@ -298,8 +323,16 @@ Variant Decode(TFieldType type, QByteArrayView cell) {
     case ftCurrency:
     case ftBCD: {
       Currency c;
-      if (!ParseCurrency(cell, c)) {
-        double d;
+      double d;
+      bool exact = ParseCurrency(cell, c);
+      QByteArray money;
+      if (!exact && type == ftCurrency && !ParseDouble(cell, d)) {
+        money = MoneyAsNumber(cell);
+        if (money.isEmpty()) BadText(type, cell);
+        cell = money;
+        exact = ParseCurrency(cell, c);
+      }
+      if (!exact) {
         if (!ParseDouble(cell, d)) BadText(type, cell);
         // numeric(18,0) holds more than a Currency: such a value is read as a double.
         if (!(std::fabs(d) < 9.2e14)) return Variant(d);

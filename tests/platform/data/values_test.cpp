@@ -29,6 +29,11 @@ TEST(ValueCodec, ServerTextsDecodeToTheFieldKinds) {
       {ftBCD, "-12.3456", Currency::FromRaw(-123456)},
       {ftBCD, "0.00005", Currency::FromRaw(1)},             // the fifth decimal rounds
       {ftBCD, "123456789012345678", 123456789012345678.0},  // beyond a Currency
+      {ftCurrency, "$1,234.56", Currency::FromRaw(12345600)},  // money in its locale's form
+      {ftCurrency, "-$0.50", Currency::FromRaw(-5000)},
+      {ftCurrency, "($5.00)", Currency::FromRaw(-50000)},
+      {ftCurrency, "1 234 567,8 \u20bd", Currency::FromRaw(12345678000)},
+      {ftCurrency, "-$92,233,720,368,547,758.08", -92233720368547758.08},
       {ftBoolean, "t", true},
       {ftDate, "2024-02-29", Variant::FromDate(EncodeDate(2024, 2, 29))},
       {ftDateTime, "2024-02-29 13:45:30.5+03",
@@ -45,6 +50,7 @@ TEST(ValueCodec, ServerTextsDecodeToTheFieldKinds) {
   }
   EXPECT_THROW(valuecodec::Decode(ftInteger, "12x"), EConvertError);
   EXPECT_THROW(valuecodec::Decode(ftDate, "2024-02-30"), EConvertError);
+  EXPECT_THROW(valuecodec::Decode(ftCurrency, "$"), EConvertError);
 }
 
 TEST(ValueCodec, EncodeReadsBackTheSameValue) {

@@ -486,6 +486,28 @@ TEST_F(ZQuery, DatesBeyondTheRangeSurvivePosting) {
   }
 }
 
+// Money comes in the server's monetary form ("-$1,234.56"): it reads as a Currency and
+// posts back as the same amount.
+TEST_F(ZQuery, MoneyReadsAndPostsTheSameAmount) {
+  conn.ExecuteDirect(
+      "create table till (id int primary key, cash money, note text);"
+      "insert into till values (1, '-1234.56', 'a')");
+  TZQuery q(nullptr);
+  q.SetConnection(&conn);
+  q.SetSQLText("select * from till");
+  q.Open();
+  TField* cash = q.FieldByName("CASH");
+  EXPECT_EQ(cash->AsCurrency(), Currency::FromRaw(-12345600));
+  q.Edit();
+  q.FieldByName("NOTE")->SetAsString("b");
+  q.Post();
+  q.Edit();
+  cash->SetAsCurrency(Currency::FromRaw(-12345700));
+  q.Post();
+  EXPECT_EQ(db->Scalar(("select cash::numeric || note from " + db->Schema() + ".till").toUtf8()),
+            "-1234.57b");
+}
+
 // With a key, only the current record is read again: other records keep their values,
 // positions and bookmarks; without one the whole result is read.
 TEST_F(ZQuery, RefreshCurrentRowReadsOneRecordWhereAKeyFindsIt) {
