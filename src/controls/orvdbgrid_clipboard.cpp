@@ -1,5 +1,6 @@
 // Copy and paste of the data grid: tab-separated text, rows ended by CR LF, an optional line
-// of titles, the form spreadsheet programs read and write.
+// of titles, cells with TABs or line breaks quoted: the form spreadsheet programs read and
+// write.
 //
 // A paste writes row by row into the list (rows posted stay posted, as with typing). A row
 // that fails is cancelled whole and the error names its line and column; a paste never
@@ -82,6 +83,78 @@ QString PasteCellText(const QString& cell, TField* field) {
                       .arg(posted));
 }
 
+// A cell holding a TAB or a line break goes in double quotes (inner quotes doubled), as
+// spreadsheet programs write it, so that it stays one cell of one row.
+QString QuoteCell(const QString& text) {
+  if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\r')) &&
+      !text.contains(QLatin1Char('\n')))
+    return text;
+  QString body = text;
+  body.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + body + QLatin1Char('"');
+}
+
+bool AtRowEnd(const QString& text, qsizetype i) {
+  return i + 1 < text.size() && text[i] == QLatin1Char('\r') && text[i + 1] == QLatin1Char('\n');
+}
+
+// The inverse of QuoteCell for the cell starting at `from`: true with the cell's text and the
+// position after its closing quote. Quotes around text without a TAB or line break are the
+// text's own and stay.
+bool TakeQuotedCell(const QString& text, qsizetype from, QString& cell, qsizetype& next) {
+  if (from >= text.size() || text[from] != QLatin1Char('"')) return false;
+  QString body;
+  for (qsizetype i = from + 1; i < text.size(); ++i) {
+    if (text[i] != QLatin1Char('"')) {
+      body += text[i];
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+      body += QLatin1Char('"');
+      ++i;
+      continue;
+    }
+    const qsizetype after = i + 1;
+    if (after < text.size() && text[after] != QLatin1Char('\t') && !AtRowEnd(text, after))
+      return false;
+    if (QuoteCell(body) == body) return false;
+    cell = body;
+    next = after;
+    return true;
+  }
+  return false;
+}
+
+// The clipboard text as rows of cells: TAB between cells, CR LF after a row (the last row
+// may lack it); a quoted cell may hold both.
+QVector<QStringList> SplitRows(const QString& text) {
+  QVector<QStringList> rows;
+  if (text.isEmpty()) return rows;
+  QStringList row;
+  qsizetype i = 0;
+  for (;;) {
+    QString cell;
+    qsizetype next = i;
+    if (!TakeQuotedCell(text, i, cell, next)) {
+      while (next < text.size() && text[next] != QLatin1Char('\t') && !AtRowEnd(text, next))
+        ++next;
+      cell = text.mid(i, next - i);
+    }
+    row << cell;
+    if (next >= text.size()) break;
+    if (text[next] == QLatin1Char('\t')) {
+      i = next + 1;
+      continue;
+    }
+    rows << row;
+    row.clear();
+    i = next + 2;
+    if (i >= text.size()) return rows;
+  }
+  rows << row;
+  return rows;
+}
+
 // Captions written over several lines become one: a hyphen at a line's end joins the word.
 QString OneLineTitles(QString text) {
   text.remove(QStringLiteral("-\r"));
@@ -140,7 +213,8 @@ void TOrvCustomDBGrid::CopyToClipboard(bool all, bool withTitles, QChar decimalS
           !bookmarks_->Find(TOrvDBBookmarkList::ToText(ds->GetBookmark()), index))
         continue;
     }
-    for (int i = 0; i < count; ++i) text += CopyCellText(Column(i), decimalSeparator) + kTab;
+    for (int i = 0; i < count; ++i)
+      text += QuoteCell(CopyCellText(Column(i), decimalSeparator)) + kTab;
     text += kCrLf;
   }
   clipboard->SetAsText(text);
@@ -208,8 +282,7 @@ void TOrvCustomDBGrid::PasteFromClipboard(TShiftState mode) {
 
   // Rows into new records. Inserting needs the right to insert (or administration mode).
   if (!(CanInsert() || admin) || !registryAllows) return;
-  QStringList lines = text.split(kCrLf);
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  const QVector<QStringList> lines = SplitRows(text);
   if (lines.size() > kMaxPasteLines) {
     orvmsg::ShowWarning(
         QStringLiteral("В буфере обмена %1 строк: за один раз можно вставить не более %2.")
@@ -225,7 +298,7 @@ void TOrvCustomDBGrid::PasteFromClipboard(TShiftState mode) {
   const QString copiedTitles = OneLineTitles(titles);
   int skip = 0;
   if (!lines.isEmpty()) {
-    const QString& head = lines.first();
+    const QString head = lines.first().join(kTab);
     if (head == titles || head + kTab == titles || head == copiedTitles ||
         head + kTab == copiedTitles)
       skip = 1;
@@ -235,7 +308,7 @@ void TOrvCustomDBGrid::PasteFromClipboard(TShiftState mode) {
   TBatchScope batch(ds);
   int posted = 0;
   for (int l = skip; l < lines.size(); ++l) {
-    const QStringList cells = lines[l].split(QLatin1Char('\t'));
+    const QStringList& cells = lines[l];
     ds->Insert();
     QString columnName;
     try {

@@ -141,6 +141,34 @@ TEST_F(GridPaste, RowsGoInAsNewRecordsAndCopyBackTheSame) {
             "2");
 }
 
+TEST_F(GridPaste, CellsWithTabsAndLineBreaksStayOneCellBothWays) {
+  const QString set = "Набор \"Школьник\"\r\nручка\tкарандаш";
+  // Quoted as spreadsheets write it; quotes around a plain text, or left open, are text.
+  const QString text = "\"Набор \"\"Школьник\"\"\r\nручка\tкарандаш\"\tА-1\t1\t5\t20\r\n"
+                       "\"Строка\nвторая\"\t\"Б\"\t1\t6\t20\r\n"
+                       "\"Незакрытая\tX\t1\t7\t20\r\n";
+  EXPECT_EQ(Paste(text), "");
+  EXPECT_EQ(Count(), unitsBefore + 3);
+  EXPECT_EQ(Good(set), "А-1|1|5.00|20.00");
+  EXPECT_EQ(Good("Строка\nвторая"), "\"Б\"|1|6.00|20.00");
+  EXPECT_EQ(Good("\"Незакрытая"), "X|1|7.00|20.00");
+
+  // Copied, the record is still one line of the table, and pastes back the same.
+  ASSERT_TRUE(list->Locate("NAME", Variant(set), 0));
+  grid->SetOptions(grid->Options() + TOrvDBGridOptions{dgMultiSelect});
+  grid->Bookmarks()->SetCurrentRowSelected(true);
+  grid->CopyToClipboard(true, true, '.', true);
+  const QString copied = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(copied.endsWith(
+      "\r\n\"Набор \"\"Школьник\"\"\r\nручка\tкарандаш\"\tА-1\t1\t5.00\t20.00\t\r\n"))
+      << copied.toStdString();
+  EXPECT_EQ(Paste(copied), "");
+  EXPECT_EQ(Count(), unitsBefore + 4);
+  EXPECT_EQ(dbgridtest::Scalar(*observer, "SELECT count(*) FROM goods WHERE name = '" + set +
+                                              "' AND article = 'А-1'"),
+            "2");
+}
+
 TEST_F(GridPaste, ABadCellNamesLineAndColumnAndLeavesItsRowUnwritten) {
   const int before = Count();
   struct Case {
