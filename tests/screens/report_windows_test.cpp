@@ -355,6 +355,45 @@ TEST_F(JobFrame, RunNowAsksFirstThenWritesTheFilesAndSaysHowItWent) {
   frame->CanceJobAction->Execute();
 }
 
+// A statement the server refuses fails the run, and the same frame runs the stored job again
+// afterwards; an empty script has nothing to do and ends well.
+TEST_F(JobFrame, AFailedStatementFailsTheRunAndTheJobRunsAgain) {
+  client.Dialogs().SetResponder([](const TDialogRequest&) {
+    TDialogAnswer a;
+    a.Button = idYes;
+    return a;
+  });
+  orvrepsrunf::SetWaitDriver(PressKey);
+  struct Case {
+    const char* script;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"-REPQ \"select nosuch from orgs\"\n-REPBUILD", false},
+      {"-REPQ \"select 1/0\"\n-REPBUILD", false},
+      {"-REPQ \"update orgs set name = name\"\n-REPBUILD", false},
+      {"-EXEC \"select nosuch\"", false},
+      {"", true},
+  };
+  TField* text = Text()->FieldByName(QStringLiteral("TEXT"));
+  const QString stored = text->AsString();
+  const QString done = S(" Выполнение задания успешно окончено");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Text()->Edit();
+    text->SetAsString(S(c.script));
+    frame->RunOneJobAction->Execute();
+    EXPECT_EQ(frame->StatusText().endsWith(done), c.ok) << frame->StatusText().toStdString();
+    frame->CanceJobAction->Execute();
+    for (int run = 0; run < 2; ++run) {
+      ASSERT_EQ(text->AsString(), stored);
+      frame->RunOneJobAction->Execute();
+      EXPECT_TRUE(frame->StatusText().endsWith(done)) << frame->StatusText().toStdString();
+      EXPECT_EQ(frame->ResultList->Items()->Count(), 1);
+    }
+  }
+}
+
 TEST_F(JobFrame, EditsAreSavedOrCancelled) {
   const QString stored = watcher.Scalar("select text from texts where baseid = 340 and typeid = 8");
   ASSERT_FALSE(stored.isEmpty());
