@@ -94,9 +94,9 @@ void Describe(RowsetColumn& c) {
     case 1700:
       if (c.typeMod >= 4) {
         const int precision = ((c.typeMod - 4) >> 16) & 0xFFFF;
-        const int scale = (c.typeMod - 4) & 0xFFFF;
+        const int scale = (((c.typeMod - 4) & 0x7FF) ^ 0x400) - 0x400;  // numeric(5,-2)
         c.precision = precision;
-        c.size = scale;
+        c.size = scale < 0 ? 0 : scale;  // rounded to tens, hundreds...: no decimals
         c.type = precision <= 18 && scale <= 4 ? ftBCD : ftFMTBcd;
       } else {
         c.type = ftFMTBcd;

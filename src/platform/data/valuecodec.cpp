@@ -187,14 +187,14 @@ bool ParseDateTime(QByteArrayView text, TDateTime& value) {
 }
 
 bool ParseDateBeyondRange(QByteArrayView text, TDateTime& value) {
-  constexpr TDateTime first = -693593.0;              // 0001-01-01 00:00
+  constexpr TDateTime first = -693593.0;                           // 0001-01-01 00:00
   constexpr TDateTime last = 2958465.0 + 86399999.0 / 86400000.0;  // 9999-12-31 23:59:59.999
   if (text == "infinity") {
     value = last;
     return true;
   }
-  if (text == "-infinity" || (text.endsWith(" BC") && text.size() > 3 && text[0] >= '0' &&
-                              text[0] <= '9')) {
+  if (text == "-infinity" ||
+      (text.endsWith(" BC") && text.size() > 3 && text[0] >= '0' && text[0] <= '9')) {
     value = first;
     return true;
   }
@@ -396,7 +396,8 @@ QByteArray Encode(const RowsetColumn& column, const Variant& value) {
 }
 
 bool StoredTextIsExact(TFieldType type, QByteArrayView cell) {
-  if (type == ftFMTBcd) return true;
+  // A numeric past a Currency's range is read as a double.
+  if (type == ftFMTBcd || type == ftBCD) return true;
   if (type == ftDate || type == ftDateTime || type == ftTimeStamp) {
     TDateTime v;
     return ParseDateBeyondRange(cell, v);

@@ -27,8 +27,8 @@ TEST(ValueCodec, ServerTextsDecodeToTheFieldKinds) {
       {ftFloat, "0.1", 0.1},
       {ftFloat, "-Infinity", -HUGE_VAL},
       {ftBCD, "-12.3456", Currency::FromRaw(-123456)},
-      {ftBCD, "0.00005", Currency::FromRaw(1)},             // the fifth decimal rounds
-      {ftBCD, "123456789012345678", 123456789012345678.0},  // beyond a Currency
+      {ftBCD, "0.00005", Currency::FromRaw(1)},                // the fifth decimal rounds
+      {ftBCD, "123456789012345678", 123456789012345678.0},     // beyond a Currency
       {ftCurrency, "$1,234.56", Currency::FromRaw(12345600)},  // money in its locale's form
       {ftCurrency, "-$0.50", Currency::FromRaw(-5000)},
       {ftCurrency, "($5.00)", Currency::FromRaw(-50000)},

@@ -434,6 +434,30 @@ TEST_F(ZQuery, LongNumericsKeepEveryDigit) {
   EXPECT_EQ(detail.RecordCount(), 1);
 }
 
+// A numeric(18,0) past a Currency's range reads as a double, but an update object posting
+// another field sends its stored text: every digit stays.
+TEST_F(ZQuery, NumericsPastACurrencyPostUnchanged) {
+  conn.ExecuteDirect(
+      "create table ledger (id int primary key, total numeric(18,0), neg numeric(5,-2),"
+      " note text);"
+      "insert into ledger values (1, 123456789012345678, 12345, 'a')");
+  TZUpdateSQL upd(nullptr);
+  upd.ModifySQL = "update ledger set note = :NOTE, total = :TOTAL, neg = :NEG where id = :OLD_ID";
+  TZQuery q(nullptr);
+  q.SetConnection(&conn);
+  q.SetUpdateObject(&upd);
+  q.SetSQLText("select * from ledger");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("NEG")->AsInteger(), 12300);
+  EXPECT_EQ(q.FieldByName("NEG")->Size(), 0);
+  q.Edit();
+  q.FieldByName("NOTE")->SetAsString("b");
+  q.Post();
+  EXPECT_EQ(
+      db->Scalar(("select total || ' ' || neg || note from " + db->Schema() + ".ledger").toUtf8()),
+      "123456789012345678 12300b");
+}
+
 // Dates the type cannot hold read as the nearest it can, show as stored, and go back
 // unchanged when another field is posted, on every write path.
 TEST_F(ZQuery, DatesBeyondTheRangeSurvivePosting) {
@@ -757,7 +781,8 @@ TEST_F(ZQuery, StagedBlocksSpanPagesAndSeek) {
     q->SetConnection(&conn);
     q->SetFetchBlock(20);
     // About eight rows fill a page.
-    q->SetSQLText("select i, repeat('x', 900) as pad from generate_series(1, :N) i order by i desc");
+    q->SetSQLText(
+        "select i, repeat('x', 900) as pad from generate_series(1, :N) i order by i desc");
   }
   a.ParamByName("N")->SetAsInteger(300);
   b.ParamByName("N")->SetAsInteger(50);
