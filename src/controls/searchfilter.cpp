@@ -66,6 +66,10 @@ QString TakeOperator(const QString& t, qsizetype& taken) {
   return op;
 }
 
+// A text value as an SQL literal: the apostrophe doubled, so "O'Neil" finds O'Neil and still
+// never ends the literal.
+QString TextLiteral(const QString& s) { return QuoteText(s, QLatin1Char('\''), false); }
+
 // One level's texts while they are built.
 class LevelBuilder {
  public:
@@ -148,8 +152,8 @@ bool LevelBuilder::AddRange(const TCriteriaRow& row, TValueClass cls, const QStr
   QString hi = t.mid(r + 2, kMaxValue);
   switch (cls) {
     case TValueClass::Text:
-      f += QStringLiteral(" >= ") + QuoteValue(lo) + QStringLiteral(" and ") + n +
-           QStringLiteral(" <= ") + QuoteValue(hi);
+      f += QStringLiteral(" >= ") + TextLiteral(lo) + QStringLiteral(" and ") + n +
+           QStringLiteral(" <= ") + TextLiteral(hi);
       d += QStringLiteral(" >= ") + QuoteValue(lo) + QLatin1Char(' ') + kAnd + QLatin1Char(' ') +
            c + QStringLiteral(" <= ") + QuoteValue(hi);
       return true;
@@ -195,7 +199,7 @@ bool LevelBuilder::AddList(const TCriteriaRow&, TValueClass cls, const QString& 
     }
     switch (cls) {
       case TValueClass::Text:
-        f += QuoteValue(v);
+        f += TextLiteral(v);
         d += QuoteValue(v);
         break;
       case TValueClass::Date:
@@ -224,7 +228,7 @@ bool LevelBuilder::AddSingle(const TCriteriaRow& row, TValueClass cls, QString t
         f += QStringLiteral(" like ");
         d += QStringLiteral(" = ");
       }
-      f += QuoteValue(t);
+      f += TextLiteral(t);
       d += QuoteValue(t);
       return true;
     case TValueClass::Date:

@@ -14,8 +14,8 @@
 //
 // A value that is not a date or number stops the build: the result names the row and
 // criterion, and no filter text is given (a bad number also shows the number message).
-// Texts are quoted by QuoteValue, which writes an apostrophe of the value as a double quote:
-// a criterion can never end its literal. A leading backslash is the deliberate way to write
+// Text values reach the filter as SQL literals with the apostrophe doubled, so a criterion
+// can never end its literal; the display text quotes them by QuoteValue. A leading backslash is the deliberate way to write
 // SQL by hand; the server refuses what would end its query.
 #include "platform/data/fieldtypes.h"
 

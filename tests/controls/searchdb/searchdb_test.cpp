@@ -132,6 +132,22 @@ TEST_F(SearchDemo, CriteriaFindTheRowsOfAHandWrittenQuery) {
   }
 }
 
+TEST_F(SearchDemo, AnApostropheInTheCriterionFindsTheTextWithIt) {
+  const QString first = QStringLiteral(" WHERE id = (SELECT min(id) FROM documents)");
+  const QString was = testsupport::Observe("SELECT quote_nullable(note) FROM documents" + first);
+  testsupport::Observe("UPDATE documents SET note = 'Д''Артаньян и К°'" + first);
+  struct Restore {
+    QString sql;
+    ~Restore() { testsupport::Observe(sql); }
+  } restore{"UPDATE documents SET note = " + was + first};
+  const QList<int> expected = QueryIds(QStringLiteral("d.note = 'Д''Артаньян и К°'"));
+  ASSERT_EQ(expected.size(), 1);
+  for (const char* criterion : {"Д'Артаньян и К°", "=Д'Артаньян и К°", "Д'Арт*", "Д'Артаньян и К°;х'"}) {
+    SCOPED_TRACE(criterion);
+    EXPECT_EQ(ListIds(FilterOf(QStringLiteral("NOTE"), QString::fromUtf8(criterion))), expected);
+  }
+}
+
 TEST_F(SearchDemo, HostileTextsReachTheServerOnlyAsValues) {
   const QString before = Scalar(QStringLiteral("SELECT count(*) FROM documents"));
   for (const char* text :

@@ -70,10 +70,10 @@ TEST(SearchFilter, TextCriteria) {
        {Row("NAME", "Name", ftString, {"  > x"})},
        "( NAME  > ' x')",
        "(Name > ' x')"},
-      {"an apostrophe is written as a double quote",
-       {Row("NAME", "Name", ftString, {"O'Neil"})},
-       "( NAME  like 'O\"Neil')",
-       "(Name = 'O\"Neil')"},
+      {"an apostrophe is doubled in the filter and shown as a double quote",
+       {Row("NAME", "Name", ftString, {"O'Neil", "D'Art;d'", "a'..b'"})},
+       "( NAME  like 'O''Neil' or  NAME  IN ('D''Art','d''') or  NAME  >= 'a''' and NAME <= 'b''')",
+       "(Name = 'O\"Neil' или Name из ('D\"Art','d\"') или Name >= 'a\"' и Name <= 'b\"')"},
       {"null in any case, on every class",
        {Row("NAME", "Name", ftString, {"null"}), Row("QTY", "Qty", ftInteger, {"Is Null"}),
         Row("DT", "Date", ftDateTime, {"NULL"})},
@@ -233,8 +233,9 @@ TEST(SearchFilter, BadValuesStopTheBuildAtTheirCell) {
 }
 
 TEST(SearchFilter, HostileTextsStayInsideTheirLiterals) {
-  // Outside its literals the filter is nothing but the grammar's own words.
-  const QRegularExpression literal(QStringLiteral("'[^']*'"));
+  // Outside its literals (a doubled apostrophe stays inside) the filter is nothing but the
+  // grammar's own words.
+  const QRegularExpression literal(QStringLiteral("'([^']|'')*'"));
   const QRegularExpression skeleton(QStringLiteral("^\\( NAME  (like ''|IN \\(''(,'')*\\))\\)$"));
   for (const char* text : {"x'; drop table docs; --", "a' or '1'='1", "/* x */'", "';--", "'"}) {
     SCOPED_TRACE(text);
