@@ -398,11 +398,14 @@ QByteArray Encode(const RowsetColumn& column, const Variant& value) {
 bool StoredTextIsExact(TFieldType type, QByteArrayView cell) {
   // A numeric past a Currency's range is read as a double.
   if (type == ftFMTBcd || type == ftBCD) return true;
-  if (type == ftDate || type == ftDateTime || type == ftTimeStamp) {
-    TDateTime v;
-    return ParseDateBeyondRange(cell, v);
-  }
-  return type == ftTime && ZoneStart(cell) >= 0;
+  if (type != ftDate && type != ftDateTime && type != ftTimeStamp && type != ftTime) return false;
+  // Microseconds are more than a TDateTime holds.
+  if (const qsizetype point = cell.indexOf('.');
+      point >= 0 && point + 4 < cell.size() && cell[point + 4] >= '0' && cell[point + 4] <= '9')
+    return true;
+  if (type == ftTime) return ZoneStart(cell) >= 0;
+  TDateTime v;
+  return ParseDateBeyondRange(cell, v);
 }
 
 QByteArray ParamText(const Variant& v, TFieldType type) {

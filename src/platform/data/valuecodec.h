@@ -27,7 +27,7 @@ QByteArray Encode(const RowsetColumn& column, const Variant& value);
 
 // Whether a stored text says more than its decoded value, so that a parameter should send
 // the text: numerics (with more digits than a Currency or a double holds), times of day
-// with their zone, dates beyond the range of the type.
+// with their zone, times with microseconds, dates beyond the range of the type.
 bool StoredTextIsExact(TFieldType type, QByteArrayView cell);
 
 // A parameter's text for the server, which infers its type: the value's own kind decides,

@@ -532,6 +532,38 @@ TEST_F(ZQuery, MoneyReadsAndPostsTheSameAmount) {
             "-1234.57b");
 }
 
+// Microseconds, which a TDateTime cannot hold, stay when another field is posted, and a
+// table without a key still finds the record by them.
+TEST_F(ZQuery, MicrosecondsSurvivePosting) {
+  conn.ExecuteDirect(
+      "create table stamp (id int primary key, t timestamp, tz timestamptz, tm time, note text);"
+      "create table stampnokey (t timestamp, tz timestamptz, tm time, note text)");
+  TZUpdateSQL upd(nullptr);
+  upd.ModifySQL =
+      "update stamp set note = :NOTE, t = :T, tz = :TZ, tm = :TM where t = :OLD_T and id = :OLD_ID";
+  for (const char* table : {"stamp", "stampnokey", "stamp+"}) {
+    SCOPED_TRACE(table);
+    const bool viaUpdate = std::string(table) == "stamp+";
+    const QString name = viaUpdate ? "stamp" : table;
+    conn.ExecuteDirect(QStringLiteral("delete from %1; insert into %1 (%2t, tz, tm, note) values "
+                                      "(%3'2024-02-29 12:30:45.123456', '2024-02-29 "
+                                      "12:30:45.987654+00', '23:59:59.999999', 'a')")
+                           .arg(name, name == "stamp" ? "id, " : "", name == "stamp" ? "1, " : ""));
+    const QString sql =
+        "select t::text || tz::text || tm::text || note from " + db->Schema() + "." + name;
+    const QString before = db->Scalar(sql.toUtf8());
+    TZQuery q(nullptr);
+    q.SetConnection(&conn);
+    q.SetUpdateObject(viaUpdate ? &upd : nullptr);
+    q.SetSQLText("select * from " + name);
+    q.Open();
+    q.Edit();
+    q.FieldByName("NOTE")->SetAsString("b");
+    q.Post();
+    EXPECT_EQ(db->Scalar(sql.toUtf8()), before.chopped(1) + "b");
+  }
+}
+
 // With a key, only the current record is read again: other records keep their values,
 // positions and bookmarks; without one the whole result is read.
 TEST_F(ZQuery, RefreshCurrentRowReadsOneRecordWhereAKeyFindsIt) {
