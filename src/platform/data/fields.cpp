@@ -141,6 +141,16 @@ void TIntegerField::SetVarValue(const Variant& value) {
   StoreInteger(value.ToInt64());
 }
 
+void TIntegerField::SetAsStringValue(const QString& value) {
+  bool whole = false;
+  const qint64 v = value.trimmed().toLongLong(&whole);
+  if (whole) {
+    StoreInteger(v);
+    return;
+  }
+  TNumericField::SetAsStringValue(value);
+}
+
 void TIntegerField::SetAsIntegerValue(int value) { StoreInteger(value); }
 void TIntegerField::SetAsLargeIntValue(qint64 value) { StoreInteger(value); }
 void TIntegerField::SetAsFloatValue(double value) {

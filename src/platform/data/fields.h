@@ -59,6 +59,8 @@ class TIntegerField : public TNumericField {
   bool IsValidChar(QChar c) const override { return IsNumberChar(c, false); }
 
  protected:
+  // A whole number is taken digit for digit (a bigint beyond 2^53 too).
+  void SetAsStringValue(const QString& value) override;
   int GetAsInteger() const override;
   qint64 GetAsLargeInt() const override;
   double GetAsFloat() const override;

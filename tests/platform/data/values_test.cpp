@@ -167,6 +167,27 @@ TEST(FieldConversions, BadValuesRaiseAndLeaveTheRecord) {
   EXPECT_EQ(ds.FieldByName("F")->Text(), "2.50");  // no edit format: the display format
 }
 
+TEST(FieldConversions, IntegerTextsAreTakenExactly) {
+  TMemDataSet ds(nullptr);
+  ds.FieldDefs().Add("L", ftLargeint);
+  ds.FieldDefs().Add("N", ftInteger);
+  ds.CreateDataSet();
+  ds.Append();
+  TField* l = ds.FieldByName("L");
+  // Beyond 2^53 a detour through a double would change the last digits.
+  for (const char* text : {"9007199254740993", "-9223372036854775807", "+9223372036854775807"}) {
+    SCOPED_TRACE(text);
+    l->SetAsString(text);
+    EXPECT_EQ(l->AsLargeInt(), QString(text).toLongLong());
+    EXPECT_EQ(l->AsString(), QString::number(QString(text).toLongLong()));
+  }
+  l->SetText(" 12345678901234567 ");
+  EXPECT_EQ(l->AsLargeInt(), 12345678901234567LL);
+  EXPECT_THROW(ds.FieldByName("N")->SetAsString("2147483648"), ERangeError);
+  ds.FieldByName("N")->SetAsString("1e3");  // other number texts read as before
+  EXPECT_EQ(ds.FieldByName("N")->AsInteger(), 1000);
+}
+
 TEST(FieldConversions, BlobsTravelThroughStreams) {
   TMemDataSet ds(nullptr);
   ds.FieldDefs().Add("B", ftBlob);
