@@ -163,7 +163,7 @@ class PgConnection final : public DbConnection {
     add("password", p.password);
     add("client_encoding", QStringLiteral("UTF8"));
     add("application_name", QStringLiteral("orv"));
-    QString zone;
+    QString zone, options;
     bool zoneGiven = false;
     for (const QString& line : p.properties) {
       const int eq = line.indexOf(QLatin1Char('='));
@@ -172,10 +172,12 @@ class PgConnection final : public DbConnection {
         zone = line.mid(eq + 1).trimmed();
         zoneGiven = true;
       }
-      if (eq > 0 && (key == QLatin1String("connect_timeout") || key == QLatin1String("sslmode") ||
-                     key == QLatin1String("options")))
+      if (eq > 0 && key == QLatin1String("options")) options = line.mid(eq + 1).trimmed();
+      if (eq > 0 && (key == QLatin1String("connect_timeout") || key == QLatin1String("sslmode")))
         add(key.toLatin1().constData(), line.mid(eq + 1).trimmed());
     }
+    // Dates are read in the ISO form only, whatever the server's default style.
+    add("options", (options + QStringLiteral(" -c DateStyle=ISO")).trimmed());
     std::vector<const char*> k, v;
     for (size_t i = 0; i < keys.size(); ++i) {
       k.push_back(keys[i].constData());

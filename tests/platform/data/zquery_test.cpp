@@ -532,6 +532,26 @@ TEST_F(ZQuery, MoneyReadsAndPostsTheSameAmount) {
             "-1234.57b");
 }
 
+// A server whose default date style is not ISO still gives dates the client reads.
+TEST_F(ZQuery, DatesReadWhateverTheServersDateStyle) {
+  for (const char* style : {"German", "SQL", "Postgres"}) {
+    SCOPED_TRACE(style);
+    TZConnection other(nullptr);
+    const DbConnectParams p = TestConnectParams();
+    other.SetHostName(p.host);
+    other.SetDatabase(p.database);
+    other.SetUser(p.user);
+    other.Properties()->Add(QStringLiteral("options=-cDateStyle=%1").arg(style));
+    other.Connect();
+    TZQuery q(nullptr);
+    q.SetConnection(&other);
+    q.SetSQLText("select date '2024-02-29' as d, timestamp '2024-02-29 13:45:30' as t");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("D")->AsDateTime(), EncodeDate(2024, 2, 29));
+    EXPECT_EQ(q.FieldByName("T")->AsDateTime(), EncodeDateTime(2024, 2, 29, 13, 45, 30, 0));
+  }
+}
+
 // Microseconds, which a TDateTime cannot hold, stay when another field is posted, and a
 // table without a key still finds the record by them.
 TEST_F(ZQuery, MicrosecondsSurvivePosting) {
