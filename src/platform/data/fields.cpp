@@ -148,7 +148,17 @@ void TIntegerField::SetAsStringValue(const QString& value) {
     StoreInteger(v);
     return;
   }
-  TNumericField::SetAsStringValue(value);
+  const QString t = value.trimmed();
+  if (t.isEmpty()) {
+    Clear();
+    return;
+  }
+  // A fraction is refused rather than rounded away; 1e3 or 5.0 are whole all the same.
+  const double d = StrToFloat(t);
+  if (std::isfinite(d) && d != std::trunc(d))
+    throw EConvertError(QStringLiteral("\"%1\" is not a valid integer value for field '%2'")
+                            .arg(t, DisplayName()));
+  SetAsFloatValue(d);
 }
 
 void TIntegerField::SetAsIntegerValue(int value) { StoreInteger(value); }

@@ -184,8 +184,18 @@ TEST(FieldConversions, IntegerTextsAreTakenExactly) {
   l->SetText(" 12345678901234567 ");
   EXPECT_EQ(l->AsLargeInt(), 12345678901234567LL);
   EXPECT_THROW(ds.FieldByName("N")->SetAsString("2147483648"), ERangeError);
-  ds.FieldByName("N")->SetAsString("1e3");  // other number texts read as before
+  ds.FieldByName("N")->SetAsString("1e3");  // other whole number texts read as before
   EXPECT_EQ(ds.FieldByName("N")->AsInteger(), 1000);
+  // A fraction is refused, not rounded, and the value stays.
+  try {
+    ds.FieldByName("N")->SetAsString("1.6");
+    ADD_FAILURE() << "1.6 taken";
+  } catch (const EConvertError& e) {
+    EXPECT_TRUE(e.Message().contains("'N'")) << e.Message().toStdString();
+  }
+  EXPECT_EQ(ds.FieldByName("N")->AsInteger(), 1000);
+  ds.FieldByName("N")->SetAsString("");
+  EXPECT_TRUE(ds.FieldByName("N")->IsNull());
 }
 
 TEST(FieldConversions, BlobsTravelThroughStreams) {
