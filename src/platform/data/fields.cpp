@@ -91,7 +91,12 @@ void TNumericField::GetText(QString& text, bool displayText) const {
     return;
   }
   const QString& format = !displayText && !EditFormat().isEmpty() ? EditFormat() : DisplayFormat();
-  text = format.isEmpty() ? v.ToString() : FormatFloat(format, v.ToDouble());
+  if (format.isEmpty())
+    text = v.ToString();
+  else if (v.IsOrdinal())
+    text = FormatInteger(format, v.ToInt64());  // a large integer keeps its last digits
+  else
+    text = FormatFloat(format, v.ToDouble());
 }
 
 bool TNumericField::IsNumberChar(QChar c, bool allowPoint) const {

@@ -38,13 +38,19 @@ DecimalNumber DecimalNumber::FromDouble(double value) {
 }
 
 DecimalNumber DecimalNumber::FromCurrency(Currency value) {
+  DecimalNumber n = FromInt64(value.Raw);
+  n.Exponent -= 4;  // the raw value counts ten-thousandths
+  return n;
+}
+
+DecimalNumber DecimalNumber::FromInt64(qint64 value) {
   DecimalNumber n;
-  if (value.Raw == 0) return n;
-  n.Negative = value.Raw < 0;
+  if (value == 0) return n;
+  n.Negative = value < 0;
   // Magnitude through unsigned arithmetic: the lowest value has no positive counterpart.
-  quint64 magnitude = n.Negative ? 0 - quint64(value.Raw) : quint64(value.Raw);
+  const quint64 magnitude = n.Negative ? 0 - quint64(value) : quint64(value);
   n.Digits = std::to_string(magnitude);
-  n.Exponent = int(n.Digits.size()) - 4;
+  n.Exponent = int(n.Digits.size());
   while (n.Digits.back() == '0') n.Digits.pop_back();
   return n;
 }

@@ -19,6 +19,7 @@ struct DecimalNumber {
 
   static DecimalNumber FromDouble(double value);
   static DecimalNumber FromCurrency(Currency value);
+  static DecimalNumber FromInt64(qint64 value);
 
   // Keeps at most `count` significant digits (zero or less leaves a zero or a single
   // carried 1), rounding half away from zero.

@@ -243,3 +243,7 @@ QString FormatCurr(const QString& format, Currency value, const TFormatSettings&
 QString FormatCurr(const QString& format, Currency value) {
   return FormatCurr(format, value, FormatSettings());
 }
+
+QString FormatInteger(const QString& format, qint64 value) {
+  return FormatDecimal(format, DecimalNumber::FromInt64(value), FormatSettings());
+}

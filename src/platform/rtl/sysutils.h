@@ -84,6 +84,8 @@ QString FormatFloat(const QString& format, double value);
 QString FormatFloat(const QString& format, double value, const TFormatSettings& settings);
 QString FormatCurr(const QString& format, Currency value);
 QString FormatCurr(const QString& format, Currency value, const TFormatSettings& settings);
+// FormatFloat's patterns for a whole number, every digit exact (a double keeps 15 to 17).
+QString FormatInteger(const QString& format, qint64 value);
 
 // Format: "%" [index ":"] ["-"] [width] ["." precision] type, with "*" for a number taken
 // from the arguments and "%%" for a percent sign.

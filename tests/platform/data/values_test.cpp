@@ -183,6 +183,8 @@ TEST(FieldConversions, IntegerTextsAreTakenExactly) {
   }
   l->SetText(" 12345678901234567 ");
   EXPECT_EQ(l->AsLargeInt(), 12345678901234567LL);
+  l->SetDisplayFormat("#,##0");
+  EXPECT_EQ(l->DisplayText(), "12 345 678 901 234 567");  // shown with every digit too
   EXPECT_THROW(ds.FieldByName("N")->SetAsString("2147483648"), ERangeError);
   ds.FieldByName("N")->SetAsString("1e3");  // other whole number texts read as before
   EXPECT_EQ(ds.FieldByName("N")->AsInteger(), 1000);

@@ -84,6 +84,19 @@ TEST(FormatFloatPatterns, SettingsAndCurrency) {
   EXPECT_EQ(FormatCurr(QString(), Currency::FromRaw(15000)), "1.5");
 }
 
+// A whole number formats as its double would where the double holds it, and keeps every
+// digit where it does not.
+TEST(FormatFloatPatterns, WholeNumbersExactly) {
+  const char* formats[] = {"0", "#,##0", "#,##0.00", "0.###", "000000", "#", "0.0E+00",
+                           "#,##0;(#,##0);zero", "'n='0"};
+  for (const char* f : formats)
+    for (qint64 v : {qint64(0), qint64(7), qint64(-1234567), qint64(1000000), qint64(1) << 52})
+      EXPECT_EQ(FormatInteger(QString::fromUtf8(f), v), FormatFloat(QString::fromUtf8(f), double(v)))
+          << f << " / " << v;
+  EXPECT_EQ(FormatInteger(QStringLiteral("#,##0"), 9007199254740993LL), "9 007 199 254 740 993");
+  EXPECT_EQ(FormatInteger(QStringLiteral("0"), -123456789012345678LL), "-123456789012345678");
+}
+
 TEST(FormatSpecifiers, Table) {
   const Variant v12(QStringLiteral("12"));
   struct Case {
