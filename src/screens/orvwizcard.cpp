@@ -202,6 +202,7 @@ void TWizCardForm::CacheLinks() {
   // The states are the master of the resolutions the page shows, the document theirs.
   states_ = MasterOf(events_.DataSet());
   document_ = MasterOf(states_.DataSet());
+  for (const TGridTab& t : GridTabs()) *t.Link = LinkOf(t.Grid);
 }
 
 void TWizCardForm::FormShow(TObject* sender) {
@@ -292,6 +293,7 @@ void TWizCardForm::FormClose(TObject* sender, TCloseAction& action) {
 
 void TWizCardForm::UnregisterUsers() {
   for (const TLink* link : {&next_, &events_, &states_, &child_}) SetUser(*link, false);
+  for (const TGridTab& t : GridTabs()) SetUser(*t.Link, false);
 }
 
 // ---- the operations panel ---------------------------------------------------------------
@@ -324,9 +326,12 @@ void TWizCardForm::Expand() {
   PlaceBelowSplitter();
 }
 
-TPanel* TWizCardForm::TabPanel(TTabSheet* tab) const {
-  if (tab != nullptr && tab == EventsTabSheet) return EventsPanel;
-  if (tab != nullptr && tab == BasedTabSheet) return BasedPanel;
+TPanel* TWizCardForm::TabPanel(TTabSheet* tab) {
+  if (tab == nullptr) return nullptr;
+  if (tab == EventsTabSheet) return EventsPanel;
+  if (tab == BasedTabSheet) return BasedPanel;
+  for (const TGridTab& t : GridTabs())
+    if (tab == t.Tab) return t.Panel;
   return nullptr;
 }
 
@@ -339,6 +344,9 @@ void TWizCardForm::RegisterTabUsers(TTabSheet* tab) {
     }
   } else if (tab == BasedTabSheet) {
     SetUser(child_, true);
+  } else {
+    for (const TGridTab& t : GridTabs())
+      if (tab == t.Tab) SetUser(*t.Link, true);
   }
 }
 
@@ -576,26 +584,10 @@ void TWizLCardForm::FormShow(TObject* sender) {
   TWizCardForm::FormShow(sender);
 }
 
-void TWizLCardForm::CacheLinks() {
-  TWizCardForm::CacheLinks();
-  links_ = LinkOf(LinksDBGrid);
-}
-
-TPanel* TWizLCardForm::TabPanel(TTabSheet* tab) const {
-  if (tab != nullptr && tab == LinksTabSheet) return LinksPanel;
-  return TWizCardForm::TabPanel(tab);
-}
-
-void TWizLCardForm::RegisterTabUsers(TTabSheet* tab) {
-  if (tab != nullptr && tab == LinksTabSheet)
-    SetUser(links_, true);
-  else
-    TWizCardForm::RegisterTabUsers(tab);
-}
-
-void TWizLCardForm::UnregisterUsers() {
-  TWizCardForm::UnregisterUsers();
-  SetUser(links_, false);
+std::vector<TWizCardForm::TGridTab> TWizLCardForm::GridTabs() {
+  std::vector<TGridTab> tabs = TWizCardForm::GridTabs();
+  tabs.push_back({LinksTabSheet, LinksPanel, LinksDBGrid, &links_});
+  return tabs;
 }
 
 // ---- the deadlines tab ------------------------------------------------------------------
@@ -612,26 +604,10 @@ void TWizMCardForm::FormShow(TObject* sender) {
   EventsAfterScroll(events_.DataSet());
 }
 
-void TWizMCardForm::CacheLinks() {
-  TWizLCardForm::CacheLinks();
-  dates_ = LinkOf(StateDatesDBGrid);
-}
-
-TPanel* TWizMCardForm::TabPanel(TTabSheet* tab) const {
-  if (tab != nullptr && tab == StateDatesTabSheet) return StateDatesPanel;
-  return TWizLCardForm::TabPanel(tab);
-}
-
-void TWizMCardForm::RegisterTabUsers(TTabSheet* tab) {
-  if (tab != nullptr && tab == StateDatesTabSheet)
-    SetUser(dates_, true);
-  else
-    TWizLCardForm::RegisterTabUsers(tab);
-}
-
-void TWizMCardForm::UnregisterUsers() {
-  TWizLCardForm::UnregisterUsers();
-  SetUser(dates_, false);
+std::vector<TWizCardForm::TGridTab> TWizMCardForm::GridTabs() {
+  std::vector<TGridTab> tabs = TWizLCardForm::GridTabs();
+  tabs.push_back({StateDatesTabSheet, StateDatesPanel, StateDatesDBGrid, &dates_});
+  return tabs;
 }
 
 void TWizMCardForm::WizNextMIClick(TObject* sender) {

@@ -12,6 +12,8 @@
 // at any step or at COMMIT leaves the document where it was and says why.
 #include "orvwiz.h"
 
+#include <vector>
+
 class TDataSet;
 class TDataSource;
 class TFDBGrid;
@@ -84,11 +86,20 @@ class TWizCardForm : public TWizForm {
   };
   static TLink LinkOf(TFDBGrid* grid);
   static TLink MasterOf(TDataSet* ds);
+  // A tab of the larger cards: its panel and the list its grid shows.
+  struct TGridTab {
+    TTabSheet* Tab;
+    TPanel* Panel;
+    TFDBGrid* Grid;
+    TLink* Link;
+  };
+  // The tabs beyond the resolutions and the basis documents, in the order they were added.
+  virtual std::vector<TGridTab> GridTabs() { return {}; }
   // The panel of the tab's grids and whether the tab's lists are in use.
-  virtual TPanel* TabPanel(TTabSheet* tab) const;
-  virtual void RegisterTabUsers(TTabSheet* tab);
-  virtual void UnregisterUsers();
-  virtual void CacheLinks();
+  TPanel* TabPanel(TTabSheet* tab);
+  void RegisterTabUsers(TTabSheet* tab);
+  void UnregisterUsers();
+  void CacheLinks();
   void SetUser(const TLink& link, bool add);
 
   TLink document_, states_, events_, next_, child_;
@@ -125,10 +136,7 @@ class TWizLCardForm : public TWizCardForm {
   TFDBGrid* LinksDBGrid = nullptr;
 
  protected:
-  TPanel* TabPanel(TTabSheet* tab) const override;
-  void RegisterTabUsers(TTabSheet* tab) override;
-  void UnregisterUsers() override;
-  void CacheLinks() override;
+  std::vector<TGridTab> GridTabs() override;
   TLink links_;
 };
 
@@ -147,10 +155,7 @@ class TWizMCardForm : public TWizLCardForm {
   TOrvDataSource* SPCalcReglDS = nullptr;
 
  protected:
-  TPanel* TabPanel(TTabSheet* tab) const override;
-  void RegisterTabUsers(TTabSheet* tab) override;
-  void UnregisterUsers() override;
-  void CacheLinks() override;
+  std::vector<TGridTab> GridTabs() override;
   TLink dates_;
 };
 
