@@ -147,13 +147,13 @@ void TIntegerField::SetVarValue(const Variant& value) {
 }
 
 void TIntegerField::SetAsStringValue(const QString& value) {
+  const QString t = value.trimmed();
   bool whole = false;
-  const qint64 v = value.trimmed().toLongLong(&whole);
+  const qint64 v = t.toLongLong(&whole);
   if (whole) {
     StoreInteger(v);
     return;
   }
-  const QString t = value.trimmed();
   if (t.isEmpty()) {
     Clear();
     return;
@@ -431,10 +431,12 @@ void TDateTimeField::GetText(QString& text, bool displayText) const {
     return;
   }
   const TDateTime d = v.ToDateTime();
-  // "infinity" or a year BC is shown as stored, not as the nearest date the type holds.
+  // "infinity" or a year BC is shown as stored, not as the nearest date the type holds. Only
+  // those ends of the range can stand for one: other values need no look at the text.
   QByteArray cell;
   TDateTime nearest;
-  if (!(displayText && !DisplayFormat().isEmpty()) && DataSet() &&
+  if ((d == valuecodec::kFirstMoment || d == valuecodec::kLastMoment) &&
+      !(displayText && !DisplayFormat().isEmpty()) && DataSet() &&
       DataSet()->FieldCellText(this, false, cell) &&
       valuecodec::ParseDateBeyondRange(cell, nearest)) {
     text = QString::fromUtf8(cell);

@@ -187,21 +187,19 @@ bool ParseDateTime(QByteArrayView text, TDateTime& value) {
 }
 
 bool ParseDateBeyondRange(QByteArrayView text, TDateTime& value) {
-  constexpr TDateTime first = -693593.0;                           // 0001-01-01 00:00
-  constexpr TDateTime last = 2958465.0 + 86399999.0 / 86400000.0;  // 9999-12-31 23:59:59.999
   if (text == "infinity") {
-    value = last;
+    value = kLastMoment;
     return true;
   }
   if (text == "-infinity" ||
       (text.endsWith(" BC") && text.size() > 3 && text[0] >= '0' && text[0] <= '9')) {
-    value = first;
+    value = kFirstMoment;
     return true;
   }
   qsizetype year = 0;  // a year of five digits or more
   while (year < text.size() && text[year] >= '0' && text[year] <= '9') ++year;
   if (year > 4 && year < text.size() && text[year] == '-') {
-    value = last;
+    value = kLastMoment;
     return true;
   }
   return false;

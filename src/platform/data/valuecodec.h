@@ -43,6 +43,9 @@ bool ParseDateTime(QByteArrayView text, TDateTime& value);  // date, time or tim
 // A date or timestamp the type cannot hold ("infinity", "-infinity", a year BC or past 9999)
 // as the nearest value it can: the first or last moment of its range.
 bool ParseDateBeyondRange(QByteArrayView text, TDateTime& value);
+inline constexpr TDateTime kFirstMoment = -693593.0;  // 0001-01-01 00:00
+inline constexpr TDateTime kLastMoment =
+    2958465.0 + 86399999.0 / 86400000.0;  // 9999-12-31 23:59:59.999
 QByteArray FormatDateTimeIso(TDateTime value, TFieldType type);
 QByteArray FormatDouble(double value);  // shortest text that reads back the same value
 QByteArray FormatCurrency(Currency value);
