@@ -136,8 +136,7 @@ QVector<QStringList> SplitRows(const QString& text) {
     QString cell;
     qsizetype next = i;
     if (!TakeQuotedCell(text, i, cell, next)) {
-      while (next < text.size() && text[next] != QLatin1Char('\t') && !AtRowEnd(text, next))
-        ++next;
+      while (next < text.size() && text[next] != QLatin1Char('\t') && !AtRowEnd(text, next)) ++next;
       cell = text.mid(i, next - i);
     }
     row << cell;

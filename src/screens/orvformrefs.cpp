@@ -306,7 +306,7 @@ void TXOrvFormRefs::SearchClick() {
   orvlib::TFormVar* var = orvdm::PickerVar(orvdm::TPickerKind::Search);
   if (grid == nullptr || cls == nullptr || var == nullptr) return;
   orvutilf::SetPendingArgs(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(this)),
-                                       TVarRec(static_cast<const TObject*>(grid))}));
+                                                     TVarRec(static_cast<const TObject*>(grid))}));
   // The dialog is made for this search and goes with it, also after an error.
   auto done = ScopeExit([var] {
     if (TCustomForm* f = var->Get()) f->Free();

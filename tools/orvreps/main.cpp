@@ -78,7 +78,9 @@ QString FailurePlace(const TRF& rf) {
   if (!e) return QString();
   const int line = rf.Pars->GetItemLine(e->ItemNo);
   if (line <= 0) return QString();
-  return QStringLiteral("the run failed at line %1 of %2").arg(line).arg(rf.Pars->GetItemFile(e->ItemNo));
+  return QStringLiteral("the run failed at line %1 of %2")
+      .arg(line)
+      .arg(rf.Pars->GetItemFile(e->ItemNo));
 }
 
 struct Args {

@@ -573,9 +573,8 @@ bool TDataSet::ColumnNewCell(int col, QByteArray& out) const {
   if (size_t(col) < editSet_.size() && editSet_[size_t(col)]) {
     const Variant& v = editValues_[size_t(col)];
     if (v.IsNull() || v.IsEmpty()) return false;
-    out = editText_[size_t(col)].isNull()
-              ? valuecodec::Encode(rows_->Columns()[size_t(col)], v)
-              : editText_[size_t(col)];
+    out = editText_[size_t(col)].isNull() ? valuecodec::Encode(rows_->Columns()[size_t(col)], v)
+                                          : editText_[size_t(col)];
     return true;
   }
   return ColumnOldCell(col, out);

@@ -161,8 +161,8 @@ void TIntegerField::SetAsStringValue(const QString& value) {
   // A fraction is refused rather than rounded away; 1e3 or 5.0 are whole all the same.
   const double d = StrToFloat(t);
   if (std::isfinite(d) && d != std::trunc(d))
-    throw EConvertError(QStringLiteral("\"%1\" is not a valid integer value for field '%2'")
-                            .arg(t, DisplayName()));
+    throw EConvertError(
+        QStringLiteral("\"%1\" is not a valid integer value for field '%2'").arg(t, DisplayName()));
   SetAsFloatValue(d);
 }
 

@@ -644,7 +644,7 @@ class PgConnection final : public DbConnection {
     int ticket = 0;
     QByteArray sql;
   };
-  std::deque<Job> jobs_;               // statements waiting for the worker, in order
+  std::deque<Job> jobs_;              // statements waiting for the worker, in order
   int running_ = 0, lastTicket_ = 0;  // running_: the statement in hand, 0 when none
   bool stop_ = false;
   std::map<int, Ahead> ahead_;  // results waiting for their tickets

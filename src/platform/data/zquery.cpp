@@ -388,8 +388,8 @@ void TZAbstractRODataset::LoadStagedBlock(int row) {
   for (RowsetColumn& c : r.rows->Columns()) c.tableOid = 0, c.tableColumn = 0;
   SetRows(std::move(r.rows));
   if (end >= cursorRows_) return;
-  int next = stagedAhead_.empty() ? page + pages
-                                  : stagedAhead_.back().page + stagedAhead_.back().pages;
+  int next =
+      stagedAhead_.empty() ? page + pages : stagedAhead_.back().page + stagedAhead_.back().pages;
   while (stagedAhead_.size() < kStagedBlocksAhead && next < stagedPages_) {
     const int ticket = db.SendAhead(pageRange(next, pagesPerBlock_));
     if (ticket == 0) break;

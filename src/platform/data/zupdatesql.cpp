@@ -69,8 +69,7 @@ void TZUpdateSQL::TakeAnsweredValues(const Rowset& answer) {
     for (int c = 0; c < rows->ColumnCount(); ++c) {
       if (rows->Columns()[size_t(c)].name.compare(name, Qt::CaseInsensitive) != 0) continue;
       const QByteArray cell = answer.Cell(0, i).toByteArray();
-      dataSet_->SetColumnNewValue(c, valuecodec::Decode(rows->Columns()[size_t(c)], cell),
-                                  &cell);
+      dataSet_->SetColumnNewValue(c, valuecodec::Decode(rows->Columns()[size_t(c)], cell), &cell);
       break;
     }
   }

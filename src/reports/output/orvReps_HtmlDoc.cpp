@@ -205,10 +205,11 @@ void BuildPrintTitles(THtmlDocSettings& s, const QString* sheetName, int sheetNu
   const bool cols = !s.PrintTitleCols.isEmpty(), rows = !s.PrintTitleRows.isEmpty();
   if (!cols && !rows) return;
   // A quoted sheet name doubles its own apostrophes, or the formula ends at the first one.
-  const QString q = sheetName ? QLatin1Char('\'') +
-                                    QString(*sheetName).replace(QLatin1Char('\''), QLatin1String("''")) +
-                                    QLatin1Char('\'')
-                              : QString();
+  const QString q = sheetName
+                        ? QLatin1Char('\'') +
+                              QString(*sheetName).replace(QLatin1Char('\''), QLatin1String("''")) +
+                              QLatin1Char('\'')
+                        : QString();
   QString formula;
   if (cols) formula += q + QLatin1Char('!') + s.PrintTitleCols;
   if (cols && rows) formula += QLatin1Char(',');

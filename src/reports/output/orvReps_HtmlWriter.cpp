@@ -224,7 +224,9 @@ void HtmlFontRun(QString& open, QString& close, const TCellProp& p) {
   open = QStringLiteral("<span style=\"");
   if (p.Color != clNoColor && p.Color != -1)
     open += QLatin1String("color:") + orvReps_Styles::HexColor(p.Color) + QLatin1Char(';');
-  if (!p.FontName.isEmpty()) open += QLatin1String("font-family:") + orvReps_CellWriters::CssFontName(p.FontName) + QLatin1Char(';');
+  if (!p.FontName.isEmpty())
+    open += QLatin1String("font-family:") + orvReps_CellWriters::CssFontName(p.FontName) +
+            QLatin1Char(';');
   if (p.FontSize > 0)
     open += QLatin1String("font-size:") + QString::number(p.FontSize / 2) + QLatin1String("pt;");
   open += QLatin1String("\">");
@@ -274,7 +276,8 @@ void CellPropToCss(QString& t, const TCellProp& p, bool inlineStyle) {
   t += QLatin1String("padding:") + Pt(p.Margins[1]) + QLatin1String("PT ") + Pt(p.Margins[2]) +
        QLatin1String("PT ") + Pt(p.Margins[3]) + QLatin1String("PT ") + Pt(p.Margins[0]) +
        QLatin1String("PT;");
-  t += QLatin1String("font-family:") + orvReps_CellWriters::CssFontName(p.FontName) + QLatin1Char(';');
+  t += QLatin1String("font-family:") + orvReps_CellWriters::CssFontName(p.FontName) +
+       QLatin1Char(';');
   if (p.FontSize > 0)
     t += QLatin1String("font-size:") + QString::number(p.FontSize / 2) + QLatin1String("pt;");
   if (p.Color == clNoColor || p.Color == -1)

@@ -296,19 +296,18 @@ void AddHtmlPageStyles(TRepsOutput& out) {
     d += QLatin1String("mso-footer-margin:") + inches(pp.FooterSpace) + QLatin1String("in;");
   if (pp.Landscape) d += QLatin1String("mso-page-orientation:landscape;");
   if (!d.isEmpty()) addOnce(QStringLiteral("@page"), d, false);
-  addOnce(
-      QStringLiteral("style0"),
-      QStringLiteral("mso-number-format:General;text-align:general;vertical-align:top;"
-                     "white-space:nowrap;mso-rotate:0;mso-background-source:auto;"
-                     "mso-pattern:auto;color:windowtext;font-size:") +
-          orvReps_Lib::FloatToStrDot(out.DefFontSize * 0.5) +
-          QStringLiteral("pt;font-weight:400;font-style:normal;text-decoration:none;"
-                         "font-family:\"") +
-          orvReps_CellWriters::CssFontName(out.DefFontName) +
-          QStringLiteral("\";mso-generic-font-family:auto;mso-font-charset:204;border:none;"
-                         "mso-protection:locked visible;mso-style-name:Обычный;"
-                         "mso-style-id:0;"),
-      true);
+  addOnce(QStringLiteral("style0"),
+          QStringLiteral("mso-number-format:General;text-align:general;vertical-align:top;"
+                         "white-space:nowrap;mso-rotate:0;mso-background-source:auto;"
+                         "mso-pattern:auto;color:windowtext;font-size:") +
+              orvReps_Lib::FloatToStrDot(out.DefFontSize * 0.5) +
+              QStringLiteral("pt;font-weight:400;font-style:normal;text-decoration:none;"
+                             "font-family:\"") +
+              orvReps_CellWriters::CssFontName(out.DefFontName) +
+              QStringLiteral("\";mso-generic-font-family:auto;mso-font-charset:204;border:none;"
+                             "mso-protection:locked visible;mso-style-name:Обычный;"
+                             "mso-style-id:0;"),
+          true);
 }
 
 }  // namespace orvReps_Styles

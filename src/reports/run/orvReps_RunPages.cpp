@@ -462,7 +462,8 @@ void TReportSteps::PreparePart(TRF& rf) {
       p.GroupBys.GetItem(level).SheetName->Execute(name, 10, 10, 10, false, nullptr, level);
     }
     // A sheet needs a name: a group without a value gets the one a sheet without a format has.
-    if (name.trimmed().isEmpty()) name = QStringLiteral("Sheet %1").arg(out.SheetNames->Count() + 1);
+    if (name.trimmed().isEmpty())
+      name = QStringLiteral("Sheet %1").arg(out.SheetNames->Count() + 1);
     QString used;
     out.SheetNames->AddUnique(used, name);
     return used;
