@@ -3,6 +3,7 @@
 #include "dragmanager.h"
 
 #include "forms.h"
+#include "menus.h"
 #include "uientry.h"
 #include "widgetbridge.h"
 
@@ -665,6 +666,28 @@ void TControl::DragOver(TObject* source, int x, int y, TDragState state, bool& a
 void TControl::DragDrop(TObject* source, int x, int y) { OnDragDrop(this, source, x, y); }
 void TControl::DoEndDrag(TObject* target, int x, int y) { OnEndDrag(this, target, x, y); }
 void TControl::DoMouseEnter() { Perform(CM_MOUSEENTER); }
+
+bool TControl::DoContextPopup(TPoint mousePos, TPoint screenPos) {
+  bool handled = false;
+  const qint64 self = ObjectHandle();
+  OnContextPopup(this, mousePos, handled);
+  if (handled || !TObject::IsLiveHandle(self)) return true;
+  auto* menu = dynamic_cast<TPopupMenu*>(popupMenu_);
+  if (menu == nullptr || !menu->AutoPopup()) return false;
+  menu->SetPopupComponent(this);
+  menu->Popup(screenPos.X, screenPos.Y);
+  return true;
+}
+
+bool TControl::ContextPopup(TPoint mousePos, TPoint screenPos) {
+  const bool byMouse = !(mousePos.X == -1 && mousePos.Y == -1);
+  for (TControl* c = this; c != nullptr; c = c->parent_) {
+    const TPoint at = byMouse && c != this ? c->ScreenToClient(screenPos) : mousePos;
+    const qint64 h = c->ObjectHandle();
+    if (c->DoContextPopup(at, screenPos) || !TObject::IsLiveHandle(h)) return true;
+  }
+  return false;
+}
 
 void TControl::Loaded() {
   TComponent::Loaded();

@@ -226,6 +226,14 @@ class TControl : public TComponent, public IMessageTarget {
   virtual void DoMouseMove(TShiftState shift, int x, int y);
   void DoMouseLeave();
   void DoMouseEnter();
+  // A context menu asked for at a client point ({-1, -1}: from the keyboard) and its screen
+  // point (from the keyboard: the control's corner): OnContextPopup, then the PopupMenu (when
+  // it pops up by itself) at that point. True when this control took it; otherwise the
+  // request goes on to the parent.
+  virtual bool DoContextPopup(TPoint mousePos, TPoint screenPos);
+  // Offers the context menu to this control, then to each parent (the mouse point made the
+  // parent's client point) until one takes it; true when one did.
+  bool ContextPopup(TPoint mousePos, TPoint screenPos);
 
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;

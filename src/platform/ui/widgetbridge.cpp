@@ -80,6 +80,18 @@ void MouseMove(QWidget* w, QMouseEvent* e) {
   SafeEntry(c, [&] { c->DoMouseMove(shift, pos.x(), pos.y()); });
 }
 
+bool ContextMenu(QWidget* w, QContextMenuEvent* e) {
+  TControl* c = ControlOfWidget(w);
+  if (c == nullptr) return false;
+  const bool byMouse = e->reason() != QContextMenuEvent::Keyboard;
+  const QPoint global = byMouse ? e->globalPos() : w->mapToGlobal(QPoint(0, 0));
+  TPoint client{-1, -1};
+  if (byMouse) client = TPoint{e->pos().x(), e->pos().y()};
+  bool taken = false;
+  SafeEntry(c, [&] { taken = c->ContextPopup(client, TPoint{global.x(), global.y()}); });
+  return taken;
+}
+
 void Enter(QWidget* w) {
   if (TControl* c = ControlOfWidget(w)) SafeEntry(c, [c] { c->DoMouseEnter(); });
 }

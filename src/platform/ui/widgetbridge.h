@@ -4,6 +4,7 @@
 // SafeEntry. A widget whose control is gone passes events to Qt untouched.
 #include "controls.h"
 
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QWidget>
@@ -12,6 +13,9 @@ namespace bridge {
 void MousePress(QWidget* w, QMouseEvent* e, bool dbl);
 void MouseRelease(QWidget* w, QMouseEvent* e);
 void MouseMove(QWidget* w, QMouseEvent* e);
+// The control under the widget and then its parents are offered the context menu; true when
+// one took it.
+bool ContextMenu(QWidget* w, QContextMenuEvent* e);
 void Enter(QWidget* w);
 void Leave(QWidget* w);
 // True when the key was consumed by the layer; *replacement is the character a key-press
@@ -58,6 +62,15 @@ class TBridge : public W {
   void mouseMoveEvent(QMouseEvent* e) override {
     bridge::MouseMove(this, e);
     W::mouseMoveEvent(e);
+  }
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    if (bridge::ContextMenu(this, e)) {
+      e->accept();
+      return;
+    }
+    W::contextMenuEvent(e);
+    // The control's parents have had their turn: the event goes no further up.
+    e->accept();
   }
   void enterEvent(QEnterEvent* e) override {
     bridge::Enter(this);

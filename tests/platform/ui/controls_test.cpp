@@ -9,7 +9,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtGui/QImage>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
@@ -73,6 +75,66 @@ TEST_F(ControlsTest, QtEventsReachTheControls) {
   EXPECT_EQ(edit->Text(), "й");
   static_cast<QPushButton*>(button->Widget())->click();
   EXPECT_EQ(probe_.Log.join('|'), "key E 81|notify B");
+}
+
+// A right click on a control pops up its PopupMenu, or the nearest parent's; OnContextPopup may
+// take the request first, and the keyboard's menu key pops the menu at the control's corner.
+TEST_F(ControlsTest, ARightClickPopsUpTheNearestPopupMenu) {
+  TForm* f = NewForm("F");
+  auto* panel = Make<TPanel>(f, "P");
+  panel->SetBounds(0, 0, 300, 200);
+  auto* inner = Make<TPanel>(panel, "Inner");
+  inner->SetBounds(10, 10, 100, 50);
+  auto* own = new TPopupMenu(f);
+  own->SetName("Own");
+  auto* item = new TMenuItem(own);
+  item->SetCaption("Свой пункт");
+  own->Items()->Add(item);
+  auto* parents = new TPopupMenu(f);
+  parents->SetName("Parents");
+  own->OnPopup.Bind<&TProbe::Notify>(&probe_);
+  parents->OnPopup.Bind<&TProbe::Notify>(&probe_);
+  panel->SetPopupMenu(parents);
+  f->Show();
+  const auto rightClick = [](TControl* c, QContextMenuEvent::Reason reason) {
+    QWidget* w = c->Widget();
+    const QPoint at(5, 5);
+    QContextMenuEvent e(reason, at, w->mapToGlobal(at));
+    QCoreApplication::sendEvent(w, &e);
+    return e.isAccepted();
+  };
+  rightClick(inner, QContextMenuEvent::Mouse);
+  EXPECT_EQ(probe_.Log.join('|'), "notify Parents");
+  EXPECT_EQ(parents->PopupComponent(), panel);
+  ASSERT_NE(parents->LastMenu(), nullptr);
+  EXPECT_TRUE(parents->LastMenu()->isVisible());
+  parents->LastMenu()->hide();
+  probe_.Log.clear();
+  inner->SetPopupMenu(own);
+  rightClick(inner, QContextMenuEvent::Keyboard);
+  EXPECT_EQ(probe_.Log.join('|'), "notify Own");
+  ASSERT_NE(own->LastMenu(), nullptr);
+  EXPECT_TRUE(own->LastMenu()->isVisible());
+  EXPECT_EQ(own->LastMenu()->actions().value(0)->text(), "Свой пункт");
+  EXPECT_EQ(own->LastMenu()->pos(), inner->Widget()->mapToGlobal(QPoint(0, 0)));
+  own->LastMenu()->hide();
+  // A handler that takes the request leaves every menu down; AutoPopup off passes it on.
+  probe_.Log.clear();
+  struct TTaker : TObject {
+    int Count = 0;
+    void Take(TObject*, TPoint, bool& handled) {
+      ++Count;
+      handled = true;
+    }
+  } taker;
+  inner->OnContextPopup.Bind<&TTaker::Take>(&taker);
+  rightClick(inner, QContextMenuEvent::Mouse);
+  EXPECT_EQ(taker.Count, 1);
+  EXPECT_EQ(probe_.Log.join('|'), "");
+  inner->OnContextPopup.Clear();
+  own->SetAutoPopup(false);
+  rightClick(inner, QContextMenuEvent::Mouse);
+  EXPECT_EQ(probe_.Log.join('|'), "notify Parents");
 }
 
 TEST_F(ControlsTest, EditsKeepTextSelectionAndClipboard) {
