@@ -489,6 +489,35 @@ class TTreeModel : public QAbstractItemModel {
 };
 
 namespace {
+// The right button is the layer's alone: Qt's view would select (and so open) the node under
+// a right press or release.
+class TTreeWidget : public TBridge<QTreeView> {
+ public:
+  using TBridge<QTreeView>::TBridge;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::RightButton) return TBridge<QTreeView>::mousePressEvent(e);
+    bridge::MousePress(this, e, false);
+    e->accept();
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::RightButton) return TBridge<QTreeView>::mouseDoubleClickEvent(e);
+    bridge::MousePress(this, e, true);
+    e->accept();
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (!(e->buttons() & Qt::RightButton)) return TBridge<QTreeView>::mouseMoveEvent(e);
+    bridge::MouseMove(this, e);
+    e->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::RightButton) return TBridge<QTreeView>::mouseReleaseEvent(e);
+    bridge::MouseRelease(this, e);
+    e->accept();
+  }
+};
+
 class TTreeDelegate : public QStyledItemDelegate {
  public:
   TTreeDelegate(QObject* parent, qint64 handle) : QStyledItemDelegate(parent), handle_(handle) {}
@@ -650,14 +679,20 @@ TTreeNode* TCustomTreeView::TopItem() const {
 }
 
 TTreeNode* TCustomTreeView::GetNodeAt(int x, int y) const {
-  if (auto* view = qobject_cast<QTreeView*>(WidgetIfMade()); view != nullptr && model_ != nullptr) {
-    const QModelIndex i = view->indexAt(view->viewport()->mapFrom(view, QPoint(x, y)));
-    return model_->NodeOf(i);
-  }
+  if (auto* view = qobject_cast<QTreeView*>(WidgetIfMade()); view != nullptr && model_ != nullptr)
+    return model_->NodeOf(view->indexAt(QPoint(x, y)));
   if (x < 0 || y < 0 || x >= Width()) return nullptr;
   const auto rows = VisibleNodes();
   const size_t row = size_t(y / RowHeight);
   return row < rows.size() ? rows[row] : nullptr;
+}
+
+TPoint TCustomTreeView::ClientOrigin() const {
+  if (auto* view = qobject_cast<QTreeView*>(WidgetIfMade())) {
+    const QPoint p = view->viewport()->pos();
+    return TPoint{p.x(), p.y()};
+  }
+  return TPoint{};
 }
 
 void TCustomTreeView::SetShowButtons(bool v) {
@@ -732,6 +767,8 @@ void TCustomTreeView::NodesChanged() {
 void TCustomTreeView::NodeChanged(TTreeNode*) { Invalidate(); }
 
 void TCustomTreeView::NodeDeleting(TTreeNode* node) {
+  if (rightClickNode_ == node || (rightClickNode_ != nullptr && rightClickNode_->HasAsParent(node)))
+    rightClickNode_ = nullptr;
   if (selected_ == node || (selected_ != nullptr && selected_->HasAsParent(node)))
     selected_ = nullptr;
 }
@@ -759,7 +796,7 @@ void TCustomTreeView::SyncView() {
 }
 
 QWidget* TCustomTreeView::CreateWidget(QWidget* parentWidget) {
-  auto* view = new TBridge<QTreeView>(parentWidget);
+  auto* view = new TTreeWidget(parentWidget);
   view->setHeaderHidden(true);
   view->setUniformRowHeights(true);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -846,8 +883,50 @@ void TCustomTreeView::KeyDown(quint16& key, TShiftState shift) {
 }
 
 void TCustomTreeView::DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  if (button == mbRight && rightClickSelect_) {
-    if (TTreeNode* n = GetNodeAt(x, y)) SetSelected(n);
+  if (button == mbRight) {
+    rightDown_ = true;
+    contextWaiting_ = false;
   }
   TWinControl::DoMouseDown(button, shift, x, y);
+}
+
+void TCustomTreeView::DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  const qint64 self = ObjectHandle();
+  TWinControl::DoMouseUp(button, shift, x, y);
+  if (button != mbRight || !TObject::IsLiveHandle(self) || !rightDown_) return;
+  rightDown_ = false;
+  if (!contextWaiting_) return;
+  contextWaiting_ = false;
+  ContextPopup(TPoint{x, y}, ClientToScreen(TPoint{x, y}));
+}
+
+void TCustomTreeView::DoStartDrag(TObject*& dragObject) {
+  // A right press that became a drag is no click: no context menu.
+  rightDown_ = false;
+  contextWaiting_ = false;
+  TWinControl::DoStartDrag(dragObject);
+}
+
+bool TCustomTreeView::DoContextPopup(TPoint mousePos, TPoint screenPos) {
+  const bool byMouse = !(mousePos.X == -1 && mousePos.Y == -1);
+  if (byMouse && rightDown_) {
+    contextWaiting_ = true;  // shown at the release, unless a drag starts first
+    return true;
+  }
+  if (!byMouse || !rightClickSelect_) return TWinControl::DoContextPopup(mousePos, screenPos);
+  // The clicked node stands for the selection while its menu pops up, for this control and
+  // for the parents that pop theirs.
+  rightClickNode_ = GetNodeAt(mousePos.X, mousePos.Y);
+  const qint64 self = ObjectHandle();
+  bool taken = false;
+  try {
+    taken = TWinControl::DoContextPopup(mousePos, screenPos);
+    if (!taken && TObject::IsLiveHandle(self) && Parent() != nullptr)
+      taken = Parent()->ContextPopup(Parent()->ScreenToClient(screenPos), screenPos);
+  } catch (...) {
+    if (TObject::IsLiveHandle(self)) rightClickNode_ = nullptr;
+    throw;
+  }
+  if (TObject::IsLiveHandle(self)) rightClickNode_ = nullptr;
+  return true;
 }

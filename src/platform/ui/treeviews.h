@@ -172,13 +172,16 @@ class TCustomTreeView : public TWinControl {
 
   TTreeNodes* Items() const { return items_.get(); }
   void SetItems(TTreeNodes* v) { items_->Assign(v); }
-  TTreeNode* Selected() const { return selected_; }
+  // While a right click's context menu pops up with RightClickSelect, the clicked node (the
+  // selection itself does not move).
+  TTreeNode* Selected() const { return rightClickNode_ != nullptr ? rightClickNode_ : selected_; }
   // Asks OnChanging; a refusal keeps the old selection.
   void SetSelected(TTreeNode* node);
   TTreeNode* DropTarget() const;
   void SetDropTarget(TTreeNode* node);
   TTreeNode* TopItem() const;
-  // The node at a client point (nullptr: none).
+  // The node at a client point (nullptr: none). The client area is the view's viewport, where
+  // the mouse events land.
   TTreeNode* GetNodeAt(int x, int y) const;
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool v) { readOnly_ = v; }
@@ -247,6 +250,12 @@ class TCustomTreeView : public TWinControl {
   void UpdateWidget() override;
   void KeyDown(quint16& key, TShiftState shift) override;
   void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // A right press only notes where it was: the node is neither selected nor opened by it. The
+  // context menu comes with the release unless the press became a drag.
+  bool DoContextPopup(TPoint mousePos, TPoint screenPos) override;
+  void DoStartDrag(TObject*& dragObject) override;
+  TPoint ClientOrigin() const override;
   void NodesChanged();
   void NodeChanged(TTreeNode* node);
   void NodeDeleting(TTreeNode* node);
@@ -270,6 +279,10 @@ class TCustomTreeView : public TWinControl {
   TComponent* stateImages_ = nullptr;
   TTreeModel* model_ = nullptr;
   bool syncing_ = false;
+  // A right press under way, and the context menu the platform asked for during it.
+  bool rightDown_ = false;
+  bool contextWaiting_ = false;
+  TTreeNode* rightClickNode_ = nullptr;
 };
 
 class TTreeView : public TCustomTreeView {

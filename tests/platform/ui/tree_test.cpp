@@ -6,7 +6,10 @@
 #include "platform/ui/comctrls.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QContextMenuEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QTreeView>
 
 namespace {
@@ -194,4 +197,76 @@ TEST_F(TreeTest, AViewOutlivingItsTreeAsksNothingOfIt) {
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(view.isNull());
+}
+
+// A right press selects nothing and opens nothing: it notes its node for the mouse handlers,
+// and the context menu the platform asks for comes with the release; a press that became a
+// drag pops no menu. With RightClickSelect the clicked node stands for the selection while the
+// menu pops up, without a change of the selection.
+TEST_F(TreeTest, ARightPressSelectsNothingAndTheClickPopsTheMenu) {
+  struct TMenuProbe : TObject {
+    TTreeView* Tree = nullptr;
+    QStringList Log;
+    void Popup(TObject*) {
+      Log << QStringLiteral("popup %1").arg(Tree->Selected() != nullptr ? Tree->Selected()->Text() : "nil");
+    }
+    void Down(TObject*, TMouseButton, TShiftState, int x, int y) {
+      TTreeNode* n = Tree->GetNodeAt(x, y);
+      Log << QStringLiteral("down %1").arg(n != nullptr ? n->Text() : "nil");
+    }
+    void Move(TObject*, TShiftState shift, int, int) {
+      if (shift.Contains(ssRight) && !Tree->Dragging()) Tree->BeginDrag(true);
+    }
+  } menuProbe;
+  menuProbe.Tree = tree_;
+  auto* menu = new TPopupMenu(form_);
+  menu->Items()->Add(new TMenuItem(menu));
+  menu->Items()->Items(0)->SetCaption("Пункт");
+  menu->OnPopup.Bind<&TMenuProbe::Popup>(&menuProbe);
+  tree_->SetPopupMenu(menu);
+  tree_->OnMouseDown.Bind<&TMenuProbe::Down>(&menuProbe);
+  form_->Show();
+  a_->Expand(false);
+  tree_->SetSelected(a_);
+  probe_.Log.clear();
+  auto* view = static_cast<QTreeView*>(tree_->Widget());
+  QWidget* vp = view->viewport();
+  const auto rowOf = [&](int row) { return view->visualRect(view->model()->index(row, 0)); };
+  // b is the fourth row (a, a1, a2, b); the press lands on its top pixel.
+  const QPoint atB(rowOf(1).center().x(), view->visualRect(view->model()->index(1, 0)).top());
+  ASSERT_EQ(tree_->GetNodeAt(atB.x(), atB.y()), b_);
+  const auto rightClick = [&](QPoint at) {
+    QTest::mousePress(vp, Qt::RightButton, {}, at);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, vp->mapToGlobal(at));
+    QApplication::sendEvent(vp, &e);
+    const bool shownAtPress = menu->LastMenu() != nullptr && menu->LastMenu()->isVisible();
+    QTest::mouseRelease(vp, Qt::RightButton, {}, at);
+    return shownAtPress;
+  };
+  for (bool rightClickSelect : {false, true}) {
+    SCOPED_TRACE(rightClickSelect);
+    tree_->SetRightClickSelect(rightClickSelect);
+    menuProbe.Log.clear();
+    EXPECT_FALSE(rightClick(atB));
+    ASSERT_NE(menu->LastMenu(), nullptr);
+    EXPECT_TRUE(menu->LastMenu()->isVisible());
+    menu->LastMenu()->hide();
+    EXPECT_EQ(menuProbe.Log.join('|'),
+              rightClickSelect ? "down b|popup b" : "down b|popup a");
+    EXPECT_EQ(tree_->Selected(), a_);
+    EXPECT_EQ(view->currentIndex(), view->model()->index(0, 0));
+  }
+  EXPECT_EQ(probe_.Log.join('|'), "");  // no change asked or made
+  // A right press that becomes a drag is no click.
+  tree_->OnMouseMove.Bind<&TMenuProbe::Move>(&menuProbe);
+  menuProbe.Log.clear();
+  const QPoint atA1 = rowOf(0).center() + QPoint(0, rowOf(0).height());
+  QTest::mousePress(vp, Qt::RightButton, {}, atB);
+  QContextMenuEvent e(QContextMenuEvent::Mouse, atB, vp->mapToGlobal(atB));
+  QApplication::sendEvent(vp, &e);
+  QTest::mouseMove(vp, atA1);
+  QTest::mouseRelease(vp, Qt::RightButton, {}, atA1);
+  EXPECT_EQ(menuProbe.Log.join('|'), "down b");
+  EXPECT_FALSE(menu->LastMenu()->isVisible());
+  EXPECT_EQ(tree_->Selected(), a_);
 }
