@@ -260,23 +260,41 @@ bool TMatcher::MatchFormat(TCellParts& f, TReadFileErrType& err) {
   return true;
 }
 
+// The reader's own wording of a value that does not convert: it reaches LastErrText.
+[[noreturn]] void NotA(const QString& text, const char* what) {
+  throw EConvertError(QStringLiteral("\"%1\" не является %2").arg(text, QString::fromUtf8(what)));
+}
+
 Variant TMatcher::ConvertText(const TAddFieldInfo& info, const QString& text) const {
   if (info.Kind == ftString) return Variant(text);
   const QString t = text.trimmed();
   if (t.isEmpty()) return Variant::Null();  // an empty cell of a number or date is no value
   switch (info.Kind) {
     case ftInteger: {
-      const qint64 v = StrToInt64(t);
+      qint64 v = 0;
+      if (!TryStrToInt64(t, v)) NotA(t, "целым числом");
       return v >= INT32_MIN && v <= INT32_MAX ? Variant(int(v)) : Variant(v);
     }
-    case ftFloat: return Variant(StrToFloat(t, info.Settings));
+    case ftFloat: {
+      double v = 0;
+      if (!TryStrToFloat(t, v, info.Settings)) NotA(t, "числом");
+      return Variant(v);
+    }
     case ftBoolean: return Variant(orvReps_Values::IsTrueWord(t));
-    case ftDateTime:
+    case ftDateTime: {
+      TDateTime v = 0;
       switch (info.DateType) {
-        case 1: return Variant::FromDate(StrToDate(t, info.Settings));
-        case 3: return Variant::FromDate(StrToTime(t, info.Settings));
-        default: return Variant::FromDate(StrToDateTime(t, info.Settings));
+        case 1:
+          if (!TryStrToDate(t, v, info.Settings)) NotA(t, "датой");
+          break;
+        case 3:
+          if (!TryStrToTime(t, v, info.Settings)) NotA(t, "временем");
+          break;
+        default:
+          if (!TryStrToDateTime(t, v, info.Settings)) NotA(t, "датой и временем");
       }
+      return Variant::FromDate(v);
+    }
     default: return Variant(text);
   }
 }

@@ -39,11 +39,9 @@ void KeyReadFileAfter(TRepsRun& run) {
   }
   const TReadFileErrType result = rules->ReadFile(rf.CurData);
   const QString text = result == etNone ? QString() : rules->ErrText;
-  rf.Pars->Defs.SetDef(QStringLiteral("LastErrText"),
-                       QString(text).replace(QLatin1Char('\''), QStringLiteral("''")), dkSystem,
-                       true);
-  // A file read wrongly would make a wrong report: the run stops with the reader's message.
-  if (result != etNone) RaiseRepsError(run, recGeneralError, {text}, false);
+  // The reader doubled the quotes of the names and messages it quotes; the script tests the
+  // text and goes on.
+  rf.Pars->Defs.SetDef(QStringLiteral("LastErrText"), text, dkSystem, true);
 }
 
 void KeyFileFormat(TRepsRun& run) {

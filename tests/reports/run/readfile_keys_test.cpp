@@ -1,5 +1,5 @@
-// READFILE in report scripts: a data file as the source of a report, its keys, and the errors
-// that stop the run with the file and line.
+// READFILE in report scripts: a data file as the source of a report, its keys, and the read
+// errors that a script finds in LastErrText.
 #include "platform/rtl/codepage.h"
 #include "run_fixture.h"
 
@@ -65,16 +65,20 @@ TEST_F(ReadFileKeys, RulesByTypeAndDateSettings) {
   EXPECT_TRUE(text.contains(S("1.2.25")));
 }
 
-// A file that cannot be read stops the run with the reader's message, the file and the
-// line; no report file is left behind.
-TEST_F(ReadFileKeys, ReadErrorsStopTheRun) {
+// A read error is the script's to test: LastErrText holds the reader's message and the
+// script goes on with the records read before the error.
+TEST_F(ReadFileKeys, ReadErrorsReachLastErrTextAndTheScriptGoesOn) {
   const struct {
     const char* what;
     QByteArray bytes;
     const char* said;
   } cases[] = {
       {"missing", QByteArray(), "Не найден файл: "},
-      {"bad number", "a;1;2\nb;x;3\n", "строка 2"},
+      {"bad number", "a;1;2\nb;x5;3\n",
+       "Ошибка при чтении значения поля №1 \"QTY\", в записи №1, порядковый номер байта: 9"
+       "\r\n\r\nС сообщением: \"x5\" не является целым числом"},
+      {"bad float", "a;1;2,5\n", "\"2,5\" не является числом"},
+      {"cut cell", "a;1;2\nb;2", "Досрочное окончание ячейки данных"},
       {"NUL", QByteArray("a;1;2\n\0;1;2\n", 12), "нулевой байт"},
   };
   for (const auto& c : cases) {
@@ -82,13 +86,14 @@ TEST_F(ReadFileKeys, ReadErrorsStopTheRun) {
     const QString file =
         c.bytes.isNull() ? dir.filePath(QStringLiteral("none.txt")) : DataFile(c.bytes);
     const QString out = dir.filePath(QStringLiteral("out.txt"));
-    EXPECT_FALSE(Run(S("-REPFORMAT TEXT -FILE \"%1\" ").arg(out) +
-                     Source(file, "FORMAT \"NAME,QTY\" \"VALUE+';'\" FORMAT PRICE "
-                                  "\"VALUE+WHITESPACE\"") +
-                     S("-REPBUILD")));
-    EXPECT_TRUE(messages.join('|').contains(S(c.said))) << messages.join('|').toStdString();
-    EXPECT_TRUE(Var("LastErrText").contains(S(c.said)));
-    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_TRUE(Run(S("-REPFORMAT TEXT -FILE \"%1\" ").arg(out) +
+                    Source(file, "FORMAT \"NAME,QTY\" \"VALUE+';'\" FORMAT PRICE "
+                                 "\"VALUE+WHITESPACE\"") +
+                    S("-LET After 1 -REPBUILD")))
+        << messages.join('|').toStdString();
+    EXPECT_TRUE(Var("LastErrText").contains(S(c.said))) << Var("LastErrText").toStdString();
+    EXPECT_EQ(Var("After"), "1");
+    EXPECT_TRUE(QFile::exists(out));
   }
 }
 
