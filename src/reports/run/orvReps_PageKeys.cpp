@@ -48,14 +48,17 @@ qint32 MmTwips(double mm) { return static_cast<qint32>(mm * kTwipsPerMM); }
 
 // ---- PAGE ---------------------------------------------------------------------------------
 
-// What is still not set gets A4 portrait, margins 30, 20, 15 and 20 mm and the paper width
+// What is still not set gets A4 (turned for LANDSCAPE), margins 30, 20, 15 and 20 mm and the paper width
 // between the margins.
 void KeyPageAfter(TRepsRun& run) {
   TRF& rf = R(run);
   TRepsPageSettings& s = rf.PageSettings;
   TPaperListProp& p = s.Paper;
+  // LANDSCAPE without a paper turned a paper not yet known: the default A4 turns instead.
+  const bool noPaper = p.PaperWidth < 0 && p.PaperHeight < 0;
   if (p.PaperWidth < 0) p.PaperWidth = MmTwips(210);
   if (p.PaperHeight < 0) p.PaperHeight = MmTwips(297);
+  if (noPaper && p.Landscape) std::swap(p.PaperWidth, p.PaperHeight);
   const std::pair<qint16*, int> margins[] = {
       {&p.MarginLeft, 30}, {&p.MarginTop, 20}, {&p.MarginRight, 15}, {&p.MarginBottom, 20}};
   for (auto [margin, mm] : margins)

@@ -69,6 +69,14 @@ TEST_F(KeysTest, PageKeysSetPaperMarginsAndWidths) {
          EXPECT_EQ(P(rf).PaperSizeIndex, 8);
          EXPECT_TRUE(P(rf).Landscape);
        }},
+      // Without a paper the default A4 lies on its side, and the usable width follows it.
+      {"-PAGE LANDSCAPE On",
+       [](TRF& rf) {
+         EXPECT_EQ(P(rf).PaperWidth, 16837);
+         EXPECT_EQ(P(rf).PaperHeight, 11905);
+         EXPECT_TRUE(P(rf).Landscape);
+         EXPECT_EQ(rf.PageSettings.UsableWidth, (16837 - 1700 - 850) / 120);
+       }},
       {"-PAGE LANDSCAPE On PAPER a3",
        [](TRF& rf) {
          EXPECT_EQ(P(rf).PaperWidth, 16838);
