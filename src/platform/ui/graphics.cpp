@@ -112,6 +112,7 @@ QString FindFamily(const QString& name) {
       {"Arial", "Liberation Sans"},
       {"Segoe UI", "DejaVu Sans"},
       {"Times New Roman", "Liberation Serif"},
+      {"Times", "Liberation Serif"},
       {"Courier New", "Liberation Mono"},
       {"Courier", "DejaVu Sans Mono"},
       {"Lucida Console", "DejaVu Sans Mono"},

@@ -42,7 +42,7 @@ class TRepsOutput {
   TRepColors RepColors;
   TTextSizes TextSizes;
   std::unique_ptr<TSheetNames> SheetNames;
-  QString DefFontName = QStringLiteral("Times New Roman");
+  QString DefFontName = QStringLiteral("Times");
   qint32 DefFontSize = 20;  // half-points
   TMeasUnit InputUnit = muChar;
   TMeasUnit MeasUnit = muChar;

@@ -75,9 +75,13 @@ class TRtfRowText {
     contents_ += p.HAlign == 2 ? QLatin1String("\\ql") : p.HAlign == 4 ? QLatin1String("\\qr")
                                                                        : QLatin1String("\\qc");
     orvReps_CellWriters::RtfMargins(contents_, p.Margins);
-    QString open, close;
-    orvReps_CellWriters::RtfFontRun(out_, open, close, p);
-    contents_ += open + c.Text() + close + QLatin1String("\\cell}");
+    if (p.Color != clNoColor && p.Color != -1) out_.RepColors.AddRtfColorRef(contents_, p.Color);
+    // The cell's paragraph carries the font itself: the text stands right before \cell.
+    const QString font = out_.TextSizes.FontNumberText(p.FontName);
+    orvReps_CellWriters::RtfStyleWords(contents_, p.FontStyle);
+    if (!font.isEmpty()) contents_ += QLatin1String("\\f") + font;
+    if (p.FontSize > 0) contents_ += QLatin1String("\\fs") + QString::number(p.FontSize);
+    contents_ += QLatin1Char(' ') + c.Text() + QLatin1String("\\cell}");
     defs_ += merge;
     if (p.Rotation == -90) defs_ += QLatin1String("\\cltxtbrl");
     if (p.Rotation == 90) defs_ += QLatin1String("\\cltxbtlr");

@@ -209,7 +209,7 @@ TEST_F(CrossReport, FoundCaptionsAreEscapedOnce) {
       {"HTML", ">a&lt;b&amp;c", "&amp;lt;"},
       {"HEXCEL", ">a&lt;b&amp;c", "&amp;lt;"},
       {"FLATODS", "<text:p>a&lt;b&amp;c<", "&amp;lt;"},
-      {"RTF", "{\\f0\\fs20 \\{x\\}\\\\par}", "\\\\\\{"},
+      {"RTF", "\\f0\\fs20 \\{x\\}\\\\par\\cell}", "\\\\\\{"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
