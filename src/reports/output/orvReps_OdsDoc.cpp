@@ -160,9 +160,8 @@ QString OdsTail() { return QStringLiteral("</office:spreadsheet></office:body></
 
 QString OdsTableOpen(TRepsOutput& out, TOdsSheetState& sheet, const QString& tableTag,
                      const QString& name, const TMaskSubCols* page) {
-  QString t = QLatin1String("<table:calculation-settings table:automatic-find-labels=\"false\"");
-  if (!tableTag.trimmed().isEmpty()) t += QLatin1Char(' ') + tableTag.trimmed();
-  t += QLatin1String("/>") + kCrLf;
+  QString t = QLatin1String("<table:calculation-settings table:automatic-find-labels=\"false\" ") +
+              tableTag.trimmed() + QLatin1String("/>") + kCrLf;
   sheet.CurSheetName = name;
   // Sheet names may come from data: they must not break the attribute.
   orvReps_CellWriters::OdsEscape(sheet.CurSheetName, QString());
@@ -227,21 +226,20 @@ void OdsFinishSheet(TRepsOutput& out, const TOdsSheetState& sheet, const TOdsShe
   if (p.Landscape) l << QStringLiteral("style:print-orientation=\"landscape\"");
   if (p.PaperWidth > 0) l << QLatin1String("fo:page-width=\"") + OdsMM(p.PaperWidth) + QLatin1String("mm\"");
   if (p.PaperHeight > 0) l << QLatin1String("fo:page-height=\"") + OdsMM(p.PaperHeight) + QLatin1String("mm\"");
-  // Every sheet names its table style and master page: the style always stands.
-  const QString n = QString::number(sheet.SheetNumber);
-  QString layout = QLatin1String("<style:style style:name=\"ta") + n +
-                   QLatin1String("\" style:family=\"table\" style:master-page-name=\"mp") + n +
-                   QLatin1String("\"></style:style>") + QLatin1String("<style:page-layout style:name=\"pm") +
-                   n + QLatin1String("\">") + kCrLf;
-  if (!l.isEmpty())
-    layout += QLatin1String("<style:page-layout-properties ") + l.join(QLatin1Char(' ')) +
-              QLatin1String("/>") + kCrLf;
-  layout += HeaderFooterStyle("header", "bottom", !p.Header.isEmpty(), p.HeaderSpace) +
-            HeaderFooterStyle("footer", "top", !p.Footer.isEmpty(), p.FooterSpace) +
-            QLatin1String("</style:page-layout>") + kCrLf;
-  out.OdsPageLayouts << layout;
   out.OdsHeaderTexts << p.Header;
   out.OdsFooterTexts << p.Footer;
+  // A sheet without any page setup has no layout entry; its header and footer still count.
+  if (l.isEmpty()) return;
+  const QString n = QString::number(sheet.SheetNumber);
+  out.OdsPageLayouts << QLatin1String("<style:style style:name=\"ta") + n +
+                            QLatin1String("\" style:family=\"table\" style:master-page-name=\"mp") +
+                            n + QLatin1String("\"></style:style><style:page-layout style:name=\"pm") +
+                            n + QLatin1String("\">") + kCrLf +
+                            QLatin1String("<style:page-layout-properties ") +
+                            l.join(QLatin1Char(' ')) + QLatin1String("/>") + kCrLf +
+                            HeaderFooterStyle("header", "bottom", !p.Header.isEmpty(), p.HeaderSpace) +
+                            HeaderFooterStyle("footer", "top", !p.Footer.isEmpty(), p.FooterSpace) +
+                            QLatin1String("</style:page-layout>") + kCrLf;
 }
 
 void OdsRowStart(QString& text, TRepsOutput& out, TOdsSheetState& sheet, int level, bool hidden,
