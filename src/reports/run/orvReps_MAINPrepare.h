@@ -62,6 +62,9 @@ void SetupCellFormats(TRF& rf, TCol& col);
 qint32 CellTypeBit(int valueType);
 // The spreadsheet number format of one area (areaBit 1 head, 2 total, 4 body).
 void ResolveCellNumberFormat(TCellProp& props, TRF& rf, const TCol& col, qint32 areaBit);
+// Flat ODS number styles: the name of the registered style of a DATE pattern or a FLOAT text.
+QString DateNumberStyle(TRepsOutput& out, const QString& pattern);
+QString FloatNumberStyle(TRepsOutput& out, const QString* text);
 // The value by the column's type: 64-bit integers, the True/False texts, floats and dates
 // with the pattern (FloatToStr and the short date without one). Nothing is escaped.
 QString ValueText(const TCol& col, const Variant& value, const QString& pattern,
