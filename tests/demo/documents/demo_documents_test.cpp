@@ -167,3 +167,45 @@ TEST(DemoDocuments, DocumentsByKindAndMonth) {
     EXPECT_TRUE(text.contains(want)) << want.toStdString() << "\n" << text.toStdString();
   }
 }
+
+// The two office files of the report list as their own scripts write them: the reconciliation
+// act of one organisation as RTF on A4, the turnover sheet of every organisation as a flat
+// spreadsheet in landscape, both with the balances the database gives.
+TEST(DemoDocuments, ReconciliationActAndTurnoverSheet) {
+  REQUIRE_DEMO();
+  const QString folder = testsupport::TempFolder();
+  const auto buh = demotest::Login(QStringLiteral("buh"));
+  const QByteArray signedSum = "sum(case typeid when 2 then summa else -summa end)";
+
+  const QStringList act = RunAs("reconciliation", kRtf, folder);
+  ASSERT_EQ(act.size(), 1);
+  ExpectGolden(act[0], QStringLiteral("reconciliation.rtf"));
+  const QString rtf = FromAnsi(ReadBytes(act[0]));
+  EXPECT_TRUE(rtf.contains(S("\\paperw11905\\paperh16837"))) << "A4";
+  const QString text = DocumentText(act[0], Subfolder(folder, "rtf"));
+  const QString closing = demotest::Scalar(
+      *buh, "select replace(to_char(" + signedSum +
+                ", 'FM999,999,999,990.00'), ',', ' ') from documents where orgid = 54 and "
+                "typeid in (2, 3) and stateid in (2, 3) and docdate <= '2024-12-31'");
+  for (const QString& want :
+       {S("Акт сверки взаимных расчётов с ООО «Центральный Партнёр»"),
+        S("за период с 01.01.2024 по 31.12.2024"), S("Обороты за период:"),
+        S("Сальдо на 31.12.2024: ") + closing})
+    EXPECT_TRUE(text.contains(want)) << want.toStdString() << "\n" << text.toStdString();
+
+  const QStringList sheet = RunAs("turnover", kFods, folder);
+  ASSERT_EQ(sheet.size(), 1);
+  EXPECT_EQ(testsupport::XmllintComplaints(sheet[0], false), QString());
+  ExpectGolden(sheet[0], QStringLiteral("turnover.fods"));
+  const QString cells = SheetText(sheet[0], Subfolder(folder, "fods"));
+  const QString debit = demotest::Scalar(
+      *buh, "select sum(summa)::float8::text from documents where typeid = 2 and stateid in "
+            "(2, 3) and docdate between '2024-01-01' and '2024-12-31'");
+  const QString end = demotest::Scalar(*buh, "select " + signedSum +
+                                                 "::float8::text from documents where typeid in "
+                                                 "(2, 3) and stateid in (2, 3) and docdate <= "
+                                                 "'2024-12-31'");
+  EXPECT_TRUE(cells.contains(S("Итого:||"))) << cells.toStdString();
+  EXPECT_TRUE(cells.contains(QLatin1Char('|') + debit + QLatin1Char('|'))) << debit.toStdString();
+  EXPECT_TRUE(cells.endsWith(QLatin1Char('|') + end)) << end.toStdString();
+}

@@ -202,7 +202,8 @@ TEST_F(Fods, PrintTitleRowsAreHeaderRows) {
     const QStringList again =
         lotest::Convert(file, QStringLiteral("fods"), OutDir(qPrintable(name)), &why);
     ASSERT_EQ(again.size(), 1) << why.toStdString();
-    EXPECT_EQ(HeaderRows(Text(again[0])), c.rows);
+    // LibreOffice writes the integers in their number style, thousands grouped.
+    EXPECT_EQ(HeaderRows(Text(again[0])).replaceInStrings(S(","), QString()), c.rows);
   }
 }
 
