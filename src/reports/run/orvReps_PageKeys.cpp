@@ -46,14 +46,9 @@ qint32 TruncMeasure(TRF& rf, const QString& text, TMeasUnit from, TMeasUnit to) 
 
 qint32 MmTwips(double mm) { return static_cast<qint32>(mm * kTwipsPerMM); }
 
-// ---- PAGE ---------------------------------------------------------------------------------
+}  // namespace
 
-// What is still not set gets A4 (turned for LANDSCAPE), margins 30, 20, 15 and 20 mm and the paper width
-// between the margins.
-void KeyPageAfter(TRepsRun& run) {
-  TRF& rf = R(run);
-  TRepsPageSettings& s = rf.PageSettings;
-  TPaperListProp& p = s.Paper;
+void DefaultPaper(TPaperListProp& p) {
   // LANDSCAPE without a paper turned a paper not yet known: the default A4 turns instead.
   const bool noPaper = p.PaperWidth < 0 && p.PaperHeight < 0;
   if (p.PaperWidth < 0) p.PaperWidth = MmTwips(210);
@@ -63,6 +58,19 @@ void KeyPageAfter(TRepsRun& run) {
       {&p.MarginLeft, 30}, {&p.MarginTop, 20}, {&p.MarginRight, 15}, {&p.MarginBottom, 20}};
   for (auto [margin, mm] : margins)
     if (*margin < 0) *margin = static_cast<qint16>(MmTwips(mm));
+}
+
+namespace {
+
+// ---- PAGE ---------------------------------------------------------------------------------
+
+// What is still not set gets A4 (turned for LANDSCAPE), margins 30, 20, 15 and 20 mm and the
+// paper width between the margins.
+void KeyPageAfter(TRepsRun& run) {
+  TRF& rf = R(run);
+  TRepsPageSettings& s = rf.PageSettings;
+  TPaperListProp& p = s.Paper;
+  DefaultPaper(p);
   if (s.UsableWidth == INT_MAX)
     s.UsableWidth = static_cast<qint32>(
         orvReps_CellWriters::ConvertMeasure(p.PaperWidth - p.MarginLeft - p.MarginRight, muTwip,

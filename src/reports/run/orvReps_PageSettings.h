@@ -43,3 +43,7 @@ struct TRepsPageSettings : THPageLimits {
   // MARG of PAGE, in twips, until its side words are read.
   qint16 PendingMargin = 0;
 };
+
+// What PAGE fills in that its sub-keys left unset: A4 (on its side for LANDSCAPE) and the
+// margins 30, 20, 15 and 20 mm. RTF documents of reports without PAGE take the same.
+void DefaultPaper(TPaperListProp& paper);

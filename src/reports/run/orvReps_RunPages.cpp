@@ -326,7 +326,9 @@ void TReportSteps::StartRtfSection(TRF& rf) {
   po.SectionStarted = true;
   TDocOut& doc = *doc_;
   THRepsPages& pages = doc.Pages;
-  const TPaperListProp paper = rf.PageSettings.ForPages().Paper;
+  TPaperListProp paper = rf.PageSettings.ForPages().Paper;
+  // A reader's own paper would be Letter: a report without a page setup prints on A4.
+  if (paper.PaperWidth < 1 && paper.PaperHeight <= 0) DefaultPaper(paper);
   if (doc.Sections == 0) {
     doc.HeadPaper = paper;
   } else if (orvReps_DocWriters::SameRtfPaper(paper, pages.Paper)) {
