@@ -225,6 +225,34 @@ TEST_F(CrossReport, FoundCaptionsAreEscapedOnce) {
   }
 }
 
+// A case that took no record in a row holds Null: every output prints the column's NULL
+// text there, "Null" unless NULL gives another.
+TEST_F(CrossReport, EmptyCaseCellsShowTheNullTextInEveryFormat) {
+  const struct {
+    const char* format;
+    const char* cell;  // %1: the text of the empty cell
+  } cases[] = {
+      {"TEXT", " %1 "},
+      {"HTML", "<td class=r2>%1"},
+      {"FLATODS", "<table:table-cell table:style-name=\"r3\"><text:p>%1</text:p>"},
+      {"RTF", "\\f0\\fs20 %1\\cell}"},
+  };
+  for (const auto& c : cases)
+    for (const char* nullText : {"", "-"}) {
+      SCOPED_TRACE(std::string(c.format) + " NULL \"" + nullText + "\"");
+      const QString out = File(QStringLiteral("empty.") + QLatin1String(c.format));
+      ASSERT_TRUE(Run(QStringLiteral("-REPFORMAT %1 -FILE \"%2\" -REPQ \"\" FIELDS \"K, H, V i\" "
+                                     "VALS \"r1,a,1\" VALS \"r2,b,2\" -KEYFIELDS K -CROSS H V "
+                                     "-HEAD %3 -WIDTH V 4 -REPBUILD")
+                          .arg(QLatin1String(c.format), out,
+                               *nullText ? QStringLiteral("-NULL V \"-\"") : QString())))
+          << messages.join('|').toStdString();
+      const QString got = FromAnsi(ReadBytes(out));
+      const QString cell = QString::fromLatin1(c.cell).arg(*nullText ? "-" : "Null");
+      EXPECT_EQ(got.count(cell), 2) << cell.toStdString() << "\n" << got.toStdString();
+    }
+}
+
 // A FOREACHREC column among the body fields is computed for each record its own case takes
 // and summed per case, like the fields read.
 TEST_F(CrossReport, PerRecordColumnsInsideACase) {

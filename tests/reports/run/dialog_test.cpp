@@ -148,6 +148,81 @@ TEST_F(DialogTest, KeyWordsFillTheScreen) {
   EXPECT_EQ(Var("A"), "");
 }
 
+// FORM's style, caption, colours, font, widths, margins, spacing, hints, alignment and wrap
+// reach the screen's style and its cells; SHOW NOEXIT and NOFORWARD leave the buttons that
+// still work. The screens as the keys describe them, against one golden text.
+TEST_F(DialogTest, FormAndShowSubKeys) {
+  QString dump;
+  const auto screen = [&](TDlgRep& r) {
+    const TAStyle& st = r.Mem->Style;
+    dump += QStringLiteral(
+                "style border %1 title %2/%3 colours %4 %5 %6 %7 lines %8 coloured %9\n")
+                .arg(st.BorderStyle)
+                .arg(st.TitleHeight)
+                .arg(st.BottomHeight)
+                .arg(st.TitleColor, 0, 16)
+                .arg(st.TitleFontColor, 0, 16)
+                .arg(st.FormColor, 0, 16)
+                .arg(st.BottomColor, 0, 16)
+                .arg(st.Lines)
+                .arg(st.Colored);
+    dump += QStringLiteral("caption %1 colour %2 %3 %4 font %5 %6 bold %7/%8\n")
+                .arg(st.Caption)
+                .arg(st.Color, 0, 16)
+                .arg(st.BgColor, 0, 16)
+                .arg(st.CapColor, 0, 16)
+                .arg(st.FontName)
+                .arg(st.FontSize)
+                .arg(st.FontStyleSet)
+                .arg(st.FontStyle);
+    dump += QStringLiteral(
+                "width %1 %2..%3 margins %4 %5 %6 %7 space %8 datehint %9 align %10/%11 wrap "
+                "%12\n")
+                .arg(st.Width)
+                .arg(st.MinWidth)
+                .arg(st.MaxWidth)
+                .arg(st.MargTop)
+                .arg(st.MargBottom)
+                .arg(st.MargLeft)
+                .arg(st.MargRight)
+                .arg(st.Space)
+                .arg(st.DateHint)
+                .arg(st.Align)
+                .arg(st.Alignment)
+                .arg(st.WordWrap);
+    for (int i = 0; i < r.Cells.Count(); ++i) {
+      const TDlgCell& c = r.Cells.Item(i);
+      dump += QStringLiteral("cell %1 font %2 %3 colour %4 %5 space %6 align %7/%8 wrap %9 hint %10\n")
+                  .arg(c.VarName, c.FontName)
+                  .arg(c.FontSize)
+                  .arg(c.Color, 0, 16)
+                  .arg(c.BgColor, 0, 16)
+                  .arg(c.Space)
+                  .arg(c.Align)
+                  .arg(c.Alignment)
+                  .arg(c.WordWrap)
+                  .arg(c.DateHint);
+    }
+    for (const TDlgButton& b : r.Buttons())
+      dump += QStringLiteral("button %1 %2\n").arg(b.Caption).arg(r.ButtonEnabled(b.ButType));
+    dump += QLatin1Char('\n');
+  };
+  Interactive({screen, [&](TDlgRep& r) {
+                 screen(r);
+                 EXPECT_FALSE(r.PressButton(buttForward));
+                 EXPECT_TRUE(r.PressButton(buttClose));
+               }});
+  Run(
+      "-? FORM STYLE Blue CAP \"Период отчёта\" COLOR Navy BGCOLOR Yellow CAPCOLOR Red SIZE 11 "
+      "FONT Arial BOLD WIDTH 400 MINWIDTH 300 MAXWIDTH 600 MARGTOP 5 MARGBOTTOM 6 MARGLEFT 7 "
+      "MARGRIGHT 8 SPACE 4 NODATEHINT ALIGN Right ALIGNMENT Top WRAP Off "
+      "EDIT VAR A TYPE Date DEF 01.02.2024 SHOW NOEXIT "
+      "-? FORM NOBOLD DATEHINT EDIT VAR B DEF b SHOW NOFORWARD -LET AFTER 1");
+  EXPECT_EQ(Var("A"), "01.02.2024");
+  EXPECT_EQ(Var("AFTER"), "");  // Exit on the second screen ends the run
+  ExpectGolden(QStringLiteral("dialog_subkeys.txt"), dump.toUtf8());
+}
+
 // Values of confirmed start values become variables: replacements, inverse dates, result
 // formulas, check lists and list indexes.
 TEST_F(DialogTest, ConfirmedValuesBecomeVariables) {

@@ -83,6 +83,25 @@ TEST_F(PackReport, PackedVariablesReachTheirGroupsHeads) {
   EXPECT_TRUE(lines.contains(QStringLiteral("Гамма: 4 из 29.5")));
 }
 
+// INVERSE, FIRSTANDLAST and EMPTYHIDE through the keys, on packed variables and packed
+// columns alike: the heads and rows against one golden text.
+TEST_F(PackReport, InverseFirstAndLastAndEmptyHideThroughTheKeys) {
+  const QString data = QString::fromUtf8(kOrders) + QStringLiteral("-NULL SUM \"\" ");
+  QByteArray all;
+  for (const char* keys :
+       {"-PACKVAR NOS COL NO BETWEEN 1 \",\" CLEARBY 1 INVERSE "
+        "-PACKVAR SUMS COL SUM BETWEEN 1 \"+\" CLEARBY 1 EMPTYHIDE "
+        "-GROUPBY CLIENT HEAD TEXTS \"[*CLIENT]: [=NOS] / [=SUMS]\" \"\" -HIDE \"ITEM,SUM\"",
+        "-PACKVAR NOS COL NO BETWEEN 1 \",\" CLEARBY 1 FIRSTANDLAST RANGE 1 "
+        "-GROUPBY CLIENT HEAD TEXTS \"[*CLIENT]: [=NOS]\" \"\" -HIDE \"ITEM,SUM\"",
+        "-KEYFIELDS CLIENT -PACK NO BETWEEN 1 \", \" INVERSE FIRSTANDLAST "
+        "-PACK SUM BETWEEN 1 \"; \" EMPTYHIDE -PACK ITEM BETWEEN 1 \"; \" "
+        "-WIDTH NO 12 -WIDTH ITEM 20 -WIDTH SUM 16"}) {
+    all += BuildReport(QStringLiteral("TEXT"), data + QString::fromUtf8(keys)) + "\r\n";
+  }
+  ExpectGolden(QStringLiteral("packs_subkeys.txt"), all);
+}
+
 TEST_F(PackReport, BadPacksStopTheRunWithTheirLine) {
   const struct {
     const char* keys;

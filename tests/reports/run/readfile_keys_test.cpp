@@ -98,3 +98,50 @@ TEST_F(ReadFileKeys, ReadErrorsReachLastErrTextAndTheScriptGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+class ReadFileSubKeys : public ReadFileKeys {};
+
+// The cell keys by type and by name at once, over a text file and a binary one: null cells
+// by their own format, times with their separator, TOP; length prefixes, binary integers and
+// day-and-tick dates from their zero day. The two reports against one golden text.
+TEST_F(ReadFileSubKeys, CellKeysByTypeAndByNameMatchTheirGolden) {
+  const QString text = DataFile(ToCodePage(S("Ёлка;2;10-30-15;1,5\r\nЩит;-;08-00-00;2\r\n"
+                                             "Лишнее;1;00-00-01;3\r\n"),
+                                           TCodePage::Cp1251));
+  const QByteArray a = BuildReport(
+      "TEXT",
+      S("-REPQ \"\" FIELDS \"NAME, QTY i, T d, P f\" READFILE \"%1\" FILEFORMAT DATA TOP 2 "
+        "CELLS FORMAT \"NAME,QTY\" \"VALUE+';'\" NULLFORMAT QTY \"'-;'\" "
+        "FORMATBYTYPE Date \"VALUE+';'\" FORMATBYTYPE Float \"VALUE+WHITESPACE\" "
+        "DATAENCODINGBYTYPE Date ANSI DATETYPE Time SEPARATORTIME - "
+        "DATAENCODINGBYTYPE Float ANSI SEPARATORDECIMAL \",\" "
+        "-DATE T hh:nn:ss -NULL QTY \"нет\" -WIDTH NAME 6 -WIDTH T 8 ")
+          .arg(text));
+  QByteArray bytes;
+  const auto add32 = [&](qint32 v) {
+    for (int i = 0; i < 4; ++i) bytes += char((quint32(v) >> (8 * i)) & 0xFF);
+  };
+  for (const auto& [name, qty, day, ticks] :
+       {std::tuple{S("Болт"), -3, 1, 150}, std::tuple{S("Гайка"), 70000, 366, 25920000 / 2}}) {
+    const QByteArray n = ToCodePage(name, TCodePage::Cp1251);
+    bytes += char(n.size()) + n;
+    add32(qty);
+    add32(day);
+    add32(ticks);
+  }
+  const QByteArray b = BuildReport(
+      "TEXT",
+      S("-REPQ \"\" FIELDS \"NAME, QTY i, D d\" READFILE \"%1\" FILEFORMAT DATA CELLS "
+        "FORMAT * VALUE FORMAT NAME \"VALLEN+VALUE\" LENBYTES NAME 1 "
+        "LENBYTESBYTYPE Integer 0 VALUELENBYTYPE Integer 4 VALUELENBYTYPE Date 8 "
+        "DATAENCODINGBYTYPE Integer BINARY DATAENCODINGBYTYPE Date BINARY "
+        "DATEBINARYFORMAT DaySec300 DATEZERO \"1900.01.01 00:00:00\" "
+        "-DATE D \"dd.mm.yyyy hh:nn:ss.zzz\" -WIDTH NAME 6 -WIDTH QTY 6 -WIDTH D 24 ")
+          .arg(DataFile(bytes)));
+  EXPECT_EQ(Var("LastErrText"), QString());
+  ExpectGolden(QStringLiteral("readfile_subkeys.txt"), a + "\r\n" + b);
+}
+
+}  // namespace

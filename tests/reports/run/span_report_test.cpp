@@ -35,6 +35,18 @@ TEST_F(SpanReport, SpansAndUnionsMatchTheirGoldenFiles) {
       {"rowspan", "-HEAD -ROWSPAN \"REGION,TOWN\" Span"},
       {"rowspan_hide", "-ROWSPAN REGION HideTextAndBorders -ROWSPAN TOWN HideText HIDDENTEXT \"то же\""},
       {"colspan", "-HEAD -COLSPAN \"Num:2,Num:4\" \"Место и сумма\" -COLSPAN \"TOWN,SHOP\" \"Где\" BGCOLOR Yellow"},
+      // The union's own cell: two head levels under it, its underline, wrapped, right and
+      // low, in its own colour, font, size and style, rotated back to level, its border.
+      {"colspan_subkeys",
+       "-HEAD -COLSPAN \"TOWN,SUM\" \"Где и сколько продано\" SUBROWS 2 SEP \"==\" WRAP RIGHT "
+       "BOTTOM COLOR Red FONT Arial SIZE 12 STYLE BI ROTATE 0 BORDER 2 BOTTOM "
+       "BORDERCOLOR Blue BOTTOM BORDERSTYLE Dot BOTTOM"},
+      // A repeated town in a region shows its hidden text, worked out for the row, in its own
+      // style; the region spans its group, EQUAL 1 sparing it the test of its values.
+      {"rowspan_subkeys",
+       "-HEAD -GROUPBY REGION -ROWSPAN TOWN HideText HIDDENTEXT \"то же ([*A.SHOP])\" "
+       "CHANGETEXT On ALIGN Right WRAP Cut COLOR Gray BGCOLOR Silver FONT Arial SIZE 8 "
+       "STYLE I ROTATE 0 -ROWSPAN REGION Span EQUAL 1"},
       // A page break after every town, the region spanning across it; two columns a
       // horizontal page, the region repeated on each with its spans.
       {"rowspan_pages",

@@ -94,6 +94,20 @@ TEST_F(DbTest, ScriptsNavigateAndReadFields) {
     EXPECT_EQ(Run(QString::fromUtf8(text)), QString::fromUtf8(expected)) << text;
 }
 
+// Every property and function of the group that the group gives as Boolean reaches scripts
+// as a Boolean Variant (type 11), not as an ordinal.
+TEST_F(DbTest, BooleanMembersAreBooleans) {
+  for (const char* expr :
+       {"d.Bof", "d.Eof", "d.CanModify", "d.Found", "d.Modified", "d.Active", "d.Filtered",
+        "d.ControlsDisabled", "d.FindFirst", "d.FindLast", "d.FindNext", "d.FindPrior",
+        "d.Locate('ID', 2, [])", "d.FieldByName('ID').AsBoolean",
+        "d.FieldByName('ID').CanModify", "d.FieldByName('ID').IsIndexField",
+        "d.FieldByName('BIG').IsNull"}) {
+    const QString got = Run(QStringLiteral("d.First; Result := %1;").arg(QLatin1String(expr)));
+    EXPECT_TRUE(got.startsWith(QStringLiteral("11 "))) << expr << " -> " << got.toStdString();
+  }
+}
+
 TEST_F(DbTest, RecordListsAreCheckedBeforeAnythingIsWritten) {
   Call(S("TDATASET.APPENDRECORD"), {Values({9, S("Юрий"), Null()}, 3)}, &ds);
   EXPECT_EQ(ds.RecordCount(), 4);
