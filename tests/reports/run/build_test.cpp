@@ -257,6 +257,8 @@ TEST_F(ReportFileTest, EachReportOfARunIsEncodedForItsOwnFormat) {
     EXPECT_TRUE(bytes.contains(ods ? utf8 : ansi)) << bytes.toStdString();
     EXPECT_FALSE(bytes.contains(ods ? ansi : utf8)) << bytes.toStdString();
     const bool markup = ods || qstrcmp(second, "HTML") == 0 || qstrcmp(second, "HEXCEL") == 0;
-    if (markup) EXPECT_EQ(testsupport::XmllintComplaints(last, !ods), QString());
+    if (markup) {
+      EXPECT_EQ(testsupport::XmllintComplaints(last, !ods), QString());
+    }
   }
 }
