@@ -20,12 +20,12 @@ const UserTypes kUsers[] = {
 
 // A count as the user reads it, and the same count taken by the superuser over the documents
 // of the visible types ($1).
-struct Source {
+struct CountSource {
   const char* name;
   const char* asUser;
   const char* expected;
 };
-const Source kSources[] = {
+const CountSource kSources[] = {
     {"documents", "SELECT count(*) FROM documents",
      "SELECT count(*) FROM documents WHERE typeid = ANY ($1::int[])"},
     {"lines", "SELECT count(*) FROM lines",
@@ -76,7 +76,7 @@ TEST(DemoRowRules, EveryUserSeesTheSameDocumentsThroughEveryTableAndList) {
   ASSERT_EQ(Scalar(*su, "SELECT typeid FROM documents WHERE id = 7"), "3");
   for (const UserTypes& u : kUsers) {
     auto c = Login(QString::fromUtf8(u.user));
-    for (const Source& s : kSources) {
+    for (const CountSource& s : kSources) {
       SCOPED_TRACE(std::string(u.user) + " / " + s.name);
       const QString want = Scalar(*su, s.expected, {T(QString::fromUtf8(u.types))});
       const QString got = Scalar(*c, s.asUser);

@@ -17,11 +17,11 @@ using namespace liststest;
 
 namespace {
 
-QStringList gTrace;
-void Record(const QString& text) { gTrace << text; }
+QStringList gLookupTrace;
+void RecordLookup(const QString& text) { gLookupTrace << text; }
 int Opens() {
   int n = 0;
-  for (const QString& t : gTrace)
+  for (const QString& t : gLookupTrace)
     if (t.contains(QLatin1String(".DoBeforeOpen: ")) && t.contains(QLatin1String("( duration")))
       ++n;
   return n;
@@ -36,8 +36,8 @@ class Lookups : public ::testing::Test {
     LoadRegistry(connection);
     orvlookup::Initialize();
     orvmsg::EnableDebugTrace();
-    orvmsg::SetDebugTraceHook(&Record);
-    gTrace.clear();
+    orvmsg::SetDebugTraceHook(&RecordLookup);
+    gLookupTrace.clear();
   }
   void TearDown() override {
     orvmsg::SetDebugTraceHook(nullptr);

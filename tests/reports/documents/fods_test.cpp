@@ -12,8 +12,6 @@
 
 namespace {
 
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // Grouped amounts with markup characters, a line break, a character outside code page 1251
 // and a control character.
 const char* const kData =

@@ -10,20 +10,18 @@
 
 namespace {
 
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
-
-const char* const kData =
+const char* const kRtfData =
     "-REPQ \"\" FIELDS \"GRP, NAME, AMOUNT f, QTY i\" "
     "VALS \"Север,Ёлка {b},10.5,1\" VALS \"Север,Б,-2,2\" "
     "VALS \"Юг,C\r\nD,4,5000000000\" VALS \"Юг,x\xe4\xb8\xad y,,3\" ";
-const char* const kGrouped =
+const char* const kRtfGrouped =
     "-HEAD -TAIL LEGEND \"Всего:\" -GROUPBY GRP HEAD TAIL LEGEND \"Итого:\" %1 "
     "-TOTAL AMOUNT Sum -TOTAL QTY Sum ";
 
 class Rtf : public ReportFileTest {
  protected:
   QString Build(const char* name, const QString& extra, const QString& level = {}) {
-    BuildReport(QStringLiteral("RTF"), S(kData) + S(kGrouped).arg(level) + extra,
+    BuildReport(QStringLiteral("RTF"), S(kRtfData) + S(kRtfGrouped).arg(level) + extra,
                 QString::fromLatin1(name));
     return last;
   }
@@ -93,8 +91,8 @@ TEST_F(Rtf, CellEdgesAreTwips) {
 // Parts of one document: a part on the paper of the one before goes on in its section; a part
 // on other paper starts a section of its own, which LibreOffice keeps as a page style.
 TEST_F(Rtf, PartsOnOtherPaperStartSections) {
-  const QString first = S(kData) + S(kGrouped).arg(S("BREAK AfterAll Page"));
-  const QString second = S("-REPBUILD NOLAST -REPNEW ") + S(kData) + S(kGrouped).arg(QString());
+  const QString first = S(kRtfData) + S(kRtfGrouped).arg(S("BREAK AfterAll Page"));
+  const QString second = S("-REPBUILD NOLAST -REPNEW ") + S(kRtfData) + S(kRtfGrouped).arg(QString());
   BuildReport(QStringLiteral("RTF"), first + second, QStringLiteral("same.rtf"));
   const QByteArray same = ReadBytes(last);
   EXPECT_EQ(same.count("\\pard\\page"), 1);

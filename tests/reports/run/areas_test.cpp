@@ -16,17 +16,6 @@ const char* const kRows =
     "-REPQ \"\" FIELDS \"G, A, B, C, D i\" VALS \"a,p,q,r,1\" VALS \"a,s,t,u,2\" "
     "VALS \"b,v,w,y,4\" ";
 
-// The XML island of a spreadsheet head, wrapped in an element that declares its prefixes.
-QByteArray Island(const QByteArray& file) {
-  const QByteArray open = "<!--[if gte mso 9]><xml>", close = "</xml><![endif]-->";
-  const qsizetype a = file.indexOf(open), b = file.indexOf(close);
-  if (a < 0 || b < a) return {};
-  return "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<island "
-         "xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
-         "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" +
-         file.mid(a + open.size(), b - a - open.size()) + "</island>";
-}
-
 // What xmllint says of a well-formed XML text on stdin.
 QString XmlComplaints(const QByteArray& xml) {
   QProcess p;

@@ -4,14 +4,14 @@
 
 namespace {
 
-const QString kData = QStringLiteral(R"(-REPQ "" FIELDS "A1, B2, C3, D4" VALS "a,b,c,d" )");
+const QString kColumns = QStringLiteral(R"(-REPQ "" FIELDS "A1, B2, C3, D4" VALS "a,b,c,d" )");
 
 class ColOrderTest : public ReportFileTest {
  protected:
   // The values of the one row in the order of the text table (A1 is a, B2 b ...; a number,
   // the numbering column, is #).
   QStringList Order(const QString& keys) {
-    const QString text = QString::fromLatin1(BuildReport(QStringLiteral("TEXT"), kData + keys));
+    const QString text = QString::fromLatin1(BuildReport(QStringLiteral("TEXT"), kColumns + keys));
     QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (QString& w : words)
       if (!w.isEmpty() && w.at(0).isDigit()) w = QStringLiteral("#");
@@ -21,7 +21,7 @@ class ColOrderTest : public ReportFileTest {
     SCOPED_TRACE(keys.toStdString());
     const QString file = dir.filePath(QStringLiteral("order.txt"));
     EXPECT_FALSE(Run(
-        QStringLiteral("-REPFORMAT TEXT -FILE \"%1\" %2%3 -REPBUILD").arg(file, kData, keys)));
+        QStringLiteral("-REPFORMAT TEXT -FILE \"%1\" %2%3 -REPBUILD").arg(file, kColumns, keys)));
     EXPECT_TRUE(messages.join('|').contains(error)) << messages.join('|').toStdString();
     EXPECT_FALSE(QFileInfo::exists(file));
   }
@@ -54,9 +54,9 @@ TEST_F(ColOrderTest, OrdersStarAndAddCols) {
 
 // The same order written two ways gives the same file.
 TEST_F(ColOrderTest, SpellingsOfOneOrderAgree) {
-  const QByteArray a = BuildReport(QStringLiteral("HTML"), kData + "-COLORDER C3,*,A1");
+  const QByteArray a = BuildReport(QStringLiteral("HTML"), kColumns + "-COLORDER C3,*,A1");
   const QByteArray b =
-      BuildReport(QStringLiteral("HTML"), kData + R"(-COLORDER "a.c3 , * ,A.A1" ADDCOLS Yes)");
+      BuildReport(QStringLiteral("HTML"), kColumns + R"(-COLORDER "a.c3 , * ,A.A1" ADDCOLS Yes)");
   EXPECT_FALSE(a.isEmpty());
   EXPECT_EQ(a, b);
 }

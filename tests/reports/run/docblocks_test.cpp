@@ -9,14 +9,14 @@
 namespace {
 
 // Two groups of one-letter rows.
-const char* const kRows =
+const char* const kBlockRows =
     "-REPQ \"\" FIELDS \"G, N, Q i\" VALS \"a,x,1\" VALS \"a,y,2\" VALS \"b,z,4\" ";
 
 class DocBlocks : public ReportFileTest {
  protected:
   // The report as written, in code page 1251 read back as Latin-1 (the data is ASCII).
   QByteArray Build(const QString& format, const QString& keys, const char* name = "r.txt") {
-    return BuildReport(format, QString::fromLatin1(kRows) + keys, QString::fromLatin1(name));
+    return BuildReport(format, QString::fromLatin1(kBlockRows) + keys, QString::fromLatin1(name));
   }
 };
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-const TGroupBy& L(TRF& rf, int i) { return rf.CurPart->GroupBys.GetItem(i); }
 
 class Frames : public RunTest {
  protected:
@@ -46,10 +45,6 @@ class Frames : public RunTest {
   int n = 0;
 };
 
-struct KeyCase {
-  const char* script;
-  std::function<void(TRF&)> check;
-};
 
 }  // namespace
 

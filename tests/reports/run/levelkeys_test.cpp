@@ -5,12 +5,7 @@
 
 namespace {
 
-struct KeyCase {
-  const char* script;
-  std::function<void(TRF&)> check;
-};
 
-const TGroupBy& L(TRF& rf, int i) { return rf.CurPart->GroupBys.GetItem(i); }
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 namespace {
 
 // Group a holds short names, group b a long one: their tables need different widths.
-const char* const kTwoGroups =
+const char* const kNewHeadGroups =
     "-REPQ \"\" FIELDS \"G, NAME\" VALS \"a,x\" VALS \"a,yy\" VALS \"b,a much longer name\" "
     "-GROUPBY G HEAD -AUTOWIDTH NAME 100 ";
 
@@ -35,7 +35,7 @@ class NewHead : public ReportFileTest {
 
 // Text: each table's rules and column head row take its own group's widths.
 TEST_F(NewHead, EachGroupHasItsOwnTableAndWidthsInText) {
-  const QByteArray text = Build("TEXT", QString::fromLatin1(kTwoGroups) + "-NEWHEADBY 1");
+  const QByteArray text = Build("TEXT", QString::fromLatin1(kNewHeadGroups) + "-NEWHEADBY 1");
   EXPECT_EQ(text, QByteArray("G: a  \r\n"
                              "------\r\n"
                              "G NAME\r\n"
@@ -48,26 +48,26 @@ TEST_F(NewHead, EachGroupHasItsOwnTableAndWidthsInText) {
                              "--------------------\r\n"
                              "b a much longer name\r\n"));
   // Without NEWHEADBY one table takes the widest width of all the rows.
-  const QByteArray one = Build("TEXT", QString::fromLatin1(kTwoGroups));
+  const QByteArray one = Build("TEXT", QString::fromLatin1(kNewHeadGroups));
   EXPECT_EQ(one.count("--------------------\r\n"), 4) << one.toStdString();
   EXPECT_TRUE(one.contains("a x                 \r\n")) << one.toStdString();
 }
 
 TEST_F(NewHead, EachGroupHasItsOwnTableInMarkup) {
-  const QByteArray html = Build("HTML", QString::fromLatin1(kTwoGroups) + "-NEWHEADBY 1");
+  const QByteArray html = Build("HTML", QString::fromLatin1(kNewHeadGroups) + "-NEWHEADBY 1");
   EXPECT_EQ(html.count("<table "), 2) << html.toStdString();
   EXPECT_EQ(html.count("</table>"), 2);
   EXPECT_EQ(html.count("<td class=r0>G<td class=r3>NAME"), 2) << html.toStdString();
   EXPECT_LT(html.indexOf("</table>"), html.indexOf("a&nbsp;much"));
 
-  const auto tables = ColWidths(Build("HEXCEL", QString::fromLatin1(kTwoGroups) + "-NEWHEADBY 1"));
+  const auto tables = ColWidths(Build("HEXCEL", QString::fromLatin1(kNewHeadGroups) + "-NEWHEADBY 1"));
   ASSERT_EQ(tables.size(), 2u);
   ASSERT_EQ(tables[0].size(), 2u);
   ASSERT_EQ(tables[1].size(), 2u);
   EXPECT_EQ(tables[0][0], tables[1][0]) << "G has a fixed width";
   EXPECT_LT(tables[0][1] * 3, tables[1][1]) << "NAME is as wide as its group needs";
   // One table without NEWHEADBY, as wide as the widest group.
-  const auto one = ColWidths(Build("HEXCEL", QString::fromLatin1(kTwoGroups)));
+  const auto one = ColWidths(Build("HEXCEL", QString::fromLatin1(kNewHeadGroups)));
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0], tables[1]);
 }
@@ -76,11 +76,11 @@ TEST_F(NewHead, EachGroupHasItsOwnTableInMarkup) {
 // level named by its number.
 TEST_F(NewHead, NamedByFieldOrByNumberAlike) {
   const QByteArray byNumber =
-      Build("HTML", QString::fromLatin1(kTwoGroups) + "-NEWHEADBY 1", QStringLiteral("n.htm"));
+      Build("HTML", QString::fromLatin1(kNewHeadGroups) + "-NEWHEADBY 1", QStringLiteral("n.htm"));
   ASSERT_EQ(byNumber.count("<table "), 2);
   for (const char* name : {"G", "a.g"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(Build("HTML", QString::fromLatin1(kTwoGroups) + "-NEWHEADBY " + name,
+    EXPECT_EQ(Build("HTML", QString::fromLatin1(kNewHeadGroups) + "-NEWHEADBY " + name,
                     QStringLiteral("n.htm")),
               byNumber);
   }
@@ -117,13 +117,13 @@ TEST_F(NewHead, ALevelThatDoesNotExistIsRefused) {
     SCOPED_TRACE(name);
     const QString file = dir.filePath(QStringLiteral("bad.htm"));
     EXPECT_FALSE(Run(QStringLiteral("-REPFORMAT HTML -FILE \"%1\" %2 -NEWHEADBY %3 -REPBUILD")
-                         .arg(file, QString::fromLatin1(kTwoGroups), QString::fromLatin1(name))));
+                         .arg(file, QString::fromLatin1(kNewHeadGroups), QString::fromLatin1(name))));
     EXPECT_TRUE(messages.join('|').contains(QLatin1String(name)))
         << messages.join('|').toStdString();
     EXPECT_FALSE(QFileInfo::exists(file));
   }
   // 0 names none: one table.
-  EXPECT_EQ(Build("HTML", QString::fromLatin1(kTwoGroups) + "-NEWHEADBY 0").count("<table "), 1);
+  EXPECT_EQ(Build("HTML", QString::fromLatin1(kNewHeadGroups) + "-NEWHEADBY 0").count("<table "), 1);
 }
 
 // NEWHEADBY lasts the run: a later report that has no such level builds without it, and its
@@ -137,7 +137,7 @@ TEST_F(NewHead, ALaterReportWithoutTheLevelBuildsAsUsual) {
   for (const char* again : {"", "-NEWHEADBY K"}) {
     SCOPED_TRACE(again);
     ASSERT_TRUE(Run(QStringLiteral("-REPFORMAT HTML -FILE \"%1\" %2 -NEWHEADBY G -REPBUILD ")
-                        .arg(first, QString::fromLatin1(kTwoGroups)) +
+                        .arg(first, QString::fromLatin1(kNewHeadGroups)) +
                     later.arg(second, QString::fromLatin1(again))))
         << messages.join('|').toStdString();
     EXPECT_EQ(ReadBytes(first).count("<table "), 2);

@@ -5,12 +5,7 @@
 
 namespace {
 
-struct KeyCase {
-  const char* script;
-  std::function<void(TRF&)> check;
-};
 
-const TGroupBy& L(TRF& rf, int i) { return rf.CurPart->GroupBys.GetItem(i); }
 const TPaperListProp& P(TRF& rf) { return rf.PageSettings.Paper; }
 
 using Sides16 = std::array<qint16, 4>;

@@ -6,11 +6,11 @@
 #include "reports/run/orvReps_Datas.h"
 #include "reports/run/orvReps_ReadData.h"
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 class ReadData : public ::testing::Test {
  protected:

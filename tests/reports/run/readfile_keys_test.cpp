@@ -5,8 +5,6 @@
 
 namespace {
 
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
-
 class ReadFileKeys : public ReportFileTest {
  protected:
   QString DataFile(const QByteArray& bytes) {

@@ -11,7 +11,7 @@
 namespace {
 
 // The report's own steps, recording what the output pass writes and what the preview left.
-class RecordingSteps : public TReportSteps {
+class ReadPassSteps : public TReportSteps {
  public:
   QStringList rows;
   bool multiRecord = false;
@@ -57,7 +57,7 @@ class ReadPass : public RunTest {
     static TCol none;
     return c ? *c : none;
   }
-  RecordingSteps steps;
+  ReadPassSteps steps;
   QTemporaryDir dir;
   QString file;
   int n = 0;

@@ -12,7 +12,7 @@ namespace {
 
 // Grouped amounts with markup characters, a CR LF, a character outside code page 1251 and a
 // control character.
-const char* const kData =
+const char* const kOutputData =
     "-REPQ \"\" FIELDS \"GRP, NAME, AMOUNT f, QTY i\" "
     "VALS \"Север,Ёлка <b>&,10.5,1\" VALS \"Север,Б,-2,2\" "
     "VALS \"Юг,C\r\nD,4,5000000000\" VALS \"Юг,x\xe4\xb8\xad\x01y,,3\" ";
@@ -23,7 +23,7 @@ class ReportOutput : public RunTest {
   QString File(const char* name) { return dir.filePath(QString::fromLatin1(name)); }
   bool Build(const QString& format, const QString& file, const QString& extra = {}) {
     return Run(QStringLiteral("-REPFORMAT %1 -FILE \"%2\" ").arg(format, file) +
-               QString::fromUtf8(kData) + extra);
+               QString::fromUtf8(kOutputData) + extra);
   }
   TReportSteps steps;
   QTemporaryDir dir;

@@ -24,18 +24,8 @@ QString Xmllint(const QStringList& args, const QByteArray& input = {}) {
   return QString::fromLocal8Bit(p.readAllStandardError());
 }
 
-// The XML island of a spreadsheet head, wrapped in an element that declares its prefixes.
-QByteArray Island(const QByteArray& file) {
-  const QByteArray open = "<!--[if gte mso 9]><xml>", close = "</xml><![endif]-->";
-  const qsizetype a = file.indexOf(open), b = file.indexOf(close);
-  if (a < 0 || b < a) return {};
-  return "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<island xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
-         "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" +
-         file.mid(a + open.size(), b - a - open.size()) + "</island>";
-}
-
 // Two groups, four value columns.
-const char* const kRows =
+const char* const kPageRows =
     "-REPQ \"\" FIELDS \"G, A, B, C, D i\" VALS \"a,p,q,r,1\" VALS \"a,s,t,u,2\" "
     "VALS \"b,v,w,y,4\" ";
 
@@ -46,7 +36,7 @@ class ReportPages : public RunTest {
   QByteArray Build(const QString& format, const QString& keys, const char* name) {
     const QString file = dir.filePath(QString::fromLatin1(name));
     EXPECT_TRUE(Run(QStringLiteral("-REPFORMAT %1 -FILE \"%2\" ").arg(format, file) +
-                    QString::fromLatin1(kRows) + keys + QStringLiteral(" -REPBUILD")))
+                    QString::fromLatin1(kPageRows) + keys + QStringLiteral(" -REPBUILD")))
         << messages.join('|').toStdString();
     return ReadBytes(file);
   }

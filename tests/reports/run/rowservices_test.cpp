@@ -186,7 +186,7 @@ TEST_F(RowServices, RowVisibilityCountsEveryLevel) {
 namespace {
 
 // Records what each written body row saw of the columns.
-class RecordingSteps : public IRepsBuildSteps {
+class ServiceSteps : public IRepsBuildSteps {
  public:
   void WriteBodyRow(TRF& rf) override {
     QStringList row;
@@ -203,7 +203,7 @@ class RecordingSteps : public IRepsBuildSteps {
 }  // namespace
 
 TEST_F(RowServices, EmptyRowsKeepTheRowState) {
-  RecordingSteps steps;
+  ServiceSteps steps;
   rf.SetBuildSteps(&steps);
   p.TotalsWanted = true;
   TCol& c = AddCol(3);
@@ -257,13 +257,13 @@ TEST_F(RowServices, RowHeightRulesWalkFromTheLast) {
 
 namespace {
 
-const char* const kRows =
+const char* const kServiceRows =
     "-REPQ \"\" FIELDS \"G, N, Q i\" VALS \"a,x,1\" VALS \"a,y,\" VALS \"b,z,4\" ";
 
 class RowServicesRun : public ReportFileTest {
  protected:
   QByteArray Build(const QString& keys) {
-    return BuildReport(QStringLiteral("TEXT"), QString::fromLatin1(kRows) + keys,
+    return BuildReport(QStringLiteral("TEXT"), QString::fromLatin1(kServiceRows) + keys,
                        QStringLiteral("r.txt"));
   }
 };

@@ -41,6 +41,26 @@ inline void ExpectGolden(const QString& name, const QByteArray& got) {
   }
 }
 
+// The XML island of a spreadsheet head, wrapped in an element that declares its prefixes.
+inline QByteArray Island(const QByteArray& file) {
+  const QByteArray open = "<!--[if gte mso 9]><xml>", close = "</xml><![endif]-->";
+  const qsizetype a = file.indexOf(open), b = file.indexOf(close);
+  if (a < 0 || b < a) return {};
+  return "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<island "
+         "xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+         "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" +
+         file.mid(a + open.size(), b - a - open.size()) + "</island>";
+}
+
+// Level I of the current part.
+inline const TGroupBy& L(TRF& rf, int i) { return rf.CurPart->GroupBys.GetItem(i); }
+
+// A key text and what the prepared run must hold after it.
+struct KeyCase {
+  const char* script;
+  std::function<void(TRF&)> check;
+};
+
 // A connection working in a fresh schema, dropped afterwards.
 class PgSchema {
  public:

@@ -21,7 +21,7 @@ const char* const kTowns =
 const struct {
   const char* format;
   const char* ext;
-} kFormats[] = {{"HTML", ".htm"}, {"HEXCEL", ".xls"}, {"TEXT", ".txt"}};
+} kSpanFormats[] = {{"HTML", ".htm"}, {"HEXCEL", ".xls"}, {"TEXT", ".txt"}};
 
 int Count(const QString& text, const QString& what) { return int(text.count(what)); }
 
@@ -54,7 +54,7 @@ TEST_F(SpanReport, SpansAndUnionsMatchTheirGoldenFiles) {
        "-PAGE THROUGH A.REGION -CONSTRAINT MAXCOLS 2 WRAP"},
   };
   for (const auto& c : cases)
-    for (const auto& f : kFormats) {
+    for (const auto& f : kSpanFormats) {
       const QString name = QString::fromLatin1(c.name) + QString::fromLatin1(f.ext);
       SCOPED_TRACE(name.toStdString());
       const QByteArray got = BuildWellFormed(QString::fromLatin1(f.format),
@@ -190,7 +190,7 @@ TEST_F(SpanReport, UnionsOverCrossTabCases) {
                            QString::fromUtf8(kMonths) + cross + QLatin1Char(' ') + keys, name);
   };
   const QString automatic = QStringLiteral("-CROSS A.M \"A.Q,A.S\"");
-  for (const auto& f : kFormats) {
+  for (const auto& f : kSpanFormats) {
     const QString name = QStringLiteral("colspan_cross") + QString::fromLatin1(f.ext);
     SCOPED_TRACE(name.toStdString());
     const QByteArray got = build(f.format, automatic, unions, name);

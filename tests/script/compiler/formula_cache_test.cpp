@@ -13,7 +13,7 @@ namespace {
 int gCalls = 0;
 TRootCls* gRoot = nullptr;
 
-void CountCall(Variant& result, TObject*, VariantArgs& args) {
+void CountCachedCall(Variant& result, TObject*, VariantArgs& args) {
   ++gCalls;
   result = args.at(0);
 }
@@ -36,7 +36,7 @@ class FormulaCacheTest : public ::testing::Test {
     gRoot = root;
     gCalls = 0;
     orvcode2::InstallCompiler(root);
-    root->AddFunc(QStringLiteral("Count"), &CountCall, {0});
+    root->AddFunc(QStringLiteral("Count"), &CountCachedCall, {0});
     root->AddFunc(QStringLiteral("Flood"), &Flood, {0});
     root->AddFunc(QStringLiteral("Declare"), &Declare, {0});
   }
@@ -145,7 +145,7 @@ TEST_F(FormulaCacheTest, ARunMayDropOrOutdateItsOwnEntry) {
 
 TEST_F(FormulaCacheTest, FormulasAreKeptPerScope) {
   TComponent context(nullptr);
-  root->AddFunc(QStringLiteral("TComponent.Seven"), &CountCall, {0});
+  root->AddFunc(QStringLiteral("TComponent.Seven"), &CountCachedCall, {0});
   // The same text in another scope is compiled there: Self is of the scope's class.
   const QString text = QStringLiteral("Result := Self.Seven(7);");
   EXPECT_THROW(root->RunFormula(nullptr, text), ECompilerError);
