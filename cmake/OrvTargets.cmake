@@ -64,6 +64,11 @@ function(orv_test name)
   cmake_parse_arguments(A "WIDGETS;DATABASE;DEMO" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
+  # A test program's files share most of their headers, so compiling them in batches parses
+  # those once per batch: a cold build of the tests takes a fraction of the processor time.
+  # File-local names must therefore differ between the files of one test folder.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   if(NOT A_WIDGETS)
     target_link_libraries(${name} PRIVATE orv_test_main)
   endif()
