@@ -20,7 +20,7 @@
 #include "platform/ui/treeviews.h"
 #include "script/orvlib99.h"
 
-#include <QtGui/QCursor>
+#include <QtWidgets/QWidget>
 
 ORV_DESCRIBE(TGridFrame) {
   c.Field("DBGrid", &TGridFrame::DBGrid);
@@ -208,8 +208,13 @@ void TGridFrame::ShowDenied(bool denied) {
 
 void TGridFrame::DBGridPopupMenuPopup(TObject*) {
   if (DBGrid == nullptr) return;
-  const QPoint mouse = QCursor::pos();
-  const TPoint at = DBGrid->ScreenToClient(TPoint{mouse.x(), mouse.y()});
+  // The cell under the click that popped the menu up.
+  const TPoint screen = DBGridPopupMenu != nullptr ? DBGridPopupMenu->PopupPoint() : TPoint{};
+  TPoint at = DBGrid->ScreenToClient(screen);
+  if (QWidget* w = DBGrid->WidgetIfMade()) {
+    const QPoint p = w->mapFromGlobal(QPoint(screen.X, screen.Y));
+    at = TPoint{p.x(), p.y()};
+  }
   const TGridCoord cell = DBGrid->MouseCoord(at.X, at.Y);
   PreparePopup(cell.X, cell.Y);
 }

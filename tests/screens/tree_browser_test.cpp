@@ -8,12 +8,18 @@
 #include "platform/ui/messages.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"
+#include "screens/orvgridfr.h"
 #include "screens/orvtreedm.h"
 #include "support/demo_db.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
+#include <QtGui/QContextMenuEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
@@ -44,6 +50,27 @@ class TreeBrowser : public ::testing::Test {
     TComponent* host = frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
     return host != nullptr ? dynamic_cast<TOrvCustomDBGrid*>(host->FindComponent(QStringLiteral("Grid")))
                            : nullptr;
+  }
+  // The tree's viewport, where the mouse lands, and the row of a node's text in it.
+  QWidget* TreeViewport() { return static_cast<QTreeView*>(frame->DBTreeView->Widget())->viewport(); }
+  QRect Row(const char* text) {
+    auto* view = static_cast<QTreeView*>(frame->DBTreeView->Widget());
+    const QModelIndexList found = view->model()->match(
+        view->model()->index(0, 0), Qt::DisplayRole, S(text), 1, Qt::MatchRecursive | Qt::MatchExactly);
+    return found.isEmpty() ? QRect() : view->visualRect(found.first());
+  }
+  // A right press, the context request the platform makes with it, and the release.
+  static void RightClick(QWidget* w, QPoint at) {
+    QTest::mousePress(w, Qt::RightButton, {}, at);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &e);
+    QTest::mouseRelease(w, Qt::RightButton, {}, at);
+  }
+  static QAction* MenuAction(TPopupMenu* menu, const QString& text) {
+    if (menu == nullptr || menu->LastMenu() == nullptr) return nullptr;
+    for (QAction* a : menu->LastMenu()->actions())
+      if (a->text() == text) return a;
+    return nullptr;
   }
   TClient client{uidriver::DemoTemplate()};
   TCustomBrowFrame* frame = nullptr;
@@ -199,6 +226,77 @@ TEST_F(TreeBrowser, AMoveBelowItselfIsRefusedAndAnAllowedOneIsSeenFromAnotherSes
   frame->SetDragDrop(Node(210), Node(200));
   frame->TreeMoveMIClick(nullptr);
   EXPECT_EQ(Observe(QStringLiteral("SELECT parentid FROM items WHERE id = 210")), S("200"));
+}
+
+// The administrator drags "Счета" (not the open node) onto "Справочники" with the right button,
+// pressing on the very top pixel of its row: the drop menu's "Переместить" moves exactly that
+// node through the server procedure, committed, and the open node stays open.
+TEST_F(TreeBrowser, ARightDragMovesTheDraggedNodeAndOpensNothing) {
+  ASSERT_NE(LogIn("orv"), nullptr);
+  client.Window()->Show();
+  Open(140);  // Склады
+  Node(200)->Expand(false);
+  client.Drain();
+  QWidget* vp = TreeViewport();
+  const QRect from = Row("Счета"), to = Row("Справочники");
+  ASSERT_TRUE(from.isValid() && to.isValid());
+  QTest::mousePress(vp, Qt::RightButton, {}, QPoint(from.center().x(), from.top()));
+  EXPECT_EQ(frame->DBTreeView->PopupNode(), Node(210));
+  EXPECT_EQ(frame->DBTreeView->Selected(), Node(140));
+  QTest::mouseMove(vp, to.center());
+  QTest::mouseRelease(vp, Qt::RightButton, {}, to.center());
+  client.Drain();
+  EXPECT_EQ(frame->DBTreeView->Selected(), Node(140));
+  EXPECT_EQ(frame->GetItemID(), 140);
+  QAction* move = MenuAction(frame->TreeDragDropMenu, S("Переместить"));
+  ASSERT_NE(move, nullptr);
+  ASSERT_TRUE(move->isEnabled());
+  move->trigger();
+  client.Drain();
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+  EXPECT_EQ(Observe(QStringLiteral("SELECT parentid FROM items WHERE id = 210")), S("100"));
+  EXPECT_EQ(Observe(QStringLiteral("SELECT parentid FROM items WHERE id = 140")), S("100"));
+  EXPECT_EQ(Node(210)->Parent(), Node(100));
+  EXPECT_EQ(frame->DBTreeView->Selected(), Node(140));
+  EXPECT_EQ(frame->ChangeState(), TCustomBrowFrame::csIdle);
+  frame->SetDragDrop(Node(210), Node(200));  // back, for the tests after this one
+  frame->TreeMoveMIClick(nullptr);
+  EXPECT_EQ(Observe(QStringLiteral("SELECT parentid FROM items WHERE id = 210")), S("200"));
+}
+
+// A plain right click pops a menu up and opens nothing: the frame's menu over the tree, the
+// grid frame's own menu over its grid.
+TEST_F(TreeBrowser, RightClicksPopMenusUpOverTheTreeAndTheGridFrame) {
+  ASSERT_NE(LogIn("buh"), nullptr);
+  client.Window()->Show();
+  Open(100);
+  client.Drain();
+  QWidget* vp = TreeViewport();
+  RightClick(vp, Row("Товары").center());
+  client.Drain();
+  EXPECT_EQ(frame->DBTreeView->Selected(), Node(100));
+  EXPECT_EQ(frame->GetItemID(), 100);
+  ASSERT_NE(frame->RootPopupMenu->LastMenu(), nullptr);
+  EXPECT_TRUE(frame->RootPopupMenu->LastMenu()->isVisible());
+  frame->RootPopupMenu->LastMenu()->hide();
+  Open(710);  // the organisations on tabs: a grid frame
+  TComponent* host = frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
+  auto* orgs = host != nullptr ? dynamic_cast<TGridFrame*>(host->FindComponent(QStringLiteral("OrgsFrame"))) : nullptr;
+  ASSERT_NE(orgs, nullptr);
+  client.Drain();
+  QWidget* grid = orgs->DBGrid->Widget();
+  ASSERT_TRUE(grid->isVisible());
+  const TRect cell = orgs->DBGrid->CellRect(orgs->DBGrid->VectorToGrid(1), orgs->DBGrid->GetFixedRows());
+  RightClick(static_cast<QAbstractScrollArea*>(grid)->viewport(),
+             QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+  QAction* copy = MenuAction(orgs->DBGridPopupMenu, S("Копировать ячейку"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(orgs->DBGridPopupMenu->LastMenu()->isVisible());
+  EXPECT_NE(MenuAction(orgs->DBGridPopupMenu,
+                       S("Скрыть \"%1\"").arg(orgs->DBGrid->Column(1)->Title()->Caption())),
+            nullptr);
+  orgs->DBGridPopupMenu->LastMenu()->hide();
+  EXPECT_EQ(client.BoxTexts(), QStringList());
 }
 
 TEST_F(TreeBrowser, ReCreatingTheTreeKeepsTheExpandedBranchesAndTheSelection) {

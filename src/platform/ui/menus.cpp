@@ -374,6 +374,7 @@ void TPopupMenu::SetPopupComponent(TComponent* c) {
 
 void TPopupMenu::Popup(int x, int y) {
   const qint64 self = ObjectHandle();
+  popupPoint_ = TPoint{x, y};
   OnPopup(this);
   if (!TObject::IsLiveHandle(self)) return;
   if (menu_) menu_->deleteLater();

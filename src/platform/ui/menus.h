@@ -134,8 +134,10 @@ class TPopupMenu : public TMenu {
   ORV_CLASS(TPopupMenu, TMenu)
   explicit TPopupMenu(TComponent* owner) : TMenu(owner) {}
   ~TPopupMenu() override;
-  // OnPopup, then the Qt menu at the screen point (not waiting for a choice).
+  // PopupPoint, OnPopup, then the Qt menu at the screen point (not waiting for a choice).
   virtual void Popup(int x, int y);
+  // The screen point of the last popup (OnPopup reads where the user clicked).
+  TPoint PopupPoint() const { return popupPoint_; }
   TComponent* PopupComponent() const;
   void SetPopupComponent(TComponent* c);
   bool AutoPopup() const { return autoPopup_; }
@@ -148,6 +150,7 @@ class TPopupMenu : public TMenu {
 
  private:
   qint64 popupComponent_ = 0;
+  TPoint popupPoint_;
   bool autoPopup_ = true;
   TPopupAlignment alignment_ = paLeft;
   QPointer<QMenu> menu_;
