@@ -27,4 +27,5 @@ SET client_min_messages = warning;
 \ir sql/91_list_frames.sql
 \ir sql/92_card_frames.sql
 \ir sql/93_access_frame.sql
+\ir sql/94_screen_checks.sql
 RESET ROLE;

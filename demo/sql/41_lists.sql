@@ -21,6 +21,11 @@ SELECT pg_temp.l('справочник_единицы', 'Единицы изме
 SELECT pg_temp.l('справочник_склады', 'Склады', ':ID, :FILTER, :ORDER',
   '"ID" int, "NAME" varchar(100), "ADDRESS" varchar(200)',
   $b$SELECT id, name, address FROM warehouses$b$, 'ID', 'name');
+-- A directory that never has rows: the screens meet an empty list in it (item 761).
+SELECT pg_temp.l('справочник_пустой', 'Пустой справочник', ':ID, :FILTER, :ORDER',
+  '"ID" int, "NAME" varchar(100), "SUMMA" numeric(15,2), "NOTE" varchar(200)',
+  $b$SELECT id, name, 0::numeric(15,2) AS summa, address AS note FROM warehouses WHERE false$b$,
+  'ID', 'name');
 SELECT pg_temp.l('справочник_типы_документов', 'Типы документов', ':ID, :FILTER, :ORDER',
   '"ID" int, "NAME" varchar(60), "PREFIX" varchar(5), "HASLINES" boolean',
   $b$SELECT id, name, prefix, haslines FROM doctypes$b$, 'ID', 'id');
