@@ -87,12 +87,14 @@ void TCustomBrowFrame::DBTreeViewChange(TObject*, TTreeNode* node) {
       Screen()->SetCursor(crAppStart);
       TDataSet* table = dm->ObjTable();
       if (table != nullptr) table->DisableControls();
+      // The panels built below run scripts that may free the module or its table.
       struct TEnable {
-        TDataSet* t;
+        qint64 t;
         ~TEnable() {
-          if (t != nullptr && t->ControlsDisabled()) t->EnableControls();
+          auto* ds = dynamic_cast<TDataSet*>(TObject::FromHandle(t));
+          if (ds != nullptr && ds->ControlsDisabled()) ds->EnableControls();
         }
-      } enable{table};
+      } enable{table != nullptr ? table->ObjectHandle() : 0};
       dm->LocateId(node != nullptr ? GetTreeNodeId(node) : Variant(), false);
       changeState_ = csLocated;
       SetStatusText(QStringLiteral("Открытие узла \"%1\"").arg(node != nullptr ? node->Text() : QString()));
@@ -102,7 +104,8 @@ void TCustomBrowFrame::DBTreeViewChange(TObject*, TTreeNode* node) {
     } catch (const std::exception& e) {
       orvmsg::ShowException(QString(), &e);
     }
-    if (TOrvRoot* r = orvlib99::GetOrvRoot(dm)) r->SetNowChangeNode(false);
+    if (TTreeDM* live = TreeDM())
+      if (TOrvRoot* r = orvlib99::GetOrvRoot(live)) r->SetNowChangeNode(false);
     Screen()->SetCursor(cursor);
     if (PendingNode() != nullptr) {
       changeState_ = csPending;

@@ -524,6 +524,9 @@ void TOrvApp::RootLeaves(TOrvRoot* root, TComponent* component) {
   if (root->ComponentState().Contains(csDestroying) || root->DestructionStarted() ||
       ComponentState().Contains(csDestroying))
     return;
+  // A browser frame moving the root's current node holds it: the node's client script may
+  // free what it made (a function component) without taking the frame's tree module along.
+  if (root->NowChangeNode() || root->ChangeNodeHolder() != nullptr) return;
   int clientForms = 0;
   for (TComponent* c : root->ComponentList())
     if (c->ClassName() == QLatin1String("TClientForm")) ++clientForms;

@@ -299,6 +299,43 @@ TEST_F(TreeBrowser, RightClicksPopMenusUpOverTheTreeAndTheGridFrame) {
   EXPECT_EQ(client.BoxTexts(), QStringList());
 }
 
+// Items whose client script builds the contents (a panel, a script object), opened again and
+// again by clicks and by id, switching between them: no freed memory is read (the sanitizer
+// build runs this), no error is shown, and each opening leaves one set of the script's parts.
+TEST_F(TreeBrowser, ItemsWithClientScriptsOpenAgainAndAgain) {
+  ASSERT_NE(LogIn("buh"), nullptr);
+  client.Window()->Show();
+  Open(760);
+  Node(760)->Expand(false);
+  client.Drain();
+  QWidget* vp = TreeViewport();
+  for (int round = 0; round < 3; ++round) {
+    for (const char* text : {"Сценарий клиента: список", "Сценарий клиента: объект"}) {
+      SCOPED_TRACE(std::string(text) + " " + std::to_string(round));
+      const QRect row = Row(text);
+      ASSERT_TRUE(row.isValid());
+      QTest::mouseClick(vp, Qt::LeftButton, {}, row.center());
+      client.Drain();
+      EXPECT_EQ(frame->DBTreeView->Selected()->Text(), S(text));
+      EXPECT_EQ(frame->ChangeState(), TCustomBrowFrame::csIdle);
+    }
+    Open(762);
+    Open(763);
+    Open(110);
+  }
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+  Open(762);
+  EXPECT_EQ(frame->GetItemID(), 762);
+  TComponent* root = frame->TreeDM()->Owner();
+  ASSERT_NE(root, nullptr);
+  int lists = 0;
+  for (int i = 0; i < root->ComponentCount(); ++i)
+    if (root->Components(i)->Name() == QStringLiteral("ClientList")) ++lists;
+  EXPECT_EQ(lists, 1);
+  EXPECT_EQ(frame->TreeDM()->ObjTable()->FieldByName(QStringLiteral("ID"))->AsInteger(), 762);
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+}
+
 TEST_F(TreeBrowser, ReCreatingTheTreeKeepsTheExpandedBranchesAndTheSelection) {
   ASSERT_NE(LogIn("buh"), nullptr);
   Open(110);
