@@ -466,7 +466,11 @@ bool TOrvCustomDBGrid::SelectCell(int col, int row) {
   if (!DataActive() || syncing_) return TOrvCustomGrid::SelectCell(col, row);
   const int record = Flipped() ? col - GetFixedRows() : row - GetFixedRows();
   const int vectorCell = Flipped() ? row : col;
-  if (record >= 0 && record != GetCurrentRecord()) {
+  // An empty list has no record to go to: the cell's column alone is taken (a record move
+  // there would come back here for ever). A column change under way keeps its record.
+  TDataSet* ds = DataSet();
+  const bool hasRecords = ds != nullptr && !ds->IsEmpty();
+  if (hasRecords && !selecting_ && record >= 0 && record != GetCurrentRecord()) {
     MoveByDistance(record - GetCurrentRecord());
     EndFastScroll();
     if (vectorCell != GetCol()) SetSelectedIndex(GridToVector(vectorCell));

@@ -8,6 +8,10 @@
 #include "platform/data/memdataset.h"
 #include "platform/ui/clipbrd.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/forms.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractScrollArea>
 
 #include <functional>
 
@@ -206,6 +210,51 @@ TEST_F(GridKeys, KeysOnAClosedDatasetDoNothing) {
   }
   EXPECT_TRUE(dialogs.Requests.empty());
   EXPECT_FALSE(grid->EditorMode());
+}
+
+// A grid over an empty list, on a shown form: Right, Tab, End, a click on another column and a
+// column change from code each select the column and nothing else (no record to move to).
+TEST(EmptyGrid, ColumnMovesByKeysClicksAndCodeSelectTheColumn) {
+  THeadlessDialogs dialogs;
+  TDialogServiceScope dialogScope{&dialogs};
+  TForm form(nullptr);
+  auto* ds = new TMemDataSet(&form);
+  ds->FieldDefs().Add("ID", ftInteger);
+  ds->FieldDefs().Add("NAME", ftString, 40);
+  ds->FieldDefs().Add("SUMMA", ftFloat);
+  ds->CreateDataSet();
+  auto* source = new TDataSource(&form);
+  source->SetDataSet(ds);
+  auto* grid = dbgridtest::GridOver(&form, source);
+  grid->SetParent(&form);
+  grid->SetBounds(0, 0, 600, 300);
+  form.SetBounds(0, 0, 640, 360);
+  form.Show();
+  QWidget* w = grid->Widget();
+  w->setFocus();
+  ASSERT_EQ(grid->GetVectorIndex(), 0);
+  QTest::keyClick(w, Qt::Key_Right);
+  EXPECT_EQ(grid->GetVectorIndex(), 1);
+  QTest::keyClick(w, Qt::Key_Tab);
+  EXPECT_EQ(grid->GetVectorIndex(), 2);
+  QTest::keyClick(w, Qt::Key_Home);
+  EXPECT_EQ(grid->GetVectorIndex(), 0);
+  QTest::keyClick(w, Qt::Key_End);
+  EXPECT_EQ(grid->GetVectorIndex(), 2);
+  QTest::keyClick(w, Qt::Key_Left);
+  EXPECT_EQ(grid->GetVectorIndex(), 1);
+  // Clicks on the first and the third column of the first data row (no record there).
+  QWidget* vp = static_cast<QAbstractScrollArea*>(w)->viewport();
+  for (int column : {0, 2}) {
+    const TRect r = grid->CellRect(grid->VectorToGrid(column), grid->GetFixedRows());
+    QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    EXPECT_EQ(grid->GetVectorIndex(), column);
+  }
+  static_cast<TSimpleGrid*>(grid)->SelectVector(1);
+  EXPECT_EQ(grid->GetVectorIndex(), 1);
+  EXPECT_TRUE(ds->IsEmpty());
+  EXPECT_EQ(ds->State(), dsBrowse);
+  EXPECT_TRUE(dialogs.Requests.empty());
 }
 
 // Typing into a lookup column picks the first lookup record whose title starts with the text

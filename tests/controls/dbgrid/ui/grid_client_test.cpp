@@ -12,6 +12,7 @@
 #include "support/ui_driver.h"
 
 #include <QtGui/QImage>
+#include <QtCore/QThread>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
@@ -130,6 +131,19 @@ class GridInClient : public ::testing::Test {
   QString Name() const { return ds->FieldByName(QStringLiteral("NAME"))->AsString(); }
   int Id() const { return ds->FieldByName(QStringLiteral("ID"))->AsInteger(); }
   QString Goods() const { return Observe("SELECT count(*) FROM goods"); }
+  // Opens another node of the tree and takes the grid its panel shows.
+  void OpenNode(int id) {
+    frame->DBTreeView->SelectById(Variant(id));
+    client.Drain();
+    TComponent* host = frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
+    grid = host != nullptr ? dynamic_cast<TOrvDBGrid*>(host->FindComponent(QStringLiteral("Grid")))
+                           : nullptr;
+    ASSERT_NE(grid, nullptr) << client.BoxTexts().join("|").toStdString();
+    ds = grid->DataSet();
+    area = static_cast<QAbstractScrollArea*>(grid->Widget());
+    area->setFocus();
+    client.Drain();
+  }
 
   TClient client{uidriver::DemoTemplate()};
   TCustomBrowFrame* frame = nullptr;
@@ -394,3 +408,30 @@ TEST_F(GridInClient, F9ReadsTheListAgainOnTheSameRecordButNotWhileEditing) {
 }
 
 }  // namespace
+
+// The demo's empty directory: Right, Tab, End, Home and clicks on other columns move the
+// column (there is no record to move to), as does a column change from code.
+TEST_F(GridInClient, AnEmptyListTakesColumnMovesFromKeysClicksAndCode) {
+  OpenNode(761);
+  ASSERT_TRUE(ds->Active());
+  ASSERT_TRUE(ds->IsEmpty());
+  ASSERT_GE(grid->Columns()->Count(), 3);
+  const int last = grid->Columns()->Count() - 1;
+  static_cast<TSimpleGrid*>(grid)->SelectVector(0);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(grid->GetVectorIndex(), 1);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(grid->GetVectorIndex(), 2);
+  Key(Qt::Key_End);
+  EXPECT_EQ(grid->GetVectorIndex(), last);
+  Key(Qt::Key_Home);
+  EXPECT_EQ(grid->GetVectorIndex(), 0);
+  Click(Cell(last, 1));
+  EXPECT_EQ(grid->GetVectorIndex(), last);
+  Click(Cell(1, 1));
+  EXPECT_EQ(grid->GetVectorIndex(), 1);
+  static_cast<TSimpleGrid*>(grid)->SelectVector(2);
+  EXPECT_EQ(grid->GetVectorIndex(), 2);
+  EXPECT_TRUE(ds->IsEmpty());
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+}
