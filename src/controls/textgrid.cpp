@@ -493,7 +493,10 @@ void TTextGrid::SetCellColors(TTextFormat* format, TColor fontColor) {
 void TTextGrid::DrawAlignedText(TRect rect, TTextFormat* vector, const QString& text,
                                 TAlignment alignment) {
   TCanvas* canvas = Canvas();
-  const int th = canvas->TextHeight(text);
+  // A caption of several lines is centred as a block.
+  const int lines = 1 + int(text.count(QLatin1Char('\r')) + text.count(QLatin1Char('\n')) -
+                            text.count(QLatin1String("\r\n")));
+  const int th = canvas->TextHeight(text) * lines;
   if (th < rect.Height()) rect.Top += (rect.Height() - th) / 2;
   orvlib::DrawCellText(canvas, rect, text, Flipped() ? taLeftJustify : alignment, vector->Layout());
 }

@@ -78,6 +78,16 @@ qint64 PerformMessage(TControl* control, quint32 msg, qint64 wParam, qint64 lPar
   return control->Perform(msg, wParam, lParam);
 }
 
+namespace {
+QStringList CellTextLines(const QString& text) {
+  if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))) return {text};
+  QString t = text;
+  t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return t.split(QLatin1Char('\n'));
+}
+}  // namespace
+
 void DrawCellText(TCanvas* canvas, const ::TRect& cell, const QString& text, ::TAlignment alignment,
                   ::TTextLayout layout) {
   if (canvas == nullptr) return;
@@ -85,11 +95,18 @@ void DrawCellText(TCanvas* canvas, const ::TRect& cell, const QString& text, ::T
                        : alignment == ::taCenter     ? taCenter
                                                      : taLeftJustify;
   const TTextLayout l = layout == ::tlBottom ? tlBottom : layout == ::tlCenter ? tlCenter : tlTop;
-  const TRect r = CellTextRect(TRect{cell.Left, cell.Top, cell.Right, cell.Bottom},
-                               canvas->TextWidth(text), canvas->TextHeight(text), a, l);
-  const ::TRect out{r.Left, r.Top, r.Right, r.Bottom};
-  if (out.IsEmpty()) return;
-  canvas->TextRect(out, out.Left, out.Top, text);
+  const TRect box{cell.Left, cell.Top, cell.Right, cell.Bottom};
+  // A caption of several lines (a break is CR, LF or both) is a block of lines laid out as one
+  // text, each line aligned on its own.
+  const QStringList lines = CellTextLines(text);
+  const int lineHeight = canvas->TextHeight(text);
+  const int height = lineHeight * int(lines.size());
+  for (int i = 0; i < lines.size(); ++i) {
+    const TRect r = CellTextRect(box, canvas->TextWidth(lines[i]), height, a, l);
+    const ::TRect out{r.Left, r.Top + i * lineHeight, r.Right, r.Bottom};
+    if (out.Right <= out.Left || out.Bottom <= out.Top) continue;
+    canvas->TextRect(out, out.Left, out.Top, lines[i]);
+  }
 }
 
 void InitializeForms() {
