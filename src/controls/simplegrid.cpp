@@ -335,6 +335,20 @@ TExtendedTitle* TSimpleGrid::GroupTitleOf(int level, int vectorIndex, QString& t
   return &title;
 }
 
+// The column's own title is painted in title row `row`: the vector title row, or a level above
+// it over which the title grows because the column has no group title there (nor below).
+bool TSimpleGrid::TitleCovers(int col, int row) {
+  const int last = GetFixedRows() - 1;
+  if (row == last) return true;
+  const int vectorIndex = GridToVector(col);
+  QString text;
+  for (int level = 0; level < last - row; ++level) {
+    GroupTitleOf(level, vectorIndex, text);
+    if (!text.isEmpty()) return false;
+  }
+  return true;
+}
+
 void TSimpleGrid::DrawTitleCell(TGridVector* vector, int col, int row, int recordIndex,
                                 int vectorIndex, TRect rect, TTextFormat* format, TGridDrawState) {
   TExtendedTitles* t = ExtendedTitles();
@@ -568,6 +582,6 @@ void TSimpleGrid::DoMouseUp(TMouseButton button, TShiftState shift, int x, int y
   const TGridCoord logical = GridToLogical(cell.X, cell.Y);
   if (GridVectors()->GridVector(logical.X) == nullptr) return;
   DoCellClick(GetSelectedVector());
-  if (!Flipped() && cell.Y == GetFixedRows() - 1)
+  if (!Flipped() && cell.Y >= 0 && cell.Y < GetFixedRows() && TitleCovers(cell.X, cell.Y))
     if (TGridVector* v = GridVectors()->GridVector(GridToVector(cell.X))) DoTitleClick(v);
 }

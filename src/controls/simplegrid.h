@@ -218,6 +218,8 @@ class TSimpleGrid : public TTextGrid {
   void DrawGroupTitle(TGridVector* vector, int col, int row, int level, TRect rect);
   // The group title over the vector at the level, or nullptr.
   TExtendedTitle* GroupTitleOf(int level, int vectorIndex, QString& text);
+  // Whether the column's own title is painted in that title row (it grows over empty levels).
+  bool TitleCovers(int col, int row);
 
   bool editAllowed_ = true;
   bool defaultDrawing_ = true;

@@ -11,6 +11,7 @@
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtCore/QThread>
 #include <QtTest/QTest>
@@ -433,5 +434,51 @@ TEST_F(GridInClient, AnEmptyListTakesColumnMovesFromKeysClicksAndCode) {
   static_cast<TSimpleGrid*>(grid)->SelectVector(2);
   EXPECT_EQ(grid->GetVectorIndex(), 2);
   EXPECT_TRUE(ds->IsEmpty());
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+}
+
+// The invoices: the sum's caption has two lines ("Сумма", "с НДС"), which gives the grid a
+// second title row. Each line is drawn on its own line of the title, and a click on either
+// title row of a column orders the list by it.
+TEST_F(GridInClient, TwoLineTitlesShowTheirLinesAndTakeClicksOnEitherRow) {
+  OpenNode(210);
+  ASSERT_EQ(grid->GetFixedRows(), 2);
+  const int summa = Place(QStringLiteral("SUMMA")), num = Place(QStringLiteral("NUM"));
+  ASSERT_GE(summa, 0);
+  ASSERT_GE(num, 0);
+  EXPECT_EQ(grid->Column(summa)->Title()->Caption(), S("Сумма\rс НДС"));
+  // Each title cell runs over both rows. The sum's caption is drawn as two lines: its ink is
+  // taller than the number's one line and no wider than its longer line ("Сумма" over
+  // "с НДС", not "Суммас НДС"); widths are scaled by the number's title, "Номер".
+  const QImage shot = area->viewport()->grab().toImage();
+  const auto ink = [&](int column) {
+    const TRect top = grid->CellRect(grid->VectorToGrid(column), 0);
+    const TRect bottom = grid->CellRect(grid->VectorToGrid(column), 1);
+    QRect box;  // the borders of the cell left out: a dark column through every row
+    for (int x = top.Left; x < top.Right; ++x) {
+      int dark = 0;
+      for (int y = top.Top; y < bottom.Bottom; ++y) dark += qGray(shot.pixel(x, y)) < 110;
+      if (dark == 0 || dark > (bottom.Bottom - top.Top) * 3 / 4) continue;
+      for (int y = top.Top; y < bottom.Bottom; ++y)
+        if (qGray(shot.pixel(x, y)) < 110) box |= QRect(x, y, 1, 1);
+    }
+    return box;
+  };
+  const QRect one = ink(num), two = ink(summa);
+  ASSERT_EQ(grid->Column(num)->Title()->Caption().trimmed(), S("Номер"));
+  ASSERT_GT(one.width(), 0);
+  EXPECT_GT(two.height(), one.height() * 3 / 2) << one.height() << " " << two.height();
+  const QFontMetrics m(QApplication::font());
+  const double scale = double(one.width()) / m.horizontalAdvance(S("Номер"));
+  const double line = scale * std::max(m.horizontalAdvance(S("Сумма")), m.horizontalAdvance(S("с НДС")));
+  const double glued = scale * m.horizontalAdvance(S("Суммас НДС"));
+  EXPECT_LT(two.width(), (line + glued) / 2) << two.width() << " " << line << " " << glued;
+  // A click on the upper title row, then on the lower one, of the same column.
+  for (int row : {0, 1}) {
+    QThread::msleep(110);
+    const TRect r = grid->CellRect(grid->VectorToGrid(num), row);
+    Click(QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    EXPECT_EQ(grid->CurrentOrder(), row == 0 ? " NUM " : " NUM DESC") << row;
+  }
   EXPECT_EQ(client.BoxTexts(), QStringList());
 }
