@@ -160,6 +160,29 @@ TEST_F(TreeBrowser, ANodeRequestedWhileOneOpensWaitsForItsTurn) {
   EXPECT_TRUE(allow);  // idle now
 }
 
+// The same with the user's click: the go-to for a node without children, posted before the
+// click, arrives while the clicked node opens; it waits and is opened once the frame is idle.
+TEST_F(TreeBrowser, AGoToArrivingWhileAClickedNodeOpensIsOpenedAfterIt) {
+  ASSERT_NE(LogIn("buh"), nullptr);
+  client.Window()->Show();
+  Open(100);
+  Node(100)->Expand(false);
+  client.Drain();
+  for (int target : {130, 1101}) {
+    SCOPED_TRACE(target);
+    const QRect row = Row(target == 130 ? "Организации" : "Товары");
+    ASSERT_TRUE(row.isValid());
+    PostMessageTo(frame, TCustomBrowFrame::AM_GOTOITEM, target, 0);
+    QTest::mouseClick(TreeViewport(), Qt::LeftButton, {}, row.center());
+    client.Drain();
+    EXPECT_EQ(frame->ChangeState(), TCustomBrowFrame::csIdle);
+    EXPECT_EQ(frame->PendingNode(), nullptr);
+    EXPECT_EQ(frame->DBTreeView->Selected(), Node(target));
+    EXPECT_EQ(frame->GetItemID(), target);
+  }
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+}
+
 TEST_F(TreeBrowser, LocateReopensOnlyForANewIdForceOrZero) {
   ASSERT_NE(LogIn("buh"), nullptr);
   TTreeDM* dm = frame->TreeDM();
@@ -270,8 +293,10 @@ TEST_F(TreeBrowser, RightClicksPopMenusUpOverTheTreeAndTheGridFrame) {
   ASSERT_NE(LogIn("buh"), nullptr);
   client.Window()->Show();
   Open(100);
+  Node(100)->Expand(false);
   client.Drain();
   QWidget* vp = TreeViewport();
+  ASSERT_TRUE(Row("Товары").isValid());
   RightClick(vp, Row("Товары").center());
   client.Drain();
   EXPECT_EQ(frame->DBTreeView->Selected(), Node(100));
@@ -336,22 +361,53 @@ TEST_F(TreeBrowser, ItemsWithClientScriptsOpenAgainAndAgain) {
   EXPECT_EQ(client.BoxTexts(), QStringList());
 }
 
+// As the administrator reaches it: branches opened and a node chosen with the mouse, then a
+// right-drag of another node and "Обновить" from the drop menu (the main window sends the
+// same after a commit).
 TEST_F(TreeBrowser, ReCreatingTheTreeKeepsTheExpandedBranchesAndTheSelection) {
-  ASSERT_NE(LogIn("buh"), nullptr);
-  Open(110);
-  Node(200)->Expand(false);
+  ASSERT_NE(LogIn("orv"), nullptr);
+  client.Window()->Show();
+  client.Drain();
+  auto* view = static_cast<QTreeView*>(frame->DBTreeView->Widget());
+  for (const char* branch : {"Справочники", "Документы"}) {
+    const QModelIndexList found = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
+                                                       S(branch), 1, Qt::MatchRecursive | Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty()) << branch;
+    view->expand(found.first());
+    client.Drain();
+  }
+  QTest::mouseClick(TreeViewport(), Qt::LeftButton, {}, Row("Организации").center());
+  client.Drain();
+  ASSERT_EQ(frame->DBTreeView->Selected(), Node(110));
   ASSERT_TRUE(Node(100)->Expanded());
+  ASSERT_TRUE(Node(200)->Expanded());
   ASSERT_FALSE(Node(300)->Expanded());
-  SendMessageTo(frame, 0x2B38);
+  QWidget* vp = TreeViewport();
+  QTest::mousePress(vp, Qt::RightButton, {}, Row("Счета").center());
+  QTest::mouseMove(vp, Row("Товары").center());
+  QTest::mouseRelease(vp, Qt::RightButton, {}, Row("Товары").center());
+  client.Drain();
+  QAction* reCreate = MenuAction(frame->TreeDragDropMenu, S("Обновить"));
+  ASSERT_NE(reCreate, nullptr);
+  reCreate->trigger();
   client.Drain();
   ASSERT_NE(Node(100), nullptr);
   EXPECT_TRUE(Node(100)->Expanded());
   EXPECT_TRUE(Node(200)->Expanded());
   EXPECT_FALSE(Node(300)->Expanded());
+  EXPECT_TRUE(view->isExpanded(view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
+                                                    S("Документы"), 1, Qt::MatchRecursive).value(0)));
   EXPECT_EQ(frame->DBTreeView->Selected(), Node(110));
+  EXPECT_EQ(frame->GetItemID(), 110);
   EXPECT_TRUE(frame->DBTreeView->Visible());
   EXPECT_TRUE(frame->StatusText().endsWith(S(" Окончено."))) << frame->StatusText().toStdString();
   EXPECT_TRUE(frame->StatusText().startsWith(S("Обновление дерева ...")));
+  // The message the main window sends after a commit does the same.
+  SendMessageTo(frame, 0x2B38);
+  client.Drain();
+  EXPECT_TRUE(Node(200)->Expanded());
+  EXPECT_EQ(frame->DBTreeView->Selected(), Node(110));
+  EXPECT_EQ(client.BoxTexts(), QStringList());
 }
 
 TEST_F(TreeBrowser, FullCopyStandsForTheFocusedTreeItem) {
