@@ -51,6 +51,13 @@ class TreeBrowser : public ::testing::Test {
     return host != nullptr ? dynamic_cast<TOrvCustomDBGrid*>(host->FindComponent(QStringLiteral("Grid")))
                            : nullptr;
   }
+  // The window shown with the node open and its branch expanded.
+  void ShowExpanded(int id) {
+    client.Window()->Show();
+    Open(id);
+    Node(id)->Expand(false);
+    client.Drain();
+  }
   // The tree's viewport, where the mouse lands, and the row of a node's text in it.
   QWidget* TreeViewport() { return static_cast<QTreeView*>(frame->DBTreeView->Widget())->viewport(); }
   QRect Row(const char* text) {
@@ -164,10 +171,7 @@ TEST_F(TreeBrowser, ANodeRequestedWhileOneOpensWaitsForItsTurn) {
 // click, arrives while the clicked node opens; it waits and is opened once the frame is idle.
 TEST_F(TreeBrowser, AGoToArrivingWhileAClickedNodeOpensIsOpenedAfterIt) {
   ASSERT_NE(LogIn("buh"), nullptr);
-  client.Window()->Show();
-  Open(100);
-  Node(100)->Expand(false);
-  client.Drain();
+  ShowExpanded(100);
   for (int target : {130, 1101}) {
     SCOPED_TRACE(target);
     const QRect row = Row(target == 130 ? "Организации" : "Товары");
@@ -291,10 +295,7 @@ TEST_F(TreeBrowser, ARightDragMovesTheDraggedNodeAndOpensNothing) {
 // grid frame's own menu over its grid.
 TEST_F(TreeBrowser, RightClicksPopMenusUpOverTheTreeAndTheGridFrame) {
   ASSERT_NE(LogIn("buh"), nullptr);
-  client.Window()->Show();
-  Open(100);
-  Node(100)->Expand(false);
-  client.Drain();
+  ShowExpanded(100);
   QWidget* vp = TreeViewport();
   ASSERT_TRUE(Row("Товары").isValid());
   RightClick(vp, Row("Товары").center());
@@ -324,15 +325,13 @@ TEST_F(TreeBrowser, RightClicksPopMenusUpOverTheTreeAndTheGridFrame) {
   EXPECT_EQ(client.BoxTexts(), QStringList());
 }
 
-// Items whose client script builds the contents (a panel, a script object), opened again and
-// again by clicks and by id, switching between them: no freed memory is read (the sanitizer
-// build runs this), no error is shown, and each opening leaves one set of the script's parts.
+// Items whose client script builds the contents (a list dataset, script objects), opened
+// again and again by clicks and by id, switching between them: no freed memory is read (the
+// sanitizer build runs this), no error is shown, and each opening leaves one set of the
+// script's parts.
 TEST_F(TreeBrowser, ItemsWithClientScriptsOpenAgainAndAgain) {
   ASSERT_NE(LogIn("buh"), nullptr);
-  client.Window()->Show();
-  Open(760);
-  Node(760)->Expand(false);
-  client.Drain();
+  ShowExpanded(760);
   QWidget* vp = TreeViewport();
   for (int round = 0; round < 3; ++round) {
     for (const char* text : {"Сценарий клиента: список", "Сценарий клиента: объект"}) {

@@ -60,17 +60,9 @@ class GridInClient : public ::testing::Test {
     client.Drain();
     frame = dynamic_cast<TCustomBrowFrame*>(client.Window()->ClientWindow(0));
     ASSERT_NE(frame, nullptr);
-    frame->DBTreeView->SelectById(Variant(120));  // Справочники / Товары
-    client.Drain();
-    TComponent* host = frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
-    grid = host != nullptr ? dynamic_cast<TOrvDBGrid*>(host->FindComponent(QStringLiteral("Grid")))
-                           : nullptr;
-    ASSERT_NE(grid, nullptr) << client.BoxTexts().join("|").toStdString();
-    ds = grid->DataSet();
+    OpenNode(120);  // Справочники / Товары
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(ds != nullptr && ds->Active());
-    area = static_cast<QAbstractScrollArea*>(grid->Widget());
-    area->setFocus();
-    client.Drain();
   }
   void TearDown() override {
     if (!IsSkipped()) Observe("DELETE FROM goods WHERE name LIKE 'Проба клавиш%'");
