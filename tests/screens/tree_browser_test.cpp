@@ -59,11 +59,14 @@ class TreeBrowser : public ::testing::Test {
     client.Drain();
   }
   // The tree's viewport, where the mouse lands, and the row of a node's text in it.
-  QWidget* TreeViewport() { return static_cast<QTreeView*>(frame->DBTreeView->Widget())->viewport(); }
+  QWidget* TreeViewport() {
+    return static_cast<QTreeView*>(frame->DBTreeView->Widget())->viewport();
+  }
   QRect Row(const char* text) {
     auto* view = static_cast<QTreeView*>(frame->DBTreeView->Widget());
-    const QModelIndexList found = view->model()->match(
-        view->model()->index(0, 0), Qt::DisplayRole, S(text), 1, Qt::MatchRecursive | Qt::MatchExactly);
+    const QModelIndexList found =
+        view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, S(text), 1,
+                             Qt::MatchRecursive | Qt::MatchExactly);
     return found.isEmpty() ? QRect() : view->visualRect(found.first());
   }
   // A right press, the context request the platform makes with it, and the release.
@@ -307,12 +310,15 @@ TEST_F(TreeBrowser, RightClicksPopMenusUpOverTheTreeAndTheGridFrame) {
   frame->RootPopupMenu->LastMenu()->hide();
   Open(710);  // the organisations on tabs: a grid frame
   TComponent* host = frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
-  auto* orgs = host != nullptr ? dynamic_cast<TGridFrame*>(host->FindComponent(QStringLiteral("OrgsFrame"))) : nullptr;
+  auto* orgs = host != nullptr
+                   ? dynamic_cast<TGridFrame*>(host->FindComponent(QStringLiteral("OrgsFrame")))
+                   : nullptr;
   ASSERT_NE(orgs, nullptr);
   client.Drain();
   QWidget* grid = orgs->DBGrid->Widget();
   ASSERT_TRUE(grid->isVisible());
-  const TRect cell = orgs->DBGrid->CellRect(orgs->DBGrid->VectorToGrid(1), orgs->DBGrid->GetFixedRows());
+  const TRect cell =
+      orgs->DBGrid->CellRect(orgs->DBGrid->VectorToGrid(1), orgs->DBGrid->GetFixedRows());
   RightClick(static_cast<QAbstractScrollArea*>(grid)->viewport(),
              QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
   QAction* copy = MenuAction(orgs->DBGridPopupMenu, S("Копировать ячейку"));
@@ -369,8 +375,9 @@ TEST_F(TreeBrowser, ReCreatingTheTreeKeepsTheExpandedBranchesAndTheSelection) {
   client.Drain();
   auto* view = static_cast<QTreeView*>(frame->DBTreeView->Widget());
   for (const char* branch : {"Справочники", "Документы"}) {
-    const QModelIndexList found = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
-                                                       S(branch), 1, Qt::MatchRecursive | Qt::MatchExactly);
+    const QModelIndexList found =
+        view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, S(branch), 1,
+                             Qt::MatchRecursive | Qt::MatchExactly);
     ASSERT_FALSE(found.isEmpty()) << branch;
     view->expand(found.first());
     client.Drain();
@@ -394,8 +401,10 @@ TEST_F(TreeBrowser, ReCreatingTheTreeKeepsTheExpandedBranchesAndTheSelection) {
   EXPECT_TRUE(Node(100)->Expanded());
   EXPECT_TRUE(Node(200)->Expanded());
   EXPECT_FALSE(Node(300)->Expanded());
-  EXPECT_TRUE(view->isExpanded(view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
-                                                    S("Документы"), 1, Qt::MatchRecursive).value(0)));
+  EXPECT_TRUE(view->isExpanded(view->model()
+                                   ->match(view->model()->index(0, 0), Qt::DisplayRole,
+                                           S("Документы"), 1, Qt::MatchRecursive)
+                                   .value(0)));
   EXPECT_EQ(frame->DBTreeView->Selected(), Node(110));
   EXPECT_EQ(frame->GetItemID(), 110);
   EXPECT_TRUE(frame->DBTreeView->Visible());

@@ -247,7 +247,8 @@ TEST(EmptyGrid, ColumnMovesByKeysClicksAndCodeSelectTheColumn) {
   QWidget* vp = static_cast<QAbstractScrollArea*>(w)->viewport();
   for (int column : {0, 2}) {
     const TRect r = grid->CellRect(grid->VectorToGrid(column), grid->GetFixedRows());
-    QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    QTest::mouseClick(vp, Qt::LeftButton, {},
+                      QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
     EXPECT_EQ(grid->GetVectorIndex(), column);
   }
   static_cast<TSimpleGrid*>(grid)->SelectVector(1);

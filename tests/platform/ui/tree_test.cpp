@@ -208,7 +208,8 @@ TEST_F(TreeTest, ARightPressSelectsNothingAndTheClickPopsTheMenu) {
     TTreeView* Tree = nullptr;
     QStringList Log;
     void Popup(TObject*) {
-      Log << QStringLiteral("popup %1").arg(Tree->Selected() != nullptr ? Tree->Selected()->Text() : "nil");
+      Log << QStringLiteral("popup %1")
+                 .arg(Tree->Selected() != nullptr ? Tree->Selected()->Text() : "nil");
     }
     void Down(TObject*, TMouseButton, TShiftState, int x, int y) {
       TTreeNode* n = Tree->GetNodeAt(x, y);
@@ -251,8 +252,7 @@ TEST_F(TreeTest, ARightPressSelectsNothingAndTheClickPopsTheMenu) {
     ASSERT_NE(menu->LastMenu(), nullptr);
     EXPECT_TRUE(menu->LastMenu()->isVisible());
     menu->LastMenu()->hide();
-    EXPECT_EQ(menuProbe.Log.join('|'),
-              rightClickSelect ? "down b|popup b" : "down b|popup a");
+    EXPECT_EQ(menuProbe.Log.join('|'), rightClickSelect ? "down b|popup b" : "down b|popup a");
     EXPECT_EQ(tree_->Selected(), a_);
     EXPECT_EQ(view->currentIndex(), view->model()->index(0, 0));
   }

@@ -462,7 +462,8 @@ TEST_F(GridInClient, TwoLineTitlesShowTheirLinesAndTakeClicksOnEitherRow) {
   EXPECT_GT(two.height(), one.height() * 3 / 2) << one.height() << " " << two.height();
   const QFontMetrics m(QApplication::font());
   const double scale = double(one.width()) / m.horizontalAdvance(S("Номер"));
-  const double line = scale * std::max(m.horizontalAdvance(S("Сумма")), m.horizontalAdvance(S("с НДС")));
+  const double line =
+      scale * std::max(m.horizontalAdvance(S("Сумма")), m.horizontalAdvance(S("с НДС")));
   const double glued = scale * m.horizontalAdvance(S("Суммас НДС"));
   EXPECT_LT(two.width(), (line + glued) / 2) << two.width() << " " << line << " " << glued;
   // A click on the upper title row, then on the lower one, of the same column.
