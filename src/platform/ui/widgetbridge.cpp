@@ -6,6 +6,9 @@
 #include "uientry.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
 
 namespace bridge {
 
@@ -87,8 +90,16 @@ bool ContextMenu(QWidget* w, QContextMenuEvent* e) {
   const QPoint global = byMouse ? e->globalPos() : w->mapToGlobal(QPoint(0, 0));
   TPoint client{-1, -1};
   if (byMouse) client = TPoint{e->pos().x(), e->pos().y()};
+  const TPoint screen{global.x(), global.y()};
   bool taken = false;
-  SafeEntry(c, [&] { taken = c->ContextPopup(client, TPoint{global.x(), global.y()}); });
+  // A text editor without a menu of its own keeps the platform's (cut, copy, paste) rather
+  // than its parents'.
+  const bool editor = qobject_cast<QLineEdit*>(w) != nullptr ||
+                      qobject_cast<QTextEdit*>(w) != nullptr ||
+                      qobject_cast<QPlainTextEdit*>(w) != nullptr;
+  SafeEntry(c, [&] {
+    taken = editor ? c->DoContextPopup(client, screen) : c->ContextPopup(client, screen);
+  });
   return taken;
 }
 

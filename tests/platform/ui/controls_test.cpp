@@ -12,6 +12,7 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
@@ -135,6 +136,15 @@ TEST_F(ControlsTest, ARightClickPopsUpTheNearestPopupMenu) {
   own->SetAutoPopup(false);
   rightClick(inner, QContextMenuEvent::Mouse);
   EXPECT_EQ(probe_.Log.join('|'), "notify Parents");
+  // An edit without a menu of its own keeps the platform's editing menu.
+  parents->LastMenu()->hide();
+  probe_.Log.clear();
+  auto* edit = Make<TEdit>(panel, "E");
+  edit->SetBounds(10, 100, 100, 20);
+  rightClick(edit, QContextMenuEvent::Mouse);
+  EXPECT_EQ(probe_.Log.join('|'), "");
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMenu*>(top); m != nullptr && m->isVisible()) m->close();
 }
 
 TEST_F(ControlsTest, EditsKeepTextSelectionAndClipboard) {
