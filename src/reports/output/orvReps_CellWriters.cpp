@@ -101,9 +101,25 @@ void GetLineBreakTag(const TRepsOutput& out, bool allowBreaks, bool& allowed, QS
 }
 
 void XmlAttrEscape(QString& text) {
-  text.replace(QLatin1Char('&'), QLatin1String("&amp;"))
-      .replace(QLatin1Char('<'), QLatin1String("&lt;"))
-      .replace(QLatin1Char('"'), QLatin1String("&quot;"));
+  QString r;
+  r.reserve(text.size() + 8);
+  for (const QChar ch : std::as_const(text)) {
+    const char16_t u = ch.unicode();
+    switch (u) {
+      case u'&': r += QLatin1String("&amp;"); break;
+      case u'<': r += QLatin1String("&lt;"); break;
+      case u'>': r += QLatin1String("&gt;"); break;
+      case u'"': r += QLatin1String("&quot;"); break;
+      // A parser would fold these to blanks: kept as references they survive.
+      case u'\t': r += QLatin1String("&#9;"); break;
+      case u'\n': r += QLatin1String("&#10;"); break;
+      case u'\r': r += QLatin1String("&#13;"); break;
+      default:
+        // What XML forbids outright.
+        r += u < 0x20 || u == 0xFFFE || u == 0xFFFF ? QChar(u'?') : ch;
+    }
+  }
+  text = std::move(r);
 }
 
 QString CssFontName(const QString& name) {

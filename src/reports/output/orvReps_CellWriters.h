@@ -54,7 +54,8 @@ void HtmlEscapeInto(QString& out, const QString& text, const QString& lineBreak,
 // Flat ODS text: HTML escaping, characters XML forbids become "?", a "<BR>" left in the
 // text becomes a paragraph break.
 void OdsEscape(QString& text, const QString& lineBreak);
-// Attribute values of the document writers: "&", "<" and '"'.
+// Attribute values of the document writers (always in double quotes): "&", "<", ">" and '"'
+// as references, line breaks and tabs as character references, characters XML forbids as "?".
 void XmlAttrEscape(QString& text);
 void RtfEscape(QString& text);
 // A font name from a script inside a style sheet or style attribute: characters that would

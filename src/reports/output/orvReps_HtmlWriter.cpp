@@ -82,7 +82,8 @@ qsizetype EscapedSize(const char16_t* src, qsizetype n, qsizetype br, bool nbspB
   for (qsizetype i = 0; i < n; ++i) {
     switch (src[i]) {
       case u'&': size += 4, plain = false; break;
-      case u'<': size += 3, plain = false; break;
+      case u'<':
+      case u'>': size += 3, plain = false; break;
       case u'\n': size += br - 1, plain = false; break;
       case u'\r':
         plain = false;
@@ -115,6 +116,8 @@ void FillEscaped(char16_t* dst, const char16_t* src, qsizetype n, const QString&
     switch (u) {
       case u'&': put(u"&amp;", 5); break;
       case u'<': put(u"&lt;", 4); break;
+      // "]]>" may not stand in XML text.
+      case u'>': put(u"&gt;", 4); break;
       case u'\r':
         if (i + 1 < n && src[i + 1] == u'\n') ++i;
         put(brText, br);
@@ -165,7 +168,7 @@ void HtmlEscapeInto(QString& out, const QString& text, const QString& lineBreak,
 
 void RepairHtmlEntityEnd(QString& text) {
   const int n = text.size();
-  for (int i = n - 1; i >= 0 && i >= n - 4; --i) {
+  for (int i = n - 1; i >= 0 && i >= n - 5; --i) {
     const QChar c = text[i];
     if (c == QLatin1Char(';')) return;
     if (c != QLatin1Char('&')) continue;
@@ -179,6 +182,8 @@ void RepairHtmlEntityEnd(QString& text) {
       text += QLatin1String("&amp;");
     else if (f == QLatin1Char('l'))
       text += QLatin1String("&lt;");
+    else if (f == QLatin1Char('g'))
+      text += QLatin1String("&gt;");
     else if (f == QLatin1Char('n'))
       text += QLatin1String("&nbsp;");
     return;

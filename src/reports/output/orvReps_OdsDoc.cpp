@@ -164,8 +164,7 @@ QString OdsTableOpen(TRepsOutput& out, TOdsSheetState& sheet, const QString& tab
               tableTag.trimmed() + QLatin1String("/>") + kCrLf;
   sheet.CurSheetName = name;
   // Sheet names may come from data: they must not break the attribute.
-  orvReps_CellWriters::OdsEscape(sheet.CurSheetName, QString());
-  sheet.CurSheetName.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+  orvReps_CellWriters::XmlAttrEscape(sheet.CurSheetName);
   sheet.SheetNumber = out.OdsSheetSettings.size() + 1;
   sheet.OutlineLevel = 0;
   sheet.TableOpen = true;

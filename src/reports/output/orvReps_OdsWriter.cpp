@@ -101,7 +101,8 @@ void OdsEscape(QString& text, const QString& lineBreak) {
     // Read first: writing through a non-const iterator would copy every shared text.
     for (qsizetype i = 0; i < p.size(); ++i) {
       const char16_t c = p.constData()[i].unicode();
-      if (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') p[i] = QLatin1Char('?');
+      if ((c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') || c == 0xFFFE || c == 0xFFFF)
+        p[i] = QLatin1Char('?');
     }
     HtmlEscape(p, lineBreak, false);
   };

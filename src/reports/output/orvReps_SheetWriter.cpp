@@ -222,7 +222,9 @@ void WriteSheetRow(TVirRow& row, QString& text, TOdsSheetState* ods) {
       }
       if (!p.Formula.isEmpty()) {
         if (!attrs.isEmpty()) attrs += QLatin1Char(' ');
-        attrs += QLatin1String("x:fmla=\"") + p.Formula + QLatin1Char('"');
+        QString formula = p.Formula;
+        orvReps_CellWriters::XmlAttrEscape(formula);
+        attrs += QLatin1String("x:fmla=\"") + formula + QLatin1Char('"');
       }
       if (!split) {
         orvReps_CellWriters::HtmlExcelCell(text, pick->Text(), attrs, p, *row.Styles);

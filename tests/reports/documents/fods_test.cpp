@@ -55,7 +55,7 @@ TEST_F(Fods, GroupedReportMatchesItsGoldenFile) {
   // Numbers are typed with their values; the control character is gone, markup escaped.
   EXPECT_TRUE(text.contains(S("office:value-type=\"float\" office:value=\"10.5\"")));
   EXPECT_TRUE(text.contains(S("office:value=\"5000000000\"")));
-  EXPECT_TRUE(text.contains(S("Ёлка &lt;b>&amp;")));
+  EXPECT_TRUE(text.contains(S("Ёлка &lt;b&gt;&amp;")));
   EXPECT_TRUE(text.contains(S("office:value=\"8.5\"")));  // a group's total
   EXPECT_FALSE(text.contains(S("office:value-type=\"float\" office:value=\"10.5\"><text:p>AMOUNT")));
   EXPECT_FALSE(text.contains(QChar(1)));

@@ -239,7 +239,7 @@ TEST_F(HtmlDocTest, IslandTextsAreEscaped) {
   s.PrintTitleRows = QStringLiteral("$1:$1");
   TRepsOutput o(run, std::make_unique<TFixedTextMetrics>());
   const QString head = HtmlHead(o, rtHExcel, s, nullptr);
-  EXPECT_TRUE(head.contains(U("<x:Name>A&amp;B &lt;C> &quot;D&quot; -&#45;E</x:Name>")))
+  EXPECT_TRUE(head.contains(U("<x:Name>A&amp;B &lt;C&gt; &quot;D&quot; -&#45;E</x:Name>")))
       << qPrintable(head);
   EXPECT_TRUE(head.contains(U("<x:Formula>=!$1:$1</x:Formula>")));
   const QString file = Document(s);

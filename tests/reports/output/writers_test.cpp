@@ -90,7 +90,7 @@ TEST(Escaping, HtmlRtfOdsAndRepair) {
   EXPECT_EQ(t, QStringLiteral("a&nbsp;&lt;&nbsp;b&nbsp;&amp;&nbsp;c"));
   t = QStringLiteral("x\r\ny\rz\nw>\"");
   HtmlEscape(t, QStringLiteral("<br/>"), false);
-  EXPECT_EQ(t, QStringLiteral("x<br/>y<br/>z<br/>w>\""));
+  EXPECT_EQ(t, QStringLiteral("x<br/>y<br/>z<br/>w&gt;\""));
   t = QStringLiteral("x\r\ny");
   HtmlEscape(t, QString(), false);
   EXPECT_EQ(t, QStringLiteral("xy"));

@@ -149,7 +149,7 @@ TEST_F(RunTest, DataObjectValuesAreEscapedPerOutputType) {
   ASSERT_TRUE(Run(QStringLiteral("-REPQ \"\" FIELDS \"NAME\" VALS \"a<b>&c{d}\" -LET R A.NAME")))
       << messages.join('|').toStdString();
   const QString raw = QStringLiteral("a<b>&c{d}");
-  const QString html = QStringLiteral("a&lt;b>&amp;c{d}");
+  const QString html = QStringLiteral("a&lt;b&gt;&amp;c{d}");
   const QString rtf = QStringLiteral("a<b>&c\\{d\\}");
   ASSERT_EQ(got.size(), 4u);
   const std::vector<std::pair<QString, QString>> want = {

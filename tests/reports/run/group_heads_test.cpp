@@ -157,7 +157,7 @@ TEST_F(GroupHeads, HeadTextsAreEscapedForFlatOdsAndRtf) {
       "-GROUPBY G HEAD TEXTS \"Группа <[*A.G]> & {x}\" \"\"");
   const QByteArray ods = BuildReport(QStringLiteral("FLATODS"), keys);
   EXPECT_EQ(testsupport::XmllintComplaints(last, false), QString());
-  EXPECT_TRUE(ods.contains(QStringLiteral("Группа &lt;a&amp;b> &amp; {x}").toUtf8()))
+  EXPECT_TRUE(ods.contains(QStringLiteral("Группа &lt;a&amp;b&gt; &amp; {x}").toUtf8()))
       << ods.toStdString();
   const QString rtf = FromAnsi(BuildReport(QStringLiteral("RTF"), keys));
   EXPECT_TRUE(rtf.contains(QStringLiteral("Группа <a&b> & \\{x\\}"))) << rtf.toStdString();

@@ -106,7 +106,7 @@ TEST_F(ReportOutput, CaseAndCodePageApplyToTextOnly) {
   ASSERT_TRUE(Build("HTML", html, "-UPPER -REPBUILD")) << messages.join('|').toStdString();
   const QByteArray bytes = ReadBytes(html);
   EXPECT_TRUE(bytes.contains("<td class=r")) << "tags keep their case";
-  EXPECT_TRUE(bytes.contains("&lt;B>&amp;")) << bytes.toStdString();
+  EXPECT_TRUE(bytes.contains("&lt;B&gt;&amp;")) << bytes.toStdString();
   const QString txt = File("dos.txt");
   ASSERT_TRUE(Build("TEXT", txt, "-ASCII -REPBUILD"));
   const QString back = FromCodePage(ReadBytes(txt), TCodePage::Cp866);

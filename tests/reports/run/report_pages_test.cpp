@@ -142,9 +142,9 @@ TEST_F(ReportPages, SheetBreaksWriteAFramesetWithUniqueNames) {
   const QByteArray main =
       Build("HEXCEL", "-GROUPBY G TAIL BREAK AfterAll \"Sheet:R&D <1>\"", "book.xls");
   const QString text = FromCodePage(main, TCodePage::Cp1251);
-  EXPECT_TRUE(text.contains(QStringLiteral("<x:Name>R&amp;D &lt;1></x:Name>")))
+  EXPECT_TRUE(text.contains(QStringLiteral("<x:Name>R&amp;D &lt;1&gt;</x:Name>")))
       << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("<x:Name>R&amp;D &lt;1>(2)</x:Name>")));
+  EXPECT_TRUE(text.contains(QStringLiteral("<x:Name>R&amp;D &lt;1&gt;(2)</x:Name>")));
   EXPECT_TRUE(text.contains(QStringLiteral("<meta name=\"Excel Workbook Frameset\">")));
   const QStringList dirs = QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   ASSERT_EQ(dirs.size(), 1) << dirs.join(',').toStdString();

@@ -40,7 +40,7 @@ TEST_F(RowServices, ValueTextsByType) {
     QString format, want;
   } cases[] = {
       {&s, Variant::Null(), {}, "Null"},
-      {&s, Variant(QStringLiteral("<b>&")), {}, "&lt;b>&amp;"},
+      {&s, Variant(QStringLiteral("<b>&")), {}, "&lt;b&gt;&amp;"},
       {&i, Variant(qint64(5000000000)), {}, "5000000000"},
       {&i, Variant(qint64(-7)), {}, "-7"},
       {&f, Variant(0.1), {}, "0.1"},
