@@ -333,6 +333,11 @@ Variant TMatcher::Convert(const TAddFieldInfo& info, int from, int to) const {
 bool TMatcher::PrepareFormat(TCellParts& f, TAddFieldInfo* info, TReadFileErrType& err) {
   f.FieldInfo = info;
   f.FieldKind = info ? info->Kind : -1;
+  // A cell holding the data area would read cells inside cells without end.
+  if (f.Has(pkData)) {
+    err = etBadFormat;
+    return false;
+  }
   const bool hasValLen = f.Has(pkValLen);
   for (TCellPart& p : f.Parts) {
     p.LenMode = lmOwn;

@@ -148,6 +148,7 @@ class TRulesReadData {
   // What the keys of a CELLS sub-key hold until their after step.
   int PendingForMode = 0;
   QString PendingFilter, PendingArg1, PendingArg2;
+  int PendingLine = 0;  // the script line of the pending key, for its messages
   bool PendingEncoding = false;
   bool EncodingByName = false;
 

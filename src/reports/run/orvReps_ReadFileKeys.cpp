@@ -104,6 +104,7 @@ void KeyCellRule(TRepsRun& run) {
   if (!r) return;
   r->PendingForMode = 0;
   r->PendingFilter.clear();
+  r->PendingLine = run.Pars ? run.Pars->GetItemLine(run.Pars->PC) : 0;
   r->PendingArg1 = Arg(run);
   r->PendingArg2 = Arg(run);
 }
@@ -118,6 +119,19 @@ void KeyCellRuleAfter(TRepsRun& run) {
   if (Prop == rpFormat || Prop == rpNullFormat) {
     TCellParts check;
     if (!check.Parse(arg)) r->MarkBadFormat();
+    // The data area is the file format's: inside a cell it would hold cells without end.
+    if (check.Has(pkData)) {
+      static const char* const names[] = {"Format", "FormatByType", "NullFormat",
+                                          "NullFormatByType"};
+      const QString key = QStringLiteral("-ReadFile Cells ") +
+                          QLatin1String(names[(Prop == rpNullFormat ? 2 : 0) + (ByType ? 1 : 0)]);
+      RaiseRepsError(run, recGeneralError,
+                     {QStringLiteral("%1 %2: формат ячейки не может содержать DATA, область "
+                                     "данных задаёт только FileFormat (строка %3)")
+                          .arg(key, r->PendingArg1.trimmed())
+                          .arg(r->PendingLine)},
+                     false);
+    }
   }
   const int number = Prop == rpLenBytes || Prop == rpValueLen ? StrToInt(arg) : 0;
   ForEachRule(*r, ByType, [&](TReadDataCellProp& p) {

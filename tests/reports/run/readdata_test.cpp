@@ -308,6 +308,29 @@ TEST_F(ReadData, MissingFileAndMissingFieldsAreErrors) {
   EXPECT_EQ(rules.ErrText, S("Задан неверный формат ячейки\r\nФайл: data.txt"));
 }
 
+// A cell format holding the data area would read cells inside cells until the stack ran
+// out: in every kind of cell format, by order and by name, it is a bad format.
+TEST_F(ReadData, ACellHoldingTheDataAreaIsABadFormat) {
+  const struct {
+    const char* what;
+    int relation;
+    bool null;
+  } cases[] = {{"format", 0, false}, {"null format", 0, true}, {"by name", 1, false}};
+  for (const auto& c : cases) {
+    rules = TRulesReadData();
+    Fields({"A s"});
+    rules.Relation = c.relation;
+    const char* names = c.relation ? "*" : "A";
+    Format(names, c.null ? "VALUE + ';'" : "DATA");
+    if (c.null) {
+      Rule(names).HasNullFormat = true;
+      Rule(names).NullFormat = S("'-' + DATA");
+    }
+    EXPECT_EQ(Read(c.null ? "-" : " "), etBadFormat) << c.what;
+    EXPECT_EQ(rules.ErrText, S("Задан неверный формат ячейки\r\nФайл: data.txt")) << c.what;
+  }
+}
+
 TEST(ReadDataRules, OneRulePerIdentity) {
   TReadDataCellProps props;
   TReadDataCellProp& a = props.FindOrAdd(0, "a", 1, {});

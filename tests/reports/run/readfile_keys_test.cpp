@@ -95,6 +95,32 @@ TEST_F(ReadFileKeys, ReadErrorsReachLastErrTextAndTheScriptGoesOn) {
   }
 }
 
+// A cell format that names the data area (each kind of cell key) ends the run before the
+// file is read, naming the key and its line, where it once recursed until the stack ran out.
+TEST_F(ReadFileKeys, ACellFormatNamingTheDataAreaStopsTheRun) {
+  const QString file = DataFile(" ");
+  const struct {
+    const char* cells;
+    const char* said;
+  } cases[] = {
+      {"FORMAT A DATA", "-ReadFile Cells Format A: "},
+      {"FORMAT A VALUE NULLFORMAT A \"'-'+DATA\"", "-ReadFile Cells NullFormat A: "},
+      {"FORMATBYTYPE String \"VALUE + data\"", "-ReadFile Cells FormatByType String: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cells);
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    EXPECT_FALSE(Run(S("-REPFORMAT TEXT -FILE \"%1\"\n-REPQ \"\" FIELDS A READFILE \"%2\" "
+                       "FILEFORMAT DATA\n CELLS %3\n-REPBUILD")
+                         .arg(out, file, S(c.cells))));
+    const QString said = messages.join('|');
+    EXPECT_TRUE(said.contains(S(c.said) + S("формат ячейки не может содержать DATA")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(S("(строка 3)"))) << said.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+  }
+}
+
 }  // namespace
 
 namespace {
