@@ -1,11 +1,15 @@
 #include "replacingfile.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,45 +25,102 @@ QString ResolvedTarget(const QString& fileName) {
   return resolved.isEmpty() ? fileName : resolved;
 }
 
+// "TARGET.tmp-PID-N": the process that wrote it, so that others can tell a stale one.
+QByteArray TempName(const QString& target) {
+  static std::atomic<unsigned> counter{0};
+  return QFile::encodeName(target) + ".tmp-" + QByteArray::number(qint64(::getpid())) + '-' +
+         QByteArray::number(counter++);
+}
+
+int OpenRetrying(const QByteArray& name, int flags, int rights) {
+  int fd;
+  do {
+    fd = ::open(name.constData(), flags | O_CLOEXEC, rights);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Gives the unnamed file fd the name; false with errno set.
+bool LinkUnnamed(int fd, const QByteArray& name) {
+  const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+  if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+    return true;
+  // Without /proc: the same through the descriptor (needs CAP_DAC_READ_SEARCH).
+  const int error = errno;
+  if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0) return true;
+  errno = error;
+  return false;
+}
+
 }  // namespace
 
-TReplacingFile::TReplacingFile(const QString& target) : target_(ResolvedTarget(target)) {}
+TReplacingFile::TReplacingFile(const QString& target, int rights)
+    : target_(ResolvedTarget(target)), rights_(rights) {}
 
 TReplacingFile::~TReplacingFile() {
-  if (committed_ || temp_.fileName().isEmpty()) return;
+  if (committed_) return;
   temp_.close();
-  QFile::remove(temp_.fileName());
+  if (!tempName_.isEmpty()) ::unlink(tempName_.constData());
+}
+
+bool TReplacingFile::Fail(int error) {
+  error_ = OsErrorText(error);
+  errno = error;
+  return false;
+}
+
+void TReplacingFile::RemoveStaleTemporaries(const QString& target) {
+  const QFileInfo info(target);
+  const QString prefix = info.fileName() + QStringLiteral(".tmp-");
+  const QDir dir = info.dir();
+  const QStringList found =
+      dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& name : found) {
+    // Only the names this class makes: PID, a dash, a number.
+    const QStringList parts = name.mid(prefix.size()).split(QLatin1Char('-'));
+    bool pidOk = false, numberOk = false;
+    const qint64 pid = parts.size() == 2 ? parts[0].toLongLong(&pidOk) : 0;
+    if (parts.size() == 2) parts[1].toUInt(&numberOk);
+    if (!pidOk || !numberOk || pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // its writer may still run
+    ::unlink(QFile::encodeName(dir.filePath(name)).constData());
+  }
 }
 
 bool TReplacingFile::Open(bool append) {
-  if (QFileInfo(target_).isDir()) {
-    errno = EISDIR;
-    error_ = OsErrorText(EISDIR);
-    return false;
-  }
-  static std::atomic<unsigned> counter{0};
-  const QString stem = target_ + QStringLiteral(".tmp-") + QString::number(::getpid());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_.setFileName(stem + QLatin1Char('-') + QString::number(counter++));
-    errno = 0;
-    if (temp_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
-    if (errno != EEXIST) {
-      const int err = errno;
-      error_ = temp_.errorString();
-      temp_.setFileName(QString());
-      errno = err;
-      return false;
+  if (QFileInfo(target_).isDir()) return Fail(EISDIR);
+  RemoveStaleTemporaries(target_);
+  const QByteArray native = QFile::encodeName(target_);
+  struct stat old;
+  const bool existed = ::stat(native.constData(), &old) == 0;
+  const int rights = existed ? 0600 : rights_;
+  // Unnamed until Commit: a writer killed before then leaves nothing.
+  // The name the file takes at Commit must be possible: a name too long fails here, as
+  // creating a named temporary would.
+  const QByteArray named = TempName(target_);
+  if (named.size() >= PATH_MAX ||
+      QFileInfo(QFile::decodeName(named)).fileName().toUtf8().size() > NAME_MAX)
+    return Fail(ENAMETOOLONG);
+  const QByteArray folder = QFile::encodeName(QFileInfo(target_).absolutePath());
+  int fd = OpenRetrying(folder, O_TMPFILE | O_WRONLY, rights);
+  if (fd < 0) {
+    // File systems without unnamed files: a named one, removed as stale if we die.
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      tempName_ = TempName(target_);
+      fd = OpenRetrying(tempName_, O_WRONLY | O_CREAT | O_EXCL, rights);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+      const int error = errno;
+      tempName_.clear();
+      return Fail(error);
     }
   }
-  if (!temp_.isOpen()) {
-    temp_.setFileName(QString());
-    errno = EEXIST;
-    error_ = OsErrorText(EEXIST);
-    return false;
+  if (existed) (void)::fchmod(fd, old.st_mode & 07777);
+  if (!temp_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return Fail(EIO);
   }
-  struct stat old;
-  if (::stat(QFile::encodeName(target_).constData(), &old) == 0)
-    (void)::fchmod(temp_.handle(), old.st_mode & 07777);
   if (!append) return true;
   QFile present(target_);
   if (!present.exists()) return true;
@@ -90,14 +151,29 @@ bool TReplacingFile::Commit() {
   }
   int error = 0;
   if (!temp_.flush()) error = errno ? errno : EIO;
-  if (error == 0 && ::fsync(temp_.handle()) != 0) error = errno;
-  temp_.close();
   if (error == 0 && temp_.error() != QFileDevice::NoError) error = EIO;
-  if (error == 0 && ::rename(QFile::encodeName(temp_.fileName()).constData(),
-                             QFile::encodeName(target_).constData()) != 0)
+  if (error == 0 && ::fsync(temp_.handle()) != 0) error = errno;
+  // The name lives only between the link and the rename.
+  if (error == 0 && tempName_.isEmpty()) {
+    for (int attempt = 0; attempt < 100 && tempName_.isEmpty() && error == 0; ++attempt) {
+      const QByteArray name = TempName(target_);
+      if (LinkUnnamed(temp_.handle(), name))
+        tempName_ = name;
+      else if (errno != EEXIST)
+        error = errno;
+    }
+    if (error == 0 && tempName_.isEmpty()) error = EEXIST;
+  }
+  const QString writeError =
+      temp_.error() != QFileDevice::NoError ? temp_.errorString() : QString();
+  temp_.close();
+  if (error == 0 && ::rename(tempName_.constData(), QFile::encodeName(target_).constData()) != 0)
     error = errno;
   if (error != 0) {
-    error_ = temp_.error() != QFileDevice::NoError ? temp_.errorString() : OsErrorText(error);
+    if (!tempName_.isEmpty()) ::unlink(tempName_.constData());
+    tempName_.clear();
+    error_ = writeError.isEmpty() ? OsErrorText(error) : writeError;
+    errno = error;
     return false;
   }
   committed_ = true;

@@ -2,12 +2,17 @@
 // A file written piece by piece that replaces its target only when complete: the bytes go to
 // a temporary file in the target's folder, which is renamed over the target by Commit. Until
 // then (and for ever, when the writer stops or fails) the target keeps its old content.
+// The temporary has no name while it is written, so a writer killed meanwhile leaves nothing
+// behind; where the file system cannot make such a file it is named "TARGET.tmp-PID-N", and
+// those of processes that no longer run are removed by the next writer of the same target.
+#include <QtCore/QByteArray>
 #include <QtCore/QFile>
 #include <QtCore/QString>
 
 class TReplacingFile {
  public:
-  explicit TReplacingFile(const QString& target);
+  // rights: the permissions of a new target (an existing target keeps its own).
+  explicit TReplacingFile(const QString& target, int rights = 0666);
   ~TReplacingFile();  // removes the temporary file unless committed
   TReplacingFile(const TReplacingFile&) = delete;
   TReplacingFile& operator=(const TReplacingFile&) = delete;
@@ -17,13 +22,20 @@ class TReplacingFile {
   bool Open(bool append);
   QFile& Device() { return temp_; }
   // Flushes to the disk and renames over the target (a symbolic link's file is replaced, not
-  // the link); the target's permissions are kept. False with ErrorString.
+  // the link); the target's permissions are kept. False with ErrorString and errno set.
   bool Commit();
   QString ErrorString() const { return error_; }
 
+  // Removes the named temporaries of target left by processes that no longer run.
+  static void RemoveStaleTemporaries(const QString& target);
+
  private:
+  bool Fail(int error);
+
   QString target_;
+  int rights_;
   QFile temp_;
+  QByteArray tempName_;  // empty while the temporary has no name
   QString error_;
   bool committed_ = false;
 };

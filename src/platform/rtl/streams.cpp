@@ -1,9 +1,10 @@
 #include "streams.h"
 
+#include "replacingfile.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -274,43 +275,14 @@ QByteArray ReadFileBytes(const QString& fileName) {
 }
 
 void WriteFileAtomically(const QString& fileName, const QByteArray& bytes, int rights) {
-  auto fail = [&](int error) {
-    throw EFCreateError(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, OsErrorText(error)));
+  auto fail = [&](const QString& why) {
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, why));
   };
-  // Through a symbolic link the file it points to is replaced, not the link.
-  QString target = fileName;
-  const QFileInfo info(fileName);
-  if (info.isSymLink()) {
-    const QString resolved = info.canonicalFilePath();
-    if (!resolved.isEmpty()) target = resolved;
-  }
-  const QByteArray native = NativeName(target);
-  struct stat old;
-  const bool existed = ::stat(native.constData(), &old) == 0;
-
-  static std::atomic<unsigned> counter{0};
-  QByteArray tempName;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tempName = native + ".tmp-" + QByteArray::number(qint64(::getpid())) + "-" +
-               QByteArray::number(counter++);
-    fd = OpenRetrying(tempName, O_WRONLY | O_CREAT | O_EXCL, existed ? 0600 : rights);
-    if (fd < 0 && errno != EEXIST) fail(errno);
-  }
-  if (fd < 0) fail(EEXIST);
-  int error = 0;
-  if (!WriteAll(fd, bytes.constData(), bytes.size())) error = errno;
-  if (error == 0 && existed) {
-    (void)::fchmod(fd, old.st_mode & 07777);
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(tempName.constData(), native.constData()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(tempName.constData());
-    fail(error);
-  }
+  // One writer for every whole-file replacement: nothing half-written stays behind.
+  TReplacingFile file(fileName, rights);
+  if (!file.Open(false)) fail(file.ErrorString());
+  if (file.Device().write(bytes) != bytes.size()) fail(file.Device().errorString());
+  if (!file.Commit()) fail(file.ErrorString());
 }
 
 void AppendFileBytes(const QString& fileName, const QByteArray& bytes, int rights) {

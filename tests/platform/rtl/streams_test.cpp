@@ -10,8 +10,11 @@
 #include <QtCore/QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -178,4 +181,49 @@ TEST(ReplacingFile, TheTargetChangesOnlyOnCommit) {
   EXPECT_FALSE(missing.Open(false));
   EXPECT_EQ(errno, ENOENT);
   EXPECT_FALSE(missing.Commit());
+}
+
+namespace {
+
+// A process id that ran and ended.
+pid_t DeadPid() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return pid;
+}
+
+}  // namespace
+
+// A writer killed before Commit leaves the old target and nothing else; temporaries that
+// writers of dead processes left by name are removed by the next writer, those of a running
+// process and other files are not.
+TEST(ReplacingFile, AKilledWriterLeavesNothingBehind) {
+  const QString folder = testsupport::TempFolder();
+  const QString name = folder + "/report.txt";
+  WriteFileAtomically(name, "old");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    TReplacingFile f(name);
+    if (f.Open(false)) {
+      f.Device().write(QByteArray(1 << 16, 'x'));
+      f.Device().flush();
+    }
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadFileBytes(name), QByteArray("old"));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"report.txt"});
+
+  const QString dead = QStringLiteral("report.txt.tmp-%1-3").arg(DeadPid());
+  const QString running = QStringLiteral("report.txt.tmp-%1-0").arg(::getppid());
+  for (const QString& f : {dead, running, QStringLiteral("report.txt.tmp-notes")})
+    WriteFileAtomically(folder + '/' + f, "part");
+  WriteFileAtomically(name, "new");
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList{"report.txt", running, "report.txt.tmp-notes"}));
+  EXPECT_EQ(ReadFileBytes(name), QByteArray("new"));
 }

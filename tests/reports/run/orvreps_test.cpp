@@ -161,8 +161,8 @@ TEST_F(Orvreps, StoppedRunsExitWithThree) {
 }
 
 // A report killed while it writes its file (here by the file size limit, which the kernel
-// enforces with SIGXFSZ) leaves the previous file as it was; a run that ends normally leaves
-// nothing but its file.
+// enforces with SIGXFSZ) leaves the previous file as it was and nothing beside it; a run that
+// ends normally leaves nothing but its file.
 TEST_F(Orvreps, AKilledWriteKeepsThePreviousFile) {
   QTemporaryDir dir;
   const QString file = dir.filePath("report.txt");
@@ -192,10 +192,8 @@ TEST_F(Orvreps, AKilledWriteKeepsThePreviousFile) {
   // About 26 kB: above the limit, below the size the report spools to a temporary folder.
   EXPECT_EQ(run("2000", true), -1) << err.toStdString();
   EXPECT_EQ(ReadBytes(file), previous);
-  // The kill came while the new file was being written beside the old one.
-  const QStringList left = names().filter(QStringLiteral("report.txt.tmp-"));
-  EXPECT_EQ(left.size(), 1) << names().join(' ').toStdString();
-  for (const QString& f : left) QFile::remove(dir.filePath(f));
+  // The kill came while the new file was being written: no part of it stays.
+  EXPECT_EQ(names(), QStringList{"report.txt"});
 
   ASSERT_EQ(run("2000", false), 0) << err.toStdString();
   EXPECT_EQ(names(), QStringList{"report.txt"});
