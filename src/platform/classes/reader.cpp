@@ -221,6 +221,15 @@ void TReader::SetValue(TObject* instance, const TPropInfo* prop, const TTextValu
         return SetOrdProp(instance, prop, value);
       }
       if (v.kind != TTextValue::vaInt) invalid();
+      // Named here: the setter's own range error could not say which property it was.
+      if (prop->Kind() == tkInteger && (v.Int < type->MinValue || v.Int > type->MaxValue)) {
+        Fail(QStringLiteral("Value %1 is out of range for property %2 of %3 (%4..%5)")
+                 .arg(v.Int)
+                 .arg(prop->Name, instance->ClassName())
+                 .arg(type->MinValue)
+                 .arg(type->MaxValue),
+             v.Line);
+      }
       return SetOrdProp(instance, prop, v.Int);
     case tkChar:
     case tkWChar:

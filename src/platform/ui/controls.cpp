@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include "coords.h"
 #include "dragmanager.h"
 
 #include "forms.h"
@@ -56,12 +57,16 @@ ORV_DESCRIBE(TControl) {
   });
   c.Prop("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(0);
   c.Prop("Constraints", &TControl::Constraints, &TControl::SetConstraints);
-  c.Prop("Left", &TControl::Left, &TControl::SetLeft);
-  c.Prop("Top", &TControl::Top, &TControl::SetTop);
-  c.Prop("Width", &TControl::Width, &TControl::SetWidth);
-  c.Prop("Height", &TControl::Height, &TControl::SetHeight);
-  c.Prop("ClientHeight", &TControl::ClientHeight, &TControl::SetClientHeight).Stored(false);
-  c.Prop("ClientWidth", &TControl::ClientWidth, &TControl::SetClientWidth).Stored(false);
+  c.Prop("Left", &TControl::Left, &TControl::SetLeft).Type(TCoordType());
+  c.Prop("Top", &TControl::Top, &TControl::SetTop).Type(TCoordType());
+  c.Prop("Width", &TControl::Width, &TControl::SetWidth).Type(TCoordType());
+  c.Prop("Height", &TControl::Height, &TControl::SetHeight).Type(TCoordType());
+  c.Prop("ClientHeight", &TControl::ClientHeight, &TControl::SetClientHeight)
+      .Type(TCoordType())
+      .Stored(false);
+  c.Prop("ClientWidth", &TControl::ClientWidth, &TControl::SetClientWidth)
+      .Type(TCoordType())
+      .Stored(false);
   c.Prop("Caption", &TControl::Caption, &TControl::SetCaption).StoredWhen([](const TObject* o) {
     return !static_cast<const TControl*>(o)->Caption().isEmpty();
   });
@@ -192,8 +197,11 @@ void TControl::SetParent(TWinControl* parent) {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-  if (width < 0) width = 0;
-  if (height < 0) height = 0;
+  // Whatever sums the alignment made, a control stays inside the coordinates' range.
+  left = std::clamp(left, -kMaxCoord, kMaxCoord);
+  top = std::clamp(top, -kMaxCoord, kMaxCoord);
+  width = std::clamp(width, 0, kMaxCoord);
+  height = std::clamp(height, 0, kMaxCoord);
   constraints_->Apply(width, height);
   const bool resized = width != width_ || height != height_;
   const bool moved = left != left_ || top != top_;
@@ -267,8 +275,12 @@ void TControl::ApplyAnchors(const TRect& client) {
 
 TRect TControl::ClientRect() const { return Rect(0, 0, width_, height_); }
 
-void TControl::SetClientWidth(int v) { SetWidth(v + (width_ - ClientRect().Width())); }
-void TControl::SetClientHeight(int v) { SetHeight(v + (height_ - ClientRect().Height())); }
+void TControl::SetClientWidth(int v) {
+  SetWidth(int(std::clamp<qint64>(qint64(v) + width_ - ClientRect().Width(), 0, kMaxCoord)));
+}
+void TControl::SetClientHeight(int v) {
+  SetHeight(int(std::clamp<qint64>(qint64(v) + height_ - ClientRect().Height(), 0, kMaxCoord)));
+}
 
 TPoint TControl::ClientToScreen(TPoint p) const {
   TPoint r = p;

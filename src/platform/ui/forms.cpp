@@ -1,5 +1,6 @@
 #include "forms.h"
 
+#include "coords.h"
 #include "dialogservice.h"
 #include "menus.h"
 #include "uientry.h"
@@ -23,6 +24,8 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenuBar>
+
+#include <algorithm>
 
 // ---- Resources ---------------------------------------------------------------------------
 
@@ -184,8 +187,9 @@ ORV_DESCRIBE(TCustomForm) {
   c.Prop("ModalResult", &TCustomForm::ModalResult, &TCustomForm::SetModalResult).Stored(false);
   c.Prop("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDefaultPosOnly);
   c.Prop("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal);
-  c.Prop("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight);
-  c.Prop("ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth);
+  c.Prop("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight)
+      .Type(TCoordType());
+  c.Prop("ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth).Type(TCoordType());
   c.Prop("OnActivate", &TCustomForm::OnActivate);
   c.Prop("OnClose", &TCustomForm::OnClose);
   c.Prop("OnCloseQuery", &TCustomForm::OnCloseQuery);
@@ -765,8 +769,12 @@ TRect TCustomForm::ClientRect() const {
 
 TPoint TCustomForm::ClientOrigin() const { return TPoint{0, MenuHeight()}; }
 
-void TCustomForm::SetClientWidth(int v) { SetWidth(v + NonClientWidth()); }
-void TCustomForm::SetClientHeight(int v) { SetHeight(v + NonClientHeight() + MenuHeight()); }
+void TCustomForm::SetClientWidth(int v) {
+  SetWidth(int(std::clamp<qint64>(qint64(v) + NonClientWidth(), 0, kMaxCoord)));
+}
+void TCustomForm::SetClientHeight(int v) {
+  SetHeight(int(std::clamp<qint64>(qint64(v) + NonClientHeight() + MenuHeight(), 0, kMaxCoord)));
+}
 
 QWidget* TCustomForm::CreateWidget(QWidget* parentWidget) {
   auto* w = new TFormWidget(parentWidget);

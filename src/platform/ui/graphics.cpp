@@ -1,5 +1,7 @@
 #include "graphics.h"
 
+#include "coords.h"
+
 #include "platform/classes/intidents.h"
 
 #include "platform/classes/filer.h"
@@ -14,6 +16,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPolygon>
 
+#include <algorithm>
 #include <cmath>
 
 QColor ToQColor(TColor color) {
@@ -35,11 +38,33 @@ void TGraphicsObject::Changed() {
 ORV_DESCRIBE(TFont) {
   c.Prop("Charset", &TFont::Charset, &TFont::SetCharset).Type(TFontCharsetType()).Default(1);
   c.Prop("Color", &TFont::Color, &TFont::SetColor).Type(TColorType());
-  c.Prop("Height", &TFont::Height, &TFont::SetHeight);
+  c.Prop("Height", &TFont::Height, &TFont::SetHeight).Type(TFontHeightType());
   c.Prop("Name", &TFont::Name, &TFont::SetName);
   c.Prop("Pitch", &TFont::Pitch, &TFont::SetPitch).Default(fpDefault);
-  c.Prop("Size", &TFont::Size, &TFont::SetSize).Stored(false);
+  c.Prop("Size", &TFont::Size, &TFont::SetSize).Type(TFontHeightType()).Stored(false);
   c.Prop("Style", &TFont::Style, &TFont::SetStyle);
+}
+
+namespace {
+
+// Integer under its own name, holding only -limit..limit.
+const TTypeInfo* IntegerUpTo(int limit) {
+  auto* t = new TTypeInfo(*TypeInfoFor<int>());
+  t->MinValue = -limit;
+  t->MaxValue = limit;
+  return t;
+}
+
+}  // namespace
+
+const TTypeInfo* TCoordType() {
+  static const TTypeInfo* t = IntegerUpTo(kMaxCoord);
+  return t;
+}
+
+const TTypeInfo* TFontHeightType() {
+  static const TTypeInfo* t = IntegerUpTo(kMaxFontHeight);
+  return t;
 }
 
 TFont::TFont() = default;
@@ -50,8 +75,12 @@ void TFont::SetName(const QString& v) {
   Changed();
 }
 int TFont::Size() const { return -int(std::lround(height_ * 72.0 / 96.0)); }
-void TFont::SetSize(int points) { SetHeight(-int(std::lround(points * 96.0 / 72.0))); }
+void TFont::SetSize(int points) {
+  SetHeight(-int(std::lround(
+      std::clamp(points * 96.0 / 72.0, -double(kMaxFontHeight), double(kMaxFontHeight)))));
+}
 void TFont::SetHeight(int v) {
+  v = std::clamp(v, -kMaxFontHeight, kMaxFontHeight);
   if (v == height_) return;
   height_ = v;
   Changed();
