@@ -1,16 +1,82 @@
 #include "component.h"
 
 #include "filer.h"
+#include "insertnotices.h"
 #include "rtlclasses.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QVarLengthArray>
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 // The runtime's classes are described as soon as the object model is linked in.
 const bool kRuntimeClassesDescribed = (DescribeRuntimeClasses(), true);
+
+// What an owner of many components keeps so that filling it stays linear: its components by
+// case-folded name (the first of each name) for the check of every new name, and those of
+// them that hear insertions, found among components_[0, scanned).
+struct TOwnerBook {
+  QHash<QString, TComponent*> names;
+  std::vector<TComponent*> listeners;
+  size_t scanned = 0;
+};
+// Below this a pass over the list costs no more, and every owned component hears every
+// insertion as it always did.
+constexpr size_t kBookFrom = 32;
+
+std::mutex gBooksLock;
+std::unordered_map<const TComponent*, TOwnerBook>& Books() {
+  static auto* books = new std::unordered_map<const TComponent*, TOwnerBook>;
+  return *books;
+}
+
+TOwnerBook* FindBook(const TComponent* owner) {
+  auto it = Books().find(owner);
+  return it == Books().end() ? nullptr : &it->second;
+}
+
+std::vector<TClass>& InsertListenerClasses() {
+  static std::vector<TClass> classes;
+  return classes;
+}
+
+bool HearsInserts(TComponent* c) {
+  for (TClass cls : InsertListenerClasses())
+    if (c->ClassType()->InheritsFrom(cls)) return true;
+  return false;
+}
+
+void AddName(TOwnerBook& book, TComponent* c, const QString& name) {
+  if (name.isEmpty()) return;
+  const QString key = name.toCaseFolded();
+  if (!book.names.contains(key)) book.names.insert(key, c);
+}
+
+// Forgets c under name; another of the same name (only a rename without checks makes one)
+// takes its place.
+void DropName(TOwnerBook& book, const std::vector<TComponent*>& list, TComponent* c,
+              const QString& name) {
+  if (name.isEmpty()) return;
+  const QString key = name.toCaseFolded();
+  auto it = book.names.find(key);
+  if (it == book.names.end() || *it != c) return;
+  book.names.erase(it);
+  for (TComponent* other : list)
+    if (other != c && other->Name().size() == name.size() && other->Name().toCaseFolded() == key) {
+      book.names.insert(key, other);
+      return;
+    }
+}
+
 }  // namespace
+
+void HearInsertsIntoOwner(TClass cls) {
+  std::lock_guard lock(gBooksLock);
+  InsertListenerClasses().push_back(cls);
+}
 
 ORV_DESCRIBE(TComponent) {
   c.Prop("Name", &TComponent::Name, &TComponent::SetName).Stored(false);
@@ -78,7 +144,14 @@ void TComponent::SetName(const QString& name) {
   } else {
     ValidateRename(nullptr, name_, name);
   }
+  const QString old = name_;
   ChangeName(name);
+  if (owner_ == nullptr) return;
+  std::lock_guard lock(gBooksLock);
+  if (TOwnerBook* book = FindBook(owner_)) {
+    DropName(*book, owner_->components_, this, old);
+    AddName(*book, this, name_);
+  }
 }
 
 void TComponent::ValidateRename(TComponent* component, const QString& curName,
@@ -115,10 +188,25 @@ void TComponent::SetComponentIndex(int index) {
   if (index == current) return;
   list.erase(list.begin() + current);
   list.insert(list.begin() + index, this);
+  // The listeners follow the list's order: found again on the next insertion.
+  std::lock_guard lock(gBooksLock);
+  if (TOwnerBook* book = FindBook(owner_)) {
+    book->listeners.clear();
+    book->scanned = 0;
+  }
 }
 
 TComponent* TComponent::FindComponent(const QString& name) const {
   if (name.isEmpty()) return nullptr;
+  if (components_.size() >= kBookFrom) {
+    std::lock_guard lock(gBooksLock);
+    if (const TOwnerBook* book = FindBook(this)) {
+      const QString key = name.toCaseFolded();
+      TComponent* c = book->names.value(key, nullptr);
+      if (c == nullptr || c->name_.toCaseFolded() == key) return c;
+      // Renamed without SetName: a pass over the list below.
+    }
+  }
   for (TComponent* c : components_) {
     // Folding keeps the length: most names are told apart without comparing them.
     if (c->name_.size() == name.size() && c->name_.compare(name, Qt::CaseInsensitive) == 0)
@@ -143,6 +231,15 @@ void TComponent::InsertComponent(TComponent* component) {
   components_.push_back(component);
   ++listChanges_;
   component->owner_ = this;
+  {
+    std::lock_guard lock(gBooksLock);
+    if (TOwnerBook* book = FindBook(this)) {
+      AddName(*book, component, component->name_);
+    } else if (components_.size() >= kBookFrom) {
+      book = &Books()[this];
+      for (TComponent* c : components_) AddName(*book, c, c->name_);
+    }
+  }
   if (state_.Contains(csDesigning)) component->SetDesigning(true);
   Notification(component, opInsert);
 }
@@ -151,13 +248,31 @@ void TComponent::RemoveComponent(TComponent* component) {
   if (component == nullptr || component->owner_ != this) return;
   Notification(component, opRemove);
   auto it = std::find(components_.begin(), components_.end(), component);
-  if (it != components_.end()) components_.erase(it);
+  if (it != components_.end()) {
+    const size_t index = size_t(it - components_.begin());
+    components_.erase(it);
+    std::lock_guard lock(gBooksLock);
+    if (TOwnerBook* book = FindBook(this)) {
+      DropName(*book, components_, component, component->name_);
+      if (index < book->scanned) {
+        --book->scanned;
+        book->listeners.erase(
+            std::remove(book->listeners.begin(), book->listeners.end(), component),
+            book->listeners.end());
+      }
+    }
+  }
   ++listChanges_;
   component->owner_ = nullptr;
 }
 
 void TComponent::DestroyComponents() {
   Destroying();
+  {
+    // All of them go: nothing to keep in step one by one.
+    std::lock_guard lock(gBooksLock);
+    Books().erase(this);
+  }
   while (!components_.empty()) {
     TComponent* c = components_.back();
     components_.pop_back();
@@ -198,6 +313,31 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
 void TComponent::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove) RemoveNotification(component);
   if (components_.empty()) return;
+  if (operation == opInsert && components_.size() >= kBookFrom) {
+    // Those before the last are complete, so their class answers for them; the last may
+    // still be in its constructor (inserting helpers beside itself): it is asked each time.
+    QVarLengthArray<TComponent*, 16> told;
+    {
+      std::lock_guard lock(gBooksLock);
+      TOwnerBook* book = FindBook(this);
+      if (book != nullptr) {
+        for (; book->scanned + 1 < components_.size(); ++book->scanned) {
+          TComponent* c = components_[book->scanned];
+          if (c != component && HearsInserts(c)) book->listeners.push_back(c);
+        }
+        told.append(book->listeners.data(), qsizetype(book->listeners.size()));
+      }
+    }
+    TComponent* last = components_.back();
+    if (last != component && HearsInserts(last)) told.push_back(last);
+    const quint64 stamp = listChanges_;
+    for (TComponent* c : told) {
+      if (listChanges_ == stamp ||
+          std::find(components_.begin(), components_.end(), c) != components_.end())
+        c->Notification(component, opInsert);
+    }
+    return;
+  }
   // A copy: a handler may free or move components while the notification runs. Only
   // after the list changed is each one looked up again (the look-up makes a pass O(n^2)).
   // Kept on the stack for most lists: a removal notifies every component under the owner.

@@ -7,6 +7,7 @@
 #include "widgetbridge.h"
 
 #include "platform/classes/filer.h"
+#include "platform/classes/insertnotices.h"
 #include "platform/classes/reader.h"
 #include "platform/classes/classregistry.h"
 #include "platform/rtl/stringlist.h"
@@ -175,6 +176,14 @@ class TFormWidget : public TBridge<QWidget> {
 }  // namespace
 
 // ---- TCustomForm ---------------------------------------------------------------------------
+
+namespace {
+// Forms, frames and data modules hear what their owner gets and pass it on to what they
+// hold (frames bind the grids a form gets, modules the action lists).
+const bool kContainersHearInserts = (HearInsertsIntoOwner(TCustomForm::StaticClass()),
+                                     HearInsertsIntoOwner(TCustomFrame::StaticClass()),
+                                     HearInsertsIntoOwner(TDataModule::StaticClass()), true);
+}  // namespace
 
 ORV_DESCRIBE(TCustomForm) {
   c.Prop("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);

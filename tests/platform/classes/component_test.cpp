@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include "platform/classes/insertnotices.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,6 +99,61 @@ TEST(Component, NamesAreCheckedUniqueAndFoundIgnoringCase) {
   c->SetName("Beta_2");
   owner.InsertComponent(c);
   EXPECT_EQ(c->Owner(), &owner);
+}
+
+// Hears every insertion into its owner, like a frame that binds the grids its form gets.
+class TInsertListener : public TComponent {
+  ORV_CLASS(TInsertListener, TComponent)
+  using TComponent::TComponent;
+  QList<TComponent*> heard;
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation == opInsert && component->Owner() != this) heard << component;
+  }
+};
+ORV_DESCRIBE(TInsertListener) {}
+const bool kListenerRegistered = (HearInsertsIntoOwner(TInsertListener::StaticClass()), true);
+
+// An owner of a few components and one of many (which looks names up instead of passing over
+// its list) answer the same: names unique ignoring case through renames, removals, moves and
+// new owners, and listeners hear every insertion.
+TEST(Component, SmallAndLargeOwnersFindNamesAndTellListenersAlike) {
+  for (const int fillers : {2, 200}) {
+    SCOPED_TRACE(fillers);
+    TComponent owner(nullptr);
+    auto* listener = new TInsertListener(&owner);
+    for (int i = 0; i < fillers; ++i) new TComponent(&owner);
+    for (int i = 0; i < fillers; i += 2)
+      owner.Components(i + 1)->SetName(QStringLiteral("F%1").arg(i));
+    auto* a = new TComponent(&owner);
+    auto* b = new TSample(&owner);
+    a->SetName("Alpha");
+    EXPECT_THROW(b->SetName("ALPHA"), EComponentError);
+    b->SetName("Beta_2");
+    a->SetName("alpha");
+    EXPECT_EQ(owner.FindComponent("BETA_2"), b);
+    EXPECT_EQ(owner.FindComponent("ALPHA"), a);
+    EXPECT_EQ(owner.FindComponent("Gamma"), nullptr);
+    b->SetName("Gamma");
+    EXPECT_EQ(owner.FindComponent("beta_2"), nullptr);
+    EXPECT_EQ(owner.FindComponent("GAMMA"), b);
+    b->SetComponentIndex(0);
+    EXPECT_EQ(owner.FindComponent("gamma"), b);
+    a->Free();
+    EXPECT_EQ(owner.FindComponent("alpha"), nullptr);
+    auto* c = new TComponent(nullptr);
+    c->SetName("Alpha");
+    owner.InsertComponent(c);
+    EXPECT_EQ(owner.FindComponent("ALPHA"), c);
+    TComponent other(nullptr);
+    other.InsertComponent(c);
+    EXPECT_EQ(owner.FindComponent("ALPHA"), nullptr);
+    EXPECT_EQ(other.FindComponent("alpha"), c);
+    auto* last = new TSample(&owner);
+    EXPECT_EQ(listener->heard.size(), fillers + 4);
+    EXPECT_EQ(listener->heard.back(), last);
+    EXPECT_EQ(owner.FindComponent("F0"), owner.Components(2));
+  }
 }
 
 TEST(Component, ComponentsKeepInsertionOrderAndIndexCanMove) {
