@@ -46,6 +46,8 @@ TOrvCustomDBGrid::TOrvCustomDBGrid(TComponent* owner)
 
 TOrvCustomDBGrid::~TOrvCustomDBGrid() {
   EndFastScroll();
+  // Not owned: an owned timer would be freed with the owned components before this runs.
+  if (fastScrollTimer_ != nullptr) fastScrollTimer_->Free();
   destroying_ = true;  // the link's last notifications find a grid with nothing to update
   dataLink_->SetDataSource(nullptr);
   delete dataLink_;

@@ -410,7 +410,7 @@ void TOrvCustomDBGrid::MoveByDistance(int distance) {
   dataLink_->DataEvent(deDataSetChange, 0);
   if ((distance > 0 && !ds->Eof()) || (distance < 0 && !ds->Bof())) Scroll(0);
   if (fastScrollTimer_ == nullptr) {
-    fastScrollTimer_ = new TTimer(this);
+    fastScrollTimer_ = new TTimer(nullptr);  // freed by the destructor, which needs it
     fastScrollTimer_->OnTimer.Bind<&TOrvCustomDBGrid::FastScrollPaused>(this);
   }
   fastScrollTimer_->SetEnabled(false);

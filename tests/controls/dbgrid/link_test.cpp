@@ -155,6 +155,22 @@ TEST_F(GridLink, FastScrollHoldsOneDisableAndGivesItBack) {
   EXPECT_EQ(ds->RecNo(), 13);
 }
 
+// Freed in the middle of a run of moves, the grid gives the dataset's controls back; its
+// pause timer went with its owned components before its destructor ran (a use after free
+// that AddressSanitizer showed).
+TEST_F(GridLink, AGridFreedWhileScrollingFastGivesTheDisableBack) {
+  grid->SetScrollDisableInterval(200);
+  for (int i = 0; i < 2; ++i) {
+    quint16 key = VK_DOWN;
+    grid->SendKeyDown(key, {});
+  }
+  ASSERT_TRUE(ds->ControlsDisabled());
+  grid->Free();
+  grid = nullptr;
+  EXPECT_FALSE(ds->ControlsDisabled());
+  EXPECT_EQ(ds->RecNo(), 3);
+}
+
 TEST_F(GridLink, CommitEditorWritesTheTypedTextWithoutPosting) {
   grid->SetVectorIndex(1);  // NAME
   grid->ShowEditor();
