@@ -239,7 +239,14 @@ int TDataSetControl::FieldControlCount() const {
 void TDataSetControl::AddFieldControl(const QString& name, TFieldControl* control) {
   if (!fieldControls_) fieldControls_ = std::make_unique<TFastStringList>();
   const int i = fieldControls_->AddName(name);
+  auto* replaced = static_cast<TFieldControl*>(fieldControls_->Objects(i));
   fieldControls_->PutObject(i, control);
+  // One control per name: the one it replaces goes, as it would with this dataset control,
+  // rather than live on pointing at a dataset control that may go first.
+  if (replaced != nullptr && replaced != control) {
+    replaced->dataSetControl_ = nullptr;
+    replaced->Free();
+  }
 }
 
 void TDataSetControl::ForgetFieldControl(TFieldControl* control) {

@@ -365,6 +365,31 @@ TEST(Controls, FieldDescriptionsNotifyOpenDataSetsAndFreedFieldsDropTheirControl
   dsControl->Free();
 }
 
+// A second control registered under a name replaces the first, which goes: left alive, it
+// pointed at the dataset control after that was freed, and its collection's teardown used
+// the freed one (AddressSanitizer showed it).
+TEST(Controls, AControlRegisteredUnderATakenNameReplacesTheFirst) {
+  TEventDataSet ds(nullptr), other(nullptr);
+  for (TEventDataSet* d : {&ds, &other}) {
+    d->FieldDefs().Add("A", ftInteger);
+    d->CreateDataSet();
+  }
+  TFieldDescList props(TFieldDesc::StaticClass(), nullptr);
+  auto* desc = static_cast<TFieldDesc*>(props.FindOrAdd("A"));
+  auto* dsControl = new TDataSetControl(nullptr, &ds);
+  auto* first = new TFieldControl(dsControl, ds.FieldByName("A"));
+  first->SetDesc(desc);
+  const qint64 firstHandle = first->ObjectHandle();
+  auto* second = new TFieldControl(dsControl, other.FieldByName("A"));
+  second->SetDesc(desc);
+  EXPECT_EQ(dsControl->FieldControlByName("a"), second);
+  EXPECT_EQ(dsControl->FieldControlCount(), 1);
+  EXPECT_EQ(TObject::FromHandle(firstHandle), nullptr);
+  EXPECT_EQ(desc->Controls()->Count(), 1);
+  dsControl->Free();
+  EXPECT_EQ(desc->Controls()->Count(), 0);
+}
+
 TEST(LocationControl, IdleRefreshAndNotifyWaitForASwitch) {
   TRootEnvScope env;
   orvdb::ResetState();
