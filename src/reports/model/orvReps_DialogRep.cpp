@@ -283,7 +283,11 @@ bool TDlgRep::CloseRequest() {
 }
 
 void TDlgRep::ApplyPresets() {
-  for (const auto& [name, value] : RunForm.Presets()) {
+  for (const auto& preset : RunForm.Presets()) {
+    // Named, not bound: a lambda below uses the value (C++20 lets it capture a binding,
+    // clang 14 does not).
+    const auto& name = preset.first;
+    const auto& value = preset.second;
     int item = -1;
     TDlgCell* c = Cells.FindByVar(name, item);
     if (!c || !c->IsInput) continue;
