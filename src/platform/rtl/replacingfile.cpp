@@ -32,14 +32,6 @@ QByteArray TempName(const QString& target) {
          QByteArray::number(counter++);
 }
 
-int OpenRetrying(const QByteArray& name, int flags, int rights) {
-  int fd;
-  do {
-    fd = ::open(name.constData(), flags | O_CLOEXEC, rights);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // Gives the unnamed file fd the name; false with errno set.
 bool LinkUnnamed(int fd, const QByteArray& name) {
   const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
@@ -53,6 +45,14 @@ bool LinkUnnamed(int fd, const QByteArray& name) {
 }
 
 }  // namespace
+
+int OpenRetrying(const QByteArray& name, int flags, int rights) {
+  int fd;
+  do {
+    fd = ::open(name.constData(), flags | O_CLOEXEC, rights);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
 
 TReplacingFile::TReplacingFile(const QString& target, int rights)
     : target_(ResolvedTarget(target)), rights_(rights) {}

@@ -9,6 +9,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QString>
 
+// open(2) with O_CLOEXEC, again when a signal interrupts it; -1 with errno set.
+int OpenRetrying(const QByteArray& name, int flags, int rights);
+
 class TReplacingFile {
  public:
   // rights: the permissions of a new target (an existing target keeps its own).

@@ -19,14 +19,6 @@ QString OsErrorText(int error) { return QString::fromLocal8Bit(std::strerror(err
 
 QByteArray NativeName(const QString& fileName) { return QFile::encodeName(fileName); }
 
-int OpenRetrying(const QByteArray& name, int flags, int rights) {
-  int fd;
-  do {
-    fd = ::open(name.constData(), flags | O_CLOEXEC, rights);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // Writes all of the bytes; false with errno set on failure.
 bool WriteAll(int fd, const char* data, qint64 count) {
   while (count > 0) {
