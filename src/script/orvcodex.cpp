@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <optional>
 #include <vector>
@@ -47,12 +48,15 @@ TObject* ObjectOf(const Variant& v) {
   return orvcls::VarToObj(v);
 }
 
-bool IsNumber(const Variant& v) { return v.VType() == varInteger || v.VType() == varDouble; }
 
-// The relation of two numbers under the comparison tolerance: -1, 0 or 1.
-int RelateNumbers(const Variant& a, const Variant& b) {
-  const double x = a.ToDouble();
-  const double y = b.ToDouble();
+// An Integer, Int64 or Double as a Double.
+[[gnu::always_inline]] inline double NumberOf(const Variant& v) {
+  return v.VType() == varDouble ? v.RawDouble() : double(v.RawInt64());
+}
+
+// The relation of two numbers (Integers, Int64s, Doubles) under the comparison tolerance: -1,
+// 0 or 1.
+[[gnu::always_inline]] inline int RelateNumbers(double x, double y) {
   if (std::fabs(x - y) <= 0.0001) return 0;
   return x < y ? -1 : 1;
 }
@@ -132,16 +136,153 @@ template <class Make>
   return true;
 }
 
+// Whether t is an Integer or an Int64: whole numbers whose arithmetic the run loop does itself.
+[[gnu::always_inline]] inline bool IsWhole(TVarType t) { return t == varInteger || t == varInt64; }
+
+// r := a op b for Integers, Int64s and Doubles (one of them not an Integer), Booleans under
+// and/or/xor, as the operator routines give it; false where they must decide (overflow past
+// 64 bits or to infinity, a division by zero, any other type), r untouched. r may be a or b.
+bool NumberTwo(TFn fn, quint8 holds, Variant& r, const Variant& a, const Variant& b) {
+  const TVarType ta = a.VType();
+  const TVarType tb = b.VType();
+  if (ta == varBoolean && tb == varBoolean) {
+    const bool x = a.RawInt64() != 0;
+    const bool y = b.RawInt64() != 0;
+    switch (fn) {
+      case TFn::And: r = x && y; return true;
+      case TFn::Or: r = x || y; return true;
+      case TFn::Xor: r = x != y; return true;
+      default: return false;
+    }
+  }
+  const bool wholeA = IsWhole(ta);
+  const bool wholeB = IsWhole(tb);
+  if (!(wholeA || ta == varDouble) || !(wholeB || tb == varDouble)) return false;
+  if (holds != 0) {
+    // Any number that is not an Integer compares as a Double, within the tolerance.
+    r = ((holds >> (RelateNumbers(NumberOf(a), NumberOf(b)) + 1)) & 1) != 0;
+    return true;
+  }
+  if (wholeA && wholeB) {
+    const qint64 x = a.RawInt64();
+    const qint64 y = b.RawInt64();
+    qint64 v;
+    switch (fn) {
+      case TFn::Add:
+        if (__builtin_add_overflow(x, y, &v)) return false;
+        break;
+      case TFn::Sub:
+        if (__builtin_sub_overflow(x, y, &v)) return false;
+        break;
+      case TFn::Mul:
+        if (__builtin_mul_overflow(x, y, &v)) return false;
+        break;
+      case TFn::IntDiv:
+      case TFn::Mod:
+        // By zero the routines give the dividend itself or raise; the one quotient past 64
+        // bits is theirs too.
+        if (y == 0 || (y == -1 && x == std::numeric_limits<qint64>::min())) return false;
+        v = fn == TFn::Mod ? x % y : x / y;
+        break;
+      case TFn::And: v = x & y; break;
+      case TFn::Or: v = x | y; break;
+      case TFn::Xor: v = x ^ y; break;
+      default:
+        if (fn != TFn::Div) return false;
+        if (y == 0) return false;  // the dividend itself, as it is
+        {
+          const double q = double(x) / double(y);
+          r = q;
+        }
+        return true;
+    }
+    r = Variant::FromWholeNumber(v);
+    return true;
+  }
+  const double x = NumberOf(a);
+  const double y = NumberOf(b);
+  double v;
+  switch (fn) {
+    case TFn::Add: v = x + y; break;
+    case TFn::Sub: v = x - y; break;
+    case TFn::Mul: v = x * y; break;
+    case TFn::Div:
+      if (y == 0) return false;
+      v = x / y;
+      break;
+    default: return false;
+  }
+  if (!std::isfinite(v)) return false;  // the routine tells an overflow from a NaN operand
+  r = v;
+  return true;
+}
+
 // r := a op b for a two-operand step, past the Integer path; r may be a or b.
 [[gnu::noinline]] void BinarySlow(const TRunStep& s, Variant& r, const Variant& a,
                                   const Variant& b) {
-  if (s.Holds != 0 && IsNumber(a) && IsNumber(b)) {
-    r = ((s.Holds >> (RelateNumbers(a, b) + 1)) & 1) != 0;
-    return;
-  }
+  if (NumberTwo(s.Fn, s.Holds, r, a, b)) return;
   Variant t;
   s.Ins->Op.Two(t, a, b);
   r = std::move(t);
+}
+
+// v := v + b past the Integer path: numbers as the addition, texts appended in place.
+[[gnu::noinline]] void AppendSlow(Variant& v, const Variant& b) {
+  if (NumberTwo(TFn::Add, 0, v, v, b)) return;
+  orvcodeops::AppendTo(v, b);
+}
+
+// a := One(a) on an Integer (Inc, Dec, Neg, Not) or a Boolean (Not); false for the routine.
+[[gnu::always_inline]] inline bool OneInline(TFn fn, Variant& a) {
+  if (a.VType() == varInteger) {
+    const qint64 x = a.RawInt64();
+    switch (fn) {
+      case TFn::Inc: PutWhole(a, x + 1); return true;
+      case TFn::Dec: PutWhole(a, x - 1); return true;
+      case TFn::Neg: PutWhole(a, -x); return true;
+      case TFn::Not: PutWhole(a, ~x); return true;
+      default: return false;
+    }
+  }
+  if (a.VType() == varBoolean && fn == TFn::Not) {
+    a = a.RawInt64() == 0;
+    return true;
+  }
+  return false;
+}
+
+// r := a op b as Doubles for Integers and Doubles ("/", and any operation with a Double);
+// false when the step has no inline path for them (div, mod; the routines decide an overflow
+// to infinity and a division by zero).
+[[gnu::always_inline]] inline bool DoubleTwo(const TRunStep& s, Variant& r, const Variant& a,
+                                             const Variant& b) {
+  const double x = NumberOf(a);
+  const double y = NumberOf(b);
+  if (s.Holds != 0) {
+    const bool holds = ((s.Holds >> (RelateNumbers(x, y) + 1)) & 1) != 0;
+    Put(r, [holds] { return Variant(holds); });
+    return true;
+  }
+  double v;
+  switch (s.Fn) {
+    case TFn::Add: v = x + y; break;
+    case TFn::Sub: v = x - y; break;
+    case TFn::Mul: v = x * y; break;
+    case TFn::Div:
+      if (y == 0) return false;
+      v = x / y;
+      break;
+    default: return false;
+  }
+  if (!std::isfinite(v)) [[unlikely]]
+    return false;
+  Put(r, [v] { return Variant(v); });
+  return true;
+}
+
+// Whether t is an Integer or a Double.
+[[gnu::always_inline]] inline bool IsIntegerOrDouble(TVarType t) {
+  return t == varInteger || t == varDouble;
 }
 
 // r := a op b for a two-operand step; r may be a or b.
@@ -149,6 +290,8 @@ template <class Make>
                                           const Variant& b) {
   if (a.VType() == varInteger && b.VType() == varInteger &&
       IntegerTwo(s, r, a.RawInt64(), b.RawInt64())) [[likely]]
+    return;
+  if (IsIntegerOrDouble(a.VType()) && IsIntegerOrDouble(b.VType()) && DoubleTwo(s, r, a, b))
     return;
   BinarySlow(s, r, a, b);
 }
@@ -544,9 +687,7 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
   L_One : {
     ORV_NEED(1);
     Variant& a = sp[-1];
-    if (a.VType() == varInteger && (s->Fn == TFn::Inc || s->Fn == TFn::Dec)) {
-      PutWhole(a, a.RawInt64() + (s->Fn == TFn::Inc ? 1 : -1));
-    } else {
+    if (!OneInline(s->Fn, a)) {
       Variant r;
       s->Ins->Op.One(r, a);
       a = std::move(r);
@@ -823,7 +964,7 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
       PutWhole(v, v.RawInt64() + sp->RawInt64());
     } else {
       Variant b = std::move(*sp);
-      orvcodeops::AppendTo(v, b);  // in place for texts, else as the addition
+      AppendSlow(v, b);  // in place for texts, else as the addition
     }
     ORV_NEXT();
   }
@@ -835,7 +976,7 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
     if (v.VType() == varInteger && b.VType() == varInteger) [[likely]]
       PutWhole(v, v.RawInt64() + b.RawInt64());
     else
-      orvcodeops::AppendTo(v, b);
+      AppendSlow(v, b);
     ORV_NEXT();
   }
 

@@ -27,6 +27,7 @@ TFn FnOf(TTwoOperation op) {
   static const std::pair<TTwoOperation, TFn> kOps[] = {
       {OpAdd, TFn::Add},      {OpSubtract, TFn::Sub},
       {OpMultiply, TFn::Mul}, {OpIntDivide, TFn::IntDiv},
+      {OpDivide, TFn::Div},
       {OpModulus, TFn::Mod},  {OpAnd, TFn::And},
       {OpOr, TFn::Or},        {OpXor, TFn::Xor},
       {OpEqual, TFn::Eq},     {OpNotEqual, TFn::Ne},
@@ -40,6 +41,8 @@ TFn FnOf(TTwoOperation op) {
 TFn FnOf(TOneOperation op) {
   if (op == orvcodeops::OpIncrement) return TFn::Inc;
   if (op == orvcodeops::OpDecrement) return TFn::Dec;
+  if (op == orvcodeops::OpNegate) return TFn::Neg;
+  if (op == orvcodeops::OpNot) return TFn::Not;
   return TFn::Other;
 }
 
@@ -404,7 +407,8 @@ class TLowering {
       return length;
     }
     if (x.Kind == TIKind::tiGetVar && Joins(i, 3) && KindAt(i + 1) == TIKind::tiOne &&
-        FnOf(At(i + 1).Op.One) != TFn::Other && KindAt(i + 2) == TIKind::tiSetVar &&
+        (FnOf(At(i + 1).Op.One) == TFn::Inc || FnOf(At(i + 1).Op.One) == TFn::Dec) &&
+        KindAt(i + 2) == TIKind::tiSetVar &&
         At(i + 2).Arg == x.Arg) {
       s.Kind = TStepKind::Step;
       s.Fn = FnOf(At(i + 1).Op.One);

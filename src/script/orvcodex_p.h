@@ -29,14 +29,17 @@ enum class TFn : quint8 {
   Gt,
   Ge,
   Inc,
-  Dec
+  Dec,
+  Neg,
+  Not,
+  Div
 };
 
 // The steps, each with its effect.
 #define ORV_STEPS(X)                                                                      \
   X(Push)       /* push operand A */                                                      \
   X(Self)       /* push the routine's Self */                                             \
-  X(One)        /* top := One(top); Inc and Dec inline on Integers */                     \
+  X(One)        /* top := One(top); inline on Integers and Booleans */                    \
   X(Two)        /* pop Pops operands, push A op B */                                      \
   X(TwoSet)     /* pop Pops operands, local Slot := A op B */                             \
   X(TwoIf)      /* pop Pops operands, go to JumpTarget unless A op B */                   \

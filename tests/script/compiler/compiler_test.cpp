@@ -12,6 +12,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -373,3 +376,143 @@ TEST_F(CompilerTest, ScriptClassesWithPropertiesAndInheritedCalls) {
 }
 
 }  // namespace
+
+// The run loop's own arithmetic and comparisons against the operator routines: every operator
+// over a table of values (Integers at their limits, Int64s small and large, Doubles, Booleans,
+// a text, Empty, Null), reached through each form the run loop treats apart (arguments,
+// locals, values on the stack, a condition, a local updated in place), gives the routine's
+// value and type, or its error.
+namespace {
+
+const Variant& TableValue(int i) {
+  static const Variant values[] = {
+      Variant(0),        Variant(7),           Variant(-7),
+      Variant(2147483647), Variant(int(-2147483647 - 1)), Variant(qint64(5)),
+      Variant(std::numeric_limits<qint64>::max()), Variant(std::numeric_limits<qint64>::min()),
+      Variant(qint64(3000000000)), Variant(2.5), Variant(0.0),
+      Variant(-1e308),   Variant(true),        Variant(false),
+      Variant(QStringLiteral("12")), Variant(), Variant::Null(),
+      Variant(1.00005),  Variant(1),           Variant(qint64(-1)),
+      Variant(std::nan(""))};
+  return values[i];
+}
+constexpr int kTableValues = 21;
+
+void ValueAt(Variant& result, TObject*, VariantArgs& args) { result = TableValue(args.at(0).ToInt()); }
+
+QString Shown(const Variant& v) {
+  const QString text = v.VType() == varDouble ? QString::number(v.ToDouble(), 'g', 17) : VarToStr(v);
+  return QString::number(v.VType()) + QLatin1Char(' ') + text;
+}
+
+// The value or the error's first line.
+template <class F>
+QString Outcome(F&& f) {
+  try {
+    return Shown(f());
+  } catch (const Exception& e) {
+    return QStringLiteral("error ") + e.Message().section(QStringLiteral("\r\n"), 0, 0);
+  }
+}
+
+struct TOperator {
+  const char* Text;
+  TTwoOperation Op;
+};
+
+}  // namespace
+
+TEST_F(CompilerTest, FastPathsAgreeWithTheOperatorRoutines) {
+  using namespace orvcodeops;
+  root->AddFunc(QStringLiteral("V"), &ValueAt, {0});
+  const TOperator ops[] = {{"+", OpAdd},         {"-", OpSubtract},     {"*", OpMultiply},
+                           {"/", OpDivide},      {"div", OpIntDivide},  {"mod", OpModulus},
+                           {"and", OpAnd},       {"or", OpOr},          {"xor", OpXor},
+                           {"shl", OpShiftLeft}, {"shr", OpShiftRight}, {"=", OpEqual},
+                           {"<>", OpNotEqual},   {"<", OpLess},         {"<=", OpLessOrEqual},
+                           {">", OpGreater},     {">=", OpGreaterOrEqual}};
+  int routine = 0;
+  for (const TOperator& op : ops) {
+    const QString o = QString::fromLatin1(op.Text);
+    const QString n = QString::number(++routine);
+    const QString program =
+        QStringLiteral(
+            "function P%1(a, b: Integer): Integer; begin Result := a %2 b; end;\n"
+            "function L%1(i, j: Integer): Integer; var x, y: Integer;\n"
+            "begin x := V(i); y := V(j); Result := x %2 y; end;\n"
+            "function S%1(i, j: Integer): Integer; begin Result := V(i) %2 V(j); end;\n"
+            "function C%1(i, j: Integer): Integer; var x, y: Integer;\n"
+            "begin x := V(i); y := V(j); if x %2 y then Result := 1 else Result := 0; end;\n"
+            "function K%1(i, j: Integer): Integer; var x, y: Integer;\n"
+            "begin x := V(i); y := V(j); if x %2 V(j) then Result := 1 else Result := 0; end;\n"
+            "function U%1(i, j: Integer): Integer; var x, y: Integer;\n"
+            "begin x := V(i); y := V(j); x := x %2 y; Result := x; end;\n"
+            "begin end.")
+            .arg(n, o);
+    ASSERT_EQ(root->Compile(program), QString()) << op.Text;
+    for (int i = 0; i < kTableValues; ++i) {
+      for (int j = 0; j < kTableValues; ++j) {
+        const Variant& a = TableValue(i);
+        const Variant& b = TableValue(j);
+        const QString expected = Outcome([&] {
+          Variant r;
+          op.Op(r, a, b);
+          return r;
+        });
+        const QString expectedIf = expected.startsWith(QLatin1String("error")) ? expected : Outcome([&] {
+          Variant r;
+          op.Op(r, a, b);
+          return Variant(r.ToBool() ? 1 : 0);
+        });
+        const QString args = QStringLiteral("(%1, %2)").arg(i).arg(j);
+        auto calc = [&](const QString& name) {
+          return Outcome([&] { return root->CalcFormula(name + n + args); });
+        };
+        const QString pair = QStringLiteral("%1 %2 %3").arg(Shown(a), o, Shown(b));
+        EXPECT_EQ(calc(QStringLiteral("L")), expected) << pair.toStdString();
+        EXPECT_EQ(calc(QStringLiteral("S")), expected) << pair.toStdString();
+        EXPECT_EQ(calc(QStringLiteral("U")), expected) << pair.toStdString();
+        EXPECT_EQ(calc(QStringLiteral("C")), expectedIf) << pair.toStdString();
+        EXPECT_EQ(calc(QStringLiteral("K")), expectedIf) << pair.toStdString();
+        EXPECT_EQ(Outcome([&] {
+                    return root->CalcFormula(QStringLiteral("P%1(V(%2), V(%3))").arg(n).arg(i).arg(j));
+                  }),
+                  expected)
+            << pair.toStdString();
+      }
+    }
+  }
+  // The one-operand operators on a local, an argument and a value on the stack.
+  ASSERT_EQ(root->Compile(QStringLiteral(
+                "function NegL(i: Integer): Integer; var x: Integer; begin x := V(i); x := -x; Result := x; end;\n"
+                "function NegP(a: Integer): Integer; begin Result := -a; end;\n"
+                "function NotL(i: Integer): Integer; var x: Integer; begin x := V(i); Result := not x; end;\n"
+                "function NotS(i: Integer): Integer; begin Result := not V(i); end;\n"
+                "begin end.")),
+            QString());
+  for (int i = 0; i < kTableValues; ++i) {
+    const Variant& a = TableValue(i);
+    const QString neg = Outcome([&] {
+      Variant r;
+      OpNegate(r, a);
+      return r;
+    });
+    const QString inverted = Outcome([&] {
+      Variant r;
+      OpNot(r, a);
+      return r;
+    });
+    const QString at = QString::number(i);
+    EXPECT_EQ(Outcome([&] { return root->CalcFormula(QStringLiteral("NegL(") + at + ')'); }), neg)
+        << Shown(a).toStdString();
+    EXPECT_EQ(Outcome([&] { return root->CalcFormula(QStringLiteral("NegP(V(") + at + "))"); }),
+              neg)
+        << Shown(a).toStdString();
+    EXPECT_EQ(Outcome([&] { return root->CalcFormula(QStringLiteral("NotL(") + at + ')'); }),
+              inverted)
+        << Shown(a).toStdString();
+    EXPECT_EQ(Outcome([&] { return root->CalcFormula(QStringLiteral("NotS(") + at + ')'); }),
+              inverted)
+        << Shown(a).toStdString();
+  }
+}
