@@ -1,7 +1,10 @@
 // The script host's load path beside Lua's compiler. Reads the stored scripts of the demo
 // database once (timed apart), then repeats what the sweep does with them (parse the texts,
 // create and read the components, compile and bind the code; the system units compiled
-// first), a fresh registry per round, until 50,000 lines are done. In the same run
+// first), each round in a fresh start of the client's start list with the screens' classes
+// (what the client registers), until 50,000 lines are done. A round with any failure (a
+// script that does not parse, read, create or compile, a box the host would show) stops the
+// benchmark with exit code 1 and the failures: it would time a failure path. In the same run
 // "luac5.4 -p" compiles a generated Lua program of the same line count (median of 5, minus
 // an empty file's median). Prints ms per 1,000 lines for both and the ratio ours / Lua.
 //
@@ -9,18 +12,22 @@
 // Defaults: the demo cluster of this checkout (scripts/demo start), orvdemo, postgres,
 // setup_scripts_v.
 #include "app/orvsweep.h"
+#include "app/startlist.h"
 #include "core/orvenv.h"
+#include "db/orvdb.h"
+#include "db/orvsetup.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
 #include "platform/ui/dialogservice.h"
-#include "script/lib/orvopf.h"
-#include "script/orvcode2.h"
 #include "script/orvcodeh.h"
-#include "screens/screens.h"
+#include "script/orvcodes.h"
 #include "script/orvlib99.h"
+#include "screens/orvmainf.h"
+#include "screens/screens.h"
 #include "support/bench_env.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -146,33 +153,79 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no stored scripts\n");
     return 2;
   }
+  // A failure is no measure of the load path: every finding of a round (a script's parse,
+  // read, create or compile, a box the host would show, the system units' compile) ends the
+  // benchmark with its text.
   THeadlessDialogs dialogs;
   dialogs.Record = false;
   TDialogServiceScope silent(&dialogs);
+  std::vector<orvsweep::TFinding> findings;
+  auto catchFindings = [&findings] {
+    TOrvCustomScript::SetFindingSink(
+        [&findings](const QString& kind, const QString& id, int line, const QString& text) {
+          findings.push_back({kind, id, line, text});
+        });
+    orvcodeh::SetMessageSink([&findings](orvcodeh::TBoxKind, const QString& text) {
+      const orvcodes::THostState& state = orvcodes::HostState();
+      findings.push_back({QStringLiteral("box"), state.CurrentScript, state.CurrentLine, text});
+    });
+  };
+  qputenv("ORV_REGISTRY_FILE", (QDir::tempPath() + QStringLiteral("/bench_scripthost.registry")).toUtf8());
   orvsweep::TLoadTimes times;
-  double unitSeconds = 0, setupSeconds = 0;
+  double unitSeconds = 0;
   int lines = 0, rounds = 0;
   QString unitsText;
   for (const auto& [id, ls] : units)
     unitsText += ls.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
   unitsText += QStringLiteral(" end.");
+  auto failed = [&findings](int round) {
+    if (findings.empty()) return false;
+    std::fprintf(stderr, "round %d failed (%zu findings): the figures would measure failures\n",
+                 round, findings.size());
+    for (const orvsweep::TFinding& f : findings)
+      std::fprintf(stderr, "  %s\t%s\t%d\t%s\n", qPrintable(f.Kind), qPrintable(f.Script), f.Line,
+                   qPrintable(QString(f.Text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+    return true;
+  };
+  // The client's start: its start list (the registry, the runtime library, the forms' and
+  // controls' classes), the screens' classes, and the settings and aliases as a login leaves
+  // them (the data modules that scripts create open their lists through the aliases). Then
+  // the system units, compiled once as the client compiles them; their time counts once for
+  // every round, as every round stands for the scripts of one client start.
+  const double s0 = Now();
+  orvapp::Startup();
+  orvscreens::Initialize();
+  catchFindings();  // after the start list, which connects the client's boxes
+  try {
+    const QString conninfo = QStringLiteral("host='%1' dbname='%2'").arg(host, db);
+    const QString text = orvmainf::FillCredentials(orvmainf::TemplateFromConninfo(conninfo), user,
+                                                   qEnvironmentVariable("PGPASSWORD"));
+    orvsetup::OpenAliasesTable(nullptr, text);
+    TOrvAliasList* aliases = orvdb::GetAliasList();
+    for (int i = 0; i < aliases->Count(); ++i)
+      if (aliases->Alias(i)->Param(QStringLiteral("CONNSTR")).isEmpty())
+        aliases->Alias(i)->ParamValues()->SetValues(QStringLiteral("CONNSTR"), text);
+  } catch (const std::exception& e) {
+    // A database of scripts alone has no settings: its scripts open no lists.
+    std::fprintf(stderr, "no settings loaded, lists stay closed: %s\n", e.what());
+  }
+  const double s1 = Now();
+  if (!units.empty()) {
+    const QString error = orvcls::RootEnv().ClsRoot->Compile(unitsText);
+    if (!error.isEmpty())
+      findings.push_back({QStringLiteral("compile"), units.front().first, 0, error});
+  }
+  const double unitOnce = Now() - s1;
+  const double setupSeconds = s1 - s0;
+  if (failed(0)) return 1;
   while (lines < kTargetLines) {
-    const double s0 = Now();
-    TRootEnvScope env;
-    TRootCls* root = orvcodeh::CreateRegistry();
-    orvcode2::InstallCompiler(root);
-    orvopf::RegisterRuntimeLibrary();
     TOrvApp* app = orvlib99::OrvApp();
-    const double s1 = Now();
-    if (!units.empty()) root->Compile(unitsText);
-    const double s2 = Now();
-    orvsweep::LoadScripts(app, scripts, &times);
+    orvsweep::LoadScripts(app, scripts, &times, &findings);
     orvlib99::FreeOrvApp();
-    root->Free();
-    setupSeconds += s1 - s0;
-    unitSeconds += s2 - s1;
+    unitSeconds += unitOnce;
     lines += linesPerRound;
     ++rounds;
+    if (failed(rounds)) return 1;
   }
   const double per = 1000.0 / lines;
   const double parseMs = times.Parse / 1e6 * per;
@@ -195,8 +248,8 @@ int main(int argc, char** argv) {
   PrintBenchLoadAverage();
   std::printf("stored scripts: %zu (%zu system units), %d lines, read once in %.1f ms\n",
               scripts.size() + units.size(), units.size(), linesPerRound, readSeconds * 1000);
-  std::printf("rounds: %d, lines: %d; fresh registry per round: %.2f ms (not counted)\n", rounds,
-              lines, setupSeconds * 1000 / rounds);
+  std::printf("rounds: %d, lines: %d; the client's start: %.2f ms (not counted)\n", rounds, lines,
+              setupSeconds * 1000);
   std::printf("ours   %.3f ms / 1000 lines (parse %.3f, read %.3f, compile %.3f)\n", oursMs,
               parseMs, readMs, compileMs);
   if (luaAll < 0 || luaEmpty < 0) {
