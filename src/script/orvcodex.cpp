@@ -136,6 +136,22 @@ template <class Make>
   return true;
 }
 
+// v := x op y for + - * / on Doubles; false for another operation, a division by zero and a
+// result that is no finite number (the routine tells an overflow from a NaN operand).
+[[gnu::always_inline]] inline bool DoubleArith(TFn fn, double x, double y, double& v) {
+  switch (fn) {
+    case TFn::Add: v = x + y; break;
+    case TFn::Sub: v = x - y; break;
+    case TFn::Mul: v = x * y; break;
+    case TFn::Div:
+      if (y == 0) return false;
+      v = x / y;
+      break;
+    default: return false;
+  }
+  return std::isfinite(v);
+}
+
 // Whether t is an Integer or an Int64: whole numbers whose arithmetic the run loop does itself.
 [[gnu::always_inline]] inline bool IsWhole(TVarType t) { return t == varInteger || t == varInt64; }
 
@@ -199,20 +215,8 @@ bool NumberTwo(TFn fn, quint8 holds, Variant& r, const Variant& a, const Variant
     r = Variant::FromWholeNumber(v);
     return true;
   }
-  const double x = NumberOf(a);
-  const double y = NumberOf(b);
   double v;
-  switch (fn) {
-    case TFn::Add: v = x + y; break;
-    case TFn::Sub: v = x - y; break;
-    case TFn::Mul: v = x * y; break;
-    case TFn::Div:
-      if (y == 0) return false;
-      v = x / y;
-      break;
-    default: return false;
-  }
-  if (!std::isfinite(v)) return false;  // the routine tells an overflow from a NaN operand
+  if (!DoubleArith(fn, NumberOf(a), NumberOf(b), v)) return false;
   r = v;
   return true;
 }
@@ -264,19 +268,32 @@ bool NumberTwo(TFn fn, quint8 holds, Variant& r, const Variant& a, const Variant
     return true;
   }
   double v;
-  switch (s.Fn) {
-    case TFn::Add: v = x + y; break;
-    case TFn::Sub: v = x - y; break;
-    case TFn::Mul: v = x * y; break;
-    case TFn::Div:
-      if (y == 0) return false;
-      v = x / y;
-      break;
-    default: return false;
-  }
-  if (!std::isfinite(v)) [[unlikely]]
+  if (!DoubleArith(s.Fn, x, y, v)) [[unlikely]]
     return false;
   Put(r, [v] { return Variant(v); });
+  return true;
+}
+
+// v := a op b for and/or/xor on two Booleans; false for anything else.
+[[gnu::always_inline]] inline bool BooleanLogic(TFn fn, const Variant& a, const Variant& b,
+                                                bool& v) {
+  if (a.VType() != varBoolean || b.VType() != varBoolean) return false;
+  const bool x = a.RawInt64() != 0;
+  const bool y = b.RawInt64() != 0;
+  switch (fn) {
+    case TFn::And: v = x && y; return true;
+    case TFn::Or: v = x || y; return true;
+    case TFn::Xor: v = x != y; return true;
+    default: return false;
+  }
+}
+
+// v := v + b when both are whole numbers and the sum is within 64 bits; false otherwise.
+[[gnu::always_inline]] inline bool WholeAppend(Variant& v, const Variant& b) {
+  if (!IsWhole(v.VType()) || !IsWhole(b.VType())) return false;
+  qint64 r;
+  if (__builtin_add_overflow(v.RawInt64(), b.RawInt64(), &r)) return false;
+  Put(v, [r] { return Variant::FromWholeNumber(r); });
   return true;
 }
 
@@ -729,6 +746,7 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
     bool holds;
     if (a.VType() == varInteger && b.VType() == varInteger && s->Holds != 0) [[likely]] {
       holds = IntegerHolds(s->Holds, a.RawInt64(), b.RawInt64());
+    } else if (BooleanLogic(s->Fn, a, b, holds)) {
     } else {
       Variant r;
       BinarySlow(*s, r, a, b);
@@ -962,7 +980,7 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
     --sp;
     if (v.VType() == varInteger && sp->VType() == varInteger) [[likely]] {
       PutWhole(v, v.RawInt64() + sp->RawInt64());
-    } else {
+    } else if (!WholeAppend(v, *sp)) {
       Variant b = std::move(*sp);
       AppendSlow(v, b);  // in place for texts, else as the addition
     }
@@ -975,7 +993,7 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
     const Variant& b = ORV_OPERAND(s->SrcB, s->IndexB);
     if (v.VType() == varInteger && b.VType() == varInteger) [[likely]]
       PutWhole(v, v.RawInt64() + b.RawInt64());
-    else
+    else if (!WholeAppend(v, b))
       AppendSlow(v, b);
     ORV_NEXT();
   }

@@ -380,8 +380,8 @@ TEST_F(CompilerTest, ScriptClassesWithPropertiesAndInheritedCalls) {
 // The run loop's own arithmetic and comparisons against the operator routines: every operator
 // over a table of values (Integers at their limits, Int64s small and large, Doubles, Booleans,
 // a text, Empty, Null), reached through each form the run loop treats apart (arguments,
-// locals, values on the stack, a condition, a local updated in place), gives the routine's
-// value and type, or its error.
+// locals, values on the stack, a condition, a local updated in place, a result added to a
+// local), gives the routine's value and type, or its error.
 namespace {
 
 const Variant& TableValue(int i) {
@@ -447,6 +447,10 @@ TEST_F(CompilerTest, FastPathsAgreeWithTheOperatorRoutines) {
             "begin x := V(i); y := V(j); if x %2 V(j) then Result := 1 else Result := 0; end;\n"
             "function U%1(i, j: Integer): Integer; var x, y: Integer;\n"
             "begin x := V(i); y := V(j); x := x %2 y; Result := x; end;\n"
+            "function A%1(i, j: Integer): Integer; var x: Integer;\n"
+            "begin x := V(i); x := x %2 V(j); Result := x; end;\n"
+            "function T%1(i, j: Integer): Integer; var x, y: Integer;\n"
+            "begin x := V(i); y := V(j); x := x + (y %2 y); Result := x; end;\n"
             "begin end.")
             .arg(n, o);
     ASSERT_EQ(root->Compile(program), QString()) << op.Text;
@@ -472,6 +476,16 @@ TEST_F(CompilerTest, FastPathsAgreeWithTheOperatorRoutines) {
         EXPECT_EQ(calc(QStringLiteral("L")), expected) << pair.toStdString();
         EXPECT_EQ(calc(QStringLiteral("S")), expected) << pair.toStdString();
         EXPECT_EQ(calc(QStringLiteral("U")), expected) << pair.toStdString();
+        EXPECT_EQ(calc(QStringLiteral("A")), expected) << pair.toStdString();
+        // x + (y op y): an operation whose result is added to a local in place.
+        const QString added = Outcome([&] {
+          Variant t;
+          op.Op(t, b, b);
+          Variant r;
+          OpAdd(r, a, t);
+          return r;
+        });
+        EXPECT_EQ(calc(QStringLiteral("T")), added) << pair.toStdString();
         EXPECT_EQ(calc(QStringLiteral("C")), expectedIf) << pair.toStdString();
         EXPECT_EQ(calc(QStringLiteral("K")), expectedIf) << pair.toStdString();
         EXPECT_EQ(Outcome([&] {
