@@ -14,15 +14,12 @@
 #include "app/orvsweep.h"
 #include "app/startlist.h"
 #include "core/orvenv.h"
-#include "db/orvdb.h"
-#include "db/orvsetup.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
 #include "platform/ui/dialogservice.h"
 #include "script/orvcodeh.h"
 #include "script/orvcodes.h"
 #include "script/orvlib99.h"
-#include "screens/orvmainf.h"
 #include "screens/screens.h"
 #include "support/bench_env.h"
 
@@ -197,14 +194,8 @@ int main(int argc, char** argv) {
   orvscreens::Initialize();
   catchFindings();  // after the start list, which connects the client's boxes
   try {
-    const QString conninfo = QStringLiteral("host='%1' dbname='%2'").arg(host, db);
-    const QString text = orvmainf::FillCredentials(orvmainf::TemplateFromConninfo(conninfo), user,
-                                                   qEnvironmentVariable("PGPASSWORD"));
-    orvsetup::OpenAliasesTable(nullptr, text);
-    TOrvAliasList* aliases = orvdb::GetAliasList();
-    for (int i = 0; i < aliases->Count(); ++i)
-      if (aliases->Alias(i)->Param(QStringLiteral("CONNSTR")).isEmpty())
-        aliases->Alias(i)->ParamValues()->SetValues(QStringLiteral("CONNSTR"), text);
+    orvsweep::OpenSettings(QStringLiteral("host='%1' dbname='%2'").arg(host, db), user,
+                           qEnvironmentVariable("PGPASSWORD"));
   } catch (const std::exception& e) {
     // A database of scripts alone has no settings: its scripts open no lists.
     std::fprintf(stderr, "no settings loaded, lists stay closed: %s\n", e.what());

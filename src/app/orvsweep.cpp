@@ -2,12 +2,15 @@
 
 #include "app/scriptboxes.h"
 #include "core/orvenv.h"
+#include "db/orvdb.h"
+#include "db/orvsetup.h"
 #include "platform/classes/classregistry.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/forms.h"
 #include "script/lib/orvopf.h"
 #include "script/orvcode2.h"
 #include "script/orvcodeh.h"
+#include "screens/orvmainf.h"
 #include "script/orvlib99.h"
 
 #include <QtCore/QElapsedTimer>
@@ -172,6 +175,17 @@ orvsweep::TSweepResult orvsweep::Sweep(TOrvApp* app) {
   }
   LoadScripts(app, scripts, nullptr, &result.Findings);
   return result;
+}
+
+void orvsweep::OpenSettings(const QString& conninfo, const QString& user,
+                            const QString& password) {
+  const QString text = orvmainf::FillCredentials(orvmainf::TemplateFromConninfo(conninfo), user,
+                                                 password);
+  orvsetup::OpenAliasesTable(nullptr, text);
+  TOrvAliasList* aliases = orvdb::GetAliasList();
+  for (int i = 0; i < aliases->Count(); ++i)
+    if (aliases->Alias(i)->Param(QStringLiteral("CONNSTR")).isEmpty())
+      aliases->Alias(i)->ParamValues()->SetValues(QStringLiteral("CONNSTR"), text);
 }
 
 void orvsweep::LoadScripts(TOrvApp* app,

@@ -36,6 +36,11 @@ QString Classify(const QString& kind, const QString& text);
 // every other script. Boxes of the host are silenced meanwhile.
 TSweepResult Sweep(TOrvApp* app);
 
+// The settings and the aliases as a login leaves them, for the connection conninfo (libpq's
+// form) with the user and password: the data modules that scripts create open their lists
+// through the aliases. Raises when the database has no settings.
+void OpenSettings(const QString& conninfo, const QString& user, const QString& password);
+
 // Times spent in the parts of a sweep's load path, in nanoseconds, summed over scripts.
 struct TLoadTimes {
   qint64 Parse = 0;

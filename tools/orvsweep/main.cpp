@@ -12,11 +12,8 @@
 #include "../cli.h"
 #include "app/orvsweep.h"
 #include "app/startlist.h"
-#include "db/orvdb.h"
-#include "db/orvsetup.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
-#include "screens/orvmainf.h"
 #include "screens/screens.h"
 #include "script/orvlib99.h"
 
@@ -104,13 +101,7 @@ int main(int argc, char** argv) {
     if (!host.isEmpty()) conninfo << QStringLiteral("host='%1'").arg(host);
     if (port > 0) conninfo << QStringLiteral("port=%1").arg(port);
     if (!db.isEmpty()) conninfo << QStringLiteral("dbname='%1'").arg(db);
-    const QString text = orvmainf::FillCredentials(
-        orvmainf::TemplateFromConninfo(conninfo.join(QLatin1Char(' '))), user, Env("PGPASSWORD"));
-    orvsetup::OpenAliasesTable(nullptr, text);
-    TOrvAliasList* aliases = orvdb::GetAliasList();
-    for (int i = 0; i < aliases->Count(); ++i)
-      if (aliases->Alias(i)->Param(QStringLiteral("CONNSTR")).isEmpty())
-        aliases->Alias(i)->ParamValues()->SetValues(QStringLiteral("CONNSTR"), text);
+    orvsweep::OpenSettings(conninfo.join(QLatin1Char(' ')), user, Env("PGPASSWORD"));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvsweep: no settings loaded, lists stay closed: %s\n", e.what());
   }
