@@ -2,7 +2,9 @@
 // through RunRepsCore with the report's own writers, next to psql running the equivalent
 // GROUP BY with one FILTER clause per month into /dev/null. Prints both times and their
 // ratio (target <= 3), and the peak memory of the report over 100,000 and over 1,000,000
-// rows (target: flat).
+// rows (target: flat). psql's COPY of the report's own sorted rows into /dev/null runs in the
+// same rounds: the least any client that reads the rows pays, so its ratio to the GROUP BY
+// bounds the report's from below.
 //
 // Uses the cluster named by ORV_PG_HOST, or starts a private one under /tmp.
 #include "app/startlist.h"
@@ -40,13 +42,20 @@ QString GroupBy(int rows) {
                    .arg(rows);
 }
 
-double GroupByThroughPsql(const QString& host, int rows) {
+QString ReportSelect(int rows) {
+  return QStringLiteral(
+             "select 'Группа ' || grp as g, mon, amount from bench_cross where id <= %1 "
+             "order by grp")
+      .arg(rows);
+}
+
+double ThroughPsql(const QString& host, const QString& sql) {
   QProcess psql;
   psql.setStandardOutputFile(QProcess::nullDevice());
   QElapsedTimer t;
   t.start();
   psql.start(QStringLiteral("psql"), BenchPsqlArgs(host, QStringLiteral("orv_test"))
-                                         << QStringLiteral("-c") << GroupBy(rows));
+                                         << QStringLiteral("-c") << sql);
   psql.waitForFinished(-1);
   return t.nsecsElapsed() / 1e9;
 }
@@ -72,12 +81,10 @@ ReportRun RunReport(int rows) {
   std::unique_ptr<TReports> reports;
   run.ok = orvReps_Run::RunRepsCore(
       QStringLiteral("-REPFORMAT HTML -FILE \"%1\" "
-                     "-REPQ \"select 'Группа ' || grp as g, mon, amount from bench_cross "
-                     "where id <= %2 order by grp\" "
+                     "-REPQ \"%2\" "
                      "-KEYFIELDS G -CROSS A.MON A.AMOUNT -TOTAL A.AMOUNT Sum -HEAD -TAIL "
                      "-REPBUILD")
-          .arg(file)
-          .arg(rows),
+          .arg(file, ReportSelect(rows)),
       reports, [](const QString& m) { std::fprintf(stderr, "%s\n", qPrintable(m)); });
   run.seconds = t.nsecsElapsed() / 1e9;
   run.peakGrowthKb = ProcStatusKb("VmHWM:") - rssBefore;
@@ -101,11 +108,13 @@ void BM_CrossTabVersusGroupBy(benchmark::State& state) {
   for (auto _ : state) {
     // Alternate the two and keep the better time of each, so load from other processes
     // weighs the same on both.
-    double groupBy = 1e9;
+    double groupBy = 1e9, copy = 1e9;
     ReportRun best;
     best.seconds = 1e9;
     for (int round = 0; round < 3; ++round) {
-      groupBy = std::min(groupBy, GroupByThroughPsql(cluster.host, 1000000));
+      groupBy = std::min(groupBy, ThroughPsql(cluster.host, GroupBy(1000000)));
+      copy = std::min(copy, ThroughPsql(cluster.host, QStringLiteral("COPY (%1) TO STDOUT")
+                                                          .arg(ReportSelect(1000000))));
       ReportRun run = RunReport(1000000);
       if (!run.ok || run.bytes == 0) {
         std::fprintf(stderr, "the cross-tab report failed\n");
@@ -120,9 +129,12 @@ void BM_CrossTabVersusGroupBy(benchmark::State& state) {
     std::printf("psql GROUP BY with FILTER:  %.3f s\n", groupBy);
     std::printf("cross-tab report (HTML):    %.3f s, %lld bytes\n", best.seconds, best.bytes);
     std::printf("ratio:                      %.2f (target <= 3)\n", ratio);
+    std::printf("psql COPY of the report's rows: %.3f s (%.2f times the GROUP BY)\n", copy,
+                copy / groupBy);
     std::printf("peak memory growth 100k/1M: %.1f MB / %.1f MB (target: flat)\n",
                 small.peakGrowthKb / 1024.0, best.peakGrowthKb / 1024.0);
     state.counters["ratio"] = ratio;
+    state.counters["copy_ratio"] = copy / groupBy;
   }
   orvenv::Shutdown();
 }
