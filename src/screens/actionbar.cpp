@@ -1,5 +1,7 @@
 #include "actionbar.h"
 
+#include <algorithm>
+
 namespace {
 
 qint64 gNextPlacedTag = 2;
@@ -71,8 +73,16 @@ void AddButton(const TActionBarTarget& t, TCustomAction* action, const QString& 
   button->SetParent(t.RightBar);
   button->SetAction(action);
   if (caption) t.RightBar->SetShowCaptions(true);
-  // The right end of the bar.
-  button->SetLeft(t.RightBar->Width());
+  // The right end of the bar, after the buttons moved under its chevron too. Moving a button
+  // does not re-arrange the bar by itself: left where it was put, it would stand past the
+  // bar's edge, out of sight.
+  int end = t.RightBar->Width();
+  for (int i = 0; i < t.RightBar->ButtonCount(); ++i) {
+    const TToolButton* b = t.RightBar->Button(i);
+    if (b != button) end = std::max(end, b->Left() + b->Width());
+  }
+  button->SetLeft(end);
+  t.RightBar->ArrangeButtons();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/toolbar.h"
 #include "reports/run/orvReps_Runner.h"
 #include "controls/dbtreeview.h"
 #include "screens/orvbrowf.h"
@@ -30,6 +31,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QTextCursor>
+#include <QtTest/QTest>
 #include <QtWidgets/QPlainTextEdit>
 #include <gtest/gtest.h>
 
@@ -248,6 +250,66 @@ TEST_F(ReportWindows, AJobOfTheTreeShowsItsFrame) {
   EXPECT_TRUE(frame->JobDBMemo->GetText().contains(S("-REPFORMAT HTML")));
   EXPECT_TRUE(frame->RunOneJobAction->Caption() == S("Выполнить"));
   client.SavePng(testsupport::TempFolder() + QStringLiteral("/job-in-tree.png"));
+}
+
+// Each action the job frame puts on the right tool bar is there for the user at a wide
+// window and at a narrow one: its button is in sight and clicks, or it waits under the bar's
+// chevron, whose menu clicks it.
+TEST_F(ReportWindows, TheJobsCommandsAreReachedOnTheRightToolBar) {
+  TBrowForm* w = client.Window();
+  auto* browser = dynamic_cast<TCustomBrowFrame*>(w->ClientWindow(0));
+  ASSERT_NE(browser, nullptr);
+  TToolBar* bar = browser->RightToolBar;
+  QWidget* window = w->Widget();
+  const auto buttonOf = [bar](TBasicAction* action) -> TToolButton* {
+    for (int i = 0; i < bar->ButtonCount(); ++i)
+      if (bar->Button(i)->Action() == action) return bar->Button(i);
+    return nullptr;
+  };
+  const auto underChevron = [bar](TToolButton* button) {
+    const std::vector<TToolButton*> hidden = bar->OverflowButtons();
+    return std::find(hidden.begin(), hidden.end(), button) != hidden.end();
+  };
+  QStringList asked;
+  client.Dialogs().SetResponder([&](const TDialogRequest& r) {
+    asked << r.Text;
+    return TDialogAnswer{7};  // asked before the run: No
+  });
+  for (const int width : {1600, 700}) {
+    SCOPED_TRACE(width);
+    w->SetWindowState(wsNormal);
+    w->SetBounds(0, 0, width, 700);
+    browser->DBTreeView->SelectById(Variant(340));
+    client.Drain();
+    auto* frame = FindControl<TJobFrame>(w);
+    ASSERT_NE(frame, nullptr);
+    for (TCustomAction* action :
+         {frame->CanceJobAction, frame->PostJobAction, frame->RunOneJobAction}) {
+      SCOPED_TRACE(action->Caption().toStdString());
+      TToolButton* button = buttonOf(action);
+      ASSERT_NE(button, nullptr);
+      // In sight, the widget under its middle is the button; else the chevron is in sight.
+      const QPoint at = underChevron(button)
+                            ? bar->Widget()->mapTo(window, bar->ChevronRect().ToQRect().center())
+                            : button->Widget()->mapTo(window, button->Widget()->rect().center());
+      ASSERT_TRUE(window->rect().contains(at));
+      if (!underChevron(button)) EXPECT_EQ(window->childAt(at), button->Widget());
+    }
+    // "Выполнить" clicked where the user finds it asks before the run.
+    asked.clear();
+    TToolButton* run = buttonOf(frame->RunOneJobAction);
+    if (underChevron(run)) {
+      QTest::mouseClick(bar->Widget(), Qt::LeftButton, Qt::NoModifier,
+                        bar->ChevronRect().ToQRect().center());
+      EXPECT_TRUE(client.PickShown(S("Выполнить")));
+    } else {
+      QTest::mouseClick(run->Widget(), Qt::LeftButton);
+      client.Drain();
+    }
+    EXPECT_EQ(asked, QStringList{S("Выполнить задание \"Выгрузка реестра счетов\"?")});
+  }
+  EXPECT_TRUE(underChevron(buttonOf(FindControl<TJobFrame>(w)->RunOneJobAction)))
+      << "a narrow window has no room for them all";
 }
 
 // The demo's stored jobs as the object list of a root shows them.
