@@ -365,6 +365,8 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
  protected:
   friend class TOrvGridDataLink;
   friend class TOrvDBGridVectors;
+  // The column is not read-only and the grid may edit.
+  bool SelectedCellEditable() override;
   void InternalLayout();
   void DefineFieldMap();
   void SetSelectedIndex(int index);
@@ -374,7 +376,6 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   void MoveWithSelection(int distance, TShiftState shift);
   void TabWalk(bool back);
   void MarkAllRecords(int mode);
-  bool CurrentColumnEditable();
   int RecordBar() { return Flipped() ? SB_HORZ : SB_VERT; }
   void VisualChange() override;
   void WindowCreated() override;

@@ -314,7 +314,7 @@ void TOrvCustomDBGrid::KeyDown(quint16& key, TShiftState shift) {
     case VK_UP: PriorRecord(true, shift); break;
     case VK_DOWN:
       if (shift.Contains(ssAlt)) {
-        if (CurrentColumnEditable()) ShowEditor();
+        if (SelectedCellEditable()) ShowEditor();
       } else {
         NextRecord(true, shift);
       }
@@ -326,14 +326,14 @@ void TOrvCustomDBGrid::KeyDown(quint16& key, TShiftState shift) {
       ds->Insert();
       break;
     case VK_F2:
-      if (CurrentColumnEditable()) ShowEditor();
+      if (SelectedCellEditable()) ShowEditor();
       break;
     default: TOrvCustomGrid::KeyDown(key, shift); return;
   }
   key = 0;
 }
 
-bool TOrvCustomDBGrid::CurrentColumnEditable() {
+bool TOrvCustomDBGrid::SelectedCellEditable() {
   TOrvDBVector* column = GetSelectedColumn();
   return column != nullptr && !column->ReadOnly() && CanEdit() && !GetReadOnly();
 }
@@ -367,7 +367,7 @@ void TOrvCustomDBGrid::KeyPress(QChar& key) {
     return;
   }
   // A character typed into a cell opens the cell's editor with that character in it.
-  if (key.unicode() >= 32 && !EditorMode() && CurrentColumnEditable() && CanAcceptKey(key)) {
+  if (key.unicode() >= 32 && !EditorMode() && SelectedCellEditable() && CanAcceptKey(key)) {
     ShowEditor();
     if (EditorMode()) {
       if (EditorMask().isEmpty())

@@ -509,6 +509,11 @@ QString TSimpleGrid::GetEditMask(int, int) {
 
 bool TSimpleGrid::CanEditShow() { return UpdatesAllowed() && TTextGrid::CanEditShow(); }
 
+bool TSimpleGrid::SelectedCellEditable() {
+  TGridVector* v = GetSelectedVector();
+  return v != nullptr && v->CanEdit();
+}
+
 int TSimpleGrid::GetMaxLength() {
   TGridVector* v = GetSelectedVector();
   return v != nullptr ? v->GetMaxLength() : 0;
@@ -525,8 +530,12 @@ void TSimpleGrid::KeyDown(quint16& key, TShiftState shift) {
   if (key == VK_RETURN && !Options().Contains(goAlwaysShowEditor)) {
     if (EditorMode())
       CommitEditor();
-    else
+    else if (SelectedCellEditable())
       ShowEditor();
+    key = 0;
+    return;
+  }
+  if (key == VK_F2 && !EditorMode() && !SelectedCellEditable()) {
     key = 0;
     return;
   }

@@ -207,6 +207,9 @@ class TSimpleGrid : public TTextGrid {
   void SetEditText(int col, int row, const QString& text) override;
   QString GetEditMask(int col, int row) override;
   bool CanEditShow() override;
+  // Whether the user may change the selected cell: Enter and F2 open no editor on a cell
+  // that would drop what is typed.
+  virtual bool SelectedCellEditable();
   bool CanEditModify() override { return CanEditCell(); }
   bool CanAcceptKey(QChar ch) override { return CanAcceptKeyChar(ch); }
   int GetMaxLength() override;

@@ -198,9 +198,10 @@ TEST_F(GridInClient, KeysMoveTheRecordTheColumnAndTheEditor) {
          EXPECT_EQ(ds->RecNo(), top + grid->DataLink()->RecordCount() - 1);
        },
        0, 0, false, dsBrowse},
-      // The demo's list panel shows its columns read-only: F2 opens nothing there, and
-      // typing searches the column.
+      // The demo's list panel shows its columns read-only: F2 and Enter open nothing there,
+      // and typing searches the column.
       {"F2 on a read-only column", key(Qt::Key_F2), 0, 0, false, dsBrowse},
+      {"Enter on a read-only column", key(Qt::Key_Return), 0, 0, false, dsBrowse},
       {"typing on a read-only column finds the first value that starts so",
        [this] {
          Type(QStringLiteral("кл"));
@@ -215,6 +216,8 @@ TEST_F(GridInClient, KeysMoveTheRecordTheColumnAndTheEditor) {
        },
        0, 0, true, dsBrowse},
       {"Esc closes it", key(Qt::Key_Escape), 0, 0, false, dsBrowse},
+      {"Enter opens it as F2 does", key(Qt::Key_Return), 0, 0, true, dsBrowse},
+      {"Esc closes that one", key(Qt::Key_Escape), 0, 0, false, dsBrowse},
       {"Alt+Down opens the editor too", key(Qt::Key_Down, Qt::AltModifier), 0, 0, true,
        dsBrowse},
       {"Esc", key(Qt::Key_Escape), 0, 0, false, dsBrowse},
