@@ -98,8 +98,7 @@ void TCustomEdit::SetReadOnly(bool v) {
 void TCustomEdit::SetPasswordChar(const QString& v) {
   passwordChar_ = v.isEmpty() ? QChar() : v.at(0);
   if (passwordChar_ == QChar(0)) passwordChar_ = QChar();
-  if (QLineEdit* l = Line())
-    l->setEchoMode(passwordChar_.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+  if (QLineEdit* l = Line()) SetEchoCharacter(l, passwordChar_);
 }
 void TCustomEdit::SetCharCase(TEditCharCase v) {
   charCase_ = v;
@@ -182,7 +181,7 @@ void TCustomEdit::UpdateWidget() {
     syncing_ = false;
     l->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
     l->setReadOnly(readOnly_);
-    l->setEchoMode(passwordChar_.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    SetEchoCharacter(l, passwordChar_);
     l->setFrame(borderStyle_ != bsNone);
   }
 }

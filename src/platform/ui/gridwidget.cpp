@@ -224,7 +224,7 @@ void SyncEditor(TCustomGrid* grid, QWidget* widget) {
   e->setMaxLength(!grid->EditorMask().isEmpty() ? 32767
                   : grid->GetMaxLength() > 0    ? grid->GetMaxLength()
                                                 : 32767);
-  e->setEchoMode(grid->GetPasswordChar().isNull() ? QLineEdit::Normal : QLineEdit::Password);
+  SetEchoCharacter(e, grid->GetPasswordChar());
   e->setReadOnly(!grid->CanEditModify());
   if (!e->isVisible()) {
     e->show();

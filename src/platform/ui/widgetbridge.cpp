@@ -8,6 +8,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QTextEdit>
 
 namespace bridge {
@@ -156,3 +157,37 @@ void Paint(QWidget* w) {
 }
 
 }  // namespace bridge
+
+namespace {
+
+// The application's style with one change: the character a password edit shows.
+class TEchoStyle : public QProxyStyle {
+ public:
+  explicit TEchoStyle(QChar ch) : ch_(ch) {}
+  QChar Character() const { return ch_; }
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return ch_.unicode();
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+
+ private:
+  QChar ch_;
+};
+
+}  // namespace
+
+void SetEchoCharacter(QLineEdit* edit, QChar ch) {
+  if (ch.isNull()) {
+    edit->setEchoMode(QLineEdit::Normal);
+    return;
+  }
+  auto* own = dynamic_cast<TEchoStyle*>(edit->style());
+  if (own == nullptr || own->Character() != ch) {
+    auto* style = new TEchoStyle(ch);
+    style->setParent(edit);
+    edit->setStyle(style);
+    delete own;
+  }
+  edit->setEchoMode(QLineEdit::Password);
+}

@@ -26,6 +26,11 @@ void FocusIn(QWidget* w);
 void Paint(QWidget* w);
 }  // namespace bridge
 
+class QLineEdit;
+// Hides a line edit's text behind ch repeated (a null ch shows the text), the character the
+// control names rather than the style's own bullet.
+void SetEchoCharacter(QLineEdit* edit, QChar ch);
+
 // Controls whose widget reports clicks itself (buttons) set this property, so a mouse
 // release is not taken for a second click.
 inline constexpr const char* kNativeClickProperty = "orvNativeClick";

@@ -4,7 +4,11 @@
 #include "controls/dbtreeview.h"
 #include "controls/orvdbgrid.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
 #include "platform/data/field.h"
+#include "platform/data/memdataset.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/graphics.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"
 #include "support/demo_db.h"
@@ -401,6 +405,43 @@ TEST_F(GridInClient, F9ReadsTheListAgainOnTheSameRecordButNotWhileEditing) {
   Key(Qt::Key_Escape);
   EXPECT_EQ(Observe("SELECT name FROM goods WHERE id = -7001"), "Проба клавиш 0 (другой сеанс)");
   EXPECT_EQ(client.BoxTexts(), QStringList());
+}
+
+// A PASSWORD column hides its text behind the column's own "*", in its cells and in the
+// editor the user types into, whatever mark the platform would use.
+TEST(GridPassword, TheColumnAndItsEditorShowAsterisks) {
+  TComponent owner(nullptr);
+  auto* ds = new TMemDataSet(&owner);
+  ds->FieldDefs().Add(QStringLiteral("NAME"), ftString, 20);
+  ds->FieldDefs().Add(QStringLiteral("PASSWORD"), ftString, 20);
+  ds->CreateDataSet();
+  ds->AppendRecord({Variant(QStringLiteral("buh")), Variant(QStringLiteral("abc"))});
+  ds->First();
+  auto* source = new TDataSource(&owner);
+  source->SetDataSet(ds);
+  auto* form = static_cast<TForm*>(CreateNewOfClass(TForm::StaticClass(), &owner));
+  form->SetBounds(0, 0, 400, 200);
+  auto* grid = new TFDBGrid(form);
+  grid->AfterConstruction();
+  grid->SetParent(form);
+  grid->SetAlign(alClient);
+  grid->SetDataSource(source);
+  form->Show();
+  auto* area = static_cast<QAbstractScrollArea*>(grid->Widget());
+  QTest::keyClick(area, Qt::Key_Right);
+  ASSERT_EQ(grid->SelectedField()->FieldName(), "PASSWORD");
+  TRecordingCanvas canvas;
+  grid->PaintTo(canvas);
+  EXPECT_TRUE(canvas.Calls.join('|').contains("'***'")) << canvas.Calls.join('|').toStdString();
+  QTest::keyClick(area, Qt::Key_F2);
+  auto* editor = area->viewport()->findChild<QLineEdit*>();
+  ASSERT_TRUE(editor != nullptr && editor->isVisible());
+  EXPECT_EQ(editor->displayText(), "***");
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("secret"));
+  EXPECT_EQ(editor->displayText(), "******");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("PASSWORD"))->AsString(), QStringLiteral("secret"));
 }
 
 }  // namespace
