@@ -169,7 +169,9 @@ class TFormWidget : public TBridge<QWidget> {
     auto* form = dynamic_cast<TCustomForm*>(ControlOfWidget(this));
     if (form == nullptr) return;
     const QRect g = geometry();
-    SafeEntry(form, [&] { form->WindowGeometryChanged(g.x(), g.y(), g.width(), g.height()); });
+    const QPoint frame = pos();
+    SafeEntry(form,
+              [&] { form->WindowGeometryChanged(frame.x(), frame.y(), g.width(), g.height()); });
   }
 };
 
@@ -350,6 +352,16 @@ void TCustomForm::PlaceOnScreen() {
       break;
     }
     default: break;
+  }
+  // Wholly on the screen, title bar included: a window larger than the work area is cut to it.
+  const TRect area = Screen()->WorkAreaRect();
+  const int w = std::min(Width(), area.Width()), h = std::min(Height(), area.Height());
+  const int x = std::clamp(Left(), area.Left, area.Right - w);
+  const int y = std::clamp(Top(), area.Top, area.Bottom - h);
+  if (x != Left() || y != Top() || w != Width() || h != Height()) {
+    anchorMove_ = true;
+    SetBounds(x, y, w, h);
+    anchorMove_ = false;
   }
 }
 
@@ -804,7 +816,10 @@ void TCustomForm::UpdateWidgetGeometry() {
   auto* fw = static_cast<TFormWidget*>(w);
   fw->Syncing = true;
   const TRect client = ClientRect();
-  w->setGeometry(Left(), Top(), client.Width(), client.Height() + MenuHeight());
+  // Left and Top place the window's frame, as on the system the forms were laid out for: a
+  // form at 0, 0 keeps its title bar on the screen.
+  w->resize(client.Width(), client.Height() + MenuHeight());
+  w->move(Left(), Top());
   if (auto* bar = w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
     bar->setGeometry(0, 0, client.Width(), MenuHeight());
   fw->Syncing = false;

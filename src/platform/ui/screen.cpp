@@ -81,6 +81,13 @@ int TScreen::Height() const {
   return s != nullptr ? s->geometry().height() : 768;
 }
 
+TRect TScreen::WorkAreaRect() const {
+  QScreen* s = QGuiApplication::instance() != nullptr ? QGuiApplication::primaryScreen() : nullptr;
+  if (s == nullptr) return Rect(0, 0, 1024, 768);
+  const QRect a = s->availableGeometry();
+  return Rect(a.left(), a.top(), a.left() + a.width(), a.top() + a.height());
+}
+
 TStrings* TScreen::Fonts() {
   if (!fonts_) {
     auto list = std::make_unique<TStringList>();

@@ -25,6 +25,8 @@ class TScreen : public TComponent {
   int PixelsPerInch() const { return 96; }
   int Width() const;
   int Height() const;
+  // The part of the screen windows may take (without the desktop's panels).
+  TRect WorkAreaRect() const;
   TStrings* Fonts();
 
   TNotifyEvent OnActiveFormChange;

@@ -4,6 +4,7 @@
 
 #include "platform/ui/clipbrd.h"
 #include "platform/ui/comctrls.h"
+#include "platform/ui/screen.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -11,6 +12,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -61,6 +63,37 @@ TEST_F(ControlsTest, EnterAndEscapeReachDefaultAndCancelButtons) {
   // A memo that wants returns keeps Enter for itself.
   auto* memo = Make<TMemo>(f, "M");
   EXPECT_FALSE(memo->DispatchKeyDown(VK_RETURN, {}));
+}
+
+// A window opens wholly on the screen's work area: moved in when placed past an edge, cut to
+// the area when larger, wherever its position rule puts it.
+TEST_F(ControlsTest, WindowsOpenWhollyOnTheScreen) {
+  const TRect area = Screen()->WorkAreaRect();
+  struct Case {
+    const char* what;
+    TPosition position;
+    int left, top, width, height;
+  } cases[] = {
+      {"above and left of the screen", poDesigned, -40, -30, 300, 200},
+      {"past the bottom right", poDesigned, area.Right - 100, area.Bottom - 50, 300, 200},
+      {"larger than the screen", poDesigned, 0, 0, area.Width() + 200, area.Height() + 100},
+      {"centred but larger", poScreenCenter, 0, 0, area.Width() + 60, 240},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm* f = NewForm("Placed");
+    f->SetPosition(c.position);
+    f->SetBounds(c.left, c.top, c.width, c.height);
+    f->Show();
+    const QRect window = f->Widget()->frameGeometry();
+    EXPECT_TRUE(area.ToQRect().contains(window))
+        << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+    EXPECT_GE(f->Left(), area.Left);
+    EXPECT_GE(f->Top(), area.Top);
+    EXPECT_LE(f->Left() + f->Width(), area.Right);
+    EXPECT_LE(f->Top() + f->Height(), area.Bottom);
+    f->Free();
+  }
 }
 
 TEST_F(ControlsTest, QtEventsReachTheControls) {

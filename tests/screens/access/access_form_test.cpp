@@ -16,6 +16,8 @@
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <gtest/gtest.h>
 
 using uidriver::TClient;
@@ -46,6 +48,19 @@ class AccessWindow : public ::testing::Test {
   }
   static void Commit(TClient& client) { client.CommitAnsweringYes(); }
 };
+
+// The window laid out at the screen's corner and wider than a small screen opens wholly on
+// it, title bar included.
+TEST_F(AccessWindow, OpensWhollyOnTheScreen) {
+  TClient client(uidriver::DemoTemplate());
+  TAccessForm* form = Open(client);
+  ASSERT_NE(form, nullptr) << client.BoxTexts().join("|").toStdString();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect window = form->Widget()->frameGeometry();
+  EXPECT_TRUE(screen.contains(window)) << window.x() << "," << window.y() << " "
+                                       << window.width() << "x" << window.height();
+  EXPECT_TRUE(form->DBTreeView->Showing());
+}
 
 TEST_F(AccessWindow, ADenialSetForTheTraineeHidesTheTabAtItsNextLogin) {
   {
