@@ -48,8 +48,10 @@ void TButton::Click() {
 
 void TButton::DefaultHandler(TMessage& message) {
   if (message.Msg == CM_DIALOGKEY) {
+    const bool cancels =
+        cancel_ || (message.LParam == kDialogKeyClosing && modalResult_ == mrCancel);
     const bool mine =
-        (message.WParam == VK_RETURN && default_) || (message.WParam == VK_ESCAPE && cancel_);
+        (message.WParam == VK_RETURN && default_) || (message.WParam == VK_ESCAPE && cancels);
     if (mine && Visible() && IsEnabledInTree()) {
       Click();
       message.Result = 1;

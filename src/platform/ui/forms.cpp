@@ -607,19 +607,23 @@ bool TCustomForm::IsShortCut(quint16 key, TShiftState shift) {
 
 bool TCustomForm::DialogKey(quint16 key) {
   // Buttons answer through their Default and Cancel flags (see stdctrls).
-  TMessage m{WM_KEYDOWN, key, 0, 0};
-  std::function<bool(TWinControl*)> walk = [&](TWinControl* parent) {
+  std::function<bool(TWinControl*, qint64)> walk = [&](TWinControl* parent, qint64 closing) {
     for (TControl* c : parent->ControlList()) {
       if (!c->Visible() || !c->Enabled()) continue;
-      if (c->Perform(CM_DIALOGKEY, key) != 0) return true;
+      if (c->Perform(CM_DIALOGKEY, key, closing) != 0) return true;
       if (auto* wc = dynamic_cast<TWinControl*>(c)) {
-        if (walk(wc)) return true;
+        if (walk(wc, closing)) return true;
       }
     }
     return false;
   };
-  (void)m;
-  return walk(this);
+  if (walk(this, 0)) return true;
+  if (key != VK_ESCAPE || !modal_) return false;
+  // A dialog closes on Escape: through its button that cancels, else as its close button.
+  const qint64 self = ObjectHandle();
+  if (walk(this, kDialogKeyClosing)) return true;
+  if (TObject::IsLiveHandle(self)) Close();
+  return true;
 }
 
 void TCustomForm::AddActionList(TCustomActionList* list) {

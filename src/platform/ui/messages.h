@@ -27,7 +27,7 @@ enum : quint32 {
   CM_BASE = 0xB000,
   CM_ACTIVATE = CM_BASE + 0,
   CM_DEACTIVATE = CM_BASE + 1,
-  CM_DIALOGKEY = CM_BASE + 5,
+  CM_DIALOGKEY = CM_BASE + 5,  // LParam kDialogKeyClosing: Escape is closing a dialog
   CM_VISIBLECHANGED = CM_BASE + 11,
   CM_ENABLEDCHANGED = CM_BASE + 12,
   CM_COLORCHANGED = CM_BASE + 13,
@@ -37,6 +37,9 @@ enum : quint32 {
   CM_MOUSELEAVE = CM_BASE + 20,
   CM_RELEASE = CM_BASE + 33,
 };
+// CM_DIALOGKEY's LParam when nothing took Escape in a dialog: a button whose modal result
+// cancels may take it then.
+inline constexpr qint64 kDialogKeyClosing = 1;
 
 using TMessageHandler = std::function<void(TObject* self, TMessage& message)>;
 

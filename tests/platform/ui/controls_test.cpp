@@ -65,6 +65,39 @@ TEST_F(ControlsTest, EnterAndEscapeReachDefaultAndCancelButtons) {
   EXPECT_FALSE(memo->DispatchKeyDown(VK_RETURN, {}));
 }
 
+// Escape that no control takes closes a dialog: through a button whose result cancels (its
+// click handler runs), else as the window's close button would. A window shown without a
+// modal run keeps it.
+TEST_F(ControlsTest, EscapeClosesADialogAsItsCancelWould) {
+  TForm* f = NewForm("Dlg");
+  auto* edit = Make<TEdit>(f, "E");
+  auto* back = Make<TButton>(f, "BackBtn");
+  back->SetModalResult(mrCancel);
+  back->OnClick.Bind<&TProbe::Notify>(&probe_);
+  f->OnClose.Bind<&TProbe::Close>(&probe_);
+  const auto escape = [&](TCustomForm*) {
+    QApplication::setActiveWindow(f->Widget());
+    edit->SetFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(edit->Widget(), &press);
+  };
+  Application->SetModalDriver(escape);
+  EXPECT_EQ(f->ShowModal(), mrCancel);
+  EXPECT_EQ(probe_.Log, (QStringList{"notify BackBtn", "close mr=2"}));
+
+  probe_.Log.clear();
+  back->SetVisible(false);
+  EXPECT_EQ(f->ShowModal(), mrCancel);
+  EXPECT_EQ(probe_.Log, QStringList{"close mr=0"});  // as the close button: no result yet
+
+  probe_.Log.clear();
+  Application->SetModalDriver(nullptr);
+  f->Show();
+  escape(f);
+  EXPECT_TRUE(f->Visible());
+  EXPECT_EQ(probe_.Log, QStringList());
+}
+
 // A window opens wholly on the screen's work area: moved in when placed past an edge, cut to
 // the area when larger, wherever its position rule puts it.
 TEST_F(ControlsTest, WindowsOpenWhollyOnTheScreen) {

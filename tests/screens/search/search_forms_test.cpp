@@ -29,6 +29,8 @@
 #include "support/ui_driver.h"
 
 #include <QtCore/QFile>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
@@ -306,6 +308,33 @@ TEST_F(SearchForms, CalculatorShowsResultsByTypeAndReturnsNumbers) {
   TYA* result = orvlib99::PendingArgs();
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(result->Top()->AsVariant().ToDouble(), 6.0);
+}
+
+// Escape pressed where the user's keys go closes each dialog of the main window's menu as
+// its cancel would: nothing typed is kept or returned.
+TEST_F(SearchForms, EscapeClosesTheDialogsOfTheMenu) {
+  const QString date = SessionDate();
+  const char* const actions[] = {"MainDM.CalcAction", "MainDM.CalendarAction", "MainDM.OpAction"};
+  for (const char* action : actions) {
+    SCOPED_TRACE(action);
+    QString shown;
+    int result = -1;
+    Application->SetModalDriver([&](TCustomForm* f) {
+      shown = f->ClassName();
+      QApplication::setActiveWindow(f->Widget());
+      QWidget* keys = QApplication::focusWidget();
+      ASSERT_NE(keys, nullptr);
+      QTest::keyClicks(keys, "2+2");
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      result = f->ModalResult();
+    });
+    client.Click(QString::fromLatin1(action));
+    Application->SetModalDriver(nullptr);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(result, mrCancel) << shown.toStdString();
+    EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
+  }
+  EXPECT_EQ(SessionDate(), date);
 }
 
 TEST_F(SearchForms, CalendarFromTheMenuEditsTheSessionDate) {
