@@ -11,6 +11,11 @@ ORV_DESCRIBE(TBaseForm) {
   c.Method("WizNextMIClick", &TBaseForm::WizNextMIClick);
   c.Method("WizCancelMIClick", &TBaseForm::WizCancelMIClick);
   c.Method("WizSelectedFieldMIClick", &TBaseForm::WizSelectedFieldMIClick);
+  c.Method("WizCopyRecMIClick", &TBaseForm::WizCopyRecMIClick);
+  c.Method("DBGridCopyRecClick", &TBaseForm::DBGridCopyRecClick);
+  c.Method("WizSearchMIClick", &TBaseForm::WizSearchMIClick);
+  c.Method("DBGridSearchClick", &TBaseForm::DBGridSearchClick);
+  c.Method("DBGridEllipsisClick", &TBaseForm::DBGridEllipsisClick);
   c.Method("BuildExcelActionExecute", &TBaseForm::BuildExcelActionExecute);
 }
 
@@ -49,3 +54,13 @@ void TBaseForm::Notification(TComponent* component, TOperation operation) {
 }
 
 void TBaseForm::FormShow(TObject*) { SendMessageTo(this, AM_DEFERREDSHOW); }
+
+void TBaseForm::WizCopyRecMIClick(TObject*) {
+  if (refs_) refs_->CopyRecClick();
+}
+void TBaseForm::WizSearchMIClick(TObject*) {
+  if (refs_) refs_->SearchClick();
+}
+void TBaseForm::DBGridEllipsisClick(TObject*) {
+  if (refs_) refs_->ExecuteSelect();
+}

@@ -27,6 +27,12 @@ class TBaseForm : public TRootForm {
   virtual void WizNextMIClick(TObject*) {}
   virtual void WizCancelMIClick(TObject*) {}
   virtual void WizSelectedFieldMIClick(TObject*) {}
+  // The menu's and the grids' commands, handed to the form's references.
+  virtual void WizCopyRecMIClick(TObject* sender);
+  void DBGridCopyRecClick(TObject* sender) { WizCopyRecMIClick(sender); }
+  void WizSearchMIClick(TObject*);
+  void DBGridSearchClick(TObject* sender) { WizSearchMIClick(sender); }
+  void DBGridEllipsisClick(TObject*);
   void BuildExcelActionExecute(TObject*) {}
   // The message handlers of the class (start-up).
   static void RegisterMessages();

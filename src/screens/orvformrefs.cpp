@@ -5,6 +5,7 @@
 #include "controls/orvdbgrid.h"
 #include "core/orvcls.h"
 #include "core/orvlib_forms.h"
+#include "db/orvdbintf.h"
 #include "db/orvdblists.h"
 #include "db/orvlinkdesc.h"
 #include "db/orvmenus.h"
@@ -143,11 +144,29 @@ TOrvCustomDBGrid* TXOrvFormRefs::ActiveGrid() const {
   return grid != nullptr && grid->DataSet() != nullptr ? grid : nullptr;
 }
 
+TOrvCustomDBGrid* TXOrvFormRefs::CopyableGrid() const {
+  TOrvCustomDBGrid* grid = ActiveGrid();
+  if (grid == nullptr || grid->GetReadOnly() || !grid->Options().Contains(dgEditing) ||
+      Supports<IListFields>(grid->DataSet()) == nullptr)
+    return nullptr;
+  return grid;
+}
+
 void TXOrvFormRefs::UpdateActions() {
   BindInserted();
   TOrvCustomDBGrid* grid = ActiveGrid();
   if (auto* search = dynamic_cast<TCustomAction*>(actions_[0])) search->SetEnabled(grid != nullptr);
+  if (auto* copy = dynamic_cast<TCustomAction*>(actions_[1])) {
+    copy->SetEnabled(copy->Visible() && CopyableGrid() != nullptr);
+    if (auto* full = dynamic_cast<TCustomAction*>(actions_[3])) full->SetEnabled(copy->Enabled());
+  }
   if (grid != nullptr) SelectionChanged(grid);
+}
+
+void TXOrvFormRefs::CopyRecClick() {
+  TOrvCustomDBGrid* grid = CopyableGrid();
+  if (grid == nullptr) return;
+  if (IListFields* fields = Supports<IListFields>(grid->DataSet())) fields->InsertWithSave();
 }
 
 void TXOrvFormRefs::SelectionChanged(TObject* sender) {

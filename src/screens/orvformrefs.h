@@ -9,7 +9,8 @@
 // the list's first menu entry names a script beginning with a blank), the calculator for a
 // number, the calendar for a date, a file-open dialog for a text field named FILEPATH...; the
 // action is enabled exactly when a picker fits. A picker that returns nothing (Escape) leaves
-// the field as it was. Searching opens the registered search dialog on the focused grid.
+// the field as it was. Searching opens the registered search dialog on the focused grid;
+// copying a record inserts a copy of the focused grid's current record into its list.
 #include "orvdm.h"
 
 #include "platform/classes/component.h"
@@ -39,7 +40,9 @@ class TXOrvFormRefs : public TComponent, public IXOrvSelection {
   void SelectionChanged(TObject* sender) override;
   void ExecuteSelect() override { Execute(2); }
   void SearchClick() override;
-  void CopyRecClick() override { Execute(1); }
+  // A copy of the focused grid's current record as a new record of its list (the list's
+  // insert with the record's values), when the grid may insert.
+  void CopyRecClick() override;
   TOrvCustomDBGrid* Grid() const;
   TPropControl* FieldControl() const;
 
@@ -62,6 +65,8 @@ class TXOrvFormRefs : public TComponent, public IXOrvSelection {
   void Unbind();
   // The focused grid of the form when it has a dataset.
   TOrvCustomDBGrid* ActiveGrid() const;
+  // The focused grid when a record of its list may be copied (nullptr otherwise).
+  TOrvCustomDBGrid* CopyableGrid() const;
   // The lookup of one control, then of the links' next fields (depth counts the chain).
   void RunLookup(TPropControl* control, int depth);
   // Runs a calculator or calendar on args; the picked value, empty when none.

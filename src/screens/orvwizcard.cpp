@@ -563,12 +563,12 @@ void TWizCardForm::PopupMenuPopup(TObject*) {
   if (AddSendersMI != nullptr) AddSendersMI->SetVisible(onNext && id == 0 && !next->Eof());
 }
 
-void TWizCardForm::WizCopyRecMIClick(TObject*) {
+void TWizCardForm::WizCopyRecMIClick(TObject* sender) {
   TDataSet* next = next_.DataSet();
   if (NextEventsDBGrid == nullptr || FocusedControl() != NextEventsDBGrid || next == nullptr ||
       !next->Active() || next->IsEmpty() || Int(next, "ID") == 0)
     return;
-  if (TXOrvFormRefs* refs = FormRefs()) refs->CopyRecClick();
+  TWizForm::WizCopyRecMIClick(sender);
 }
 
 // ---- the links tab ----------------------------------------------------------------------

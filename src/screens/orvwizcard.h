@@ -39,7 +39,7 @@ class TWizCardForm : public TWizForm {
   void NextEventsDBGridDblClick(TObject* sender);
   void AddSendersMIClick(TObject* sender);
   void PopupMenuPopup(TObject* sender);
-  void WizCopyRecMIClick(TObject* sender);
+  void WizCopyRecMIClick(TObject* sender) override;
   void CardPageControlMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
     tabMouseDown_ = true;
   }

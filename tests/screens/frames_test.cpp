@@ -148,16 +148,17 @@ TEST_F(Frames, GridEventsReachTheFormsSelectionHandler) {
   f->DBGridSearchClick(grid);
   f->DBGridCopyRecClick(grid);
   f->DBGridEllipsisClick(grid);
-  // Search opens the search dialog on the focused grid (none here); the ellipsis asks for the
-  // select action, which stays disabled without a picker.
-  EXPECT_EQ(ran, (QStringList{S("CopyRecAction")}));
+  // Search opens the search dialog on the focused grid and copying copies its record (none
+  // here: no action runs for either); the ellipsis asks for the select action, which stays
+  // disabled without a picker.
+  EXPECT_EQ(ran, QStringList());
   grid->Free();
   EXPECT_EQ(refs->Grid(), nullptr);
   // A frame whose owners offer no selection handler forwards nothing.
   auto* alone = Make<TActionFrame>(nullptr);
   alone->SelectionChanged(grid);
   alone->DBGridCopyRecClick(nullptr);
-  EXPECT_EQ(ran.size(), 1);
+  EXPECT_EQ(ran, QStringList());
   for (int i = 0; i < 3; ++i)
     if (auto* a = dynamic_cast<TAction*>(refs->Action(i))) a->OnExecute.Clear();
   alone->Free();

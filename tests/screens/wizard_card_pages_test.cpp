@@ -445,6 +445,14 @@ TEST_F(CardWizard, TheOperationsPanelFoldsToItsTabsAndATabOpensIt) {
     EXPECT_FALSE(page->AddSendersMI->Visible());
     EXPECT_TRUE(copy->Enabled());
     page->RenderToPng(testsupport::TempFolder() + S("/card-wizard.png"));
+    // Picked there, the copy puts the recipient's row into the list once more.
+    const int recipients = Next()->RecordCount();
+    const QPoint at = page->NextEventsDBGrid->Widget()->mapToGlobal(QPoint(40, 30));
+    ASSERT_TRUE(client.Pick(page->RootPopupMenu, S("Копировать"), at));
+    EXPECT_EQ(Next()->State(), dsInsert) << client.BoxTexts().join("|").toStdString();
+    EXPECT_EQ(Next()->FieldByName(S("SENDER"))->AsInteger(), 2);
+    Next()->Cancel();
+    EXPECT_EQ(Next()->RecordCount(), recipients);
   });
 }
 

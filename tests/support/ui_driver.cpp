@@ -16,6 +16,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 
 namespace uidriver {
 
@@ -94,6 +95,30 @@ void TClient::Click(const QString& path) {
   else
     throw Exception(QStringLiteral("nothing to click at ") + path);
   Drain();
+}
+
+bool TClient::Pick(TPopupMenu* menu, const QString& caption, QPoint at) {
+  Application->Idle();
+  menu->Popup(at.x(), at.y());
+  return PickShown(caption);
+}
+
+bool TClient::PickShown(const QString& caption) {
+  auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  if (shown == nullptr) throw Exception(QStringLiteral("no menu shown"));
+  for (QAction* a : shown->actions()) {
+    if (a->text().remove(QLatin1Char('&')) != caption) continue;
+    if (!a->isEnabled()) {
+      shown->close();
+      Drain();
+      return false;
+    }
+    QTest::mouseClick(shown, Qt::LeftButton, Qt::NoModifier, shown->actionGeometry(a).center());
+    Drain();
+    return true;
+  }
+  shown->close();
+  throw Exception(QStringLiteral("no item ") + caption);
 }
 
 void TClient::CommitAnsweringYes() {

@@ -8,6 +8,7 @@
 // settings are loaded once).
 #include "platform/ui/dialogservice.h"
 
+#include <QtCore/QPoint>
 #include <QtCore/QString>
 
 #include <memory>
@@ -15,6 +16,7 @@
 class TBrowForm;
 class TComponent;
 class TMainDM;
+class TPopupMenu;
 
 namespace uidriver {
 
@@ -48,6 +50,12 @@ class TClient {
   // Keys typed into the control's widget (QTest), a click of a button, menu item or action.
   void Type(const QString& path, const QString& text);
   void Click(const QString& path);
+  // Opens the menu at the screen point (where the user right-clicked) once the actions are
+  // brought up to date as the message loop does, and clicks its item of that caption; false
+  // (the menu closed) when the item is disabled.
+  bool Pick(TPopupMenu* menu, const QString& caption, QPoint at);
+  // The same in the menu shown now (one a click opened).
+  bool PickShown(const QString& caption);
   // Saves what is pending as a user does: "Сохранить изменения?" answered Yes.
   void CommitAnsweringYes();
   // Delivers posted messages and Qt events until nothing is waiting; answers the count.

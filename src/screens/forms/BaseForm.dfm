@@ -10,7 +10,8 @@ inherited BaseForm: TBaseForm
     end
     object CopyRecAction: TAction
       Category = 'Операции'
-      Caption = 'Копировать запись'
+      Caption = 'Копировать'
+      OnExecute = WizCopyRecMIClick
     end
     object SelectAction: TAction
       Category = 'Операции'
@@ -20,6 +21,14 @@ inherited BaseForm: TBaseForm
       Category = 'Печать'
       Caption = 'В таблицу'
       OnExecute = BuildExcelActionExecute
+    end
+  end
+  inherited RootPopupMenu: TPopupMenu
+    object WizSearchMI: TMenuItem
+      Action = SearchAction
+    end
+    object WizCopyRecMI: TMenuItem
+      Action = CopyRecAction
     end
   end
 end

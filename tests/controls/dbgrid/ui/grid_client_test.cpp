@@ -125,6 +125,11 @@ class GridInClient : public ::testing::Test {
       if (grid->Column(i)->FieldName() == field) return i;
     return -1;
   }
+  // The main window's menu opened where the user right-clicks the grid, an item picked.
+  bool Pick(const QString& caption) {
+    return client.Pick(client.Window()->RootPopupMenu, caption,
+                       area->viewport()->mapToGlobal(Cell(0, 1)));
+  }
   QString Name() const { return ds->FieldByName(QStringLiteral("NAME"))->AsString(); }
   int Id() const { return ds->FieldByName(QStringLiteral("ID"))->AsInteger(); }
   QString Goods() const { return Observe("SELECT count(*) FROM goods"); }
@@ -377,6 +382,31 @@ TEST_F(GridInClient, ClicksWheelTitlesAndColumnDrags) {
   client.SavePng(png);
   if (!qEnvironmentVariableIsEmpty("GRID_PNG")) client.SavePng(qEnvironmentVariable("GRID_PNG"));
   EXPECT_FALSE(QImage(png).isNull());
+}
+
+// "Копировать" of the main window's menu copies the focused grid's record into its list as a
+// new record; saved, the server holds both. A grid that may not insert offers no copy.
+TEST_F(GridInClient, CopyFromTheMenuInsertsACopyOfTheRecord) {
+  QApplication::setActiveWindow(client.Window()->Widget());
+  Click(Cell(0, 1));  // the grid takes the focus
+  ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(-7001), {}));
+  client.Drain();
+  ASSERT_TRUE(Pick(S("Копировать")));
+  EXPECT_EQ(ds->State(), dsInsert) << client.BoxTexts().join("|").toStdString();
+  EXPECT_EQ(Name(), S("Проба клавиш 0"));
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("ARTICLE"))->AsString(), S("ПК-0"));
+  EXPECT_TRUE(ds->FieldByName(QStringLiteral("ID"))->IsNull()) << "the key is the server's";
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ds->State(), dsBrowse) << client.BoxTexts().join("|").toStdString();
+  EXPECT_EQ(Observe("SELECT count(*) || '|' || min(article) || '|' || max(price) FROM goods "
+                    "WHERE name = 'Проба клавиш 0'"),
+            "2|ПК-0|10.00");
+
+  grid->SetGridReadOnly(true);
+  const int count = ds->RecordCount();
+  EXPECT_FALSE(Pick(S("Копировать")));
+  EXPECT_EQ(ds->State(), dsBrowse);
+  EXPECT_EQ(ds->RecordCount(), count);
 }
 
 TEST_F(GridInClient, F9ReadsTheListAgainOnTheSameRecordButNotWhileEditing) {
