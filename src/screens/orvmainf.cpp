@@ -223,7 +223,19 @@ void TMainForm::AfterConstruction() {
   QStringList args = QCoreApplication::arguments();
   if (!args.isEmpty()) args.removeFirst();
   ApplyCommandLine(args);
+  // With the user given, the password is what is left to type.
+  if (UserNameComboBox != nullptr && PasswordEdit != nullptr && !UserNameComboBox->Text().isEmpty())
+    SetActiveControl(PasswordEdit);
   if (TRootEnv* env = orvenv::GetRootEnv()) env->MainF = this;
+}
+
+void TMainForm::SelectPassword() {
+  if (PasswordEdit == nullptr || !LoginShown()) return;
+  if (PasswordEdit->CanFocus())
+    PasswordEdit->SetFocus();
+  else
+    SetActiveControl(PasswordEdit);
+  PasswordEdit->SelectAll();
 }
 
 void TMainForm::ApplyCommandLine(const QStringList& args) {
@@ -262,6 +274,7 @@ void TMainForm::OKBtnClick(TObject*) {
     id = CheckUser(user, password, rights);
   } catch (...) {
     orvdb::DropConnection(text);
+    SelectPassword();  // the server refused it, or could not be reached
     throw;
   }
   if (id == 0) {
@@ -275,8 +288,8 @@ void TMainForm::OKBtnClick(TObject*) {
       orvmainf::Wait()(7000);
       orvmsg::ShowWarning(orvmainf::IntrusionText());
     }
-    // A refused user gets no tree: the login layer stays.
-    if (PasswordEdit != nullptr) PasswordEdit->SetText(QString());
+    // A refused user gets no tree: the login layer stays, the password ready to be typed over.
+    SelectPassword();
     return;
   }
   orvcls::DesignerAllowed = rights.startsWith(QLatin1Char('1'));

@@ -79,6 +79,8 @@ class TMainForm : public TPassForm, public IrMainF {
 
  private:
   void ApplyCommandLine(const QStringList& args);
+  // The password takes the focus, its text selected for typing it again.
+  void SelectPassword();
   // Rights, designer flags, the title and the shared session of the login.
   static void ForgetLogin();
   bool opened_ = false;

@@ -19,6 +19,8 @@
 #include <QtCore/QFileInfo>
 #include <libpq-fe.h>
 #include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
 
@@ -135,6 +137,33 @@ TEST_F(Shell, ALaterLoginWorksAsItsOwnUser) {
     EXPECT_EQ(q->Fields().Fields(0)->AsString(), S(user));
   }
   EXPECT_EQ(SessionsOf(S("buh")), 0);  // the earlier session was closed
+}
+
+// The user is filled in: the keys go to the password. A password refused by the server or by
+// the login check stays selected, so the next one typed replaces it.
+TEST_F(Shell, KeysGoToThePasswordAndARefusedOneIsSelected) {
+  TClient client(uidriver::DemoTemplate());
+  TBrowForm* w = client.Window();
+  QApplication::setActiveWindow(w->Widget());
+  ASSERT_FALSE(w->UserNameComboBox->Text().isEmpty());
+  EXPECT_EQ(QApplication::focusWidget(), w->PasswordEdit->Widget());
+  struct Case {
+    const char* user;
+    const char* password;
+  } cases[] = {{"buh", "wrong"}, {"uvolen", "uvolen"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    w->UserNameComboBox->SetText(S(c.user));
+    QTest::keyClicks(QApplication::focusWidget(), S(c.password));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    client.Drain();
+    ASSERT_TRUE(w->LoginShown());
+    EXPECT_EQ(QApplication::focusWidget(), w->PasswordEdit->Widget());
+    EXPECT_EQ(w->PasswordEdit->SelText(), S(c.password));
+  }
+  QTest::keyClicks(QApplication::focusWidget(), S("uvolen"));
+  EXPECT_EQ(w->PasswordEdit->Text(), S("uvolen"));  // typed over, not added to
+  EXPECT_EQ(client.BoxTexts().size(), 2);
 }
 
 TEST_F(Shell, LoginThroughKeysShowsTheTabAndSavesAPicture) {
