@@ -354,6 +354,8 @@ void TCustomForm::PlaceOnScreen() {
     default: break;
   }
   // Wholly on the screen, title bar included: a window larger than the work area is cut to it.
+  // A form placed inside another control is no window of its own.
+  if (Parent() != nullptr) return;
   const TRect area = Screen()->WorkAreaRect();
   const int w = std::min(Width(), area.Width()), h = std::min(Height(), area.Height());
   const int x = std::clamp(Left(), area.Left, area.Right - w);
