@@ -28,4 +28,5 @@ SET client_min_messages = warning;
 \ir sql/92_card_frames.sql
 \ir sql/93_access_frame.sql
 \ir sql/94_screen_checks.sql
+\ir sql/95_reading_rights.sql
 RESET ROLE;

@@ -4,7 +4,7 @@ DO $$
 DECLARE
   r record;
 BEGIN
-  FOR r IN SELECT * FROM (VALUES ('orv_owner'), ('orv_reader'), ('orv_writer'), ('orv_admin')) v(n) LOOP
+  FOR r IN SELECT * FROM (VALUES ('orv_owner'), ('orv_login'), ('orv_reader'), ('orv_writer'), ('orv_admin')) v(n) LOOP
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r.n) THEN
       EXECUTE format('CREATE ROLE %I NOLOGIN', r.n);
     END IF;
@@ -28,4 +28,11 @@ GRANT orv_reader TO orv_writer;
 GRANT orv_writer TO orv_admin;
 GRANT orv_admin TO orv;
 GRANT orv_writer TO buh, sklad;
-GRANT orv_reader TO gost, stazher, uvolen;
+GRANT orv_reader TO gost, stazher;
+-- A role without an application user runs the login check and reads nothing else.
+GRANT orv_login TO orv_reader;
+DO $$
+BEGIN
+  IF pg_has_role('uvolen', 'orv_reader', 'MEMBER') THEN REVOKE orv_reader FROM uvolen; END IF;
+END $$;
+GRANT orv_login TO uvolen;

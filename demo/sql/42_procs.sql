@@ -148,9 +148,20 @@ END $$;
 CREATE FUNCTION sp_documents_i(id int, typeid int, num text, docdate date, orgid int,
   warehouseid int, baseid int, stateid int, note text)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
-DECLARE r int;
+DECLARE
+  r int;
+  first int;
 BEGIN
   PERFORM orv_require((SELECT itemid FROM doctypes WHERE doctypes.id = typeid), -9997526);
+  -- A document of a workflow starts in its first state and moves only on its card.
+  IF orv_has_workflow(typeid) THEN
+    first := (SELECT w.stateid FROM wf_states w WHERE w.doctypeid = typeid ORDER BY w.ordno LIMIT 1);
+    IF coalesce(stateid, first) <> first THEN
+      RAISE EXCEPTION 'Документ этого вида начинается с первого состояния своего маршрута'
+        USING ERRCODE = '42501';
+    END IF;
+    stateid := first;
+  END IF;
   INSERT INTO documents (id, typeid, num, docdate, orgid, warehouseid, baseid, stateid, note)
   VALUES (coalesce(nullif(sp_documents_i.id, 0), orv_next_id()), typeid,
           coalesce(nullif(num, ''), (SELECT prefix FROM doctypes WHERE doctypes.id = typeid)
@@ -166,11 +177,18 @@ CREATE FUNCTION sp_documents_u(old_id int, typeid int, num text, docdate date, o
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
   before int;
+  kind int;
 BEGIN
   PERFORM orv_require(orv_doc_item(old_id), -9997526);
   PERFORM orv_require((SELECT itemid FROM doctypes WHERE doctypes.id = typeid), -9997526);
-  SELECT d.stateid INTO before FROM documents d WHERE d.id = old_id FOR UPDATE;
+  SELECT d.stateid, d.typeid INTO before, kind FROM documents d WHERE d.id = old_id FOR UPDATE;
   IF NOT FOUND THEN RAISE EXCEPTION 'Документ % не найден', old_id USING ERRCODE = 'P0002'; END IF;
+  -- The kind and state of a workflow document change only through the card's moves.
+  IF (orv_has_workflow(kind) OR orv_has_workflow(typeid))
+     AND (typeid IS DISTINCT FROM kind OR coalesce(stateid, before) <> before) THEN
+    RAISE EXCEPTION 'Вид и состояние документа % меняются только переходом по маршруту', old_id
+      USING ERRCODE = '42501';
+  END IF;
   UPDATE documents d SET typeid = sp_documents_u.typeid, num = sp_documents_u.num,
     docdate = sp_documents_u.docdate, orgid = sp_documents_u.orgid,
     warehouseid = sp_documents_u.warehouseid, baseid = sp_documents_u.baseid,
@@ -267,12 +285,25 @@ BEGIN
   RETURN QUERY SELECT u;
 END $$;
 
--- Tree items
+-- Tree items. A kind decides an item's list and panel (the setup panel among them): only
+-- designers give one.
+CREATE FUNCTION orv_require_type_designer() RETURNS void
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+  IF NOT coalesce((SELECT designer FROM users WHERE id = orv_uid()), false) THEN
+    RAISE EXCEPTION 'Нет права менять тип элемента' USING ERRCODE = '42501';
+  END IF;
+END $$;
 CREATE FUNCTION sp_items_i(id int, parentid int, typeid int, name text)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE r int;
 BEGIN
   PERFORM orv_require(parentid, -9997526);
+  -- Other kinds than those the parent's kind takes are the designer's.
+  IF NOT EXISTS (SELECT 1 FROM items p JOIN itemtype_children c ON c.parenttypeid = p.typeid
+                 WHERE p.id = sp_items_i.parentid AND c.childtypeid = sp_items_i.typeid) THEN
+    PERFORM orv_require_type_designer();
+  END IF;
   INSERT INTO items (id, parentid, typeid, name, ordno)
   VALUES (coalesce(nullif(sp_items_i.id, 0), orv_next_id()), parentid, typeid, name,
           (SELECT coalesce(max(i.ordno), 0) + 1 FROM items i WHERE i.parentid = sp_items_i.parentid))
@@ -283,6 +314,9 @@ CREATE FUNCTION sp_items_u(old_id int, parentid int, typeid int, name text)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 BEGIN
   PERFORM orv_require(old_id, -9997526);
+  IF typeid IS DISTINCT FROM (SELECT i.typeid FROM items i WHERE i.id = old_id) THEN
+    PERFORM orv_require_type_designer();
+  END IF;
   UPDATE items i SET name = sp_items_u.name, typeid = sp_items_u.typeid WHERE i.id = old_id;
   RETURN QUERY SELECT old_id;
 END $$;

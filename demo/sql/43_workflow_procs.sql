@@ -1,4 +1,22 @@
 -- Update procedures of the workflow lists (the card's states and resolutions, memos, letters).
+-- The server allows no more than the card offers: a document moves only along its kind's
+-- workflow, and letters are queued only for the recipients of a move.
+
+-- The addresses a move may send its notice letters to, for the transaction that made the move
+-- (sp_outbox_i takes one per letter). Nobody reads or writes it but these procedures.
+CREATE TABLE wf_notices (
+  xact xid8 NOT NULL DEFAULT pg_current_xact_id(),
+  uid int NOT NULL,
+  recipient text NOT NULL
+);
+CREATE INDEX wf_notices_xact ON wf_notices (xact, uid);
+
+-- Whether the document kind has a workflow: its type, state and next state then change only
+-- through the card's moves.
+CREATE FUNCTION orv_has_workflow(doctypeid int) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+  SELECT EXISTS (SELECT 1 FROM wf_states w WHERE w.doctypeid = $1)
+$$;
 
 -- A new state row: the document moves into the state, and the recipients chosen on the state
 -- row it leaves for that state receive their resolutions.
@@ -16,7 +34,23 @@ BEGIN
   IF typeid IS NULL OR NOT EXISTS (SELECT 1 FROM wf_states w WHERE w.doctypeid = doc.typeid AND w.stateid = typeid) THEN
     RAISE EXCEPTION 'Состояние % не предусмотрено для документа %', typeid, doc.num USING ERRCODE = '23514';
   END IF;
+  -- Only a move that a resolution of the current state gives (the card's own, or the
+  -- document-flow administrator's after a hand-over).
+  IF NOT EXISTS (SELECT 1 FROM wf_events e WHERE e.doctypeid = doc.typeid
+                   AND e.statetypeid = doc.stateid AND e.nextstate = typeid) THEN
+    RAISE EXCEPTION 'Документ % не переходит из состояния "%" в состояние "%"', doc.num,
+      (SELECT s.name FROM states s WHERE s.id = doc.stateid), (SELECT s.name FROM states s WHERE s.id = typeid)
+      USING ERRCODE = '42501';
+  END IF;
   SELECT max(h.id) INTO before FROM docstates h WHERE h.docid = baseid;
+  -- The letters this move may queue: to the chosen recipients with an address, when the
+  -- state it leaves sends notices.
+  DELETE FROM wf_notices n WHERE n.uid = orv_uid() AND n.xact <> pg_current_xact_id();
+  INSERT INTO wf_notices (uid, recipient)
+  SELECT orv_uid(), btrim(c.email)
+  FROM cardrecipients c
+  JOIN wf_states w ON w.doctypeid = doc.typeid AND w.stateid = doc.stateid AND w.notifymail = 'T'
+  WHERE c.docstateid = before AND c.newstate = typeid AND btrim(coalesce(c.email, '')) <> '';
   INSERT INTO docstates (id, docid, stateid, changed, uid)
   VALUES (coalesce(nullif(sp_cardstates_i.id, 0), orv_next_id()), baseid, typeid, localtimestamp(0), orv_uid())
   RETURNING docstates.id INTO r;
@@ -36,6 +70,15 @@ DECLARE
   doc int := (SELECT r.docid FROM resolutions r WHERE r.id = old_id);
 BEGIN
   PERFORM orv_require(orv_doc_item(doc), -9997526);
+  -- A type of the resolution's own state, on the document's current state only.
+  IF etypeid IS NOT NULL AND NOT EXISTS (
+       SELECT 1 FROM resolutions r JOIN documents d ON d.id = r.docid
+       JOIN wf_events e ON e.id = sp_cardevents_u.etypeid AND e.doctypeid = d.typeid
+         AND e.statetypeid = r.stateid
+       WHERE r.id = old_id AND r.stateid = d.stateid) THEN
+    RAISE EXCEPTION 'Тип резолюции % не предусмотрен для текущего состояния документа', etypeid
+      USING ERRCODE = '42501';
+  END IF;
   UPDATE resolutions r SET etypeid = sp_cardevents_u.etypeid,
     adate = CASE WHEN sp_cardevents_u.etypeid IS DISTINCT FROM r.evtid
                  THEN coalesce(sp_cardevents_u.adate, localtimestamp(0)) END,
@@ -62,21 +105,43 @@ BEGIN
 END $$;
 CREATE FUNCTION sp_memos_u(old_id int, docdate date, note text, nextstate int)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+  doc documents;
 BEGIN
   PERFORM orv_require(orv_doc_item(old_id), -9997526);
+  SELECT * INTO doc FROM documents d WHERE d.id = old_id AND d.typeid = 5 FOR UPDATE;
+  IF NOT FOUND THEN RAISE EXCEPTION 'Служебная записка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
+  -- The next state is cleared after a move, or is one that a resolution of the current
+  -- state gives.
+  IF nextstate IS NOT NULL AND nextstate IS DISTINCT FROM doc.nextstate AND NOT EXISTS (
+       SELECT 1 FROM wf_events e WHERE e.doctypeid = doc.typeid AND e.statetypeid = doc.stateid
+         AND e.nextstate = sp_memos_u.nextstate) THEN
+    RAISE EXCEPTION 'Следующее состояние % не предусмотрено для служебной записки %', nextstate, doc.num
+      USING ERRCODE = '42501';
+  END IF;
   UPDATE documents d SET docdate = coalesce(sp_memos_u.docdate, d.docdate), note = sp_memos_u.note,
     nextstate = sp_memos_u.nextstate
-  WHERE d.id = old_id AND d.typeid = 5;
-  IF NOT FOUND THEN RAISE EXCEPTION 'Служебная записка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
+  WHERE d.id = old_id;
   RETURN QUERY SELECT old_id;
 END $$;
 
--- A letter for the mailer, from the current user.
+-- A letter for the mailer, from the current user: a notice of a move made in this
+-- transaction, to one of its recipients (the administrator writes any letter).
 CREATE FUNCTION sp_outbox_i(id int, recipient text, lettertext text)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE r int;
 BEGIN
   IF orv_uid() IS NULL THEN RAISE EXCEPTION 'Пользователь не определен' USING ERRCODE = '42501'; END IF;
+  IF NOT orv_is_admin() THEN
+    DELETE FROM wf_notices n
+    WHERE n.ctid = (SELECT m.ctid FROM wf_notices m
+                    WHERE m.xact = pg_current_xact_id() AND m.uid = orv_uid()
+                      AND m.recipient = btrim(coalesce(sp_outbox_i.recipient, '')) LIMIT 1);
+    IF NOT FOUND THEN
+      RAISE EXCEPTION 'Письмо ставится в очередь только при переходе документа в состояние, его получателю'
+        USING ERRCODE = '42501';
+    END IF;
+  END IF;
   INSERT INTO outbox (id, uid, recipient, lettertext)
   VALUES (coalesce(nullif(sp_outbox_i.id, 0), orv_next_id()), orv_uid(), recipient, lettertext)
   RETURNING outbox.id INTO r;

@@ -163,3 +163,121 @@ TEST(DemoRights, OnlyTheAccessAdministratorGrantsAndAGrantTakesEffect) {
 }
 
 }  // namespace
+
+namespace {
+
+// The server allows no more than the card and the screens offer, whoever calls its
+// procedures directly. Each case runs in a transaction that is rolled back: `setup` first
+// (it must succeed), then `call`, whose outcome is "" (accepted), "=value" (its first cell) or
+// a piece of the server's refusal.
+TEST(DemoRights, WorkflowOutboxTreeAndReadingRulesHoldOnTheServer) {
+  REQUIRE_DEMO();
+  struct Case {
+    const char* user;
+    const char* setup;
+    const char* call;
+    const char* outcome;
+  } cases[] = {
+      // Moves: only what a resolution of the current state gives (memo 9001 is a draft,
+      // 9002 waits for review).
+      {"buh", "", "SELECT * FROM sp_cardstates_i(NULL, 9001, 12)", ""},
+      {"buh", "", "SELECT * FROM sp_cardstates_i(NULL, 9001, 13)", "не переходит"},
+      {"buh", "", "SELECT * FROM sp_cardstates_i(NULL, 9002, 11)", ""},
+      {"buh", "", "SELECT * FROM sp_cardstates_i(NULL, 9002, 12)", "не переходит"},
+      {"buh", "", "SELECT * FROM sp_cardstates_i(NULL, 9001, 1)", "не предусмотрено"},
+      {"buh", "SELECT * FROM sp_cardstates_i(NULL, 9001, 12)",
+       "SELECT * FROM sp_cardstates_i(NULL, 9001, 11)", ""},
+      {"gost", "", "SELECT * FROM sp_cardstates_i(NULL, 9001, 12)", "Нет права"},
+      // Kind and state of a workflow document change through a move only.
+      {"buh", "",
+       "SELECT * FROM sp_documents_u(9001, 1, 'СЗ-1', '2023-06-03', 100, NULL, NULL, 11, 'x')",
+       "маршрут"},
+      {"buh", "",
+       "SELECT * FROM sp_documents_u(9001, 5, 'СЗ-1', '2023-06-03', 100, NULL, NULL, 13, 'x')",
+       "маршрут"},
+      {"buh", "",
+       "SELECT * FROM sp_documents_u(4, 5, 'СЧ-4', '2023-03-03', 2, NULL, NULL, NULL, NULL)",
+       "маршрут"},
+      {"buh", "",
+       "SELECT * FROM sp_documents_u(9001, 5, 'СЗ-1', '2023-06-03', 100, NULL, NULL, NULL, 'x')",
+       ""},
+      {"buh", "",
+       "SELECT * FROM sp_documents_i(NULL, 5, NULL, '2024-05-06', 100, NULL, NULL, 13, 'x')",
+       "первого состояния"},
+      {"buh", "SELECT * FROM sp_documents_i(NULL, 5, NULL, '2024-05-06', 100, NULL, NULL, NULL, 'x')",
+       "SELECT stateid FROM documents WHERE note = 'x' AND typeid = 5", "=11"},
+      {"buh", "", "SELECT * FROM sp_memos_u(9001, NULL, 'x', 13)", "не предусмотрено"},
+      {"buh", "", "SELECT * FROM sp_memos_u(9001, NULL, 'x', 12)", ""},
+      {"buh", "", "SELECT * FROM sp_memos_u(9001, NULL, 'x', NULL)", ""},
+      // A resolution takes a type of its own state, on the current state only.
+      {"buh", "", "SELECT * FROM sp_cardevents_u(90201, 101, NULL)", ""},
+      {"buh", "", "SELECT * FROM sp_cardevents_u(90201, 111, NULL)", "не предусмотрен"},
+      {"buh", "", "SELECT * FROM sp_cardevents_u(90202, 101, NULL)", "не предусмотрен"},
+      {"buh", "SELECT * FROM sp_cardstates_i(NULL, 9002, 11)",
+       "SELECT * FROM sp_cardevents_u(90202, 112, NULL)", "не предусмотрен"},
+      // Letters: a move's notices to its recipients; the administrator writes any.
+      {"gost", "", "SELECT * FROM sp_outbox_i(NULL, 'x@example.org', 'текст')", "переходе"},
+      {"buh", "", "SELECT * FROM sp_outbox_i(NULL, 'x@example.org', 'текст')", "переходе"},
+      {"orv", "", "SELECT count(*) FROM sp_outbox_i(NULL, 'x@example.org', 'текст')", "=1"},
+      {"buh",
+       "SELECT count(*) FROM fp_cardevents_create(9001, 11, 5); "
+       "SELECT * FROM sp_cardstates_i(NULL, 9001, 12)",
+       "SELECT count(*) FROM sp_outbox_i(NULL, 'director@demo.local', 'текст')", "=1"},
+      {"buh",
+       "SELECT count(*) FROM fp_cardevents_create(9001, 11, 5); "
+       "SELECT * FROM sp_cardstates_i(NULL, 9001, 12)",
+       "SELECT * FROM sp_outbox_i(NULL, 'x@example.org', 'текст')", "переходе"},
+      {"buh",
+       "SELECT count(*) FROM fp_cardevents_create(9001, 11, 5); "
+       "SELECT * FROM sp_cardstates_i(NULL, 9001, 12); "
+       "SELECT * FROM sp_outbox_i(NULL, 'buh@demo.local', 'текст')",
+       "SELECT * FROM sp_outbox_i(NULL, 'buh@demo.local', 'текст')", "переходе"},
+      // Tree items: a kind is the designer's to give.
+      {"buh", "", "SELECT * FROM sp_items_u(110, 100, 9, 'Организации')", "тип элемента"},
+      {"orv", "", "SELECT * FROM sp_items_u(110, 100, 9, 'Организации')", ""},
+      {"buh", "", "SELECT * FROM sp_items_u(110, 100, 2, 'Контрагенты')", ""},
+      {"buh", "", "SELECT count(*) FROM sp_items_i(NULL, 100, 9, 'Своя настройка')",
+       "тип элемента"},
+      {"buh", "", "SELECT count(*) FROM sp_items_i(NULL, 100, 2, 'Свой справочник')", "=1"},
+      // A role without an application user reads nothing of the installation.
+      {"uvolen", "", "SELECT \"ID\" FROM xp_user('uvolen', 'uvolen', 0)", "=0"},
+      {"uvolen", "", "SELECT count(*) FROM aliases", "=0"},
+      {"uvolen", "", "SELECT count(*) FROM items", "permission denied"},
+      {"uvolen", "", "SELECT count(*) FROM users_v", "permission denied"},
+      {"uvolen", "", "SELECT count(*) FROM acc_rights", "permission denied"},
+      {"uvolen", "", "SELECT count(*) FROM texts", "permission denied"},
+      {"uvolen", "", "SELECT count(*) FROM letters", "permission denied"},
+      {"uvolen", "", "SELECT count(*) FROM cardrecipients", "permission denied"},
+      {"uvolen", "", "SELECT count(*) FROM setup_scripts", "permission denied"},
+      {"uvolen", "", "SELECT count(*) FROM дерево_потомки(-1)", "permission denied"},
+      // Logged-in users read no more than some screen of theirs needs.
+      {"gost", "", "SELECT count(*) > 0 FROM aliases", "=t"},
+      {"gost", "", "SELECT count(*) FROM acc_rights WHERE uid <> 4", "=0"},
+      {"orv", "", "SELECT count(*) > 0 FROM acc_rights WHERE uid <> 1", "=t"},
+      {"gost", "", "SELECT count(*) FROM users_v WHERE designer IS NOT NULL", "=1"},
+      {"orv", "", "SELECT count(*) > 1 FROM users_v WHERE designer IS NOT NULL", "=t"},
+      {"gost", "", "SELECT count(*) FROM wf_recipients", "permission denied"},
+      {"gost", "", "SELECT count(*) FROM letters", "permission denied"},
+      {"buh", "", "SELECT count(*) > 0 FROM letters", "=t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + ": " + c.setup + " / " + c.call);
+    auto conn = Login(QString::fromUtf8(c.user));
+    conn->StartTransaction();
+    for (const QByteArray& step : QByteArray(c.setup).split(';'))
+      if (!step.trimmed().isEmpty()) ASSERT_EQ(ErrorOf(*conn, step), QString());
+    const QString want = QString::fromUtf8(c.outcome);
+    if (want.startsWith('=')) {
+      EXPECT_EQ(Scalar(*conn, c.call), want.mid(1));
+    } else {
+      const QString err = ErrorOf(*conn, c.call);
+      if (want.isEmpty())
+        EXPECT_EQ(err, QString());
+      else
+        EXPECT_TRUE(err.contains(want)) << err.toStdString();
+    }
+    conn->Rollback();
+  }
+}
+
+}  // namespace
