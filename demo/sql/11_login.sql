@@ -101,7 +101,8 @@ END $$;
 CREATE TYPE t_sp_changepassword AS ("ID" int);
 
 -- Runs as the caller: ALTER ROLE CURRENT_USER must name the logged-in role, and a role may
--- change its own password only.
+-- change its own password only. The new password comes as the SCRAM-SHA-256 verifier the
+-- client made (libpq's PQencryptPasswordConn): a password itself would stay in statement logs.
 CREATE FUNCTION sp_changepassword(uname text, oldpass text, newpass text)
 RETURNS SETOF t_sp_changepassword
 LANGUAGE plpgsql SECURITY INVOKER SET search_path = pg_catalog, public AS $$
@@ -115,7 +116,10 @@ BEGIN
   IF coalesce(newpass, '') = '' THEN
     RAISE EXCEPTION 'Пустой пароль недопустим' USING ERRCODE = '22023';
   END IF;
-  PERFORM set_config('password_encryption', 'scram-sha-256', true);
+  IF newpass !~ E'^SCRAM-SHA-256\\$[0-9]+:[A-Za-z0-9+/=]+\\$[A-Za-z0-9+/=]+:[A-Za-z0-9+/=]+$' THEN
+    RAISE EXCEPTION 'Новый пароль передаётся проверочным значением SCRAM-SHA-256, не текстом'
+      USING ERRCODE = '22023';
+  END IF;
   EXECUTE format('ALTER ROLE CURRENT_USER PASSWORD %L', newpass);
   RETURN QUERY SELECT uid;
 END $$;

@@ -88,18 +88,26 @@ TEST(DemoLogin, ChangedPasswordHoldsForServerAndLoginCheck) {
   {
     auto c = CreatePgConnection();
     c->Open(Params(role, "first"));
+    const QByteArray second = c->PasswordVerifier(role, QStringLiteral("second"));
     EXPECT_NE(ErrorOf(*c, "SELECT * FROM sp_changepassword($1, $2, $3)",
-                      {T(role), T("wrong"), T("second")}),
+                      {T(role), T("wrong"), DbParam::Text(second)}),
               QString());
     EXPECT_NE(ErrorOf(*c, "SELECT * FROM sp_changepassword($1, $2, $3)",
-                      {T("buh"), T("first"), T("second")}),
+                      {T("buh"), T("first"), DbParam::Text(second)}),
               QString());
-    // md5 set for the session does not leak into the stored password, and plain strings
-    // read with backslash escapes do not upset the checks.
+    // A password itself is refused: statement logging would keep it.
+    EXPECT_TRUE(ErrorOf(*c, "SELECT * FROM sp_changepassword($1, $2, $3)",
+                        {T(role), T("first"), T("second")})
+                    .contains("SCRAM-SHA-256"));
+    // md5 set for the session does not leak into the verifier, and plain strings read with
+    // backslash escapes do not upset the checks.
     c->Execute("SET password_encryption = md5", {});
     c->Execute("SET standard_conforming_strings = off", {});
+    const QByteArray verifier = c->PasswordVerifier(role, QString::fromUtf8("второй пароль"));
+    EXPECT_TRUE(verifier.startsWith("SCRAM-SHA-256$")) << verifier.constData();
+    EXPECT_FALSE(verifier.contains("второй")) << verifier.constData();
     EXPECT_EQ(Scalar(*c, "SELECT * FROM sp_changepassword($1, $2, $3)",
-                     {T(role), T("first"), T("второй пароль")}),
+                     {T(role), T("first"), DbParam::Text(verifier)}),
               "900");
     // The connection stays; a second login on it checks the new password.
     EXPECT_FALSE(user.CheckAccepts(*c, "first"));

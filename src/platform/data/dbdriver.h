@@ -90,6 +90,9 @@ class DbConnection {
   // Milliseconds after which a running statement is cancelled; 0 = no limit.
   virtual void SetStatementTimeout(int milliseconds) = 0;
   virtual QString ServerVersion() const = 0;
+  // The SCRAM-SHA-256 verifier the server stores for the user's password, made here: a new
+  // password goes to the server as this, never as text that statement logging would keep.
+  virtual QByteArray PasswordVerifier(const QString& user, const QString& password) = 0;
 };
 
 // The PostgreSQL driver (libpq).

@@ -234,6 +234,17 @@ class PgConnection final : public DbConnection {
     return QStringLiteral("%1.%2").arg(v / 10000).arg(v % 10000);
   }
 
+  QByteArray PasswordVerifier(const QString& user, const QString& password) override {
+    RequireOpen();
+    // SCRAM whatever the session's password_encryption says: md5 is not a safe verifier.
+    char* made = Pq().PQencryptPasswordConn(conn_, password.toUtf8().constData(),
+                                            user.toUtf8().constData(), "scram-sha-256");
+    if (made == nullptr) throw EDbError(QString::fromUtf8(Pq().PQerrorMessage(conn_)).trimmed());
+    QByteArray out(made);
+    Pq().PQfreemem(made);
+    return out;
+  }
+
   void SetStatementTimeout(int ms) override {
     RequireOpen();
     Simple("SET statement_timeout = " + QByteArray::number(ms < 0 ? 0 : ms));

@@ -14,7 +14,7 @@
                       X(PQresultErrorMessage) X(PQresultStatus) X(PQsendQuery)                     \
                           X(PQsendQueryParams) X(PQserverVersion) X(PQsetNoticeProcessor)          \
                               X(PQsetSingleRowMode) X(PQsocket) X(PQstatus) X(PQtransactionStatus) \
-                                  X(PQunescapeBytea)
+                                  X(PQunescapeBytea) X(PQencryptPasswordConn) X(PQreset)
 
 struct PqApi {
 #define ORV_PQ_MEMBER(name) decltype(&::name) name = nullptr;
