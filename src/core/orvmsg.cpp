@@ -10,6 +10,8 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/stringfuncs.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,6 +158,56 @@ QString TranslateDBError(const QString& message, const QString& dbText) {
   };
   for (const auto& p : kPhrases)
     result = StringReplace(result, QString::fromUtf16(p.phrase), QString::fromUtf16(p.replacement));
+  // PostgreSQL's texts for the same situations. Names and values inside them vary, so each
+  // phrase is a pattern whose parts %1, %2, %3 the replacement takes over; the first
+  // occurrence is replaced, as above.
+  static const struct {
+    const char16_t* pattern;
+    const char16_t* replacement;
+  } kServerPhrases[] = {
+      {uR"re(connection to server (?:on socket "[^"]*"|at "[^"]*"(?: \([^)]*\))?, port \d+) failed: (?:FATAL:\s+)?)re",
+       u"Сервер БД: "},
+      {uR"re(password authentication failed for user)re", u"Отказано в доступе пользователю"},
+      {uR"re((?:FATAL:\s+)?terminating connection due to administrator command\s*)re",
+       u"Соединение прервано администратором сервера БД\r"},
+      {uR"re(server closed the connection unexpectedly(?:\s+This probably means[^.]*\.)?)re",
+       u"Ошибка связи, обратитесь к системному администратору"},
+      {uR"re(no connection to the server|could not (?:send data to|receive data from) server[^\n]*)re",
+       u"Ошибка связи, обратитесь к системному администратору"},
+      {uR"re(duplicate key value violates unique constraint "([^"]*)")re",
+       u"Такая запись уже есть (ограничение уникальности %1)"},
+      {uR"re(Key \((.*)\)=\((.*)\) already exists\.)re", u"Значение (%2) поля (%1) уже занято."},
+      {uR"re(insert or update on table "([^"]*)" violates foreign key constraint "([^"]*)")re",
+       u"Запись таблицы %1 ссылается на несуществующую (ограничение %2)"},
+      {uR"re(Key \((.*)\)=\((.*)\) is not present in table "([^"]*)"\.)re",
+       u"В таблице %3 нет записи с (%1) = (%2)."},
+      {uR"re(update or delete on table "([^"]*)" violates foreign key constraint "([^"]*)" on table "([^"]*)")re",
+       u"Запись таблицы %1 используется в таблице %3 и не может быть удалена или изменена "
+       u"(ограничение %2)"},
+      {uR"re(Key \((.*)\)=\((.*)\) is still referenced from table "([^"]*)"\.)re",
+       u"На запись (%1) = (%2) ссылается таблица %3."},
+      {uR"re(null value in column "([^"]*)" of relation "([^"]*)" violates not-null constraint)re",
+       u"Не заполнено обязательное поле %1 (таблица %2)"},
+      {uR"re(new row for relation "([^"]*)" violates check constraint "([^"]*)")re",
+       u"Значение не прошло проверку %2 (таблица %1)"},
+      {uR"re(Failing row contains)re", u"Запись"},
+  };
+  for (const auto& p : kServerPhrases) {
+    const QRegularExpression pattern(QString::fromUtf16(p.pattern));
+    const QRegularExpressionMatch m = pattern.match(result);
+    if (!m.hasMatch()) continue;
+    // One pass, so that a value holding "%2" stays as it is.
+    const QString text = QString::fromUtf16(p.replacement);
+    QString replacement;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (text[i] == QLatin1Char('%') && i + 1 < text.size() && text[i + 1].isDigit()) {
+        replacement += m.captured(text[++i].digitValue());
+        continue;
+      }
+      replacement += text[i];
+    }
+    result.replace(m.capturedStart(), m.capturedLength(), replacement);
+  }
   return result;
 }
 

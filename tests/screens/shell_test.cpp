@@ -48,8 +48,8 @@ TEST_F(Shell, EachDemoUserLogsInOrIsRefused) {
       {"buh", "buh", true, ""},
       {"orv", "orv", true, ""},
       {"gost", "gost", true, ""},
-      // The server refuses a wrong password: its message, no tab.
-      {"buh", "wrong", false, "password authentication failed"},
+      // The server refuses a wrong password: its message in the user's language, no tab.
+      {"buh", "wrong", false, "Сервер БД: Отказано в доступе пользователю \"buh\""},
       // Connected, but the login check refuses the user.
       {"uvolen", "uvolen", false, "Пользователь или пароль не определен!"},
   };

@@ -215,6 +215,54 @@ TEST(TranslateDBError, CombinesAndTranslates) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(TranslateDBError(c.message, c.db), c.expected) << c.db.toStdString();
+  // PostgreSQL's texts for the same situations, as the driver gives them.
+  const QString link = "Ошибка связи, обратитесь к системному администратору";
+  const Case server[] = {
+      {"",
+       "connection to server on socket \"/tmp/orv-demo-1a2b/.s.PGSQL.5432\" failed: FATAL:  "
+       "password authentication failed for user \"buh\"",
+       "Сервер БД: Отказано в доступе пользователю \"buh\""},
+      {"",
+       "connection to server at \"db.local\" (10.0.0.5), port 5432 failed: FATAL:  password "
+       "authentication failed for user \"buh\"",
+       "Сервер БД: Отказано в доступе пользователю \"buh\""},
+      {"Ошибка сохранения: x",
+       "terminating connection due to administrator command\nserver closed the connection "
+       "unexpectedly\n\tThis probably means the server terminated abnormally\n\tbefore or while "
+       "processing the request.",
+       "Ошибка сохранения:  Соединение прервано администратором сервера БД\r" + link},
+      {"", "no connection to the server", link},
+      {"", "could not receive data from server: Connection reset by peer", link},
+      {"",
+       "duplicate key value violates unique constraint \"orgs_pkey\"\nKey (id)=(1) already exists.",
+       "Такая запись уже есть (ограничение уникальности orgs_pkey)\nЗначение (1) поля (id) уже "
+       "занято."},
+      {"",
+       "insert or update on table \"lines\" violates foreign key constraint "
+       "\"lines_docid_fkey\"\nKey (docid)=(999) is not present in table \"documents\".",
+       "Запись таблицы lines ссылается на несуществующую (ограничение lines_docid_fkey)\nВ "
+       "таблице documents нет записи с (docid) = (999)."},
+      {"",
+       "update or delete on table \"orgs\" violates foreign key constraint "
+       "\"documents_orgid_fkey\" "
+       "on table \"documents\"\nKey (id)=(1) is still referenced from table \"documents\".",
+       "Запись таблицы orgs используется в таблице documents и не может быть удалена или изменена "
+       "(ограничение documents_orgid_fkey)\nНа запись (id) = (1) ссылается таблица documents."},
+      {"",
+       "null value in column \"name\" of relation \"orgs\" violates not-null constraint\nFailing "
+       "row contains (5, null).",
+       "Не заполнено обязательное поле name (таблица orgs)\nЗапись (5, null)."},
+      {"", "new row for relation \"outbox\" violates check constraint \"outbox_recipient_check\"",
+       "Значение не прошло проверку outbox_recipient_check (таблица outbox)"},
+      // A value that looks like a part marker stays as it is.
+      {"",
+       "duplicate key value violates unique constraint \"u\"\nKey (name)=(%1 и %3) already "
+       "exists.",
+       "Такая запись уже есть (ограничение уникальности u)\nЗначение (%1 и %3) поля (name) уже "
+       "занято."},
+  };
+  for (const Case& c : server)
+    EXPECT_EQ(TranslateDBError(c.message, c.db), c.expected) << c.db.toStdString();
   // Through the colon and the character after it, then one blank: further words go.
   EXPECT_EQ(TranslateDBError("Ошибка: подробности ниже", "Lock request time out period exceeded"),
             "Ошибка:  " + lock);
