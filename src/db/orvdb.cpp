@@ -15,6 +15,8 @@
 #include <QtCore/QCoreApplication>
 
 #include <algorithm>
+#include <exception>
+#include <set>
 
 namespace orvdb {
 
@@ -154,7 +156,14 @@ struct TChanged {
   TDataSet* dataSet;
 };
 
+// Handles of the lists that wrote into the open transaction.
+std::set<qint64>& ChangedLists() {
+  static std::set<qint64> handles;
+  return handles;
+}
+
 bool ChangedInTransaction(TDataSet* ds) {
+  if (ChangedLists().count(ds->ObjectHandle()) > 0) return true;
   auto* state = Supports<ILocationState>(ds);
   return state != nullptr && state->TestFlag1();
 }
@@ -172,11 +181,27 @@ void RefreshKeepingPosition(TDataSet* ds) {
   if (!names.isEmpty()) ds->Locate(names, values, 0);
 }
 
+// A list whose changes the server undid is read again; one that cannot be read shows no rows
+// rather than values that were never saved.
+void ReadAgainOrEmpty(TDataSet* ds, std::exception_ptr& failure) {
+  try {
+    RefreshKeepingPosition(ds);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+    try {
+      ds->Close();
+    } catch (...) {
+      // Closing asks nothing of the server; the first failure is the one to report.
+    }
+  }
+}
+
 // Rolls back every level of every connection of the alias and re-reads the lists that
-// changed in the transaction.
+// changed in the transaction; raises the first failure after doing all of it.
 void RollbackAlias(TAliasDesc* alias) {
   TConnDesc* cd = alias->Conn();
   if (cd == nullptr) return;
+  std::exception_ptr failure;
   cd->ForgetOpened();
   for (int i = 0; i < cd->ControlCount(); ++i) {
     TConnectionControl* control = cd->Control(i);
@@ -191,18 +216,41 @@ void RollbackAlias(TAliasDesc* alias) {
         changed.push_back(ds);
       }
     }
-    while (trn->InTransaction()) trn->Rollback();
+    // A lost connection fails the rollback too; the server has undone the work all the same,
+    // so the lists are read again whatever the rollback answered.
+    try {
+      while (trn->InTransaction()) trn->Rollback();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
     for (TDataSet* ds : changed) {
       if (!orvco::IsLiveObject(ds)) continue;
-      RefreshKeepingPosition(ds);
+      ReadAgainOrEmpty(ds, failure);
       auto* master = dynamic_cast<TDataSet*>(
           orvsys::GetObjectPropByName(QStringLiteral("MasterDataSetUpdate"), ds, nullptr));
-      if (master != nullptr && orvco::IsLiveObject(master)) RefreshKeepingPosition(master);
+      if (master != nullptr && orvco::IsLiveObject(master)) ReadAgainOrEmpty(master, failure);
     }
     for (int k = 0; k < control->DataSetCount(); ++k) {
       if (auto* state = Supports<ILocationState>(control->DataSets(k))) state->SetFlag1(false);
     }
   }
+  if (failure) std::rethrow_exception(failure);
+}
+
+// Every alias, whatever an earlier one raised; then the first failure.
+void RollbackAliases(TAliasDescList* list) {
+  struct TForget {
+    ~TForget() { ChangedLists().clear(); }
+  } forget;
+  std::exception_ptr failure;
+  for (int a = 0; a < list->Count(); ++a) {
+    try {
+      RollbackAlias(list->Alias(a));
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool AnyInTransaction(TAliasDescList* list) {
@@ -233,7 +281,7 @@ void CommitAll(TAliasDescList* list) {
   } catch (...) {
     // The server undid the transaction: show the lists as they are now and say so.
     try {
-      for (int a = 0; a < list->Count(); ++a) RollbackAlias(list->Alias(a));
+      RollbackAliases(list);
     } catch (...) {
       // The refused commit is the error the user must see.
     }
@@ -241,6 +289,7 @@ void CommitAll(TAliasDescList* list) {
     throw;
   }
   // Changes are on the server now; nothing is left to re-read on a later rollback.
+  ChangedLists().clear();
   for (int a = 0; a < list->Count(); ++a) {
     TConnDesc* cd = list->Alias(a)->Conn();
     if (cd != nullptr) cd->ForgetOpened();
@@ -255,8 +304,17 @@ void CommitAll(TAliasDescList* list) {
 
 void RollbackAll(TAliasDescList* list) {
   if (list == nullptr) return;
-  for (int a = 0; a < list->Count(); ++a) RollbackAlias(list->Alias(a));
+  try {
+    RollbackAliases(list);
+  } catch (...) {
+    SetActive(AnyInTransaction(list));
+    throw;
+  }
   SetActive(false);
+}
+
+void NoteChangedInTransaction(TDataSet* ds) {
+  if (ds != nullptr) ChangedLists().insert(ds->ObjectHandle());
 }
 
 void MoveFieldTo(TField* field, int index) {

@@ -353,6 +353,9 @@ IAliasListRef* GetAliasListRef(TObject* object);
 // changed lists as RollbackAll does and raises the server's error.
 void CommitAll(TAliasDescList* list);
 void RollbackAll(TAliasDescList* list);
+// A list wrote into a transaction that is still open (manual commit): if it is rolled back,
+// or its commit is refused, the list is read again rather than show what was never saved.
+void NoteChangedInTransaction(TDataSet* ds);
 // Moves the field to that 0-based position; past the last it becomes the last, a negative
 // position leaves it.
 void MoveFieldTo(TField* field, int index);

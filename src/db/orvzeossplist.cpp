@@ -3,6 +3,7 @@
 #include "core/orvcls.h"
 #include "core/orvmsg.h"
 #include "core/orvsys.h"
+#include "db/orvdb.h"
 #include "db/orvdbdesc.h"
 #include "db/orvdblists.h"
 #include "db/orvdbutils.h"
@@ -11,6 +12,7 @@
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
 #include "platform/data/params.h"
+#include "platform/data/zconnection.h"
 #include "platform/data/zupdatesql.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -402,6 +404,12 @@ void TOrvZeosSPList::DoBeforeDelete() {
 
 void TOrvZeosSPList::StartSave() { save_.Start(Transactions()); }
 
+// In manual-commit mode the write waits in the open transaction for the user's save.
+void TOrvZeosSPList::NoteWrittenInTransaction() {
+  if (Connection() != nullptr && Connection()->InTransaction())
+    orvdb::NoteChangedInTransaction(this);
+}
+
 // Delete runs the scroll event between its start and its write.
 void TOrvZeosSPList::DoBeforeScroll() {
   try {
@@ -417,6 +425,7 @@ void TOrvZeosSPList::InternalPost() {
   if (!save_.Pending()) save_.Start(Transactions());
   // The server first: the record is stored here only once it is committed there.
   save_.WriteAndCommit([&] { WriteRecord(kind); });
+  NoteWrittenInTransaction();
   TZAbstractRODataset::InternalPost();
   if (uniqueKeyFields_.isEmpty()) return;
   TAutoEnableControls guard = orvdbintf::AutoEnableControls(this);
@@ -437,6 +446,7 @@ void TOrvZeosSPList::InternalPost() {
 void TOrvZeosSPList::InternalDelete() {
   if (!save_.Pending()) save_.Start(Transactions());
   save_.WriteAndCommit([&] { WriteRecord(ukDelete); });
+  NoteWrittenInTransaction();
   TZAbstractRODataset::InternalDelete();
 }
 

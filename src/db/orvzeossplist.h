@@ -156,6 +156,7 @@ class TOrvZeosSPList : public TOrvZeosSelectProc,
   void ReadAgainAt(const Variant& keys);
   bool LocateByKeyScan(const Variant& keys);
   void StartSave();
+  void NoteWrittenInTransaction();
 
   QString uniqueKeyFields_;
   Variant appliedParamValues_;

@@ -199,9 +199,10 @@ class PgConnection final : public DbConnection {
     cancel_ = Pq().PQgetCancel(conn);
     level_ = 0;
     statementSavepoint_ = false;
+    zone_ = zoneGiven ? zone : QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    zoneGiven_ = zoneGiven;
     try {
-      SetSessionZone(zoneGiven ? zone : QString::fromUtf8(QTimeZone::systemTimeZoneId()),
-                     zoneGiven);
+      SetSessionZone(zone_, zoneGiven_);
     } catch (...) {
       Close();
       throw;
@@ -258,6 +259,7 @@ class PgConnection final : public DbConnection {
 
   void StartTransaction() override {
     RequireOpen();
+    ReviveIfLost();
     if (level_ == 0) {
       Simple("BEGIN");
     } else {
@@ -378,6 +380,7 @@ class PgConnection final : public DbConnection {
   // Every statement but reading ahead: inside a transaction under a savepoint of its own.
   DbResult Guarded(const QByteArray& sql, const std::vector<DbParam>& params, bool whole) {
     RequireOpen();
+    ReviveIfLost();
     gStatementCount.fetch_add(1, std::memory_order_relaxed);
     const bool guarded = level_ > 0 && Pq().PQtransactionStatus(conn_) == PQTRANS_INTRANS;
     if (guarded) {
@@ -401,6 +404,20 @@ class PgConnection final : public DbConnection {
       }
       throw;
     }
+  }
+
+  // A session the server ended (a restart, an administrator's kill) is opened anew when the
+  // next statement starts outside a transaction: the statement that met the loss has failed
+  // and said so, and nothing of a transaction can be carried over. Inside one, every
+  // statement fails until the caller rolls it back.
+  void ReviveIfLost() {
+    if (level_ > 0 || Pq().PQstatus(conn_) != CONNECTION_BAD) return;
+    Pq().PQreset(conn_);
+    if (Pq().PQstatus(conn_) != CONNECTION_OK) return;  // the statement reports the loss
+    if (cancel_) Pq().PQfreeCancel(cancel_);
+    cancel_ = Pq().PQgetCancel(conn_);
+    statementSavepoint_ = false;
+    SetSessionZone(zone_, zoneGiven_);
   }
 
   void ReleaseStatementSavepoint() {
@@ -646,6 +663,9 @@ class PgConnection final : public DbConnection {
   PGcancel* cancel_ = nullptr;
   int level_ = 0;
   bool statementSavepoint_ = false;
+  // The session's zone as Open set it, set again on a session opened anew.
+  QString zone_;
+  bool zoneGiven_ = false;
   bool inStatement_ = false;  // a statement of the caller's is waiting for or reading a result
 
   std::thread worker_;

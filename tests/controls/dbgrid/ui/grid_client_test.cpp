@@ -9,8 +9,11 @@
 #include "platform/data/memdataset.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/uientry.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"
+#include "screens/orvmdm.h"
+#include "screens/orvopf.h"
 #include "support/demo_db.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
@@ -89,6 +92,12 @@ class GridInClient : public ::testing::Test {
       client.Drain();
     }
   }
+  // The grid's window active and the grid focused, as after the user's click into it.
+  void GrabFocus() {
+    QApplication::setActiveWindow(area->window());
+    area->setFocus();
+    client.Drain();
+  }
   QLineEdit* Editor() const { return area->viewport()->findChild<QLineEdit*>(); }
   bool EditorShown() const { return Editor() != nullptr && Editor()->isVisible(); }
   // The middle of a data cell: a column and a screen row (1-based).
@@ -129,6 +138,12 @@ class GridInClient : public ::testing::Test {
   bool Pick(const QString& caption) {
     return client.Pick(client.Window()->RootPopupMenu, caption,
                        area->viewport()->mapToGlobal(Cell(0, 1)));
+  }
+  // Home, then Right until the field's column is current (the user's column order stays).
+  bool ToColumn(const QString& field) {
+    Key(Qt::Key_Home);
+    for (int i = 0; i < 30 && grid->GetVectorIndex() != Place(field); ++i) Key(Qt::Key_Right);
+    return grid->GetVectorIndex() == Place(field);
   }
   QString Name() const { return ds->FieldByName(QStringLiteral("NAME"))->AsString(); }
   int Id() const { return ds->FieldByName(QStringLiteral("ID"))->AsInteger(); }
@@ -472,6 +487,92 @@ TEST(GridPassword, TheColumnAndItsEditorShowAsterisks) {
   EXPECT_EQ(editor->displayText(), "******");
   QTest::keyClick(editor, Qt::Key_Return);
   EXPECT_EQ(ds->FieldByName(QStringLiteral("PASSWORD"))->AsString(), QStringLiteral("secret"));
+}
+
+// The server ends buh's sessions (an administrator's kill, a restart), waiting until they
+// are gone.
+void KillBuhSessions() {
+  Observe("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = 'buh'");
+  for (int i = 0; i < 200; ++i) {
+    if (Observe("SELECT count(*) FROM pg_stat_activity WHERE usename = 'buh'") == "0") return;
+    QTest::qWait(10);
+  }
+}
+
+// What a box may not show: the driver's English for a lost connection.
+bool AnyEnglishLoss(const QStringList& boxes) {
+  for (const QString& b : boxes)
+    for (const char* phrase : {"server closed", "no connection", "terminating connection",
+                               "could not receive", "Not connected"})
+      if (b.contains(QLatin1String(phrase))) return true;
+  return false;
+}
+
+// Manual save: the connection dies inside "Сохранить". The save is refused, and the grid
+// never shows the unsaved name as saved: either it stays pending, or the row is read again.
+// The next save, on a session the client opened anew, reaches the server.
+TEST_F(GridInClient, ASaveKilledByTheServerShowsNoUnsavedValueAsSaved) {
+  TOpForm* op = orvopf::OpForm();
+  ASSERT_NE(op, nullptr);
+  op->AutosaveCB->SetChecked(false);
+  op->OkBtnClick(nullptr);
+  struct TAutosaveBack {
+    TOpForm* op;
+    ~TAutosaveBack() {
+      op->AutosaveCB->SetChecked(true);
+      op->OkBtnClick(nullptr);
+    }
+  } back{op};
+  grid->SetReadOnlyFields(QString());  // as a form that edits the goods shows them
+  GrabFocus();
+  ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(-7001), {}));
+  client.Drain();
+  ASSERT_TRUE(ToColumn("NAME"));
+  Key(Qt::Key_F2);
+  ASSERT_TRUE(EditorShown());
+  Editor()->selectAll();
+  Type(QStringLiteral("Проба клавиш 3"));
+  Key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(ds->State(), dsBrowse) << client.BoxTexts().join("|").toStdString();
+  TMainDM* dm = client.MainDM();
+  ASSERT_TRUE(dm->CommitAction->Enabled());
+  ASSERT_EQ(Observe("SELECT name FROM goods WHERE id = -7001"), "Проба клавиш 0");
+
+  client.Dialogs().SetResponder([](const TDialogRequest& r) {
+    if (r.Text == QStringLiteral("Сохранить изменения?")) KillBuhSessions();
+    TDialogAnswer a;
+    a.Button = 6;
+    return a;
+  });
+  // As a click on the menu item arrives: an error goes to the application's handler.
+  SafeEntry(dm, [&] { client.Click(QStringLiteral("MainDM.CommitAction")); });
+  const QStringList boxes = client.BoxTexts();
+  ASSERT_GE(boxes.size(), 2) << boxes.join("|").toStdString();
+  EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("Ошибка"))) << boxes[1].toStdString();
+  EXPECT_FALSE(AnyEnglishLoss(boxes)) << boxes.join("|").toStdString();
+  EXPECT_EQ(Observe("SELECT name FROM goods WHERE id = -7001"), "Проба клавиш 0");
+  const bool pending = dm->CommitAction->Enabled();
+  const bool shown = ds->Active() && ds->Locate(QStringLiteral("ID"), Variant(-7001), {}) &&
+                     Name() == QStringLiteral("Проба клавиш 3");
+  EXPECT_TRUE(pending || !shown) << "the unsaved name shows as saved";
+  if (!pending && ds->Active()) EXPECT_EQ(Name(), "Проба клавиш 0") << "the row is read again";
+
+  // The connection is back: the same edit saved again reaches the server.
+  client.Dialogs().SetResponder(nullptr);
+  ASSERT_TRUE(ds->Active());
+  GrabFocus();
+  ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(-7001), {}));
+  client.Drain();
+  ASSERT_TRUE(ToColumn("NAME"));
+  Key(Qt::Key_F2);
+  ASSERT_TRUE(EditorShown());
+  Editor()->selectAll();
+  Type(QStringLiteral("Проба клавиш 4"));
+  Key(Qt::Key_S, Qt::ControlModifier);
+  client.CommitAnsweringYes();
+  EXPECT_EQ(Observe("SELECT name FROM goods WHERE id = -7001"), "Проба клавиш 4")
+      << client.BoxTexts().join("|").toStdString();
+  EXPECT_FALSE(dm->CommitAction->Enabled());
 }
 
 }  // namespace
