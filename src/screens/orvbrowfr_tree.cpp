@@ -102,6 +102,8 @@ void TCustomBrowFrame::DBTreeViewChange(TObject*, TTreeNode* node) {
       if (Application != nullptr) Application->ProcessMessages();
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
+      // The caption names the new node: the previous node's lists must not stay under it.
+      if (orvco::IsLiveObject(dm)) dm->ClearPanels();
       orvmsg::ShowException(QString(), &e);
     }
     if (TTreeDM* live = TreeDM())

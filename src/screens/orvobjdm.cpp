@@ -262,20 +262,7 @@ bool TObjDM::RefreshPanels(TDataSet* dataSet, bool apply) {
       applied_ = {QStringLiteral("фп_справочник"), QStringLiteral("..ЭлементыДоступа"), QString()};
   }
 
-  // The contents area is the first named panel owned by "TreeViewPanel". "TreeViewPanel"
-  // itself holds the browser's tree: it is cleared like a contents area but never hidden,
-  // or opening a node without a client script would take the tree away from the user.
-  TWinControl* area = nullptr;
-  TWinControl* contents = nullptr;
-  if (TComponent* top = ownerControl->Owner()) {
-    area = dynamic_cast<TWinControl*>(top->FindComponent(QStringLiteral("TreeViewPanel")));
-    if (area != nullptr && area->ComponentCount() > 0)
-      if (auto* first = dynamic_cast<TWinControl*>(area->Components(0));
-          first != nullptr && !first->Name().isEmpty())
-        contents = first;
-  }
-  ClearContents(contents != nullptr ? contents : area);
-  ClearContents(PanelHost());
+  TWinControl* contents = ClearShown(ownerControl);
   if (!hasClient && contents != nullptr) contents->SetVisible(false);
   if (!hasClient && !hasPanel) {
     if (TWinControl* host = PanelHost()) host->SetVisible(false);
@@ -324,6 +311,31 @@ bool TObjDM::RefreshPanels(TDataSet* dataSet, bool apply) {
     HandOverScriptErrors(app, app->ErrorLine());
   }
   return true;
+}
+
+TWinControl* TObjDM::ClearShown(TWinControl* ownerControl) {
+  // The contents area is the first named panel owned by "TreeViewPanel". "TreeViewPanel"
+  // itself holds the browser's tree: it is cleared like a contents area but never hidden,
+  // or opening a node without a client script would take the tree away from the user.
+  TWinControl* area = nullptr;
+  TWinControl* contents = nullptr;
+  if (TComponent* top = ownerControl != nullptr ? ownerControl->Owner() : nullptr) {
+    area = dynamic_cast<TWinControl*>(top->FindComponent(QStringLiteral("TreeViewPanel")));
+    if (area != nullptr && area->ComponentCount() > 0)
+      if (auto* first = dynamic_cast<TWinControl*>(area->Components(0));
+          first != nullptr && !first->Name().isEmpty())
+        contents = first;
+  }
+  ClearContents(contents != nullptr ? contents : area);
+  ClearContents(PanelHost());
+  return contents;
+}
+
+void TObjDM::ClearPanels() {
+  if (Busy()) return;
+  applied_ = {};
+  if (TWinControl* contents = ClearShown(OwnerControl())) contents->SetVisible(false);
+  if (TWinControl* host = PanelHost()) host->SetVisible(false);
 }
 
 void TObjDM::RequireScript(TOrvApp* app, const QString& id) {

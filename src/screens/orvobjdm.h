@@ -35,6 +35,9 @@ class TObjDM : public TActionDM {
   // Rebuilds the client panels for the dataset's current row; without apply it answers
   // whether there is something to show. See the header comment.
   bool RefreshPanels(TDataSet* dataSet, bool apply);
+  // The node's item could not be read: what the previous node showed goes, so that no list
+  // stays under another node's caption; the next node opened builds its panels anew.
+  void ClearPanels();
   bool RefreshOwnPanels(bool apply);
   void RequestClientView();
   void ReleaseClientView();
@@ -75,6 +78,8 @@ class TObjDM : public TActionDM {
  private:
   void UpdateRight(TAction* action, int slot, const QString& name, bool fromMaster);
   void ClearContents(TComponent* area);
+  // Clears the contents area and the panel host; answers the contents panel, if any.
+  TWinControl* ClearShown(TWinControl* ownerControl);
   TWinControl* EnsurePanelHost();
   void RunPanels(TComponent* root);
   static void RequireScript(TOrvApp* app, const QString& id);

@@ -575,6 +575,39 @@ TEST_F(GridInClient, ASaveKilledByTheServerShowsNoUnsavedValueAsSaved) {
   EXPECT_FALSE(dm->CommitAction->Enabled());
 }
 
+// The connection is lost between two actions: the next one says so in the user's language,
+// and the grid never shows one list's rows under another list's caption; the one after
+// works on a session opened anew.
+TEST_F(GridInClient, AfterALostConnectionNoListShowsAnotherListsRows) {
+  ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(-7001), {}));
+  KillBuhSessions();
+  client.Dialogs().SetResponder(nullptr);
+  frame->DBTreeView->SelectById(Variant(110));  // Справочники / Организации
+  client.Drain();
+  const QStringList boxes = client.BoxTexts();
+  EXPECT_FALSE(AnyEnglishLoss(boxes)) << boxes.join("|").toStdString();
+  TComponent* host = frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
+  auto* shown = host != nullptr
+                    ? dynamic_cast<TOrvDBGrid*>(host->FindComponent(QStringLiteral("Grid")))
+                    : nullptr;
+  if (shown != nullptr && shown->DataSet() != nullptr && shown->DataSet()->Active()) {
+    TDataSet* rows = shown->DataSet();
+    EXPECT_EQ(rows->FindField(QStringLiteral("ARTICLE")), nullptr) << "goods under organisations";
+    EXPECT_FALSE(rows->Locate(QStringLiteral("ID"), Variant(-7001), {}));
+  }
+  // Restored: the goods again, and the organisations.
+  frame->DBTreeView->SelectById(Variant(120));
+  client.Drain();
+  frame->DBTreeView->SelectById(Variant(110));
+  client.Drain();
+  shown = dynamic_cast<TOrvDBGrid*>(host->FindComponent(QStringLiteral("Grid")));
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(shown->DataSet() != nullptr && shown->DataSet()->Active());
+  EXPECT_NE(shown->DataSet()->FindField(QStringLiteral("INN")), nullptr);
+  EXPECT_GT(shown->DataSet()->RecordCount(), 0);
+  EXPECT_EQ(client.BoxTexts().size(), boxes.size()) << client.BoxTexts().join("|").toStdString();
+}
+
 }  // namespace
 
 // The demo's empty directory: Right, Tab, End, Home and clicks on other columns move the
