@@ -287,13 +287,6 @@ END $$;
 
 -- Tree items. A kind decides an item's list and panel (the setup panel among them): only
 -- designers give one.
-CREATE FUNCTION orv_require_type_designer() RETURNS void
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
-BEGIN
-  IF NOT coalesce((SELECT designer FROM users WHERE id = orv_uid()), false) THEN
-    RAISE EXCEPTION 'Нет права менять тип элемента' USING ERRCODE = '42501';
-  END IF;
-END $$;
 CREATE FUNCTION sp_items_i(id int, parentid int, typeid int, name text)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE r int;
@@ -302,7 +295,7 @@ BEGIN
   -- Other kinds than those the parent's kind takes are the designer's.
   IF NOT EXISTS (SELECT 1 FROM items p JOIN itemtype_children c ON c.parenttypeid = p.typeid
                  WHERE p.id = sp_items_i.parentid AND c.childtypeid = sp_items_i.typeid) THEN
-    PERFORM orv_require_type_designer();
+    PERFORM orv_require_designer('Нет права менять тип элемента');
   END IF;
   INSERT INTO items (id, parentid, typeid, name, ordno)
   VALUES (coalesce(nullif(sp_items_i.id, 0), orv_next_id()), parentid, typeid, name,
@@ -315,7 +308,7 @@ RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalo
 BEGIN
   PERFORM orv_require(old_id, -9997526);
   IF typeid IS DISTINCT FROM (SELECT i.typeid FROM items i WHERE i.id = old_id) THEN
-    PERFORM orv_require_type_designer();
+    PERFORM orv_require_designer('Нет права менять тип элемента');
   END IF;
   UPDATE items i SET name = sp_items_u.name, typeid = sp_items_u.typeid WHERE i.id = old_id;
   RETURN QUERY SELECT old_id;
@@ -331,11 +324,11 @@ EXCEPTION WHEN foreign_key_violation THEN
 END $$;
 
 -- Stored texts (jobs, reports): designers only.
-CREATE FUNCTION orv_require_designer() RETURNS void
+CREATE FUNCTION orv_require_designer(refusal text DEFAULT 'Нет права изменять тексты') RETURNS void
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 BEGIN
   IF NOT coalesce((SELECT designer FROM users WHERE id = orv_uid()), false) THEN
-    RAISE EXCEPTION 'Нет права изменять тексты' USING ERRCODE = '42501';
+    RAISE EXCEPTION '%', refusal USING ERRCODE = '42501';
   END IF;
 END $$;
 CREATE FUNCTION sp_texts_i(id int, baseid int, typeid int, text text)
