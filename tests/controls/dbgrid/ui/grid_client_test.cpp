@@ -139,6 +139,18 @@ class GridInClient : public ::testing::Test {
     return client.Pick(client.Window()->RootPopupMenu, caption,
                        area->viewport()->mapToGlobal(Cell(0, 1)));
   }
+  // The test's good renamed in place: its row, the name's column, F2, the text, Ctrl+S.
+  void RenameTestGood(const QString& name) {
+    GrabFocus();
+    ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(-7001), {}));
+    client.Drain();
+    ASSERT_TRUE(ToColumn("NAME"));
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(EditorShown());
+    Editor()->selectAll();
+    Type(name);
+    Key(Qt::Key_S, Qt::ControlModifier);
+  }
   // Home, then Right until the field's column is current (the user's column order stays).
   bool ToColumn(const QString& field) {
     Key(Qt::Key_Home);
@@ -524,15 +536,7 @@ TEST_F(GridInClient, ASaveKilledByTheServerShowsNoUnsavedValueAsSaved) {
     }
   } back{op};
   grid->SetReadOnlyFields(QString());  // as a form that edits the goods shows them
-  GrabFocus();
-  ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(-7001), {}));
-  client.Drain();
-  ASSERT_TRUE(ToColumn("NAME"));
-  Key(Qt::Key_F2);
-  ASSERT_TRUE(EditorShown());
-  Editor()->selectAll();
-  Type(QStringLiteral("Проба клавиш 3"));
-  Key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_NO_FATAL_FAILURE(RenameTestGood(QStringLiteral("Проба клавиш 3")));
   ASSERT_EQ(ds->State(), dsBrowse) << client.BoxTexts().join("|").toStdString();
   TMainDM* dm = client.MainDM();
   ASSERT_TRUE(dm->CommitAction->Enabled());
@@ -560,15 +564,7 @@ TEST_F(GridInClient, ASaveKilledByTheServerShowsNoUnsavedValueAsSaved) {
   // The connection is back: the same edit saved again reaches the server.
   client.Dialogs().SetResponder(nullptr);
   ASSERT_TRUE(ds->Active());
-  GrabFocus();
-  ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(-7001), {}));
-  client.Drain();
-  ASSERT_TRUE(ToColumn("NAME"));
-  Key(Qt::Key_F2);
-  ASSERT_TRUE(EditorShown());
-  Editor()->selectAll();
-  Type(QStringLiteral("Проба клавиш 4"));
-  Key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_NO_FATAL_FAILURE(RenameTestGood(QStringLiteral("Проба клавиш 4")));
   client.CommitAnsweringYes();
   EXPECT_EQ(Observe("SELECT name FROM goods WHERE id = -7001"), "Проба клавиш 4")
       << client.BoxTexts().join("|").toStdString();
