@@ -168,6 +168,7 @@ QString TranslateDBError(const QString& message, const QString& dbText) {
       {uR"re(connection to server (?:on socket "[^"]*"|at "[^"]*"(?: \([^)]*\))?, port \d+) failed: (?:FATAL:\s+)?)re",
        u"Сервер БД: "},
       {uR"re(password authentication failed for user)re", u"Отказано в доступе пользователю"},
+      {uR"re(fe_sendauth: no password supplied)re", u"Отказано в доступе: пароль не указан"},
       {uR"re((?:FATAL:\s+)?terminating connection due to administrator command\s*)re",
        u"Соединение прервано администратором сервера БД\r"},
       {uR"re(server closed the connection unexpectedly(?:\s+This probably means[^.]*\.)?)re",

@@ -226,6 +226,10 @@ TEST(TranslateDBError, CombinesAndTranslates) {
        "connection to server at \"db.local\" (10.0.0.5), port 5432 failed: FATAL:  password "
        "authentication failed for user \"buh\"",
        "Сервер БД: Отказано в доступе пользователю \"buh\""},
+      {"",
+       "connection to server on socket \"/tmp/orv-demo-1a2b/.s.PGSQL.5432\" failed: "
+       "fe_sendauth: no password supplied",
+       "Сервер БД: Отказано в доступе: пароль не указан"},
       {"Ошибка сохранения: x",
        "terminating connection due to administrator command\nserver closed the connection "
        "unexpectedly\n\tThis probably means the server terminated abnormally\n\tbefore or while "
