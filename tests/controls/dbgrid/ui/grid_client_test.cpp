@@ -501,12 +501,14 @@ TEST(GridPassword, TheColumnAndItsEditorShowAsterisks) {
   EXPECT_EQ(ds->FieldByName(QStringLiteral("PASSWORD"))->AsString(), QStringLiteral("secret"));
 }
 
-// The server ends buh's sessions (an administrator's kill, a restart), waiting until they
-// are gone.
+// The server ends buh's sessions on this program's database (an administrator's kill, a
+// restart), waiting until they are gone; other programs' sessions on the cluster stay.
 void KillBuhSessions() {
-  Observe("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = 'buh'");
+  const char* mine =
+      " FROM pg_stat_activity WHERE usename = 'buh' AND datname = current_database()";
+  Observe(QStringLiteral("SELECT count(pg_terminate_backend(pid))") + QLatin1String(mine));
   for (int i = 0; i < 200; ++i) {
-    if (Observe("SELECT count(*) FROM pg_stat_activity WHERE usename = 'buh'") == "0") return;
+    if (Observe(QStringLiteral("SELECT count(*)") + QLatin1String(mine)) == "0") return;
     QTest::qWait(10);
   }
 }
