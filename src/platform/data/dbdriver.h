@@ -86,6 +86,20 @@ class DbConnection {
   virtual int SendAhead(const QByteArray& sql) = 0;
   virtual bool TakeAhead(int ticket, DbResult& out) = 0;
   virtual void DropAhead(int ticket) = 0;
+  // SendAhead for the COMMIT of a transaction block that the caller began at level 0 with a
+  // plain BEGIN statement (a cursor WITH HOLD's: the server then sets the rows not read yet
+  // aside while the caller goes on). 0, sending nothing, when the session is not in such a
+  // block or no worker can run it. The taker checks the command tag (COMMIT).
+  virtual int SendAheadCommit() = 0;
+  // Gives up the ticket's statement: unsent, it is not sent; running, the server is asked to
+  // cancel it (libpq's cancel request). Returns once the worker is done with it; its result is
+  // gone, and the caller looks at the session's state (a COMMIT given up leaves its
+  // transaction open or, cancelled, rolled back).
+  virtual void CancelAhead(int ticket) = 0;
+  // Calls `done` on the event loop of the thread that opened the connection once the
+  // ticket's statement has run (at the loop's next turn when it has already); never without
+  // an event loop, or once the connection is gone.
+  virtual void WhenAheadDone(int ticket, std::function<void()> done) = 0;
 
   // Milliseconds after which a running statement is cancelled; 0 = no limit.
   virtual void SetStatementTimeout(int milliseconds) = 0;

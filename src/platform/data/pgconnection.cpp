@@ -7,6 +7,7 @@
 
 #include "platform/data/pqapi.h"
 
+#include <QtCore/QObject>
 #include <QtCore/QTimeZone>
 
 #include <algorithm>
@@ -323,22 +324,45 @@ class PgConnection final : public DbConnection {
       RequireOpen();
       if (level_ > 0 || Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE) return 0;
     }
-    if (!worker_.joinable()) {
-      try {
-        worker_ = std::thread([this] { WorkerLoop(); });
-      } catch (const std::system_error&) {
-        return 0;  // no thread to spare: the caller reads when it needs the rows
-      }
-    }
-    gStatementCount.fetch_add(1, std::memory_order_relaxed);
-    int ticket;
+    return Queue(sql);
+  }
+
+  int SendAheadCommit() override {
+    RequireOpen();
+    if (level_ > 0 || Pq().PQtransactionStatus(conn_) != PQTRANS_INTRANS) return 0;
+    return Queue("COMMIT");
+  }
+
+  void CancelAhead(int ticket) override {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      ticket = ++lastTicket_;
-      jobs_.push_back({ticket, sql});
+      const auto queued = std::find_if(jobs_.begin(), jobs_.end(),
+                                       [ticket](const Job& j) { return j.ticket == ticket; });
+      if (queued != jobs_.end()) {
+        jobs_.erase(queued);
+      } else if (running_ == ticket && cancel_) {
+        char error[256];
+        Pq().PQcancel(cancel_, error, int(sizeof error));
+      }
+      whenDone_.erase(std::remove_if(whenDone_.begin(), whenDone_.end(),
+                                     [ticket](const WhenDone& w) { return w.ticket == ticket; }),
+                      whenDone_.end());
     }
-    wake_.notify_all();
-    return ticket;
+    DropAhead(ticket);
+  }
+
+  void WhenAheadDone(int ticket, std::function<void()> done) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const bool pending =
+          running_ == ticket || std::any_of(jobs_.begin(), jobs_.end(),
+                                            [ticket](const Job& j) { return j.ticket == ticket; });
+      if (pending) {
+        whenDone_.push_back({ticket, std::move(done)});
+        return;
+      }
+    }
+    QMetaObject::invokeMethod(&notifier_, std::move(done), Qt::QueuedConnection);
   }
 
   bool TakeAhead(int ticket, DbResult& out) override {
@@ -362,6 +386,26 @@ class PgConnection final : public DbConnection {
 
  private:
   static QByteArray LevelName(int level) { return "orv_level_" + QByteArray::number(level); }
+
+  // Hands a statement to the worker (started on first use).
+  int Queue(const QByteArray& sql) {
+    if (!worker_.joinable()) {
+      try {
+        worker_ = std::thread([this] { WorkerLoop(); });
+      } catch (const std::system_error&) {
+        return 0;  // no thread to spare: the caller reads when it needs the rows
+      }
+    }
+    gStatementCount.fetch_add(1, std::memory_order_relaxed);
+    int ticket;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ticket = ++lastTicket_;
+      jobs_.push_back({ticket, sql});
+    }
+    wake_.notify_all();
+    return ticket;
+  }
 
   // Every use of the connection but reading ahead starts here: the worker must be idle.
   void RequireOpen() const {
@@ -614,6 +658,15 @@ class PgConnection final : public DbConnection {
       lock.lock();
       ahead_[ticket] = std::move(done);
       running_ = 0;
+      // Calls waiting for this statement go to the thread that asked for them.
+      for (auto it = whenDone_.begin(); it != whenDone_.end();) {
+        if (it->ticket != ticket) {
+          ++it;
+          continue;
+        }
+        QMetaObject::invokeMethod(&notifier_, std::move(it->done), Qt::QueuedConnection);
+        it = whenDone_.erase(it);
+      }
       idle_.notify_all();
     }
   }
@@ -679,6 +732,14 @@ class PgConnection final : public DbConnection {
   int running_ = 0, lastTicket_ = 0;  // running_: the statement in hand, 0 when none
   bool stop_ = false;
   std::map<int, Ahead> ahead_;  // results waiting for their tickets
+  struct WhenDone {
+    int ticket = 0;
+    std::function<void()> done;
+  };
+  std::vector<WhenDone> whenDone_;  // calls waiting for their tickets' statements
+  // Lives on the thread that made the connection: WhenAheadDone's calls are queued to it, and
+  // those not run yet go with it.
+  QObject notifier_;
 };
 
 }  // namespace
