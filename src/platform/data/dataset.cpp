@@ -175,6 +175,7 @@ void TDataSet::CloseCursor() {
   BindFields(false);
   if (defaultFields_) DestroyFields();
   rows_.reset();
+  unreadRows_ = 0;
   live_.clear();
   view_.clear();
   posOfRow_.clear();
@@ -240,6 +241,7 @@ TClass TDataSet::GetFieldClass(TFieldType type) const { return DefaultFieldClass
 void TDataSet::SetRows(std::unique_ptr<Rowset> rows) {
   ++dataStamp_;
   rows_ = std::move(rows);
+  unreadRows_ = 0;
   live_.resize(rows_ ? size_t(rows_->RowCount()) : 0);
   std::iota(live_.begin(), live_.end(), 0);
   view_ = live_;
@@ -267,10 +269,53 @@ bool TDataSet::ReplaceCurrentRow(const Rowset& source, int sourceRow) {
 }
 
 std::unique_ptr<Rowset> TDataSet::TakeRows() {
+  unreadRows_ = 0;
   live_.clear();
   view_.clear();
   posOfRow_.clear();
   return std::move(rows_);
+}
+
+// ---- reading on demand
+
+std::unique_ptr<Rowset> TDataSet::ReadRows(int) {
+  unreadRows_ = 0;
+  return nullptr;
+}
+
+// The rows read join the natural order and the view after the records read before (the view
+// of a result read in part is the natural order; an inserted record keeps its place).
+void TDataSet::ReadTo(int pos) {
+  while (Active() && rows_ && unreadRows_ != 0 && pos >= int(view_.size())) {
+    const int want = pos == std::numeric_limits<int>::max() ? -1 : pos - int(view_.size()) + 1;
+    std::unique_ptr<Rowset> more = ReadRows(want);
+    if (!more || more->RowCount() == 0) {
+      unreadRows_ = 0;
+      break;
+    }
+    const int first = rows_->RowCount();
+    rows_->Absorb(*more);
+    const int last = rows_->RowCount();
+    live_.reserve(size_t(last));
+    view_.reserve(view_.size() + size_t(last - first));
+    for (int row = first; row < last; ++row) {
+      live_.push_back(row);
+      view_.push_back(row);
+    }
+    posOfRow_.clear();
+    ++dataStamp_;
+  }
+}
+
+bool TDataSet::HasPos(int pos) {
+  if (pos >= int(view_.size())) ReadTo(pos);
+  return pos < int(view_.size());
+}
+
+void TDataSet::UnreadRowsCounted(int rows) {
+  if (!Active() || unreadRows_ != kUncounted) return;
+  unreadRows_ = rows;
+  DataEvent(deRecordCountChange, 0);
 }
 
 void TDataSet::SetFieldDefs(TFieldDefs* defs) {
@@ -364,11 +409,18 @@ void TDataSet::UpdateCursorPos() { SetActiveRecordPos(cursor_); }
 
 // ---- navigation
 
-bool TDataSet::IsEmpty() const { return view_.empty(); }
+bool TDataSet::IsEmpty() const {
+  if (view_.empty() && unreadRows_ != 0) const_cast<TDataSet*>(this)->ReadTo(0);
+  return view_.empty();
+}
 
 int TDataSet::RecordCount() const {
   if (!Active()) return 0;
-  return int(view_.size()) - (state_ == dsInsert ? 1 : 0);
+  if (unreadRows_ == kUncounted) {
+    auto* self = const_cast<TDataSet*>(this);
+    self->unreadRows_ = std::max(0, self->CountUnreadRows());
+  }
+  return int(view_.size()) - (state_ == dsInsert ? 1 : 0) + unreadRows_;
 }
 
 int TDataSet::RecNo() const {
@@ -378,6 +430,7 @@ int TDataSet::RecNo() const {
 
 void TDataSet::SetRecNo(int recNo) {
   CheckBrowseMode();
+  ReadTo(recNo - 1);
   if (recNo < 1 || recNo > int(view_.size()) || recNo == cursor_ + 1) return;
   DoBeforeScroll();
   MoveTo(recNo - 1, false);
@@ -396,6 +449,7 @@ void TDataSet::MoveTo(int pos, bool sendScroll) {
 
 void TDataSet::First() {
   CheckBrowseMode();
+  ReadTo(0);
   DoBeforeScroll();
   MoveTo(view_.empty() ? -1 : 0, false);
   bof_ = true;
@@ -406,6 +460,7 @@ void TDataSet::First() {
 
 void TDataSet::Last() {
   CheckBrowseMode();
+  ReadAll();
   DoBeforeScroll();
   MoveTo(int(view_.size()) - 1, false);
   eof_ = true;
@@ -418,6 +473,8 @@ int TDataSet::MoveBy(int distance) {
   CheckBrowseMode();
   if (distance == 0) return 0;
   DoBeforeScroll();
+  if (distance > 0)
+    ReadTo(int(std::min<qint64>(qint64(cursor_) + distance, std::numeric_limits<int>::max())));
   const int n = int(view_.size());
   int target = cursor_ + distance;
   if (distance > 0) {
@@ -474,7 +531,11 @@ TBookmark TDataSet::GetBookmark() const {
 }
 
 int TDataSet::PosOfRow(int row) const {
-  if (row < 0 || !rows_ || row >= rows_->RowCount()) return -1;
+  if (row < 0 || !rows_) return -1;
+  // A row not read yet (a bookmark names rows by their place in the result): read so far.
+  while (row >= rows_->RowCount() && unreadRows_ != 0)
+    const_cast<TDataSet*>(this)->ReadTo(int(view_.size()));
+  if (row >= rows_->RowCount()) return -1;
   if (posOfRow_.size() != size_t(rows_->RowCount())) {
     posOfRow_.assign(size_t(rows_->RowCount()), -1);
     for (size_t p = 0; p < view_.size(); ++p)
@@ -732,6 +793,7 @@ void TDataSet::BeginInsertAppend(bool append) {
   CheckCanModify();
   DoBeforeInsert();
   DoBeforeScroll();
+  if (append) ReadAll();  // the new record goes after the last one
   const int pos = append || cursor_ < 0 ? int(view_.size()) : cursor_;
   InternalInsert();
   view_.insert(view_.begin() + pos, -1);
@@ -878,6 +940,7 @@ void TDataSet::InternalDelete() {
   auto it = std::find(live_.begin(), live_.end(), row);
   if (it != live_.end()) live_.erase(it);
   posOfRow_.clear();
+  ReadTo(cursor_);  // the next record, when one is still to be read
   if (cursor_ >= int(view_.size())) cursor_ = int(view_.size()) - 1;
   readPos_ = cursor_;
   bof_ = eof_ = view_.empty();
@@ -1147,6 +1210,7 @@ void TDataSet::RebuildView() {
   const bool filtering =
       (filtered_ && (!filterText_.trimmed().isEmpty() || OnFilterRecord.Assigned())) ||
       (masterLink_ && masterLink_->Active() && !masterFields_.trimmed().isEmpty());
+  if (filtering || !indexFieldNames_.trimmed().isEmpty()) ReadAll();
   if (filtered_) RebuildFilter();
   std::vector<int> rows;
   if (filtering) {

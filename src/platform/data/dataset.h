@@ -1,7 +1,9 @@
 #pragma once
-// TDataSet: the dataset model under every query, list, grid and report. All records of a
+// TDataSet: the dataset model under every query, list, grid and report. The records of a
 // result live in a compact rowset; a view (the rows in order, after the local filter and
-// sort) gives the record numbers; fields read the record at the active position. The
+// sort) gives the record numbers; fields read the record at the active position. A result may
+// be read on demand: its first rows at once, the others as the records are reached (see
+// "Reading on demand" below). The
 // open/close/edit/insert/post/cancel/delete sequences call the virtual steps below in a
 // fixed order, which derived classes override.
 //
@@ -16,6 +18,7 @@
 
 #include <QtCore/QByteArray>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -70,8 +73,11 @@ class TDataSet : public TComponent {
   bool FindPrior();
   int RecNo() const;  // 1-based; -1 on an inactive or empty dataset
   void SetRecNo(int recNo);
+  // Every record of the result, read or not; waits for the count of a result read on demand.
   int RecordCount() const;
-  bool IsSequenced() const { return true; }
+  // The records are numbered and counted without waiting: false while a result read on demand
+  // has rows left on the server that are not counted yet.
+  bool IsSequenced() const { return unreadRows_ != kUncounted; }
 
   // ---- bookmarks: a record's identity, valid while the dataset stays open
   TBookmark Bookmark() const { return GetBookmark(); }
@@ -168,7 +174,10 @@ class TDataSet : public TComponent {
 
   // ---- buffer window support for data links: view positions
   int CursorPos() const { return cursor_; }
+  // Positions of the records read so far (the records not read yet follow them).
   int ViewCount() const { return int(view_.size()); }
+  // Reads on until the view holds position pos, or every record when the result is shorter.
+  void ReadTo(int pos);
   int ActiveRecordPos() const { return readPos_; }
   // Fields read the record at that view position until the cursor moves (grids draw rows).
   void SetActiveRecordPos(int pos);
@@ -248,10 +257,27 @@ class TDataSet : public TComponent {
   virtual void InternalRefresh();
   virtual bool GetCanModify() const { return !readOnly_; }
 
-  // The records of the open dataset. Setting them rebuilds the view.
+  // The records of the open dataset. Setting them rebuilds the view; they are the whole
+  // result until SetUnreadRows says otherwise.
   Rowset* Rows() const { return rows_.get(); }
   void SetRows(std::unique_ptr<Rowset> rows);
   std::unique_ptr<Rowset> TakeRows();
+
+  // Reading on demand. A derived class that leaves rows of its result on the server says how
+  // many (kUncounted: some, not counted yet) and gives them when asked: the records follow
+  // those read, in the result's order. A local filter, order or master link, Last and Append
+  // read every row first.
+  static constexpr int kUncounted = -1;
+  int UnreadRows() const { return unreadRows_; }
+  void SetUnreadRows(int rows) { unreadRows_ = rows; }
+  // About `rows` more rows (all that are left for -1), in a rowset of the same columns; none
+  // (or an empty one) when the result has no more. Sets the rows left with SetUnreadRows.
+  virtual std::unique_ptr<Rowset> ReadRows(int rows);
+  // Counts the rows left on the server (they stay there); may wait for the server.
+  virtual int CountUnreadRows() { return 0; }
+  // The count of the rows left came by another way than RecordCount (the server's answer
+  // arrived): data links hear of it (deRecordCountChange).
+  void UnreadRowsCounted(int rows);
   // Values of the record being posted or deleted, by column: the stored values and the
   // edited ones.
   Variant ColumnOldValue(int column) const;
@@ -288,6 +314,8 @@ class TDataSet : public TComponent {
   void NotifySources(TDataEvent event, qintptr info);
   void AssignFieldNumbers();
   void InvalidateCalc() const { calcPos_ = -2; }
+  void ReadAll() { ReadTo(std::numeric_limits<int>::max()); }
+  bool HasPos(int pos);
   void ResetEditBuffer();
   void ClearEditBuffer();
   int PosOfRow(int row) const;
@@ -312,6 +340,7 @@ class TDataSet : public TComponent {
   std::vector<int> live_;  // rows in natural order (deleted ones left out)
   std::vector<int> view_;  // rows shown, after filter, master link and order; -1 = inserting
   mutable std::vector<int> posOfRow_;  // reverse of view_, built on demand
+  int unreadRows_ = 0;                 // rows of the result not read yet (kUncounted: some)
   int cursor_ = -1;
   int readPos_ = -1;
   bool bof_ = true;

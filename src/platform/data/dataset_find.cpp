@@ -73,7 +73,7 @@ int TDataSet::FindRecord(const QString& keyFields, const Variant& keyValues,
     self->readPos_ = saved;
     InvalidateCalc();
   });
-  for (int pos = 0; pos < int(view_.size()); ++pos) {
+  for (int pos = 0; self->HasPos(pos); ++pos) {
     if (view_[size_t(pos)] < 0) continue;
     self->readPos_ = pos;
     InvalidateCalc();

@@ -170,8 +170,11 @@ int TDataLink::AdjustWindow() {
     firstRecord_ = 0;
     return 0;
   }
-  const int n = ds->ViewCount();
   const int cursor = std::max(0, ds->CursorPos());
+  // The window never reaches further than a buffer past the cursor: records read on demand
+  // are read that far, so that the window is the same as over a result read whole.
+  ds->ReadTo(cursor + bufferCount_ - 1);
+  const int n = ds->ViewCount();
   firstRecord_ = std::clamp(firstRecord_, 0, std::max(0, n - bufferCount_));
   if (cursor < firstRecord_) firstRecord_ = cursor;
   if (cursor >= firstRecord_ + bufferCount_) firstRecord_ = cursor - bufferCount_ + 1;
@@ -221,6 +224,7 @@ void TDataLink::DataEvent(TDataEvent event, qintptr info) {
       LayoutChanged();
       break;
     case deDataSetScroll: DataSetScrolled(AdjustWindow()); break;
+    case deRecordCountChange: RecordCountChanged(); break;
     case deUpdateRecord: UpdateRecord(); break;
     case deCheckBrowseMode: CheckBrowseMode(); break;
     case deFocusControl: {

@@ -103,6 +103,8 @@ class TDataLink : public TPersistent {
   virtual void FocusControl(TField*& field) { (void)field; }
   virtual void LayoutChanged() { DataSetChanged(); }
   virtual void RecordChanged(TField* field) { (void)field; }
+  // The record count became known (a result read on demand): what shows it shows it anew.
+  virtual void RecordCountChanged() {}
   virtual void UpdateData() {}
 
  private:

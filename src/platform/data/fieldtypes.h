@@ -50,6 +50,8 @@ enum TDataEvent : int {
   deConnectChange,
   deReconcileError,
   deDisabledStateChange,
+  // The program's own: the record count of a result read on demand became known.
+  deRecordCountChange,
 };
 
 #define ORV_FIELD_ATTRIBUTES(X) \

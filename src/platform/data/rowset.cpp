@@ -122,6 +122,14 @@ void Rowset::Reorder(const std::vector<int>& order) {
   rows_.swap(rows);
 }
 
+void Rowset::Absorb(Rowset& other) {
+  rows_.insert(rows_.end(), other.rows_.begin(), other.rows_.end());
+  for (std::unique_ptr<char[]>& chunk : other.chunks_) chunks_.push_back(std::move(chunk));
+  allocated_ += other.allocated_;
+  other.rows_.clear();
+  other.Clear();
+}
+
 qsizetype Rowset::BytesUsed() const {
   return allocated_ + qsizetype(rows_.capacity() * sizeof(const char*));
 }

@@ -56,6 +56,9 @@ class Rowset {
   void Clear();
   // Moves row `from` to position `to` (used by local sorting).
   void Reorder(const std::vector<int>& order);  // new row i is old row order[i]
+  // Appends the rows of other (the same columns) and takes over the memory that holds them,
+  // leaving other empty: a block read later joins the rows read before without a copy.
+  void Absorb(Rowset& other);
 
   // Bytes held, row table included (for the memory figures of the benchmark).
   qsizetype BytesUsed() const;

@@ -238,6 +238,14 @@ bool ReadsPageRanges(DbConnection& db) {
 
 // Pages one read of a staged table may cover at most.
 constexpr qint64 kMaxBlockPages = 1 << 20;
+// Reading on demand: the rows read at the opening (a tall window's worth and more), and the
+// bounds of each later read, which grows with the rows read so far.
+constexpr int kFirstDemandRows = 100, kMinDemandRows = 256, kMaxDemandRows = 16384;
+
+bool SqlStateAllowsWholeRead(const QString& state) {
+  const QString kind = state.left(2);
+  return kind == QLatin1String("42") || kind == QLatin1String("0A");
+}
 // Blocks of a staged table read ahead while the reader works through the current one.
 constexpr size_t kStagedBlocksAhead = 3;
 
@@ -277,11 +285,228 @@ void TZAbstractRODataset::InternalOpen() {
     OpenFields();
     return;
   }
+  SetRows(ReadResult());
+  if (ReadsOnDemand()) SetUnreadRows(kUncounted);
+  OpenFields();
+}
+
+// The result's rows: the first ones when it is read on demand, else all of them.
+std::unique_ptr<Rowset> TZAbstractRODataset::ReadResult() {
+  if (WantsOnDemand())
+    if (std::unique_ptr<Rowset> rows = OpenOnDemand()) return rows;
   DbResult r = Run(sqlText_, *params_);
   if (!r.rows)
     throw EDatabaseError(QStringLiteral("%1: The statement returns no rows").arg(Name()));
-  SetRows(std::move(r.rows));
-  OpenFields();
+  return std::move(r.rows);
+}
+
+bool TZAbstractRODataset::WantsOnDemand() const {
+  return readOnDemand_ && fetchBlock_ == 0 && IsSelect(sqlText_) && !Filtered() &&
+         IndexFieldNames().trimmed().isEmpty() && MasterSource() == nullptr;
+}
+
+// BEGIN, the cursor, its first rows. A result that ends within them is closed with its
+// transaction at once, and is whole; a longer one leaves its COMMIT to the worker (the server
+// writes the rest of the result aside then) and its count after it. Null, leaving nothing
+// behind, when the session is inside a transaction or the statement takes no cursor.
+std::unique_ptr<Rowset> TZAbstractRODataset::OpenOnDemand() {
+  DbConnection& db = connection_->Driver();
+  if (db.InTransactionBlock()) return nullptr;
+  QString text = sqlText_.trimmed();
+  while (text.endsWith(QLatin1Char(';'))) text = text.chopped(1).trimmed();
+  if (text.contains(QLatin1Char(';'))) return nullptr;
+  const QByteArray name = "orv_rows_" + QByteArray::number(++cursorSerial);
+  const auto rollback = [&db] {
+    try {
+      db.Execute("ROLLBACK", {});
+    } catch (const Exception&) {
+      // A broken connection ends the transaction as well.
+    }
+  };
+  db.Execute("BEGIN", {});
+  DbResult first;
+  try {
+    Run(QStringLiteral("DECLARE %1 SCROLL CURSOR WITH HOLD FOR ").arg(QLatin1String(name)) + text,
+        *params_);
+    first =
+        db.Execute("FETCH FORWARD " + QByteArray::number(kFirstDemandRows) + " FROM " + name, {});
+    if (!first.rows)
+      throw EDatabaseError(QStringLiteral("%1: The cursor gives no rows").arg(Name()));
+  } catch (const EDbError& e) {
+    rollback();
+    if (SqlStateAllowsWholeRead(e.SqlState)) return nullptr;
+    throw;
+  } catch (...) {
+    rollback();
+    throw;
+  }
+  const int got = first.rows->RowCount();
+  if (got < kFirstDemandRows) {
+    const DbResult end = db.Execute("CLOSE " + name + "; COMMIT", {});
+    if (end.commandTag != QLatin1String("COMMIT"))
+      throw EDbError(
+          QStringLiteral("The server rolled the transaction back instead of committing it"));
+    return std::move(first.rows);
+  }
+  demandCursor_ = QString::fromLatin1(name);
+  demandRead_ = demandServerRow_ = got;
+  demandTotal_ = -1;
+  demandCommit_ = db.SendAheadCommit();
+  if (demandCommit_ == 0) {
+    try {
+      const DbResult end = db.Execute("COMMIT", {});
+      if (end.commandTag != QLatin1String("COMMIT"))
+        throw EDbError(
+            QStringLiteral("The server rolled the transaction back instead of committing it"));
+    } catch (...) {
+      demandCursor_.clear();
+      throw;
+    }
+    return std::move(first.rows);
+  }
+  demandCount_ = db.SendAhead("MOVE FORWARD ALL IN " + name);
+  if (demandCount_ != 0) {
+    demandAlive_ = std::make_shared<char>();
+    const std::weak_ptr<char> alive = demandAlive_;
+    const auto arrived = [this, alive] {
+      if (!alive.expired()) CountArrived();
+    };
+    db.WhenAheadDone(demandCount_, [this, alive, arrived] {
+      if (alive.expired()) return;
+      // Inside another statement's wait the connection is busy: once that one has ended.
+      if (!DbPutOffWhileWaiting(qint64(reinterpret_cast<quintptr>(this)), arrived)) arrived();
+    });
+  }
+  return std::move(first.rows);
+}
+
+// The COMMIT sent ahead, then the count: the rows the MOVE passed after those read before the
+// COMMIT (where the held cursor stands again). An error ends the reading on demand.
+void TZAbstractRODataset::TakeDemandCount() {
+  if (demandTotal_ >= 0) return;
+  if (demandError_) std::rethrow_exception(demandError_);
+  DbConnection& db = connection_->Driver();
+  const QByteArray name = demandCursor_.toLatin1();
+  try {
+    if (const int commit = std::exchange(demandCommit_, 0)) {
+      DbResult end;
+      if (!db.TakeAhead(commit, end))
+        throw EDatabaseError(QStringLiteral("%1: The cursor is gone").arg(Name()));
+      if (end.commandTag != QLatin1String("COMMIT"))
+        throw EDbError(
+            QStringLiteral("The server rolled the transaction back instead of committing it"));
+    }
+    DbResult moved;
+    if (const int count = std::exchange(demandCount_, 0)) {
+      if (!db.TakeAhead(count, moved))
+        throw EDatabaseError(QStringLiteral("%1: The cursor is gone").arg(Name()));
+    } else {
+      moved = db.Execute("MOVE FORWARD ALL IN " + name, {});
+    }
+    demandTotal_ = demandServerRow_ + int(qMax<qint64>(0, moved.rowsAffected));
+    demandServerRow_ = demandTotal_;
+  } catch (...) {
+    demandError_ = std::current_exception();
+    if (const int count = std::exchange(demandCount_, 0)) db.DropAhead(count);
+    // A failed COMMIT has ended its transaction and the cursor with it.
+    if (db.TransactionLevel() == 0 && db.InTransactionBlock()) {
+      try {
+        db.Execute("ROLLBACK", {});
+      } catch (const Exception&) {}
+    }
+    throw;
+  }
+}
+
+// The server's count is in (the worker's call-back): the links show it. An error waits for
+// the next read, which raises it.
+void TZAbstractRODataset::CountArrived() {
+  if (!Active() || demandCursor_.isEmpty() || demandTotal_ >= 0 || demandError_) return;
+  try {
+    TakeDemandCount();
+  } catch (const Exception&) {
+    return;
+  }
+  UnreadRowsCounted(demandTotal_ - demandRead_);
+}
+
+// The reading on demand failed: the rows read stay, as the whole result, and the error is
+// raised (once).
+void TZAbstractRODataset::DemandFailed() {
+  const std::exception_ptr error = demandError_;
+  CloseDemandCursor();
+  SetUnreadRows(0);
+  std::rethrow_exception(error);
+}
+
+int TZAbstractRODataset::CountUnreadRows() {
+  if (demandCursor_.isEmpty()) return 0;
+  try {
+    TakeDemandCount();
+  } catch (...) {
+    DemandFailed();
+  }
+  return demandTotal_ - demandRead_;
+}
+
+std::unique_ptr<Rowset> TZAbstractRODataset::ReadRows(int rows) {
+  if (demandCursor_.isEmpty()) return TDataSet::ReadRows(rows);
+  try {
+    TakeDemandCount();
+  } catch (...) {
+    DemandFailed();
+  }
+  const int left = demandTotal_ - demandRead_;
+  if (left <= 0) {
+    CloseDemandCursor();
+    SetUnreadRows(0);
+    return nullptr;
+  }
+  const int step = std::clamp(demandRead_, kMinDemandRows, kMaxDemandRows);
+  const int n = rows < 0 ? left : std::min(left, std::max(rows, step));
+  DbConnection& db = connection_->Driver();
+  const QByteArray name = demandCursor_.toLatin1();
+  if (demandServerRow_ != demandRead_) {
+    db.Execute("MOVE ABSOLUTE " + QByteArray::number(demandRead_) + " IN " + name, {});
+    demandServerRow_ = demandRead_;
+  }
+  DbResult r = db.Execute("FETCH FORWARD " + QByteArray::number(n) + " FROM " + name, {});
+  const int got = r.rows ? r.rows->RowCount() : 0;
+  demandRead_ += got;
+  demandServerRow_ = demandRead_;
+  if (got == 0) demandTotal_ = demandRead_;  // the rows went (a cursor never loses any)
+  SetUnreadRows(demandTotal_ - demandRead_);
+  if (UnreadRows() == 0) CloseDemandCursor();
+  return std::move(r.rows);
+}
+
+void TZAbstractRODataset::CloseDemandCursor() {
+  const QString name = std::exchange(demandCursor_, QString());
+  const int commit = std::exchange(demandCommit_, 0), count = std::exchange(demandCount_, 0);
+  demandAlive_.reset();
+  demandError_ = nullptr;
+  demandRead_ = 0;
+  demandServerRow_ = demandTotal_ = -1;
+  if (name.isEmpty() || !connection_ || !connection_->Connected()) return;
+  DbConnection& db = connection_->Driver();
+  // Rows nobody will read are not written aside to the end: a list left at once is left
+  // quickly. A COMMIT given up rolls back the cursor's own transaction.
+  if (count) db.CancelAhead(count);
+  if (commit) {
+    db.CancelAhead(commit);
+    if (db.TransactionLevel() == 0 && db.InTransactionBlock()) {
+      try {
+        db.Execute("ROLLBACK", {});
+      } catch (const Exception&) {
+        // A broken connection ends the transaction as well.
+      }
+    }
+  }
+  try {
+    db.Execute("CLOSE " + name.toLatin1(), {});
+  } catch (const Exception&) {
+    // A cursor the server no longer has (its COMMIT failed or was given up) needs no closing.
+  }
 }
 
 // The temporary table when the result can be staged, else the cursor over the statement
@@ -462,6 +687,7 @@ void TZAbstractRODataset::SeekRow(int row) {
 }
 
 void TZAbstractRODataset::CloseServerCursor() {
+  CloseDemandCursor();
   const QString name = std::exchange(cursorName_, QString());
   const QString table = std::exchange(stagedTable_, QString());
   const int ahead = std::exchange(aheadTicket_, 0);
@@ -487,19 +713,21 @@ void TZAbstractRODataset::CloseServerCursor() {
 
 void TZAbstractRODataset::InternalClose() { CloseServerCursor(); }
 
+// The current record stays by its number (a result read on demand is read that far again).
 void TZAbstractRODataset::InternalRefresh() {
-  CloseServerCursor();  // a refreshed result is read whole
+  const int pos = CursorPos();
+  CloseServerCursor();  // a result read in blocks is read whole again
   columnsOnly_ = false;
   SetParamsFromMaster();
-  DbResult r = Run(sqlText_, *params_);
-  if (!r.rows)
-    throw EDatabaseError(QStringLiteral("%1: The statement returns no rows").arg(Name()));
-  const bool sameColumns = Rows() && Rows()->ColumnCount() == r.rows->ColumnCount();
-  SetRows(std::move(r.rows));
+  std::unique_ptr<Rowset> rows = ReadResult();
+  const bool sameColumns = Rows() && Rows()->ColumnCount() == rows->ColumnCount();
+  SetRows(std::move(rows));
+  if (ReadsOnDemand()) SetUnreadRows(kUncounted);
   if (!sameColumns) {
     BindFields(false);
     OpenFields();
   }
+  ReadTo(pos);
   RebuildView();
 }
 

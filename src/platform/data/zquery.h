@@ -8,6 +8,7 @@
 #include <QtCore/QHash>
 
 #include <deque>
+#include <exception>
 #include <map>
 
 class TZConnection;
@@ -105,6 +106,20 @@ class TZAbstractRODataset : public TDataSet {
   // Stands on the row with the 0-based number, loading its block when needed.
   void SeekRow(int row);
 
+  // Reading on demand, for the lists a user browses: a select's first rows come at once
+  // through a scroll cursor WITH HOLD, in a transaction of its own that is committed by the
+  // worker while the caller goes on (the server then sets the other rows aside and counts
+  // them); the records after them are read as they are reached, and the record count comes
+  // when the server has it. Memory grows with the records reached, not with the result.
+  // Off by default; set before opening. Inside the caller's transaction (whose end the cursor
+  // must not decide), with a local filter, order or master link (which need every row), with
+  // block reading, and for a statement no cursor takes (several statements, a data-modifying
+  // WITH, FOR UPDATE) the result is read whole as usual.
+  void SetReadOnDemand(bool on) { readOnDemand_ = on; }
+  bool ReadOnDemand() const { return readOnDemand_; }
+  // Some rows of the open result are still on the server.
+  bool ReadsOnDemand() const { return !demandCursor_.isEmpty(); }
+
   void Notification(TComponent* component, TOperation operation) override;
   void Loaded() override;
 
@@ -114,6 +129,8 @@ class TZAbstractRODataset : public TDataSet {
   void InternalOpen() override;
   void InternalClose() override;
   void InternalRefresh() override;
+  std::unique_ptr<Rowset> ReadRows(int rows) override;
+  int CountUnreadRows() override;
   // Runs a statement with ":NAME" parameters taken from params (missing names raise).
   DbResult Run(const QString& sql, const TParams& params);
   // Copies master field values into parameters of the same name.
@@ -139,6 +156,13 @@ class TZAbstractRODataset : public TDataSet {
   void LoadStagedBlock(int row);
   void DropStagedAhead();
   void CloseServerCursor();
+  std::unique_ptr<Rowset> ReadResult();
+  bool WantsOnDemand() const;
+  std::unique_ptr<Rowset> OpenOnDemand();
+  void TakeDemandCount();
+  void CountArrived();
+  [[noreturn]] void DemandFailed();
+  void CloseDemandCursor();
 
   TZConnection* connection_ = nullptr;
   int fetchBlock_ = 0;
@@ -160,6 +184,16 @@ class TZAbstractRODataset : public TDataSet {
     int ticket = 0, page = 0, pages = 0;
   };
   std::deque<TStagedAhead> stagedAhead_;
+  // Reading on demand: the cursor the rows not read yet wait in (empty when none), the rows
+  // read from it, the row the server's cursor stands before (-1: not known), the rows in all
+  // (-1: not counted yet), the COMMIT and the count sent ahead (0: taken), the error that
+  // ended the reading (raised at the next read), and the flag the count's call-back checks.
+  bool readOnDemand_ = false;
+  QString demandCursor_;
+  int demandRead_ = 0, demandServerRow_ = -1, demandTotal_ = -1;
+  int demandCommit_ = 0, demandCount_ = 0;
+  std::exception_ptr demandError_;
+  std::shared_ptr<char> demandAlive_;
   std::unique_ptr<TSQLStrings> sql_;
   QString sqlText_;
   bool paramCheck_ = true;

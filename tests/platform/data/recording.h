@@ -129,4 +129,5 @@ class TRecordingLink : public TDataLink {
     log << QStringLiteral("RecordChanged(%1)").arg(f ? f->FieldName() : "nil");
   }
   void LayoutChanged() override { log << "LayoutChanged"; }
+  void RecordCountChanged() override { log << "RecordCountChanged"; }
 };
