@@ -65,6 +65,7 @@ class TOrvGridDataLink : public TDataLink {
   void FocusControl(TField*& field) override;
   void LayoutChanged() override;
   void RecordChanged(TField* field) override;
+  void RecordCountChanged() override;
   void UpdateData() override;
 
  private:

@@ -77,6 +77,8 @@ void TOrvGridDataLink::DataSetChanged() {
 
 void TOrvGridDataLink::DataSetScrolled(int distance) { grid_->Scroll(distance); }
 
+void TOrvGridDataLink::RecordCountChanged() { grid_->UpdateVertScrollBar(); }
+
 void TOrvGridDataLink::EditingChanged() { grid_->EditingChanged(); }
 
 void TOrvGridDataLink::FocusControl(TField*& field) {
@@ -445,7 +447,7 @@ void TOrvCustomDBGrid::ScrollAction(int bar, int code, int pos) {
     case SB_THUMBTRACK: {
       EndFastScroll();
       const orvdbgrid::TThumbMove move =
-          orvdbgrid::ThumbMove(ds->IsSequenced(), pos, ds->RecordCount());
+          orvdbgrid::ThumbMove(ds->IsSequenced(), pos, ds->IsSequenced() ? ds->RecordCount() : 0);
       switch (move.Kind) {
         case orvdbgrid::TThumbMove::First: ds->First(); break;
         case orvdbgrid::TThumbMove::Last: ds->Last(); break;
@@ -531,9 +533,11 @@ void TOrvCustomDBGrid::UpdateVertScrollBar() {
     return;
   }
   const int page = std::max(1, Flipped() ? VisibleColCount() : VisibleRowCount());
-  SetScrollBarInfo(RecordBar(), orvdbgrid::RecordBarInfo(ds->IsSequenced(), ds->RecNo(),
-                                                         ds->RecordCount(), ds->Bof(),
-                                                         ds->Eof(), page));
+  // A count the server is still making is not waited for: the bar has five places until then.
+  const bool sequenced = ds->IsSequenced();
+  SetScrollBarInfo(RecordBar(), orvdbgrid::RecordBarInfo(sequenced, ds->RecNo(),
+                                                         sequenced ? ds->RecordCount() : 0,
+                                                         ds->Bof(), ds->Eof(), page));
 }
 
 void TOrvCustomDBGrid::VisualChange() {

@@ -12,6 +12,7 @@ TOrvGroupBox::TOrvGroupBox(TComponent* owner) : TGroupBox(owner) { SetBorderWidt
 
 void TFilterGroupBoxDataLink::ActiveChanged() { box_->UpdateCaption(); }
 void TFilterGroupBoxDataLink::DataSetChanged() { box_->UpdateCaption(); }
+void TFilterGroupBoxDataLink::RecordCountChanged() { box_->UpdateCaption(); }
 
 ORV_DESCRIBE(TOrvFilterGroupBox) {
   c.Prop("Caption", &TOrvFilterGroupBox::PlainCaption, &TOrvFilterGroupBox::SetText);
@@ -57,7 +58,9 @@ void TOrvFilterGroupBox::UpdateCaption() {
     text = plainCaption_;
     TDataSet* ds = link_->DataSet();
     if (ds != nullptr && ds->Active()) {
-      if (recCountVisible_) text += QStringLiteral(" [%1]").arg(ds->RecordCount());
+      // A count the server is still making shows once it is in.
+      if (recCountVisible_ && ds->IsSequenced())
+        text += QStringLiteral(" [%1]").arg(ds->RecordCount());
       IInterface* intf = nullptr;
       if (filterVisible_ && orvsys::GetIntf(ds, IListFilter::IID, intf))
         if (auto* filter = dynamic_cast<IListFilter*>(intf))

@@ -22,6 +22,7 @@ class TFilterGroupBoxDataLink : public TDataLink {
  protected:
   void ActiveChanged() override;
   void DataSetChanged() override;
+  void RecordCountChanged() override;
 
  private:
   TOrvFilterGroupBox* box_;

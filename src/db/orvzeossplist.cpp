@@ -72,7 +72,10 @@ Variant KeyPart(const Variant& keys, int index) {
 
 }  // namespace
 
-TOrvZeosSPList::TOrvZeosSPList(TComponent* owner) : TOrvZeosSelectProc(owner) {}
+// The lists users browse open at once whatever their length.
+TOrvZeosSPList::TOrvZeosSPList(TComponent* owner) : TOrvZeosSelectProc(owner) {
+  SetReadOnDemand(true);
+}
 
 TOrvZeosSPList::~TOrvZeosSPList() { save_.Abandon(); }
 

@@ -1,0 +1,84 @@
+// A data grid over a list read on demand: the grid opens on the first rows read, its bar has
+// five places until the server has counted the rest, the list's box shows the count once it
+// is in, and a title click orders the list anew on the record that was current.
+#include "dbgrid_fixture.h"
+
+#include "controls/orvgroupbox.h"
+#include "db/orvdatasource.h"
+#include "db/orvzeossplist.h"
+#include "platform/data/field.h"
+#include "platform/data/zconnection.h"
+#include "platform/data/zquery.h"
+#include "support/test_support.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+
+namespace {
+
+class OnDemandDemo : public dbgridtest::DemoList {
+ protected:
+  // The statements sent ahead (the cursor's COMMIT, the count) have run and their call-backs
+  // have been delivered, as the event loop would.
+  void AnswersIn() {
+    (void)connection->Driver().InTransactionBlock();  // waits for the connection's worker
+    QCoreApplication::processEvents();
+  }
+};
+
+TEST_F(OnDemandDemo, TheBarAndTheCaptionShowTheCountOnceTheServerHasIt) {
+  // Rows past the first hundred take the server 4 s to set aside and count.
+  auto* q = new TZQuery(owner.get());
+  q->SetConnection(connection);
+  q->SetReadOnDemand(true);
+  q->SetSQLText(
+      "select i as \"ID\", 'n' || i as \"NAME\" from generate_series(1, 300) i "
+      "where i <= 100 or pg_sleep(0.02) is not null");
+  auto* ds = new TOrvDataSource(owner.get());
+  ds->SetDataSet(q);
+  auto* box = new TOrvFilterGroupBox(owner.get());
+  box->SetCaption(S("Строки"));
+  box->SetDataSource(ds);
+  q->Open();
+  TFDBGrid* g = dbgridtest::GridOver(owner.get(), ds);
+  ASSERT_TRUE(q->ReadsOnDemand());
+  EXPECT_FALSE(q->IsSequenced());
+  EXPECT_EQ(box->Caption(), S("Строки"));
+  EXPECT_EQ(g->ScrollBarInfo(SB_VERT), (TScrollBarInfo{0, 4, 0, 1}));
+  EXPECT_EQ(g->DataLink()->RecordCount(), g->VisibleRowCount());
+
+  AnswersIn();
+  ASSERT_TRUE(q->IsSequenced());
+  EXPECT_EQ(box->Caption(), S("Строки [300]"));
+  EXPECT_EQ(g->ScrollBarInfo(SB_VERT), (TScrollBarInfo{1, 300, 1, g->VisibleRowCount()}));
+  EXPECT_EQ(q->ViewCount(), 100);  // counted, not read
+
+  // The thumb dropped near the end reads that far.
+  g->ScrollAction(SB_VERT, SB_THUMBPOSITION, 280);
+  EXPECT_EQ(q->RecNo(), 280);
+  EXPECT_EQ(q->FieldByName("NAME")->AsString(), "n280");
+}
+
+TEST_F(OnDemandDemo, ATitleClickOrdersAnewOnTheSameRecord) {
+  Open(QStringLiteral("документы"));
+  ASSERT_TRUE(list->ReadsOnDemand());
+  const int n = list->RecordCount();
+  list->SetRecNo(700);
+  const int id = list->FieldByName("ID")->AsInteger();
+  int column = -1;
+  for (int i = 0; i < grid->Columns()->Count(); ++i)
+    if (grid->Column(i)->FieldName() == "NUM") column = i;
+  ASSERT_GE(column, 0);
+  QThread::msleep(110);  // past the time a column drag ends in
+  const TRect r = grid->CellRect(grid->VectorToGrid(column), grid->GetFixedRows() - 1);
+  grid->DoMouseDown(mbLeft, {}, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  grid->DoMouseUp(mbLeft, {}, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  EXPECT_EQ(grid->CurrentOrder(), " NUM ");
+  EXPECT_EQ(list->FieldByName("ID")->AsInteger(), id);
+  EXPECT_EQ(list->RecordCount(), n);
+  const QString num = list->FieldByName("NUM")->AsString();
+  list->Prior();
+  EXPECT_LE(list->FieldByName("NUM")->AsString(), num);
+}
+
+}  // namespace
