@@ -1,11 +1,14 @@
 // The data grid over a live list dataset against QTableView over a QSqlQueryModel (QPSQL),
 // the same query of ROWS rows x 10 columns, same size and row height, offscreen:
-//   - time to first paint: open the data (ours: the list dataset; Qt: setQuery) and paint
-//     once into a QImage;
-//   - 1,000 page-downs, each followed by a paint (ours through the grid's bar, which moves
-//     the dataset; Qt's view fetches more rows as it goes);
+//   - time to first paint: open the data (ours: the list dataset, which reads its first rows
+//     and leaves the others on the server; Qt: setQuery) and paint once into a QImage; beside
+//     them psql fetching the first page of the same query through a cursor (its whole
+//     process). Five rounds, ours, Qt's and psql's in turn; medians and each round's ratios;
+//   - 1,000 page-downs, each followed by a paint, the same rows a page on both sides (ours
+//     through the grid's bar, which moves the dataset and reads on as it goes; Qt's view a
+//     page of the grid's rows through its bar, fetching more rows as it goes);
 //   - memory: what the grid adds over its open dataset for 1,000 rows and for ROWS rows, and
-//     what the dataset itself takes (resident size, /proc/self/statm).
+//     what the dataset itself takes at opening (resident size, /proc/self/statm).
 // --mode title-sort: a click on the NAME title of the list "бенч_строки" (ROWS rows), which
 //   orders the list on the server, until the grid has painted, against psql running the same
 //   ORDER BY (psql shows its first row once the whole result is in).
@@ -14,8 +17,9 @@
 // --mode setup-restore: the stored setup of the 60-column list "бенч_60" read and applied to
 //   its grid (three procedure calls, 60 columns laid out again) and painted.
 // The tables and lists are made by bench/datagrid/run in a demo database.
-// Targets: first paint <= 1.0x and page-downs <= 1.0x the Qt pair; the grid adds nothing per
-// row; title sort <= 1.5x psql; setup restore <= 20 ms.
+// Targets: first paint <= 1.5x psql's first page and <= 1.0x the Qt pair, page-downs <= 0.75x
+// the Qt pair; memory at opening independent of ROWS; title sort <= 1.5x psql; setup restore
+// <= 20 ms.
 //
 //   bench_datagrid --host H --db NAME [--user U] [--rows N] [--mode M]
 #include "controls/orvdbgrid.h"
@@ -304,32 +308,37 @@ int main(int argc, char** argv) {
   memory(1000, dsSmall, gridSmall);
   memory(rows, dsLarge, gridLarge);
 
-  // Time to first paint, best of three.
-  double oursFirst = 1e9, qtFirst = 1e9;
-  for (int r = 0; r < 3; ++r) {
-    oursFirst = std::min(oursFirst, Seconds([&] {
-                           TOurs o;
-                           o.Open(connection, rows);
-                           o.Show();
-                           o.widget->render(&image);
-                         }));
-    qtFirst = std::min(qtFirst, Seconds([&] {
-                         TQt q;
-                         q.Open(rows);
-                         q.Show();
-                         q.view->render(&image);
-                       }));
+  // Time to first paint: rounds of ours, Qt's and psql's first page through a cursor.
+  std::vector<double> oursFirst, qtFirst, psqlFirst, toPsql, toQt;
+  for (int r = 0; r < 5; ++r) {
+    oursFirst.push_back(Seconds([&] {
+      TOurs o;
+      o.Open(connection, rows);
+      o.Show();
+      o.widget->render(&image);
+    }));
+    qtFirst.push_back(Seconds([&] {
+      TQt q;
+      q.Open(rows);
+      q.Show();
+      q.view->render(&image);
+    }));
+    psqlFirst.push_back(PsqlSeconds(
+        args, {QStringLiteral("BEGIN; DECLARE c NO SCROLL CURSOR FOR %1; FETCH 30 FROM c; COMMIT")
+                   .arg(Query(rows))}));
+    toPsql.push_back(oursFirst.back() / psqlFirst.back());
+    toQt.push_back(oursFirst.back() / qtFirst.back());
   }
 
-  // 1,000 page-downs with a paint each.
+  // 1,000 page-downs with a paint each. Both sides move the grid's page of rows: Qt's view
+  // would move the rows its viewport shows in part as well, one more a page.
   double oursPages = 0, qtPages = 0;
-  int oursRecNo = 0, qtTop = 0;
+  int oursRecNo = 0, qtTop = 0, page = 0;
   {
     TOurs o;
     o.Open(connection, rows);
     o.Show();
-    auto* bar = static_cast<QAbstractScrollArea*>(o.widget)->verticalScrollBar();
-    (void)bar;
+    page = o.grid->VisibleRowCount();
     oursPages = Seconds([&] {
       for (int i = 0; i < 1000; ++i) {
         o.grid->ScrollAction(SB_VERT, SB_PAGEDOWN, 0);
@@ -340,9 +349,12 @@ int main(int argc, char** argv) {
     TQt q;
     q.Open(rows);
     q.Show();
+    QScrollBar* bar = q.view->verticalScrollBar();
+    bar->setPageStep(page);
     qtPages = Seconds([&] {
       for (int i = 0; i < 1000; ++i) {
-        q.view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        bar->setPageStep(page);  // the view sets its own again when it fetches more rows
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
         q.view->render(&image);
       }
     });
@@ -351,14 +363,27 @@ int main(int argc, char** argv) {
 
   PrintBenchLoadAverage();
   std::printf("rows %d, 10 columns, %dx%d, row height %d\n", rows, kWidth, kHeight, kRowHeight);
-  std::printf("first paint       grid %8.1f ms  QTableView/QSqlQueryModel %8.1f ms  ratio %.2f\n",
-              oursFirst * 1000, qtFirst * 1000, oursFirst / qtFirst);
-  std::printf("1000 page-downs   grid %8.1f ms  QTableView/QSqlQueryModel %8.1f ms  ratio %.2f\n",
-              oursPages * 1000, qtPages * 1000, oursPages / qtPages);
+  std::printf(
+      "first paint (medians of 5 rounds)  grid %8.1f ms  QTableView/QSqlQueryModel %8.1f ms"
+      "  psql first page through a cursor %8.1f ms\n",
+      Median(oursFirst) * 1000, Median(qtFirst) * 1000, Median(psqlFirst) * 1000);
+  std::printf("  grid / psql first page, round by round:");
+  for (double r : toPsql) std::printf(" %.2f", r);
+  std::printf("; median %.2f\n  grid / Qt, round by round:", Median(toPsql));
+  for (double r : toQt) std::printf(" %.2f", r);
+  std::printf("; median %.2f\n", Median(toQt));
+  std::printf(
+      "1000 page-downs of %d rows  grid %8.1f ms  QTableView/QSqlQueryModel %8.1f ms"
+      "  ratio %.2f\n",
+      page, oursPages * 1000, qtPages * 1000, oursPages / qtPages);
   std::printf("after paging      grid record %d, QTableView top row %d\n", oursRecNo, qtTop);
   std::printf("memory            dataset %ld KiB (1,000 rows) %ld KiB (%d rows)\n", dsSmall,
               dsLarge, rows);
   std::printf("                  grid over it %ld KiB (1,000 rows) %ld KiB (%d rows)\n",
               gridSmall, gridLarge, rows);
+  if (oursRecNo != qtTop) {
+    std::fprintf(stderr, "bench_datagrid: the two sides paged to different rows\n");
+    return 1;
+  }
   return 0;
 }

@@ -1,13 +1,13 @@
-// The tree browser on the demo's large set (bench/tree_browser/run: 100,000 documents, a
+// The tree browser on the demo's large set (bench/tree_browser/run: 1,000,000 documents, a
 // branch of 10,000 children), offscreen, logged in as orv:
 // - from the key press that moves the tree onto a node whose panel lists the documents to
-//   the grid's first painted rows, beside psql fetching the first page of the same list
-//   through a cursor; the same for a node with a short list, with the memory each opening
-//   added, so that the two can be compared;
+//   the grid's first painted rows, alternating with psql fetching the first page of the same
+//   list through a cursor (its whole process); the same for a node with a short list, with
+//   the memory each opening added, so that the two can be compared;
 // - expanding the branch of 10,000 children until the tree is painted again, beside psql
 //   reading the children's list.
-// Best of three runs each. Targets: <= 0.3 s to the first rows at any list size, memory
-// independent of the list size.
+// Medians of five alternating rounds, with each round's ratio. Targets: the documents' first
+// rows within 1.5 times psql's first page, memory independent of the list size.
 //
 //   PGPASSWORD=... bench_tree_browser --host H --db NAME
 #include "app/startlist.h"
@@ -26,8 +26,11 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <QtCore/QThread>
+
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -52,45 +55,54 @@ TOrvCustomDBGrid* PanelGrid(TCustomBrowFrame* frame) {
 struct TOpening {
   double seconds = 1e9;
   qint64 rows = 0, kb = 0;
+  QString count;  // how the list's record count came, and the count
 };
 
 // Goes to the folder (not timed), then presses Down count times: the first key moves onto
 // the folder's first child, each further one to the next child. Timed from the last key to
-// the grid's rows painted.
+// the grid's rows painted; then waits (untimed) for the record count the caption shows.
 TOpening OpenByKey(TCustomBrowFrame* frame, int folder, int downs) {
-  TOpening best;
-  for (int round = 0; round < 3; ++round) {
-    frame->DBTreeView->SelectById(Variant(folder));
-    Drain();
-    TTreeNode* node = frame->DBTreeView->Selected();
-    if (node != nullptr) node->Expand(false);
-    QWidget* tree = frame->DBTreeView->Widget();
-    tree->setFocus();
-    for (int i = 0; i < downs - 1; ++i) {
-      QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-      QApplication::sendEvent(tree, &press);
-      Drain();
-    }
-    const qint64 before = ProcStatusKb("VmRSS:");
-    ResetPeak();
-    const double t0 = BenchNow();
+  frame->DBTreeView->SelectById(Variant(folder));
+  Drain();
+  TTreeNode* node = frame->DBTreeView->Selected();
+  if (node != nullptr) node->Expand(false);
+  QWidget* tree = frame->DBTreeView->Widget();
+  tree->setFocus();
+  for (int i = 0; i < downs - 1; ++i) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(tree, &press);
     Drain();
-    TOrvCustomDBGrid* grid = PanelGrid(frame);
-    if (grid == nullptr || grid->DataSet() == nullptr || !grid->DataSet()->Active()) {
-      std::fprintf(stderr, "bench_tree_browser: no list under item %d\n", folder);
-      std::exit(1);
-    }
-    (void)grid->Widget()->grab();  // the rows painted
-    const double t = BenchNow() - t0;
-    if (t < best.seconds) {
-      best.seconds = t;
-      best.kb = ProcStatusKb("VmHWM:") - before;
-      best.rows = grid->DataSet()->RecordCount();
-    }
   }
-  return best;
+  const qint64 before = ProcStatusKb("VmRSS:");
+  ResetPeak();
+  const double t0 = BenchNow();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(tree, &press);
+  Drain();
+  TOrvCustomDBGrid* grid = PanelGrid(frame);
+  if (grid == nullptr || grid->DataSet() == nullptr || !grid->DataSet()->Active()) {
+    std::fprintf(stderr, "bench_tree_browser: no list under item %d\n", folder);
+    std::exit(1);
+  }
+  (void)grid->Widget()->grab();  // the rows painted
+  TOpening opening;
+  opening.seconds = BenchNow() - t0;
+  opening.kb = ProcStatusKb("VmHWM:") - before;
+  TDataSet* ds = grid->DataSet();
+  opening.rows = ds->ViewCount();
+  opening.count = ds->IsSequenced() ? QStringLiteral("counted at once")
+                                    : QStringLiteral("counted behind the first rows");
+  for (int i = 0; i < 1000 && !ds->IsSequenced(); ++i) {
+    QThread::msleep(10);
+    Drain();
+  }
+  opening.count += QStringLiteral(", %1 records").arg(ds->RecordCount());
+  return opening;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
@@ -122,17 +134,24 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const TOpening small = OpenByKey(frame, kBooksFolder, 3);
-  const TOpening big = OpenByKey(frame, kDocumentsFolder, 1);
-  double psqlPage = 1e9, psqlSmall = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    psqlPage = std::min(psqlPage, PsqlSeconds(a, {QStringLiteral(
-                                                     "BEGIN; DECLARE c NO SCROLL CURSOR FOR "
-                                                     "SELECT * FROM документы(NULL, NULL, NULL); "
-                                                     "FETCH 30 FROM c; COMMIT")}));
-    psqlSmall = std::min(psqlSmall, PsqlSeconds(a, {QStringLiteral(
-                                                       "SELECT * FROM справочник_единицы(NULL, "
-                                                       "NULL, NULL)")}));
+  // Five rounds, each ours then psql's, the big list and the short one.
+  constexpr int kRounds = 5;
+  std::vector<double> bigTimes, smallTimes, psqlPages, psqlSmalls, ratios;
+  TOpening big, small;
+  (void)OpenByKey(frame, kDocumentsFolder, 1);  // warm-up: the panel's classes and forms
+  for (int round = 0; round < kRounds; ++round) {
+    small = OpenByKey(frame, kBooksFolder, 3);
+    big = OpenByKey(frame, kDocumentsFolder, 1);
+    const double page = PsqlSeconds(a, {QStringLiteral("BEGIN; DECLARE c NO SCROLL CURSOR FOR "
+                                                       "SELECT * FROM документы(NULL, NULL, NULL); "
+                                                       "FETCH 30 FROM c; COMMIT")});
+    const double shortList =
+        PsqlSeconds(a, {QStringLiteral("SELECT * FROM справочник_единицы(NULL, NULL, NULL)")});
+    bigTimes.push_back(big.seconds);
+    smallTimes.push_back(small.seconds);
+    psqlPages.push_back(page);
+    psqlSmalls.push_back(shortList);
+    ratios.push_back(big.seconds / page);
   }
 
   // The branch of 10,000 children, expanded and painted; collapsed and forgotten between runs.
@@ -160,13 +179,20 @@ int main(int argc, char** argv) {
   }
 
   PrintBenchLoadAverage();
-  std::printf("key press to first painted rows (best of 3):\n");
-  std::printf("  %7lld rows: %7.1f ms, memory +%lld kB\n", static_cast<long long>(big.rows),
-              big.seconds * 1000, static_cast<long long>(big.kb));
-  std::printf("  %7lld rows: %7.1f ms, memory +%lld kB\n", static_cast<long long>(small.rows),
-              small.seconds * 1000, static_cast<long long>(small.kb));
-  std::printf("psql, first page of the documents through a cursor: %7.1f ms\n", psqlPage * 1000);
-  std::printf("psql, the short list:                               %7.1f ms\n", psqlSmall * 1000);
+  std::printf("key press to first painted rows, medians of %d alternating rounds:\n", kRounds);
+  std::printf("  documents:  %7.1f ms, %lld rows read, memory +%lld kB (%s)\n",
+              Median(bigTimes) * 1000, static_cast<long long>(big.rows),
+              static_cast<long long>(big.kb), qPrintable(big.count));
+  std::printf("  short list: %7.1f ms, %lld rows read, memory +%lld kB\n",
+              Median(smallTimes) * 1000, static_cast<long long>(small.rows),
+              static_cast<long long>(small.kb));
+  std::printf("psql, first page of the documents through a cursor: %7.1f ms\n",
+              Median(psqlPages) * 1000);
+  std::printf("psql, the short list:                               %7.1f ms\n",
+              Median(psqlSmalls) * 1000);
+  std::printf("documents against psql's first page, round by round:");
+  for (double r : ratios) std::printf(" %.2f", r);
+  std::printf("; median %.2f\n", Median(ratios));
   std::printf("expand %d children and paint: %7.1f ms; psql, the children's list: %7.1f ms\n",
               children, expand * 1000, psqlChildren * 1000);
   return 0;
