@@ -91,6 +91,15 @@ class DbConnection {
   // aside while the caller goes on). 0, sending nothing, when the session is not in such a
   // block or no worker can run it. The taker checks the command tag (COMMIT).
   virtual int SendAheadCommit() = 0;
+  // Opens a cursor's own transaction in one round trip: BEGIN, the DECLARE (with $1..$n for
+  // params), then the FETCH, whose rows it gives. The session is then inside that transaction
+  // at level 0 for the caller to end (CLOSE and COMMIT, or SendAheadCommit). Refused in a
+  // transaction block; a failure raises EDbError and leaves the session idle, rolled back.
+  virtual DbResult BeginDeclareFetch(const QByteArray& declare, const std::vector<DbParam>& params,
+                                     const QByteArray& fetch) = 0;
+  // SendAhead for statements whose result nobody takes (the CLOSE and COMMIT of a cursor read
+  // to its end): its result and its error, if any, go.
+  virtual void SendAheadForget(const QByteArray& sql) = 0;
   // Gives up the ticket's statement: unsent, it is not sent; running, the server is asked to
   // cancel it (libpq's cancel request). Returns once the worker is done with it; its result is
   // gone, and the caller looks at the session's state (a COMMIT given up leaves its

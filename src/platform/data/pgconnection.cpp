@@ -333,6 +333,75 @@ class PgConnection final : public DbConnection {
     return Queue("COMMIT");
   }
 
+  void SendAheadForget(const QByteArray& sql) override {
+    RequireIdle();
+    const int ticket = Queue(sql);
+    if (ticket == 0) {
+      Guarded(sql, {}, true);
+      return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    forget_.insert(ticket);
+  }
+
+  DbResult BeginDeclareFetch(const QByteArray& declare, const std::vector<DbParam>& params,
+                             const QByteArray& fetch) override {
+    RequireOpen();
+    const PqApi& pq = Pq();
+    if (level_ > 0 || pq.PQtransactionStatus(conn_) != PQTRANS_IDLE)
+      throw EDbError(QStringLiteral("A cursor of its own needs a session outside transactions"));
+    gStatementCount.fetch_add(3, std::memory_order_relaxed);
+    struct InStatement {
+      bool& flag;
+      explicit InStatement(bool& f) : flag(f) { flag = true; }
+      ~InStatement() { flag = false; }
+    } inStatement(inStatement_);
+    if (!pq.PQenterPipelineMode(conn_))
+      throw EDbError(QString::fromUtf8(pq.PQerrorMessage(conn_)).trimmed());
+    const bool sent =
+        pq.PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+        SendParams(declare, params) &&
+        pq.PQsendQueryParams(conn_, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+        pq.PQpipelineSync(conn_);
+    DbResult out;
+    QString error, state;
+    {
+      const RunningStatement running(cancel_);
+      const StatementWaitScope waiting;
+      const auto hook = HookOfThisThread();
+      RowReader reader(*this);
+      // The three statements' results, each ended by a null, then the pipeline's end.
+      for (int query = 0; sent;) {
+        if (hook) AwaitResult(*hook);
+        PGresult* raw = pq.PQgetResult(conn_);
+        if (!raw) {
+          ++query;
+          continue;
+        }
+        ResultGuard r{raw};
+        const ExecStatusType st = pq.PQresultStatus(raw);
+        if (st == PGRES_PIPELINE_SYNC) break;
+        if (st == PGRES_FATAL_ERROR && error.isEmpty()) {
+          error = ErrorText(raw, conn_);
+          state = SqlStateOf(raw);
+        } else if (st == PGRES_TUPLES_OK && query == 2) {
+          reader.Take(raw, out);
+          out.commandTag = QString::fromLatin1(pq.PQcmdStatus(raw));
+          out.rowsAffected = out.rows->RowCount();
+        }
+        if (pq.PQstatus(conn_) == CONNECTION_BAD) break;
+      }
+    }
+    if (!sent && error.isEmpty()) error = QString::fromUtf8(pq.PQerrorMessage(conn_)).trimmed();
+    pq.PQexitPipelineMode(conn_);
+    if (error.isEmpty() && !out.rows) error = QStringLiteral("The cursor gave no rows");
+    if (!error.isEmpty()) {
+      if (pq.PQtransactionStatus(conn_) != PQTRANS_IDLE) Pq().PQclear(pq.PQexec(conn_, "ROLLBACK"));
+      throw EDbError(error, state);
+    }
+    return out;
+  }
+
   void CancelAhead(int ticket) override {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -500,27 +569,71 @@ class PgConnection final : public DbConnection {
       throw EDbError(ErrorText(r.r, conn_), SqlStateOf(r.r));
   }
 
+  // A statement with parameters sent: text of unknown type (the server infers it), raw bytes
+  // as bytea.
+  bool SendParams(const QByteArray& sql, const std::vector<DbParam>& params) {
+    std::vector<const char*> values(params.size());
+    std::vector<int> lengths(params.size()), formats(params.size());
+    std::vector<Oid> types(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+      const DbParam& p = params[i];
+      values[i] = p.null ? nullptr : p.data.constData();
+      lengths[i] = int(p.data.size());
+      formats[i] = p.binary ? 1 : 0;
+      types[i] = p.binary ? 17 /* bytea */ : 0 /* unknown: the server infers it */;
+    }
+    return Pq().PQsendQueryParams(conn_, sql.constData(), int(params.size()), types.data(),
+                                  values.data(), lengths.data(), formats.data(), 0);
+  }
+
+  // The rows of one result after another into one rowset, described by the first.
+  class RowReader {
+   public:
+    explicit RowReader(const PgConnection& connection) : connection_(connection) {}
+    void Take(PGresult* raw, DbResult& out) {
+      const PqApi& pq = Pq();
+      const int nf = pq.PQnfields(raw);
+      if (!out.rows) {
+        out.rows = std::make_unique<Rowset>(connection_.DescribeColumns(raw));
+        cells_.resize(size_t(nf));
+        decoded_.resize(size_t(nf));
+        binaryColumn_.resize(size_t(nf));
+        for (int c = 0; c < nf; ++c)
+          binaryColumn_[size_t(c)] = out.rows->Columns()[size_t(c)].binary;
+      }
+      for (int row = 0, n = pq.PQntuples(raw); row < n; ++row) {
+        for (int c = 0; c < nf; ++c) {
+          RowsetCell& cell = cells_[size_t(c)];
+          cell.null = pq.PQgetisnull(raw, row, c);
+          if (cell.null) continue;
+          const char* v = pq.PQgetvalue(raw, row, c);
+          const int len = pq.PQgetlength(raw, row, c);
+          if (binaryColumn_[size_t(c)]) {
+            DecodeBytea(v, len, decoded_[size_t(c)]);
+            cell.data = decoded_[size_t(c)].constData();
+            cell.size = decoded_[size_t(c)].size();
+          } else {
+            cell.data = v;
+            cell.size = len;
+          }
+        }
+        out.rows->Append(cells_.data());
+      }
+    }
+
+   private:
+    const PgConnection& connection_;
+    std::vector<RowsetCell> cells_;
+    std::vector<QByteArray> decoded_;
+    std::vector<char> binaryColumn_;
+  };
+
   // Results come row by row (single-row mode), so that a large one never exists twice in
   // memory; a small one (whole) comes as one result, which costs no copy and free per row.
   DbResult Run(const QByteArray& sql, const std::vector<DbParam>& params, bool whole) {
     const PqApi& pq = Pq();
-    int sent;
-    if (params.empty()) {
-      sent = pq.PQsendQuery(conn_, sql.constData());
-    } else {
-      std::vector<const char*> values(params.size());
-      std::vector<int> lengths(params.size()), formats(params.size());
-      std::vector<Oid> types(params.size());
-      for (size_t i = 0; i < params.size(); ++i) {
-        const DbParam& p = params[i];
-        values[i] = p.null ? nullptr : p.data.constData();
-        lengths[i] = int(p.data.size());
-        formats[i] = p.binary ? 1 : 0;
-        types[i] = p.binary ? 17 /* bytea */ : 0 /* unknown: the server infers it */;
-      }
-      sent = pq.PQsendQueryParams(conn_, sql.constData(), int(params.size()), types.data(),
-                               values.data(), lengths.data(), formats.data(), 0);
-    }
+    const int sent =
+        params.empty() ? pq.PQsendQuery(conn_, sql.constData()) : SendParams(sql, params);
     if (!sent) throw EDbError(QString::fromUtf8(pq.PQerrorMessage(conn_)).trimmed());
     if (!whole) pq.PQsetSingleRowMode(conn_);
     const RunningStatement running(cancel_);
@@ -529,9 +642,7 @@ class PgConnection final : public DbConnection {
 
     DbResult out;
     QString error, state;
-    std::vector<RowsetCell> cells;
-    std::vector<QByteArray> decoded;
-    std::vector<char> binaryColumn;
+    RowReader reader(*this);
     for (;;) {
       if (hook) AwaitResult(*hook);
       PGresult* raw = pq.PQgetResult(conn_);
@@ -542,33 +653,7 @@ class PgConnection final : public DbConnection {
       switch (st) {
         case PGRES_SINGLE_TUPLE:
         case PGRES_TUPLES_OK: {
-          const int nf = pq.PQnfields(raw);
-          if (!out.rows) {
-            out.rows = std::make_unique<Rowset>(DescribeColumns(raw));
-            cells.resize(size_t(nf));
-            decoded.resize(size_t(nf));
-            binaryColumn.resize(size_t(nf));
-            for (int c = 0; c < nf; ++c)
-              binaryColumn[size_t(c)] = out.rows->Columns()[size_t(c)].binary;
-          }
-          for (int row = 0, n = pq.PQntuples(raw); row < n; ++row) {
-            for (int c = 0; c < nf; ++c) {
-              RowsetCell& cell = cells[size_t(c)];
-              cell.null = pq.PQgetisnull(raw, row, c);
-              if (cell.null) continue;
-              const char* v = pq.PQgetvalue(raw, row, c);
-              const int len = pq.PQgetlength(raw, row, c);
-              if (binaryColumn[size_t(c)]) {
-                DecodeBytea(v, len, decoded[size_t(c)]);
-                cell.data = decoded[size_t(c)].constData();
-                cell.size = decoded[size_t(c)].size();
-              } else {
-                cell.data = v;
-                cell.size = len;
-              }
-            }
-            out.rows->Append(cells.data());
-          }
+          reader.Take(raw, out);
           if (st == PGRES_TUPLES_OK) {
             out.commandTag = QString::fromLatin1(pq.PQcmdStatus(raw));
             out.rowsAffected = out.rows->RowCount();
@@ -656,7 +741,7 @@ class PgConnection final : public DbConnection {
         done.error = std::current_exception();
       }
       lock.lock();
-      ahead_[ticket] = std::move(done);
+      if (forget_.erase(ticket) == 0) ahead_[ticket] = std::move(done);
       running_ = 0;
       // Calls waiting for this statement go to the thread that asked for them.
       for (auto it = whenDone_.begin(); it != whenDone_.end();) {
@@ -732,6 +817,7 @@ class PgConnection final : public DbConnection {
   int running_ = 0, lastTicket_ = 0;  // running_: the statement in hand, 0 when none
   bool stop_ = false;
   std::map<int, Ahead> ahead_;  // results waiting for their tickets
+  std::set<int> forget_;        // tickets whose results nobody takes
   struct WhenDone {
     int ticket = 0;
     std::function<void()> done;

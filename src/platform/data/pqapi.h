@@ -4,17 +4,20 @@
 // connects several times its own start-up. The calls keep libpq's names and signatures.
 #include <libpq-fe.h>
 
-#define ORV_PQ_FUNCTIONS(X)                                                                        \
-  X(PQcancel)                                                                                      \
-  X(PQclear) X(PQcmdStatus) X(PQcmdTuples) X(PQconnectdb) X(PQconnectdbParams) X(PQconninfoFree)   \
-      X(PQconninfoParse) X(PQconsumeInput) X(PQerrorMessage) X(PQescapeLiteral) X(PQexec)          \
-          X(PQfinish) X(PQfmod) X(PQfname) X(PQfreeCancel) X(PQfreemem) X(PQftable) X(PQftablecol) \
-              X(PQftype) X(PQgetCancel) X(PQgetResult) X(PQgetisnull) X(PQgetlength) X(PQgetvalue) \
-                  X(PQisBusy) X(PQnfields) X(PQntuples) X(PQparameterStatus) X(PQresultErrorField) \
-                      X(PQresultErrorMessage) X(PQresultStatus) X(PQsendQuery)                     \
-                          X(PQsendQueryParams) X(PQserverVersion) X(PQsetNoticeProcessor)          \
-                              X(PQsetSingleRowMode) X(PQsocket) X(PQstatus) X(PQtransactionStatus) \
-                                  X(PQunescapeBytea) X(PQencryptPasswordConn) X(PQreset)
+#define ORV_PQ_FUNCTIONS(X)                                                                     \
+  X(PQcancel)                                                                                   \
+  X(PQclear)                                                                                    \
+  X(PQcmdStatus) X(PQcmdTuples) X(PQconnectdb) X(PQconnectdbParams) X(PQconninfoFree)           \
+      X(PQconninfoParse) X(PQconsumeInput) X(PQenterPipelineMode) X(PQerrorMessage)             \
+          X(PQescapeLiteral) X(PQexec) X(PQexitPipelineMode) X(PQfinish) X(PQfmod) X(PQfname)   \
+              X(PQfreeCancel) X(PQfreemem) X(PQftable) X(PQftablecol) X(PQftype) X(PQgetCancel) \
+                  X(PQgetResult) X(PQgetisnull) X(PQgetlength) X(PQgetvalue) X(PQisBusy)        \
+                      X(PQnfields) X(PQntuples) X(PQparameterStatus) X(PQpipelineSync)          \
+                          X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus)       \
+                              X(PQsendQuery) X(PQsendQueryParams) X(PQserverVersion)            \
+                                  X(PQsetNoticeProcessor) X(PQsetSingleRowMode) X(PQsocket)     \
+                                      X(PQstatus) X(PQtransactionStatus) X(PQunescapeBytea)  \
+                                          X(PQencryptPasswordConn) X(PQreset)
 
 struct PqApi {
 #define ORV_PQ_MEMBER(name) decltype(&::name) name = nullptr;

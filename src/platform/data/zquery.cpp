@@ -191,6 +191,14 @@ DbParam TZAbstractRODataset::ToDbParam(const TParam& p) {
 }
 
 DbResult TZAbstractRODataset::Run(const QString& sql, const TParams& params) {
+  return RunAs(sql, params,
+               [](DbConnection& db, const QByteArray& text, const std::vector<DbParam>& values) {
+                 return db.Execute(text, values);
+               });
+}
+
+DbResult TZAbstractRODataset::RunAs(const QString& sql, const TParams& params,
+                                    const TRunStatement& run) {
   if (!connection_)
     throw EDatabaseError(
         QStringLiteral("%1: Database connection component is not assigned").arg(Name()));
@@ -209,14 +217,14 @@ DbResult TZAbstractRODataset::Run(const QString& sql, const TParams& params) {
       }
     }
   } reset{db, timeout_};
-  if (!paramCheck_ && &params == params_.get()) return db.Execute(sql.toUtf8(), {});
+  if (!paramCheck_ && &params == params_.get()) return run(db, sql.toUtf8(), {});
   const sqlparams::Parsed parsed = sqlparams::Parse(sql);
   const sqlparams::ServerText server = sqlparams::ToServerText(sql, parsed);
   std::vector<DbParam> values;
   values.reserve(server.order.size());
   for (int index : server.order)
     values.push_back(ToDbParam(*params.ParamByName(parsed.names[index])));
-  return db.Execute(server.text, values);
+  return run(db, server.text, values);
 }
 
 namespace {
@@ -305,10 +313,11 @@ bool TZAbstractRODataset::WantsOnDemand() const {
          IndexFieldNames().trimmed().isEmpty() && MasterSource() == nullptr;
 }
 
-// BEGIN, the cursor, its first rows. A result that ends within them is closed with its
-// transaction at once, and is whole; a longer one leaves its COMMIT to the worker (the server
-// writes the rest of the result aside then) and its count after it. Null, leaving nothing
-// behind, when the session is inside a transaction or the statement takes no cursor.
+// BEGIN, the cursor and its first rows in one round trip. A result that ends within them is
+// whole: the worker closes the cursor and its transaction. A longer one leaves its COMMIT to
+// the worker (the server writes the rest of the result aside then) and its count after it.
+// Null, leaving nothing behind, when the session is inside a transaction or the statement
+// takes no cursor.
 std::unique_ptr<Rowset> TZAbstractRODataset::OpenOnDemand() {
   DbConnection& db = connection_->Driver();
   if (db.InTransactionBlock()) return nullptr;
@@ -316,36 +325,23 @@ std::unique_ptr<Rowset> TZAbstractRODataset::OpenOnDemand() {
   while (text.endsWith(QLatin1Char(';'))) text = text.chopped(1).trimmed();
   if (text.contains(QLatin1Char(';'))) return nullptr;
   const QByteArray name = "orv_rows_" + QByteArray::number(++cursorSerial);
-  const auto rollback = [&db] {
-    try {
-      db.Execute("ROLLBACK", {});
-    } catch (const Exception&) {
-      // A broken connection ends the transaction as well.
-    }
-  };
-  db.Execute("BEGIN", {});
+  const QByteArray fetch =
+      "FETCH FORWARD " + QByteArray::number(kFirstDemandRows) + " FROM " + name;
   DbResult first;
   try {
-    Run(QStringLiteral("DECLARE %1 SCROLL CURSOR WITH HOLD FOR ").arg(QLatin1String(name)) + text,
-        *params_);
-    first =
-        db.Execute("FETCH FORWARD " + QByteArray::number(kFirstDemandRows) + " FROM " + name, {});
-    if (!first.rows)
-      throw EDatabaseError(QStringLiteral("%1: The cursor gives no rows").arg(Name()));
+    first = RunAs(
+        QStringLiteral("DECLARE %1 SCROLL CURSOR WITH HOLD FOR ").arg(QLatin1String(name)) + text,
+        *params_,
+        [&fetch](DbConnection& c, const QByteArray& declare, const std::vector<DbParam>& values) {
+          return c.BeginDeclareFetch(declare, values, fetch);
+        });
   } catch (const EDbError& e) {
-    rollback();
     if (SqlStateAllowsWholeRead(e.SqlState)) return nullptr;
-    throw;
-  } catch (...) {
-    rollback();
     throw;
   }
   const int got = first.rows->RowCount();
   if (got < kFirstDemandRows) {
-    const DbResult end = db.Execute("CLOSE " + name + "; COMMIT", {});
-    if (end.commandTag != QLatin1String("COMMIT"))
-      throw EDbError(
-          QStringLiteral("The server rolled the transaction back instead of committing it"));
+    db.SendAheadForget("CLOSE " + name + "; COMMIT");
     return std::move(first.rows);
   }
   demandCursor_ = QString::fromLatin1(name);

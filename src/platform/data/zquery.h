@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 
 class TZConnection;
@@ -16,6 +17,7 @@ class TZUpdateSQL;
 class TQueryMasterLink;
 class TSQLStrings;
 class TStrings;
+class DbConnection;
 struct DbParam;
 struct DbResult;
 
@@ -133,6 +135,10 @@ class TZAbstractRODataset : public TDataSet {
   int CountUnreadRows() override;
   // Runs a statement with ":NAME" parameters taken from params (missing names raise).
   DbResult Run(const QString& sql, const TParams& params);
+  // Run with another way to send the statement (its server text and values).
+  using TRunStatement =
+      std::function<DbResult(DbConnection&, const QByteArray&, const std::vector<DbParam>&)>;
+  DbResult RunAs(const QString& sql, const TParams& params, const TRunStatement& run);
   // Copies master field values into parameters of the same name.
   void SetParamsFromMaster();
   // The text of a parameter for the server, or bytes for a blob.

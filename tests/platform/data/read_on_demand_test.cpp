@@ -242,6 +242,12 @@ TEST_F(ReadOnDemand, LocalFilterAndOrderReadEveryRow) {
 // An error in rows past the first ones comes when those rows are reached; the rows read stay,
 // and the session is left idle, not inside a failed transaction.
 TEST_F(ReadOnDemand, AnErrorPastTheFirstRowsComesWhenTheyAreReached) {
+  // In the first rows: the opening fails, as a whole read would.
+  q.SetSQLText("select id, 1 / (id - 50) as x from item order by id");
+  EXPECT_THROW(q.Open(), EDatabaseError);
+  EXPECT_FALSE(q.Active());
+  EXPECT_EQ(Session(), "0 true");
+
   q.SetSQLText("select id, 1 / (id - 500) as x from item order by id");
   q.Open();
   ASSERT_TRUE(q.ReadsOnDemand());
