@@ -1,5 +1,7 @@
 #include "panels.h"
 
+#include <QtWidgets/QWidget>
+
 // ---- TCustomPanel ------------------------------------------------------------------------
 
 ORV_DESCRIBE(TCustomPanel) {
@@ -12,6 +14,12 @@ TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
   SetBounds(0, 0, 185, 41);
   SetBevelOuter(bvRaised);
   SetColor(clBtnFace);
+}
+
+QWidget* TCustomPanel::CreateWidget(QWidget* parentWidget) {
+  QWidget* w = TCustomControl::CreateWidget(parentWidget);
+  w->setFocusPolicy(Qt::NoFocus);
+  return w;
 }
 
 void TCustomPanel::SetAlignment(TAlignment v) {

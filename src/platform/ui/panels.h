@@ -12,6 +12,8 @@ class TCustomPanel : public TCustomControl {
   void Paint() override;
 
  protected:
+  // A click on a panel leaves the focus where it was (on the grid a tool button acts on).
+  QWidget* CreateWidget(QWidget* parentWidget) override;
   bool CanAutoSize(int& width, int& height) override;
   void TextChanged() override { Invalidate(); }
 

@@ -151,6 +151,12 @@ TToolBar::TToolBar(TComponent* owner) : TCustomControl(owner) {
   SetColor(clBtnFace);
 }
 
+QWidget* TToolBar::CreateWidget(QWidget* parentWidget) {
+  QWidget* w = TCustomControl::CreateWidget(parentWidget);
+  w->setFocusPolicy(Qt::NoFocus);
+  return w;
+}
+
 std::vector<TToolButton*> TToolBar::Buttons() const {
   std::vector<TToolButton*> list;
   for (TControl* c : ControlList())

@@ -90,6 +90,8 @@ class TToolBar : public TCustomControl {
   void Loaded() override;
 
  protected:
+  // A bar never takes the focus: its buttons act on the control that has it.
+  QWidget* CreateWidget(QWidget* parentWidget) override;
   void Resize() override;
   void ControlsListChanged(TControl* control, bool inserting) override;
   void AlignControlsIn(TControl* control, TRect& rect) override;

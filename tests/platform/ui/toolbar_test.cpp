@@ -3,7 +3,12 @@
 // chevron; the month calendar's date.
 #include "ui_test.h"
 
+#include "platform/ui/panels.h"
+#include "platform/ui/stdctrls.h"
 #include "platform/ui/toolbar.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 
 #include <QtWidgets/QCalendarWidget>
 
@@ -73,6 +78,36 @@ TEST_F(ToolBarTest, ADropDownButtonOpensItsMenuAndAnActionGivesItsImage) {
   EXPECT_EQ(b->ImageIndex(), 4);
   menu->Free();
   EXPECT_EQ(b->DropdownMenu(), nullptr);
+}
+
+// A click on a button leaves the focus where it was: "Отбор" acts on the grid that has it.
+TEST_F(ToolBarTest, AClickOnAButtonLeavesTheFocusOnTheControl) {
+  TForm* f = NewForm("Bars");
+  auto* panel = new TPanel(f);  // the bar stands on a panel, as in a browser's tab
+  panel->SetParent(f);
+  auto* bar = new TToolBar(f);
+  bar->SetParent(panel);
+  auto* edit = new TEdit(f);
+  edit->SetParent(f);
+  edit->SetTop(40);
+  auto* b = new TToolButton(f);
+  b->SetCaption("Отбор");
+  b->SetParent(bar);
+  TProbe probe;
+  b->OnClick.Bind<&TProbe::Notify>(&probe);
+  f->Show();
+  QApplication::setActiveWindow(f->Widget());
+  edit->SetFocus();
+  ASSERT_EQ(f->ActiveControl(), edit);
+  QWidget* w = b->Widget();
+  const QPointF p(w->width() / 2, w->height() / 2);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, p, w->mapToGlobal(p), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  }
+  EXPECT_EQ(probe.Log.size(), 1);
+  EXPECT_EQ(f->ActiveControl(), edit);
 }
 
 TEST_F(ToolBarTest, ButtonsPastTheWidthGoUnderTheChevronAndStillWork) {
