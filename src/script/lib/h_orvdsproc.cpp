@@ -36,6 +36,17 @@ class TOrvListEventPackage : public TEventPackage {
   }
 };
 
+// Lets a data source's change and a dataset's notifications (AfterOpen, AfterScroll, ...)
+// run script routines: a panel follows the record its list depends on through them.
+class TDataEventPackage : public TEventPackage {
+  ORV_CLASS(TDataEventPackage, TEventPackage)
+  explicit TDataEventPackage(TComponent* owner) : TEventPackage(owner) {}
+  void MDataChangeEvent(TObject* sender, TField* field) {
+    CallVariant({orvcls::ObjToVar(sender), orvcls::ObjToVar(field)});
+  }
+  void MDataSetNotifyEvent(TDataSet* dataSet) { CallVariant({orvcls::ObjToVar(dataSet)}); }
+};
+
 // Lets the phases of function components run script routines.
 class TYEventPackage : public TEventPackage {
   ORV_CLASS(TYEventPackage, TEventPackage)
@@ -50,6 +61,10 @@ class TYEventPackage : public TEventPackage {
 ORV_DESCRIBE(TOrvListEventPackage) {
   c.Method("MOrvListEventNotify", &TOrvListEventPackage::MOrvListEventNotify);
   c.Method("MOrvListFieldEventNotify", &TOrvListEventPackage::MOrvListFieldEventNotify);
+}
+ORV_DESCRIBE(TDataEventPackage) {
+  c.Method("MDataChangeEvent", &TDataEventPackage::MDataChangeEvent);
+  c.Method("MDataSetNotifyEvent", &TDataEventPackage::MDataSetNotifyEvent);
 }
 ORV_DESCRIBE(TYEventPackage) { c.Method("MYNotifyEvent", &TYEventPackage::MYNotifyEvent); }
 ORV_DESCRIBE(tyUpdateLinks) {}
@@ -233,6 +248,7 @@ void RegisterDataSetBindings() {
   Register(kListRows);
   Register(kFieldRows);
   orvcls::RegisterEventPackage(TOrvListEventPackage::StaticClass());
+  orvcls::RegisterEventPackage(TDataEventPackage::StaticClass());
   orvcls::RegisterClasses({TY::StaticClass()});
   orvcls::RegisterEventPackage(TYEventPackage::StaticClass());
   orvcls::RegisterClasses({TOrvLookup::StaticClass(), TOrvLookupZeos::StaticClass()});
