@@ -6,7 +6,7 @@ inherited BaseForm: TBaseForm
   inherited ActionList: TActionList
     object SearchAction: TAction
       Category = 'Поиск'
-      Caption = 'Найти'
+      Caption = 'Отбор'
     end
     object CopyRecAction: TAction
       Category = 'Операции'
@@ -19,7 +19,8 @@ inherited BaseForm: TBaseForm
     end
     object BuildExcelAction: TAction
       Category = 'Печать'
-      Caption = 'В таблицу'
+      Caption = 'Выгрузить'
+      Hint = 'Выгрузить в Excel'
       OnExecute = BuildExcelActionExecute
     end
   end
