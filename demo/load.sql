@@ -29,4 +29,5 @@ SET client_min_messages = warning;
 \ir sql/93_access_frame.sql
 \ir sql/94_screen_checks.sql
 \ir sql/95_reading_rights.sql
+\ir sql/96_working_day.sql
 RESET ROLE;

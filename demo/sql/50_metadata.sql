@@ -69,7 +69,9 @@ SELECT d.listid, a.attname, a.attnum - 1,
        CASE WHEN a.atttypid = 'date'::regtype THEN 'dd.mm.yyyy'
             WHEN a.atttypid = 'timestamp'::regtype THEN 'dd.mm.yyyy hh:nn'
             WHEN a.atttypid = 'numeric'::regtype AND (a.atttypmod - 4) & 65535 = 3 THEN '#,##0.000'
-            WHEN a.atttypid = 'numeric'::regtype THEN '#,##0.00' END,
+            WHEN a.atttypid = 'numeric'::regtype THEN '#,##0.00'
+            -- yes/no columns read as the user says them
+            WHEN a.atttypid = 'bool'::regtype THEN 'Да;Нет' END,
        CASE WHEN a.attname ~ '.NAME$' AND a.attname <> 'NAME' THEN ';;' END,
        CASE WHEN a.attname ~ 'ID$' AND l.fieldname IS NULL THEN 0 ELSE 1 END,
        1,

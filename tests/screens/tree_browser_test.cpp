@@ -48,8 +48,9 @@ class TreeBrowser : public ::testing::Test {
   // The grid the panel script placed on the right, or nullptr.
   TOrvCustomDBGrid* PanelGrid() {
     TComponent* host = frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
-    return host != nullptr ? dynamic_cast<TOrvCustomDBGrid*>(host->FindComponent(QStringLiteral("Grid")))
-                           : nullptr;
+    auto* list = host != nullptr ? dynamic_cast<TGridFrame*>(host->FindComponent(QStringLiteral("GridFrame")))
+                                 : nullptr;
+    return list != nullptr ? list->DBGrid : nullptr;
   }
   // The window shown with the node open and its branch expanded.
   void ShowExpanded(int id) {
@@ -140,7 +141,10 @@ TEST_F(TreeBrowser, NodesOpenedByKeysShowTheirListsOnTheRight) {
   EXPECT_FALSE(items.contains(S("НДС")));
   EXPECT_TRUE(buttons.contains(S("НДС"))) << buttons.join("|").toStdString();
   EXPECT_FALSE(buttons.contains(S("Заметка об узле")));
-  EXPECT_EQ(buttons.last(), S("НДС"));  // at the right end of the bar
+  // Each button placed goes to the right end of the bar: the list's parameter frame offers
+  // its own after the demo's.
+  ASSERT_GE(buttons.size(), 2);
+  EXPECT_EQ(buttons.mid(buttons.size() - 2), (QStringList{S("НДС"), S("Параметры")}));
   QTest::keyClick(tree, Qt::Key_Down);
   client.Drain();
   EXPECT_EQ(frame->GetItemID(), 120);

@@ -78,16 +78,16 @@ class BrokenPanels : public ClientFrame {
 TEST_F(BrokenPanels, AMissingPanelSaysSoAndTheTreeStaysUsable) {
   ASSERT_NE(LogIn("buh"), nullptr);
   Open(110);
-  ASSERT_NE(PanelHost()->FindComponent(QStringLiteral("Grid")), nullptr);
+  ASSERT_NE(PanelHost()->FindComponent(QStringLiteral("GridFrame")), nullptr);
   Open(130);
   ASSERT_EQ(client.BoxTexts().size(), 1);
   EXPECT_TRUE(client.BoxTexts()[0].contains(S("Ошибка загрузки панели:")));
   EXPECT_TRUE(client.BoxTexts()[0].contains(S("..НетТакой")));
-  EXPECT_EQ(PanelHost()->FindComponent(QStringLiteral("Grid")), nullptr);  // released
+  EXPECT_EQ(PanelHost()->FindComponent(QStringLiteral("GridFrame")), nullptr);  // released
   EXPECT_EQ(frame->ChangeState(), TCustomBrowFrame::csIdle);
   Open(120);
   EXPECT_EQ(frame->GetItemID(), 120);
-  EXPECT_NE(PanelHost()->FindComponent(QStringLiteral("Grid")), nullptr);
+  EXPECT_NE(PanelHost()->FindComponent(QStringLiteral("GridFrame")), nullptr);
 }
 
 TEST_F(BrokenPanels, AFailingPanelGoesToTheSetupPanelForTheDesignerOnly) {

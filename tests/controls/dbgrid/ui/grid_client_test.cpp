@@ -12,6 +12,7 @@
 #include "platform/ui/uientry.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"
+#include "screens/orvgridfr.h"
 #include "screens/orvmdm.h"
 #include "screens/orvopf.h"
 #include "support/demo_db.h"
@@ -165,8 +166,10 @@ class GridInClient : public ::testing::Test {
     frame->DBTreeView->SelectById(Variant(id));
     client.Drain();
     TComponent* host = frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
-    grid = host != nullptr ? dynamic_cast<TOrvDBGrid*>(host->FindComponent(QStringLiteral("Grid")))
-                           : nullptr;
+    auto* list = host != nullptr
+                     ? dynamic_cast<TGridFrame*>(host->FindComponent(QStringLiteral("GridFrame")))
+                     : nullptr;
+    grid = list != nullptr ? list->DBGrid : nullptr;
     ASSERT_NE(grid, nullptr) << client.BoxTexts().join("|").toStdString();
     ds = grid->DataSet();
     area = static_cast<QAbstractScrollArea*>(grid->Widget());
@@ -182,6 +185,7 @@ class GridInClient : public ::testing::Test {
 };
 
 TEST_F(GridInClient, KeysMoveTheRecordTheColumnAndTheEditor) {
+  grid->SetReadOnlyFields(QStringLiteral("*"));  // as a list shown for reading only
   const int last = grid->Columns()->Count() - 1;
   const int page = grid->VisibleRowCount();
   const int count = ds->RecordCount();
@@ -234,8 +238,7 @@ TEST_F(GridInClient, KeysMoveTheRecordTheColumnAndTheEditor) {
          EXPECT_EQ(ds->RecNo(), top + grid->DataLink()->RecordCount() - 1);
        },
        0, 0, false, dsBrowse},
-      // The demo's list panel shows its columns read-only: F2 and Enter open nothing there,
-      // and typing searches the column.
+      // Read-only columns: F2 and Enter open nothing there, and typing searches the column.
       {"F2 on a read-only column", key(Qt::Key_F2), 0, 0, false, dsBrowse},
       {"Enter on a read-only column", key(Qt::Key_Return), 0, 0, false, dsBrowse},
       {"typing on a read-only column finds the first value that starts so",
@@ -584,10 +587,15 @@ TEST_F(GridInClient, AfterALostConnectionNoListShowsAnotherListsRows) {
   client.Drain();
   const QStringList boxes = client.BoxTexts();
   EXPECT_FALSE(AnyEnglishLoss(boxes)) << boxes.join("|").toStdString();
-  TComponent* host = frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
-  auto* shown = host != nullptr
-                    ? dynamic_cast<TOrvDBGrid*>(host->FindComponent(QStringLiteral("Grid")))
-                    : nullptr;
+  // The grid of the list frame the panel shows.
+  const auto panelGrid = [this]() -> TOrvDBGrid* {
+    TComponent* host = frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
+    auto* list = host != nullptr
+                     ? dynamic_cast<TGridFrame*>(host->FindComponent(QStringLiteral("GridFrame")))
+                     : nullptr;
+    return list != nullptr ? list->DBGrid : nullptr;
+  };
+  TOrvDBGrid* shown = panelGrid();
   if (shown != nullptr && shown->DataSet() != nullptr && shown->DataSet()->Active()) {
     TDataSet* rows = shown->DataSet();
     EXPECT_EQ(rows->FindField(QStringLiteral("ARTICLE")), nullptr) << "goods under organisations";
@@ -598,7 +606,7 @@ TEST_F(GridInClient, AfterALostConnectionNoListShowsAnotherListsRows) {
   client.Drain();
   frame->DBTreeView->SelectById(Variant(110));
   client.Drain();
-  shown = dynamic_cast<TOrvDBGrid*>(host->FindComponent(QStringLiteral("Grid")));
+  shown = panelGrid();
   ASSERT_NE(shown, nullptr);
   ASSERT_TRUE(shown->DataSet() != nullptr && shown->DataSet()->Active());
   EXPECT_NE(shown->DataSet()->FindField(QStringLiteral("INN")), nullptr);

@@ -1,0 +1,130 @@
+-- The registers' own parameters, which their panel script "..Список" turns into the list's
+-- FILTER (kind of document, start of the period, warehouse) or DOCID (the document whose
+-- lines a document item shows), and the reports of "Отчёты по документам" as stored jobs
+-- that ask for their period and write their file.
+INSERT INTO itemparams (id, baseid, rootid, vstring, vinteger, vdate, refid) VALUES
+  (961, 230, 'ТИПДОКУМЕНТА', NULL, 3, NULL, NULL),
+  (962, 240, 'ТИПДОКУМЕНТА', NULL, 4, NULL, NULL),
+  (963, 2101, 'ДОКУМЕНТ', NULL, 1, NULL, NULL),
+  (964, 131100, 'ДОКУМЕНТ', NULL, 1, NULL, NULL);
+
+INSERT INTO items (id, parentid, baseid, typeid, name, ordno, panelscriptid) VALUES
+  (331, 330, 331, 8, 'Реестр счетов за период', 10, '..Задание');
+
+INSERT INTO texts (id, baseid, typeid, text) VALUES
+  (961, 331, 8, $j$// Реестр счетов за период: даты спрашивает диалог (и помнит до следующего раза).
+-DEF "FROM,01.01.2024"
+-DEF "TILL,31.12.2024"
+-DIALOG FORM CAP "Реестр счетов за период"
+   EDIT CAP "С даты" VAR FROM INVVAR FROMISO TYPE DATE DEFHISTORY yes
+   EDIT CAP "По дату" VAR TILL INVVAR TILLISO TYPE DATE DEFHISTORY yes
+   SHOW LAST
+-REPFORMAT HTML
+-REPQ "select d.num as ""Номер"", d.docdate as ""Дата"", o.name as ""Организация"",
+              d.summa as ""Сумма""
+         from documents d join orgs o on o.id = d.orgid
+        where d.typeid = 1
+          and d.docdate between to_date('%FROMISO', 'YYYY.MM.DD') and to_date('%TILLISO', 'YYYY.MM.DD')
+        order by d.docdate, d.id"
+-FLOAT Сумма "#,##0.00"
+-DATE Дата dd.mm.yyyy
+-HEAD TEXTS "Реестр счетов с %FROM по %TILL" ""
+-TOTAL Сумма Sum
+-TAIL LEGEND "Итого за период:"
+-REPBUILD
+$j$);
+
+-- The reports of demo/reports that list names, as stored jobs of the client (their dialogs
+-- ask for the period; the file goes where the run puts its results and is listed under the
+-- script): the reconciliation act in RTF and the turnover sheet in flat ODS.
+INSERT INTO items (id, parentid, baseid, typeid, name, ordno, panelscriptid) VALUES
+  (332, 330, 332, 8, 'Акт сверки', 11, '..Задание'),
+  (333, 330, 333, 8, 'Оборотная ведомость', 12, '..Задание');
+INSERT INTO texts (id, baseid, typeid, text) VALUES
+  (962, 332, 8, $j$// Акт сверки с организацией за период: организацию и даты спрашивает диалог.
+-DEF "FROM,01.01.2024"
+-DEF "TILL,31.12.2024"
+-OPEN ORGS "select id, name from orgs order by name"
+-DIALOG FORM CAP "Акт сверки"
+   COMBOBOX CAP "Организация" VAR ORG DEFHISTORY yes ITEMINDEX 0 TABLE ORGS "[*ORGS.ID]" "[*ORGS.NAME]"
+   EDIT CAP "С даты" VAR FROM TYPE DATE DEFHISTORY yes
+   EDIT CAP "По дату" VAR TILL TYPE DATE DEFHISTORY yes
+   SHOW LAST
+-OPEN s "select o.name as org, o.inn,
+              replace(to_char(coalesce(sum(case when d.docdate < to_date('%FROM', 'DD.MM.YYYY')
+                 then case d.typeid when 2 then d.summa else -d.summa end end), 0),
+                 'FM999,999,999,990.00'), ',', ' ') as opening,
+              replace(to_char(coalesce(sum(case when d.docdate <= to_date('%TILL', 'DD.MM.YYYY')
+                 then case d.typeid when 2 then d.summa else -d.summa end end), 0),
+                 'FM999,999,999,990.00'), ',', ' ') as closing
+         from orgs o left join documents d
+           on d.orgid = o.id and d.typeid in (2, 3) and d.stateid in (2, 3)
+        where o.id = %ORG
+        group by o.name, o.inn"
+-SET ORGNAME "FieldVal('s.org')"
+-SET INN "FieldVal('s.inn')"
+-SET OPENING "FieldVal('s.opening')"
+-SET CLOSING "FieldVal('s.closing')"
+-REPFORMAT RTF
+-PAGE
+-OPTIONS TITLE "Акт сверки"
+-REPQ "select d.docdate as ""Дата"", t.name || ' № ' || d.num as ""Документ"",
+              case when d.typeid = 2 then d.summa end as ""Дебет"",
+              case when d.typeid = 3 then d.summa end as ""Кредит""
+         from documents d join doctypes t on t.id = d.typeid
+        where d.orgid = %ORG and d.typeid in (2, 3) and d.stateid in (2, 3)
+          and d.docdate between to_date('%FROM', 'DD.MM.YYYY') and to_date('%TILL', 'DD.MM.YYYY')
+        order by d.docdate, d.id"
+-DATE Дата dd.mm.yyyy
+-FLOAT "Дебет,Кредит" "#,##0.00"
+-NULL "Дебет,Кредит" ""
+-TOTAL "Дебет,Кредит" Sum
+-WIDTH Документ 34
+-AUTOWIDTH "Дата,Дебет,Кредит" 100
+-HEAD TEXTS "Акт сверки взаимных расчётов с %ORGNAME (ИНН %INN)~`за период с %FROM по %TILL~`~`Сальдо на %FROM: %OPENING" ""
+-TAIL LEGEND "Обороты за период:"
+   TEXTS "" "Сальдо на %TILL: %CLOSING"
+-REPBUILD
+$j$),
+  (963, 333, 8, $j$// Оборотная ведомость по расчётам за период: даты спрашивает диалог.
+-DEF "FROM,01.01.2024"
+-DEF "TILL,31.12.2024"
+-DIALOG FORM CAP "Оборотная ведомость"
+   EDIT CAP "С даты" VAR FROM TYPE DATE DEFHISTORY yes
+   EDIT CAP "По дату" VAR TILL TYPE DATE DEFHISTORY yes
+   SHOW LAST
+-REPFORMAT FLATODS
+-PAGE LANDSCAPE On
+-REPQ "select o.name as ""Организация"", o.inn as ""ИНН"",
+              sum(case when d.docdate < f.d0 then d.signed end) as nach,
+              sum(case when d.docdate between f.d0 and f.d1 and d.typeid = 2 then d.summa end)
+                as debet,
+              sum(case when d.docdate between f.d0 and f.d1 and d.typeid = 3 then d.summa end)
+                as kredit,
+              sum(case when d.docdate <= f.d1 then d.signed end) as kon
+         from (select to_date('%FROM', 'DD.MM.YYYY') as d0,
+                      to_date('%TILL', 'DD.MM.YYYY') as d1) f
+         cross join (select x.*, case x.typeid when 2 then x.summa else -x.summa end as signed
+                       from documents x
+                      where x.typeid in (2, 3) and x.stateid in (2, 3)) d
+         join orgs o on o.id = d.orgid
+        where d.docdate <= f.d1
+        group by o.id, o.name, o.inn
+        order by o.name"
+-FLOAT "nach,debet,kredit,kon" "#,##0.00"
+-WIDTH Организация 36
+-AUTOWIDTH "ИНН,nach,debet,kredit,kon" 100 EXCLUDE Head
+-NULL "nach,debet,kredit,kon" ""
+-TOTAL "nach,debet,kredit,kon" Sum
+-CAP nach "Сальдо на начало"
+-CAP debet "Оборот: дебет"
+-CAP kredit "Оборот: кредит"
+-CAP kon "Сальдо на конец"
+-HEAD TEXTS "Оборотная ведомость по расчётам с организациями за период с %FROM по %TILL" ""
+-TAIL LEGEND "Итого:"
+-REPBUILD
+$j$);
+
+-- The parameter frame names each parameter: its key is text, not an id to hide.
+UPDATE setup_listfld SET visible = 1, name = 'Параметр'
+WHERE rootid = 'дерево_параметры' AND fieldname = 'ROOTID';
