@@ -48,8 +48,9 @@ class TreeBrowser : public ::testing::Test {
   // The grid the panel script placed on the right, or nullptr.
   TOrvCustomDBGrid* PanelGrid() {
     TComponent* host = frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
-    auto* list = host != nullptr ? dynamic_cast<TGridFrame*>(host->FindComponent(QStringLiteral("GridFrame")))
-                                 : nullptr;
+    auto* list = host != nullptr
+                     ? dynamic_cast<TGridFrame*>(host->FindComponent(QStringLiteral("GridFrame")))
+                     : nullptr;
     return list != nullptr ? list->DBGrid : nullptr;
   }
   // The window shown with the node open and its branch expanded.

@@ -1,0 +1,227 @@
+// The accountant's day: the invoices of the period from the register "Счета", sorted by a
+// title, searched through "Отбор", a cell copied through the grid's popup, the lines of a
+// shortcut's invoice, a document's card following the chosen row, and the invoice register
+// of a quarter run from its stored job.
+#include "workday.h"
+
+#include "controls/orvgroupbox.h"
+#include "controls/orvsearchgrid.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/codepage.h"
+#include "platform/classes/actions.h"
+#include "platform/ui/buttons.h"
+#include "platform/ui/maskedit.h"
+#include "screens/orvcardfr.h"
+#include "screens/orvformrefs.h"
+#include "screens/orvjobfr.h"
+#include "screens/orvlistfr.h"
+#include "screens/orvsearchf.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+
+namespace {
+
+const QString kInvoices2024 =
+    QStringLiteral("FROM documents WHERE typeid = 1 AND docdate >= date '2024-01-01'");
+
+class Accountant : public Workday {
+ protected:
+  // Runs the stored job of the item under "Отчёты по документам" from its run button,
+  // answering its question and typing the period into its dialog; answers the file written.
+  QByteArray RunJob(int item, const char* from, const char* till, const QString& shot) {
+    QTemporaryDir out;
+    const QByteArray savedTemp = qgetenv("TEMP");
+    qputenv("TEMP", QFile::encodeName(out.path()));
+    Reach({300, 330, item});
+    auto* job = Panel<TJobFrame>("JobFrame");
+    EXPECT_NE(job, nullptr);
+    if (job == nullptr) return {};
+    TToolButton* run = ButtonOf(Frame()->RightToolBar, job->RunOneJobAction);
+    EXPECT_NE(run, nullptr) << "the job's run button on the right tool bar";
+    if (run == nullptr) return {};
+    client().Dialogs().SetResponder([](const TDialogRequest&) {
+      TDialogAnswer a;
+      a.Button = idYes;
+      return a;
+    });
+    int dialogs = 0;
+    OnModal([&](TCustomForm* f) {
+      ++dialogs;
+      // The period's two date cells, whatever stands before them.
+      std::vector<TMaskEdit*> dates;
+      for (int i = 0; i < 8; ++i)
+        if (auto* e = dynamic_cast<TMaskEdit*>(f->FindComponent(QStringLiteral("Cell%1").arg(i))))
+          dates.push_back(e);
+      auto* forward = dynamic_cast<TButton*>(f->FindComponent("buttForward"));
+      ASSERT_TRUE(dates.size() >= 2 && forward != nullptr) << "the period dialog";
+      TMaskEdit* fromEdit = dates[dates.size() - 2];
+      TMaskEdit* tillEdit = dates.back();
+      for (auto [edit, text] : {std::pair{fromEdit, from}, std::pair{tillEdit, till}}) {
+        QTest::mouseDClick(edit->Widget(), Qt::LeftButton);
+        QTest::keyClick(edit->Widget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit->Widget(), QString::fromLatin1(text).remove('.'));
+      }
+      f->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) + "/" + shot);
+      QTest::mouseClick(forward->Widget(), Qt::LeftButton);
+      client().Drain();
+    });
+    Press(run);
+    client().Dialogs().SetResponder(nullptr);
+    Application->SetModalDriver(nullptr);
+    qputenv("TEMP", savedTemp);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(job->StatusText().endsWith(S(" Выполнение задания успешно окончено")))
+        << job->StatusText().toStdString();
+    EXPECT_EQ(job->ResultList->Items()->Count(), 1);
+    if (job->ResultList->Items()->Count() != 1) return {};
+    QFile file(job->ResultList->Items()->Strings(0));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    return file.readAll();
+  }
+};
+
+TEST_F(Accountant, TheAccountantsDay) {
+  ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
+  ASSERT_NE(dynamic_cast<TClientFrame*>(Frame()), nullptr) << "the tab is a client frame";
+  Shot(QStringLiteral("buh-1-login.png"));
+
+  // The register of invoices: its item's document kind and period start reach the list.
+  Reach({200, 210});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
+  TOrvDBGrid* grid = list->DBGrid;
+  TDataSet* docs = grid->DataSet();
+  ASSERT_TRUE(docs != nullptr && docs->Active());
+  EXPECT_EQ(docs->RecordCount(), Sql("SELECT count(*) " + kInvoices2024).toInt());
+  for (docs->First(); !docs->Eof(); docs->Next()) {
+    ASSERT_EQ(docs->FieldByName("TYPEID")->AsInteger(), 1);
+    ASSERT_GE(docs->FieldByName("DOCDATE")->AsDateTime(), EncodeDate(2024, 1, 1));
+  }
+  docs->First();
+  auto* params = Panel<TParamFrame>("ParamsFrame");
+  ASSERT_NE(params, nullptr);
+  EXPECT_TRUE(params->Visible()) << "the item's parameters stand below its list";
+  EXPECT_EQ(params->ParamTable()->RecordCount(), 2);
+  Shot(QStringLiteral("buh-2-invoices.png"));
+
+  // Sorted by a click on the title "Номер".
+  QTest::qWait(150);  // the user reads the list first: a click at once ends a column drag
+  ClickAt(grid, Title(grid, "NUM"));
+  docs = grid->DataSet();
+  ASSERT_TRUE(docs->Active());
+  QStringList nums;
+  for (docs->First(); !docs->Eof(); docs->Next()) nums << docs->FieldByName("NUM")->AsString();
+  // The order the list itself gives for the column, asked of the server.
+  const QString byNum = Sql(
+      "SELECT string_agg(n, '|' ORDER BY k) FROM (SELECT \"NUM\" AS n, row_number() OVER () AS k "
+      "FROM документы(0, 'TYPEID = 1 AND DOCDATE >= ''2024-01-01''', 'NUM')) q");
+  EXPECT_EQ(nums.join('|').toStdString(), byNum.toStdString());
+  Shot(QStringLiteral("buh-3-sorted.png"));
+
+  // "Отбор" over the grid: the invoice of a number.
+  const QString num = Sql("SELECT num " + kInvoices2024 + " ORDER BY docdate DESC, id LIMIT 1");
+  ClickAt(grid, Cell(grid, "NUM", 1));
+  TToolButton* search =
+      ButtonOf(Frame()->ToolBar,
+               static_cast<TBasicAction*>(client().Window()->FindComponent("SearchAction")));
+  ASSERT_NE(search, nullptr) << "the client frame's search button";
+  EXPECT_EQ(search->Caption(), S("Отбор"));
+  int shown = 0;
+  OnModal([&](TCustomForm* f) {
+    ++shown;
+    auto* form = dynamic_cast<TSearchForm*>(f);
+    ASSERT_NE(form, nullptr);
+    TOrvSearchGrid* g = form->SearchGrid;
+    const int row = g->RowOfProperty("NUM");
+    ASSERT_GE(row, 0);
+    const TRect r = g->CellRect(g->FixedCols(), row);
+    auto* area = static_cast<QAbstractScrollArea*>(g->Widget());
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    client().Drain();
+    QTest::keyClick(area, Qt::Key_F2);  // the cell's editor (typing alone picks a value)
+    client().Drain();
+    TypeText(area, num);
+    client().Drain();
+    f->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
+                   "/buh-4-search.png");
+    QTest::mouseClick(form->OkBtn->Widget(), Qt::LeftButton);
+    client().Drain();
+  });
+  Press(search);
+  EXPECT_EQ(shown, 1);
+  docs = grid->DataSet();
+  ASSERT_EQ(docs->RecordCount(), 1);
+  EXPECT_EQ(docs->FieldByName("NUM")->AsString(), num);
+  EXPECT_TRUE(list->GroupBox->Caption().contains(S("Номер = '") + num + "'"))
+      << list->GroupBox->Caption().toStdString();
+  Shot(QStringLiteral("buh-5-found.png"));
+
+  // A cell copied through the grid's popup menu.
+  docs->First();
+  RightClickAt(Area(grid)->viewport(), Cell(grid, "NUM", 1));
+  QMenu* menu = ShownMenu();
+  ASSERT_NE(menu, nullptr) << "a right click shows the grid's menu";
+  EXPECT_TRUE(MenuCaptions(menu).contains(S("Копировать всё c заголовками")));
+  ASSERT_TRUE(ClickMenuItem(menu, S("Копировать ячейку")));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), num);
+
+  // The shortcut in the favourites shows the lines of its own invoice.
+  Reach({131099, 131100});
+  list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  TDataSet* lines = list->DBGrid->DataSet();
+  ASSERT_TRUE(lines != nullptr && lines->Active());
+  ASSERT_NE(lines->FindField("DOCID"), nullptr) << "the lines, not the documents";
+  EXPECT_EQ(lines->RecordCount(), Sql("SELECT count(*) FROM lines WHERE docid = 1").toInt());
+  for (lines->First(); !lines->Eof(); lines->Next())
+    ASSERT_EQ(lines->FieldByName("DOCID")->AsInteger(), 1);
+  Shot(QStringLiteral("buh-6-shortcut.png"));
+
+  // The card beside the documents follows the chosen row.
+  Reach({700, 730});
+  auto* cards = Panel<TGridFrame>("CardsFrame");
+  auto* card = Panel<TCardFrame>("CardFrame");
+  ASSERT_TRUE(cards && card);
+  TDataSet* states = card->StatesDBGrid->DataSet();
+  ClickAt(cards->DBGrid, Cell(cards->DBGrid, "NUM", 3));
+  const int doc = cards->DBGrid->DataSet()->FieldByName("ID")->AsInteger();
+  EXPECT_EQ(
+      states->RecordCount(),
+      Sql(QStringLiteral("SELECT count(*) FROM docstates WHERE docid = %1").arg(doc)).toInt());
+  Shot(QStringLiteral("buh-7-card.png"));
+
+  // The invoice register of a quarter, from its stored job: asked, the period typed into its
+  // dialog, the file written.
+  const QString html = FromAnsi(RunJob(331, "01.01.2024", "31.03.2024", "buh-8-period.png"));
+  EXPECT_TRUE(html.contains(S("Реестр счетов с 01.01.2024 по 31.03.2024")));
+  const QString first =
+      Sql("SELECT num FROM documents WHERE typeid = 1 AND docdate BETWEEN date '2024-01-01' AND "
+          "date '2024-03-31' ORDER BY docdate, id LIMIT 1");
+  EXPECT_TRUE(html.contains(first)) << first.toStdString();
+  // A row per invoice of the quarter, each with its number.
+  EXPECT_EQ(html.count(S(">СЧ-")),
+            Sql("SELECT count(*) FROM documents WHERE typeid = 1 AND docdate BETWEEN "
+                "date '2024-01-01' AND date '2024-03-31'")
+                .toInt());
+  Shot(QStringLiteral("buh-9-report.png"));
+
+  // The turnover sheet of the half-year as a flat spreadsheet: a row per organisation that
+  // moved, by name.
+  const QString sheet =
+      QString::fromUtf8(RunJob(333, "01.01.2024", "30.06.2024", "buh-10-turnover.png"));
+  ASSERT_TRUE(sheet.contains(QStringLiteral("office:document"))) << "a flat OpenDocument";
+  const QStringList names =
+      Sql("SELECT string_agg(name, '|' ORDER BY name) FROM orgs o WHERE EXISTS (SELECT 1 FROM "
+          "documents d WHERE d.orgid = o.id AND d.typeid IN (2, 3) AND d.stateid IN (2, 3) AND "
+          "d.docdate <= date '2024-06-30')")
+          .split('|');
+  ASSERT_GT(names.size(), 10);
+  for (const QString& name : {names.first(), names.last()})
+    EXPECT_TRUE(sheet.contains(name.toHtmlEscaped())) << name.toStdString();
+}
+
+}  // namespace

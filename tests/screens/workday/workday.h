@@ -1,0 +1,114 @@
+#pragma once
+// A working day on the demo installation, driven as its user drives it: keys typed into the
+// login, tree nodes clicked and double-clicked, grid titles and cells clicked, popup menus
+// opened by a right click and their items clicked, tool buttons pressed, modal dialogs
+// answered through their own controls. Every event is a QTest event on the client's widget.
+#include "controls/dbtreeview.h"
+#include "controls/orvdbgrid.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/ui/application.h"
+#include "platform/ui/toolbar.h"
+#include "platform/ui/treeviews.h"
+#include "screens/orvbrowf.h"
+#include "screens/orvbrowfr.h"
+#include "screens/orvgridfr.h"
+#include "support/demo_db.h"
+#include "support/test_support.h"
+#include "support/ui_driver.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+class Workday : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
+    client().Window()->SetBounds(0, 0, 1280, 800);
+    client().Drain();
+  }
+  void TearDown() override { Application->SetModalDriver(nullptr); }
+
+  // The user's name and password typed, OK clicked; true when the browser shows.
+  bool LogIn(const QString& user) { return LogIn(user, testsupport::DemoPassword(user)); }
+  bool LogIn(const QString& user, const QString& password);
+  // The first tab's browser frame (a client frame).
+  TCustomBrowFrame* Frame() const;
+
+  // Tree (the browser's, or another): the node of the item (loaded), a click on it, a double
+  // click (a folder opens).
+  TTreeNode* Node(int id) const { return Node(Frame()->DBTreeView, id); }
+  static TTreeNode* Node(TDBTreeView* tree, int id);
+  void ClickNode(TDBTreeView* tree, int id);
+  void DoubleClickNode(TDBTreeView* tree, int id);
+  // A click on the node's expand button.
+  void ClickBranch(TDBTreeView* tree, int id);
+  // Opens the item as the user reaches it: each folder on the way opened by its button, the item
+  // clicked. The path starts below the root.
+  void Reach(std::initializer_list<int> path) { Reach(Frame()->DBTreeView, path); }
+  void Reach(TDBTreeView* tree, std::initializer_list<int> path);
+
+  // The component the item's panel placed, by name.
+  template <class T>
+  T* Panel(const char* name) const {
+    TComponent* host = Frame()->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
+    return host != nullptr ? dynamic_cast<T*>(host->FindComponent(QString::fromUtf8(name)))
+                           : nullptr;
+  }
+
+  // Grid geometry and events, on the grid's viewport.
+  static QAbstractScrollArea* Area(TOrvCustomDBGrid* grid);
+  static int Column(TOrvCustomDBGrid* grid, const QString& field);
+  static QPoint Cell(TOrvCustomDBGrid* grid, const QString& field, int screenRow);
+  static QPoint Title(TOrvCustomDBGrid* grid, const QString& field);
+  void ClickAt(TOrvCustomDBGrid* grid, QPoint p);
+  // What the program's event loop does after an event: messages delivered, the idle pass
+  // (actions updated).
+  void Settle();
+  // Clicks the rows on screen, top down, until the field holds the value; false when none.
+  bool ClickRowWith(TOrvCustomDBGrid* grid, const QString& field, const Variant& value);
+  // A right click: the press, the release and the context-menu event the platform sends.
+  void RightClickAt(QWidget* w, QPoint p);
+  // The popup menu showing now, nullptr when none.
+  static QMenu* ShownMenu();
+  // Clicks the menu item with the caption (accelerator marks ignored); false when absent.
+  bool ClickMenuItem(QMenu* menu, const QString& caption);
+  static QStringList MenuCaptions(QMenu* menu);
+
+  // Characters typed one by one into the widget (any alphabet, as a keyboard sends them).
+  void TypeText(QWidget* target, const QString& text);
+
+  // A tool button of a bar, by its action, pressed where it stands.
+  static TToolButton* ButtonOf(TToolBar* bar, TBasicAction* action);
+  void Press(TToolButton* button);
+
+  // The modal dialogs of the next steps answered by act (each gets the form shown).
+  void OnModal(std::function<void(TCustomForm*)> act) {
+    Application->SetModalDriver(std::move(act));
+  }
+
+  // Saves the main window as a PNG under ORV_SHOTS (or the test's temporary folder).
+  QString Shot(const QString& name);
+
+  // The client of the session: a new one stands for the user's next start of the program.
+  uidriver::TClient& client() const { return *client_; }
+  void Restart() {
+    client_.reset();
+    client_ = std::make_unique<uidriver::TClient>(uidriver::DemoTemplate());
+    client_->Window()->SetBounds(0, 0, 1280, 800);
+    client_->Drain();
+  }
+
+ private:
+  std::unique_ptr<uidriver::TClient> client_ =
+      std::make_unique<uidriver::TClient>(uidriver::DemoTemplate());
+};
+
+// The first cell of a statement as another session sees it.
+inline QString Sql(const QString& sql) { return testsupport::Observe(sql); }
