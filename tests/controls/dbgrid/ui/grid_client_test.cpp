@@ -186,6 +186,9 @@ class GridInClient : public ::testing::Test {
 
 TEST_F(GridInClient, KeysMoveTheRecordTheColumnAndTheEditor) {
   grid->SetReadOnlyFields(QStringLiteral("*"));  // as a list shown for reading only
+  // Enter edits here; in the grid frame it walks to the next column.
+  grid->SetTabOnReturn(false);
+  grid->SetOptions(grid->Options() - TOrvDBGridOptions{dgTabOnReturn});
   const int last = grid->Columns()->Count() - 1;
   const int page = grid->VisibleRowCount();
   const int count = ds->RecordCount();
