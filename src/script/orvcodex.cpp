@@ -155,22 +155,30 @@ template <class Make>
 // Whether t is an Integer or an Int64: whole numbers whose arithmetic the run loop does itself.
 [[gnu::always_inline]] inline bool IsWhole(TVarType t) { return t == varInteger || t == varInt64; }
 
+// v := a op b for and/or/xor on two Booleans; false for anything else.
+[[gnu::always_inline]] inline bool BooleanLogic(TFn fn, const Variant& a, const Variant& b,
+                                                bool& v) {
+  if (a.VType() != varBoolean || b.VType() != varBoolean) return false;
+  const bool x = a.RawInt64() != 0;
+  const bool y = b.RawInt64() != 0;
+  switch (fn) {
+    case TFn::And: v = x && y; return true;
+    case TFn::Or: v = x || y; return true;
+    case TFn::Xor: v = x != y; return true;
+    default: return false;
+  }
+}
+
 // r := a op b for Integers, Int64s and Doubles (one of them not an Integer), Booleans under
 // and/or/xor, as the operator routines give it; false where they must decide (overflow past
 // 64 bits or to infinity, a division by zero, any other type), r untouched. r may be a or b.
 bool NumberTwo(TFn fn, quint8 holds, Variant& r, const Variant& a, const Variant& b) {
+  if (bool v; BooleanLogic(fn, a, b, v)) {
+    r = v;
+    return true;
+  }
   const TVarType ta = a.VType();
   const TVarType tb = b.VType();
-  if (ta == varBoolean && tb == varBoolean) {
-    const bool x = a.RawInt64() != 0;
-    const bool y = b.RawInt64() != 0;
-    switch (fn) {
-      case TFn::And: r = x && y; return true;
-      case TFn::Or: r = x || y; return true;
-      case TFn::Xor: r = x != y; return true;
-      default: return false;
-    }
-  }
   const bool wholeA = IsWhole(ta);
   const bool wholeB = IsWhole(tb);
   if (!(wholeA || ta == varDouble) || !(wholeB || tb == varDouble)) return false;
@@ -272,20 +280,6 @@ bool NumberTwo(TFn fn, quint8 holds, Variant& r, const Variant& a, const Variant
     return false;
   Put(r, [v] { return Variant(v); });
   return true;
-}
-
-// v := a op b for and/or/xor on two Booleans; false for anything else.
-[[gnu::always_inline]] inline bool BooleanLogic(TFn fn, const Variant& a, const Variant& b,
-                                                bool& v) {
-  if (a.VType() != varBoolean || b.VType() != varBoolean) return false;
-  const bool x = a.RawInt64() != 0;
-  const bool y = b.RawInt64() != 0;
-  switch (fn) {
-    case TFn::And: v = x && y; return true;
-    case TFn::Or: v = x || y; return true;
-    case TFn::Xor: v = x != y; return true;
-    default: return false;
-  }
 }
 
 // v := v + b when both are whole numbers and the sum is within 64 bits; false otherwise.
