@@ -35,7 +35,7 @@ configure_and_build() {
   cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Dev "${configure[@]}" >/dev/null
   if [ -n "$fresh" ]; then
     step "building with $jobs jobs (ORV_JOBS caps them): a first build compiles for about" \
-      "110 processor-minutes (some 15 minutes on 8 idle processors); later ones reuse ccache"
+      "25 processor-minutes; later ones reuse ccache"
   else
     step "building with $jobs jobs (ORV_JOBS caps them)"
   fi
