@@ -53,40 +53,32 @@ TCustomBrowFrame* Workday::Frame() const {
 
 TTreeNode* Workday::Node(TDBTreeView* tree, int id) { return tree->FindNodeById(Variant(id)); }
 
-void Workday::ClickNode(TDBTreeView* tree, int id) {
+void Workday::ShowNode(TDBTreeView* tree, int id, QTreeView*& view, QRect& row) {
   TTreeNode* node = Node(tree, id);
   ASSERT_NE(node, nullptr) << "no node " << id;
-  auto* view = qobject_cast<QTreeView*>(tree->Widget());
+  view = qobject_cast<QTreeView*>(tree->Widget());
   const QModelIndex index = IndexOf(view, node);
   ASSERT_TRUE(index.isValid()) << "node " << id << " not in view";
   view->scrollTo(index);
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    view->visualRect(index).center());
-  client().Drain();
+  row = view->visualRect(index);
 }
 
-void Workday::DoubleClickNode(TDBTreeView* tree, int id) {
-  TTreeNode* node = Node(tree, id);
-  ASSERT_NE(node, nullptr) << "no node " << id;
-  auto* view = qobject_cast<QTreeView*>(tree->Widget());
-  const QModelIndex index = IndexOf(view, node);
-  ASSERT_TRUE(index.isValid()) << "node " << id << " not in view";
-  view->scrollTo(index);
-  const QPoint p = view->visualRect(index).center();
-  QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+void Workday::ClickNode(TDBTreeView* tree, int id) {
+  QTreeView* view = nullptr;
+  QRect row;
+  ShowNode(tree, id, view, row);
+  if (view == nullptr || row.isNull()) return;
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
   client().Drain();
 }
 
 void Workday::ClickBranch(TDBTreeView* tree, int id) {
-  TTreeNode* node = Node(tree, id);
-  ASSERT_NE(node, nullptr) << "no node " << id;
-  auto* view = qobject_cast<QTreeView*>(tree->Widget());
-  const QModelIndex index = IndexOf(view, node);
-  ASSERT_TRUE(index.isValid()) << "node " << id << " not in view";
-  view->scrollTo(index);
-  const QRect r = view->visualRect(index);
+  QTreeView* view = nullptr;
+  QRect row;
+  ShowNode(tree, id, view, row);
+  if (view == nullptr || row.isNull()) return;
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    QPoint(r.left() - view->indentation() / 2, r.center().y()));
+                    QPoint(row.left() - view->indentation() / 2, row.center().y()));
   client().Drain();
 }
 

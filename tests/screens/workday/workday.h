@@ -41,12 +41,12 @@ class Workday : public ::testing::Test {
   // The first tab's browser frame (a client frame).
   TCustomBrowFrame* Frame() const;
 
-  // Tree (the browser's, or another): the node of the item (loaded), a click on it, a double
-  // click (a folder opens).
+  // Tree (the browser's, or another): the node of the item (loaded), its row scrolled into
+  // view (a failure when it is not shown), a click on it.
   TTreeNode* Node(int id) const { return Node(Frame()->DBTreeView, id); }
   static TTreeNode* Node(TDBTreeView* tree, int id);
+  void ShowNode(TDBTreeView* tree, int id, QTreeView*& view, QRect& row);
   void ClickNode(TDBTreeView* tree, int id);
-  void DoubleClickNode(TDBTreeView* tree, int id);
   // A click on the node's expand button.
   void ClickBranch(TDBTreeView* tree, int id);
   // Opens the item as the user reaches it: each folder on the way opened by its button, the item
