@@ -1,5 +1,7 @@
 #include "pg_test_db.h"
 
+#include "platform/data/zconnection.h"
+#include "platform/rtl/stringlist.h"
 #include "support/test_support.h"
 
 #include <QtCore/QCoreApplication>
@@ -11,6 +13,16 @@ DbConnectParams TestConnectParams() {
   p.user = testsupport::PgUser();
   p.database = testsupport::PgDatabase();
   return p;
+}
+
+void ConnectInSchema(TZConnection& conn, const PgTestDb& db, const QString& property) {
+  const DbConnectParams p = TestConnectParams();
+  conn.SetHostName(p.host);
+  conn.SetDatabase(p.database);
+  conn.SetUser(p.user);
+  if (!property.isEmpty()) conn.Properties()->Add(property);
+  conn.Connect();
+  conn.ExecuteDirect("set search_path = " + db.Schema());
 }
 
 PgTestDb::PgTestDb() : conn_(CreatePgConnection()) {

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class TZConnection;
+
 DbConnectParams TestConnectParams();
 
 class PgTestDb {
@@ -23,6 +25,10 @@ class PgTestDb {
   std::unique_ptr<DbConnection> conn_;
   QString schema_;
 };
+
+// Connects a connection component to the test cluster (with the "name=value" property, if
+// any), its session working in the schema of db.
+void ConnectInSchema(TZConnection& conn, const PgTestDb& db, const QString& property = {});
 
 // Skips the test when the run has no cluster (a test program started by hand).
 #define REQUIRE_PG()                                               \

@@ -21,12 +21,7 @@ class ReadOnDemand : public ::testing::Test {
   void SetUp() override {
     REQUIRE_PG();
     db = std::make_unique<PgTestDb>();
-    const DbConnectParams p = TestConnectParams();
-    conn.SetHostName(p.host);
-    conn.SetDatabase(p.database);
-    conn.SetUser(p.user);
-    conn.Connect();
-    conn.ExecuteDirect("set search_path = " + db->Schema());
+    ConnectInSchema(conn, *db);
     conn.ExecuteDirect(
         "create table item (id int primary key, name varchar(30));"
         "insert into item select i, 'n' || i from generate_series(1, 1000) i");

@@ -30,13 +30,7 @@ class ZonedTimes : public ::testing::Test {
   // A connection whose session works in the zone a property names (none: the client's own).
   std::unique_ptr<TZConnection> Connect(const QString& property) {
     auto conn = std::make_unique<TZConnection>(nullptr);
-    const DbConnectParams p = TestConnectParams();
-    conn->SetHostName(p.host);
-    conn->SetDatabase(p.database);
-    conn->SetUser(p.user);
-    if (!property.isEmpty()) conn->Properties()->Add(property);
-    conn->Connect();
-    conn->ExecuteDirect("set search_path = " + db->Schema());
+    ConnectInSchema(*conn, *db, property);
     return conn;
   }
 

@@ -23,12 +23,7 @@ class ZQuery : public ::testing::Test {
   void SetUp() override {
     REQUIRE_PG();
     db = std::make_unique<PgTestDb>();
-    const DbConnectParams p = TestConnectParams();
-    conn.SetHostName(p.host);
-    conn.SetDatabase(p.database);
-    conn.SetUser(p.user);
-    conn.Connect();
-    conn.ExecuteDirect("set search_path = " + db->Schema());
+    ConnectInSchema(conn, *db);
     conn.ExecuteDirect(
         "create table person (id serial primary key, name varchar(30) not null,"
         " born date, rate numeric(10,2) default 1.5, photo bytea);"
@@ -330,14 +325,8 @@ TEST(ZConnectionZone, ZonedTimesAreReadAndWrittenAsLocalTimes) {
   REQUIRE_PG();
   PgTestDb db;
   LocalZone tokyo("Asia/Tokyo");  // +09 all year
-  const DbConnectParams p = TestConnectParams();
   auto connect = [&](TZConnection& conn, const QString& property) {
-    conn.SetHostName(p.host);
-    conn.SetDatabase(p.database);
-    conn.SetUser(p.user);
-    if (!property.isEmpty()) conn.Properties()->Add(property);
-    conn.Connect();
-    conn.ExecuteDirect("set search_path = " + db.Schema());
+    ConnectInSchema(conn, db, property);
   };
   TZConnection conn(nullptr);
   connect(conn, QString());
