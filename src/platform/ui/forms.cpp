@@ -701,8 +701,12 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
     if (v == bsDialog) flags |= Qt::Dialog;
     if (v == bsToolWindow || v == bsSizeToolWin) flags |= Qt::Tool;
     const bool shown = w->isVisible();
+    const bool active = shown && w->isActiveWindow();
     w->setWindowFlags(flags);
     if (shown) w->show();
+    // New flags give the window a new native window; the old one's focus comes back to the
+    // same QWindow, which Qt takes as no change, so the widgets would stay without focus.
+    if (active) QApplication::setActiveWindow(w);
   }
 }
 

@@ -2,6 +2,9 @@
 // lists of the form and of its frames) and the idle update.
 #include "ui_test.h"
 
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
 namespace {
 
 class KeysTest : public UiTest {
@@ -123,4 +126,20 @@ TEST_F(KeysTest, IdleUpdatesActionsOfVisibleFormsOnly) {
   shown->Show();
   Application->Idle();
   EXPECT_EQ(probe_.Log.join('|'), "notify ShownAct");
+}
+
+// The login layer turns into the main window by a new border style; the window must stay
+// the active one, or no typed key after the first reaches the control that has the focus.
+TEST_F(KeysTest, ANewBorderStyleKeepsTheWindowActive) {
+  TForm* f = NewForm("F");
+  f->SetBorderStyle(bsDialog);
+  TWinControl* a = Edit(f, "A", 0);
+  f->Show();
+  QApplication::setActiveWindow(f->Widget());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f->Widget()));
+  f->SetBorderStyle(bsSizeable);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), f->Widget());
+  a->SetFocus();
+  EXPECT_EQ(QApplication::focusWidget(), a->Widget());
 }
