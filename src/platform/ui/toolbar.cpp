@@ -103,6 +103,8 @@ void TToolButton::Paint() {
   const bool image = images != nullptr && imageIndex_ >= 0 && imageIndex_ < images->Count();
   const bool caption = bar != nullptr && bar->ShowCaptions() && !Caption().isEmpty();
   const int iw = image ? images->Width() : 0, ih = image ? images->Height() : 0;
+  // A button whose action is off must look so, or a click seems to do nothing.
+  if (!IsEnabledInTree()) c.Font()->SetColor(clGrayText);
   if (bar != nullptr && bar->List()) {
     int x = 4;
     if (image) {

@@ -193,3 +193,30 @@ TEST_F(ToolBarTest, MonthCalendarKeepsItsDate) {
 }
 
 }  // namespace
+
+// The search button is switched off while no grid has the focus; its caption must show it.
+TEST_F(ToolBarTest, ADisabledButtonsCaptionIsGrey) {
+  TForm* f = NewForm("Bars");
+  auto* bar = new TToolBar(f);
+  bar->SetParent(f);
+  bar->SetShowCaptions(true);
+  bar->SetList(true);
+  auto* b = new TToolButton(f);
+  b->SetCaption("Отбор");
+  b->SetParent(bar);
+  bar->ArrangeButtons();
+  f->Show();
+  // The darkest pixel of the button: the caption's ink.
+  auto ink = [&] {
+    const QImage img = b->Widget()->grab().toImage();
+    int darkest = 255;
+    for (int y = 2; y < img.height() - 2; ++y)
+      for (int x = 2; x < img.width() - 2; ++x) darkest = std::min(darkest, qGray(img.pixel(x, y)));
+    return darkest;
+  };
+  const int enabled = ink();
+  b->SetEnabled(false);
+  const int disabled = ink();
+  EXPECT_LT(enabled, 60);
+  EXPECT_GT(disabled, enabled + 60) << "the caption of a disabled button is drawn as enabled";
+}
