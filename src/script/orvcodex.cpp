@@ -169,64 +169,93 @@ template <class Make>
   }
 }
 
-// r := a op b for Integers, Int64s and Doubles (one of them not an Integer), Booleans under
-// and/or/xor, as the operator routines give it; false where they must decide (overflow past
-// 64 bits or to infinity, a division by zero, any other type), r untouched. r may be a or b.
+// Whether t is an Integer, an Int64 or a Double: the numbers whose arithmetic the run loop
+// does itself.
+[[gnu::always_inline]] inline bool IsNumber(TVarType t) {
+  constexpr quint32 kNumbers = (1u << varInteger) | (1u << varDouble) | (1u << varInt64);
+  return unsigned(t) < 32 && ((kNumbers >> unsigned(t)) & 1) != 0;
+}
+
+// r := x op y for two whole numbers as the operator routines give it; false where they must
+// decide (overflow past 64 bits, a division by zero), r untouched. Any comparison but one of
+// two Integers takes the numbers as Doubles, within the tolerance.
+[[gnu::always_inline]] inline bool WholeTwo(TFn fn, quint8 holds, Variant& r, qint64 x,
+                                            qint64 y) {
+  if (holds != 0) {
+    const bool v = ((holds >> (RelateNumbers(double(x), double(y)) + 1)) & 1) != 0;
+    Put(r, [v] { return Variant(v); });
+    return true;
+  }
+  qint64 v;
+  switch (fn) {
+    case TFn::Add:
+      if (__builtin_add_overflow(x, y, &v)) return false;
+      break;
+    case TFn::Sub:
+      if (__builtin_sub_overflow(x, y, &v)) return false;
+      break;
+    case TFn::Mul:
+      if (__builtin_mul_overflow(x, y, &v)) return false;
+      break;
+    case TFn::IntDiv:
+    case TFn::Mod:
+      // By zero the routines give the dividend itself or raise; the one quotient past 64
+      // bits is theirs too.
+      if (y == 0 || (y == -1 && x == std::numeric_limits<qint64>::min())) return false;
+      v = fn == TFn::Mod ? x % y : x / y;
+      break;
+    case TFn::And: v = x & y; break;
+    case TFn::Or: v = x | y; break;
+    case TFn::Xor: v = x ^ y; break;
+    case TFn::Div: {
+      if (y == 0) return false;  // the dividend itself, as it is
+      const double q = double(x) / double(y);
+      Put(r, [q] { return Variant(q); });
+      return true;
+    }
+    default: return false;
+  }
+  Put(r, [v] { return Variant::FromWholeNumber(v); });
+  return true;
+}
+
+// r := a op b as Doubles ("/", and any operation with a Double); false when there is no
+// inline path for them (div, mod; the routines decide an overflow to infinity and a division
+// by zero).
+[[gnu::always_inline]] inline bool DoubleTwo(TFn fn, quint8 holds, Variant& r, const Variant& a,
+                                             const Variant& b) {
+  const double x = NumberOf(a);
+  const double y = NumberOf(b);
+  if (holds != 0) {
+    const bool v = ((holds >> (RelateNumbers(x, y) + 1)) & 1) != 0;
+    Put(r, [v] { return Variant(v); });
+    return true;
+  }
+  double v;
+  if (!DoubleArith(fn, x, y, v)) [[unlikely]]
+    return false;
+  Put(r, [v] { return Variant(v); });
+  return true;
+}
+
+// r := a op b for Integers, Int64s and Doubles as the operator routines give it; false for
+// other types and where the routines must decide, r untouched. r may be a or b.
+[[gnu::always_inline]] inline bool NumbersTwo(TFn fn, quint8 holds, Variant& r, const Variant& a,
+                                              const Variant& b) {
+  const TVarType ta = a.VType();
+  const TVarType tb = b.VType();
+  if (!IsNumber(ta) || !IsNumber(tb)) return false;
+  if (IsWhole(ta) && IsWhole(tb)) return WholeTwo(fn, holds, r, a.RawInt64(), b.RawInt64());
+  return DoubleTwo(fn, holds, r, a, b);
+}
+
+// NumbersTwo, and Booleans under and/or/xor.
 bool NumberTwo(TFn fn, quint8 holds, Variant& r, const Variant& a, const Variant& b) {
   if (bool v; BooleanLogic(fn, a, b, v)) {
     r = v;
     return true;
   }
-  const TVarType ta = a.VType();
-  const TVarType tb = b.VType();
-  const bool wholeA = IsWhole(ta);
-  const bool wholeB = IsWhole(tb);
-  if (!(wholeA || ta == varDouble) || !(wholeB || tb == varDouble)) return false;
-  if (holds != 0) {
-    // Any number that is not an Integer compares as a Double, within the tolerance.
-    r = ((holds >> (RelateNumbers(NumberOf(a), NumberOf(b)) + 1)) & 1) != 0;
-    return true;
-  }
-  if (wholeA && wholeB) {
-    const qint64 x = a.RawInt64();
-    const qint64 y = b.RawInt64();
-    qint64 v;
-    switch (fn) {
-      case TFn::Add:
-        if (__builtin_add_overflow(x, y, &v)) return false;
-        break;
-      case TFn::Sub:
-        if (__builtin_sub_overflow(x, y, &v)) return false;
-        break;
-      case TFn::Mul:
-        if (__builtin_mul_overflow(x, y, &v)) return false;
-        break;
-      case TFn::IntDiv:
-      case TFn::Mod:
-        // By zero the routines give the dividend itself or raise; the one quotient past 64
-        // bits is theirs too.
-        if (y == 0 || (y == -1 && x == std::numeric_limits<qint64>::min())) return false;
-        v = fn == TFn::Mod ? x % y : x / y;
-        break;
-      case TFn::And: v = x & y; break;
-      case TFn::Or: v = x | y; break;
-      case TFn::Xor: v = x ^ y; break;
-      default:
-        if (fn != TFn::Div) return false;
-        if (y == 0) return false;  // the dividend itself, as it is
-        {
-          const double q = double(x) / double(y);
-          r = q;
-        }
-        return true;
-    }
-    r = Variant::FromWholeNumber(v);
-    return true;
-  }
-  double v;
-  if (!DoubleArith(fn, NumberOf(a), NumberOf(b), v)) return false;
-  r = v;
-  return true;
+  return NumbersTwo(fn, holds, r, a, b);
 }
 
 // r := a op b for a two-operand step, past the Integer path; r may be a or b.
@@ -263,25 +292,6 @@ bool NumberTwo(TFn fn, quint8 holds, Variant& r, const Variant& a, const Variant
   return false;
 }
 
-// r := a op b as Doubles for Integers and Doubles ("/", and any operation with a Double);
-// false when the step has no inline path for them (div, mod; the routines decide an overflow
-// to infinity and a division by zero).
-[[gnu::always_inline]] inline bool DoubleTwo(const TRunStep& s, Variant& r, const Variant& a,
-                                             const Variant& b) {
-  const double x = NumberOf(a);
-  const double y = NumberOf(b);
-  if (s.Holds != 0) {
-    const bool holds = ((s.Holds >> (RelateNumbers(x, y) + 1)) & 1) != 0;
-    Put(r, [holds] { return Variant(holds); });
-    return true;
-  }
-  double v;
-  if (!DoubleArith(s.Fn, x, y, v)) [[unlikely]]
-    return false;
-  Put(r, [v] { return Variant(v); });
-  return true;
-}
-
 // v := v + b when both are whole numbers and the sum is within 64 bits; false otherwise.
 [[gnu::always_inline]] inline bool WholeAppend(Variant& v, const Variant& b) {
   if (!IsWhole(v.VType()) || !IsWhole(b.VType())) return false;
@@ -291,9 +301,37 @@ bool NumberTwo(TFn fn, quint8 holds, Variant& r, const Variant& a, const Variant
   return true;
 }
 
-// Whether t is an Integer or a Double.
-[[gnu::always_inline]] inline bool IsIntegerOrDouble(TVarType t) {
-  return t == varInteger || t == varDouble;
+// r := a op b for a step whose operation is fixed (+ - * / div mod) on numbers, as
+// NumbersTwo gives it; false where BinarySlow decides. r may be a or b.
+template <TFn kFn>
+[[gnu::always_inline]] inline bool FixedTwo(Variant& r, const Variant& a, const Variant& b) {
+  const TVarType ta = a.VType();
+  const TVarType tb = b.VType();
+  if (IsWhole(ta) && IsWhole(tb)) [[likely]]
+    return WholeTwo(kFn, 0, r, a.RawInt64(), b.RawInt64());
+  if constexpr (kFn == TFn::IntDiv || kFn == TFn::Mod) {
+    return false;
+  } else {
+    if (!IsNumber(ta) || !IsNumber(tb)) return false;
+    return DoubleTwo(kFn, 0, r, a, b);
+  }
+}
+
+// r := whether the comparison with the Holds bits holds for two numbers, as NumbersTwo gives
+// it; false where BinarySlow decides. r may be a or b.
+[[gnu::always_inline]] inline bool FixedCompare(quint8 holds, Variant& r, const Variant& a,
+                                                const Variant& b) {
+  const TVarType ta = a.VType();
+  const TVarType tb = b.VType();
+  bool v;
+  if (ta == varInteger && tb == varInteger) [[likely]]
+    v = IntegerHolds(holds, a.RawInt64(), b.RawInt64());
+  else if (IsNumber(ta) && IsNumber(tb))
+    v = ((holds >> (RelateNumbers(NumberOf(a), NumberOf(b)) + 1)) & 1) != 0;
+  else
+    return false;
+  Put(r, [v] { return Variant(v); });
+  return true;
 }
 
 // r := a op b for a two-operand step; r may be a or b.
@@ -302,8 +340,7 @@ bool NumberTwo(TFn fn, quint8 holds, Variant& r, const Variant& a, const Variant
   if (a.VType() == varInteger && b.VType() == varInteger &&
       IntegerTwo(s, r, a.RawInt64(), b.RawInt64())) [[likely]]
     return;
-  if (IsIntegerOrDouble(a.VType()) && IsIntegerOrDouble(b.VType()) && DoubleTwo(s, r, a, b))
-    return;
+  if (NumbersTwo(s.Fn, s.Holds, r, a, b)) return;
   BinarySlow(s, r, a, b);
 }
 
@@ -581,8 +618,7 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
   // The running routine's state; a call saves it in an activation, its return restores it.
   TCodeWriter* writer = &outer;
   const TRunCode* code = &Lowered(outer);
-  const TRunStep* steps = code->Steps.data();
-  const TRunStep* s = steps;
+  const TRunStep* s = code->Steps.data();
   Variant* base = frame.Slots;
   Variant* limit = base + frame.Capacity;
   Variant* sp = base + frame.ValueCount;
@@ -609,7 +645,7 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
   } while (false)
 #define ORV_JUMP(step)           \
   do {                           \
-    s = steps + (step);          \
+    s += (step);                 \
     goto* kLabels[int(s->Kind)]; \
   } while (false)
   // Jumps that may go back, and calls, count against the limits (a forward jump cannot loop);
@@ -645,7 +681,6 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
     const TActivation& a = activations[--thread.ActivationCount]; \
     writer = a.Writer;                                            \
     code = a.Code;                                                \
-    steps = code->Steps.data();                                   \
     consts = code->Consts.data();                                 \
     s = a.CallStep;                                               \
     base = a.Base;                                                \
@@ -719,6 +754,53 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
     ORV_NEXT();
   }
 
+  // The steps with a fixed operation; with checks to make, the general steps run them.
+#define ORV_FIXED(general, place, after, fast)                 \
+  do {                                                         \
+    if (checks) [[unlikely]]                                   \
+      goto general;                                            \
+    Variant* first = sp - s->Pops;                             \
+    bases[0] = first;                                          \
+    Variant& r = (place);                                      \
+    const Variant& a = ORV_OPERAND(s->SrcA, s->IndexA);        \
+    const Variant& b = ORV_OPERAND(s->SrcB, s->IndexB);        \
+    if (!(fast)) [[unlikely]]                                  \
+      BinarySlow(*s, r, a, b);                                 \
+    sp = (after);                                              \
+    ORV_NEXT();                                                \
+  } while (false)
+#define ORV_FIXED_TWO(fast) ORV_FIXED(L_Two, *first, first + 1, fast)
+#define ORV_FIXED_SET(fast) ORV_FIXED(L_TwoSet, vars[s->Slot], first, fast)
+
+  L_TwoAdd:
+    ORV_FIXED_TWO(FixedTwo<TFn::Add>(r, a, b));
+  L_TwoSub:
+    ORV_FIXED_TWO(FixedTwo<TFn::Sub>(r, a, b));
+  L_TwoMul:
+    ORV_FIXED_TWO(FixedTwo<TFn::Mul>(r, a, b));
+  L_TwoDiv:
+    ORV_FIXED_TWO(FixedTwo<TFn::Div>(r, a, b));
+  L_TwoIntDiv:
+    ORV_FIXED_TWO(FixedTwo<TFn::IntDiv>(r, a, b));
+  L_TwoMod:
+    ORV_FIXED_TWO(FixedTwo<TFn::Mod>(r, a, b));
+  L_TwoCmp:
+    ORV_FIXED_TWO(FixedCompare(s->Holds, r, a, b));
+  L_SetAdd:
+    ORV_FIXED_SET(FixedTwo<TFn::Add>(r, a, b));
+  L_SetSub:
+    ORV_FIXED_SET(FixedTwo<TFn::Sub>(r, a, b));
+  L_SetMul:
+    ORV_FIXED_SET(FixedTwo<TFn::Mul>(r, a, b));
+  L_SetDiv:
+    ORV_FIXED_SET(FixedTwo<TFn::Div>(r, a, b));
+  L_SetIntDiv:
+    ORV_FIXED_SET(FixedTwo<TFn::IntDiv>(r, a, b));
+  L_SetMod:
+    ORV_FIXED_SET(FixedTwo<TFn::Mod>(r, a, b));
+  L_SetCmp:
+    ORV_FIXED_SET(FixedCompare(s->Holds, r, a, b));
+
   L_TwoSet : {
     ORV_ARGUMENTS();
     ORV_NEED(s->Pops);
@@ -741,6 +823,8 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
     if (a.VType() == varInteger && b.VType() == varInteger && s->Holds != 0) [[likely]] {
       holds = IntegerHolds(s->Holds, a.RawInt64(), b.RawInt64());
     } else if (BooleanLogic(s->Fn, a, b, holds)) {
+    } else if (s->Holds != 0 && IsNumber(a.VType()) && IsNumber(b.VType())) {
+      holds = ((s->Holds >> (RelateNumbers(NumberOf(a), NumberOf(b)) + 1)) & 1) != 0;
     } else {
       Variant r;
       BinarySlow(*s, r, a, b);
@@ -877,9 +961,8 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
       ++depth;
       writer = callee;
       code = next;
-      steps = next->Steps.data();
       consts = next->Consts.data();
-      s = steps;
+      s = next->Steps.data();
       vars = cells;
       base = cells + next->VarCount;
       limit = base + next->StackSize;
@@ -1044,6 +1127,9 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
 #undef ORV_ROOM
 #undef ORV_ARGUMENTS
 #undef ORV_OPERAND
+#undef ORV_FIXED
+#undef ORV_FIXED_TWO
+#undef ORV_FIXED_SET
 #undef ORV_RESTORE
 #undef ORV_UNWIND
   frame.ValueCount = int(sp - base);

@@ -128,6 +128,15 @@ class TLowering {
       }
     }
     Fuse();
+    Specialize();
+    // The run loop goes by distances, so that it needs no pointer to the first step.
+    for (size_t k = 0; k < run_.Steps.size(); ++k) {
+      TRunStep& s = run_.Steps[k];
+      if (s.Kind == TStepKind::Goto || s.Kind == TStepKind::If || s.Kind == TStepKind::TwoIf ||
+          s.Kind == TStepKind::TwoLoop)
+        s.JumpTarget -= qint32(k);
+      if (s.Kind == TStepKind::TwoLoop) s.LoopTarget -= qint32(k);
+    }
     run_.SourceCount = n_;
     run_.LabelCount = int(code_.Labels.size());
   }
@@ -150,6 +159,26 @@ class TLowering {
         s.Kind = TStepKind::StepLoop;
       else if (s.Kind == TStepKind::Two && next.Kind == TStepKind::Append && s.Holds == 0)
         s.Kind = TStepKind::TwoAppend;
+    }
+  }
+
+  // An operation whose result goes on the stack or to a local runs as a step of its own: the
+  // run loop then tests no operation on its way to the numbers' paths.
+  void Specialize() {
+    for (TRunStep& s : run_.Steps) {
+      if (s.Kind != TStepKind::Two && s.Kind != TStepKind::TwoSet) continue;
+      const bool set = s.Kind == TStepKind::TwoSet;
+      switch (s.Fn) {
+        case TFn::Add: s.Kind = set ? TStepKind::SetAdd : TStepKind::TwoAdd; break;
+        case TFn::Sub: s.Kind = set ? TStepKind::SetSub : TStepKind::TwoSub; break;
+        case TFn::Mul: s.Kind = set ? TStepKind::SetMul : TStepKind::TwoMul; break;
+        case TFn::Div: s.Kind = set ? TStepKind::SetDiv : TStepKind::TwoDiv; break;
+        case TFn::IntDiv: s.Kind = set ? TStepKind::SetIntDiv : TStepKind::TwoIntDiv; break;
+        case TFn::Mod: s.Kind = set ? TStepKind::SetMod : TStepKind::TwoMod; break;
+        default:
+          if (s.Holds != 0) s.Kind = set ? TStepKind::SetCmp : TStepKind::TwoCmp;
+          break;
+      }
     }
   }
 
@@ -189,8 +218,22 @@ class TLowering {
         case TStepKind::Self: ++depth; break;
         // A fused step counts as its first half; its second half stays in place.
         case TStepKind::Two:
+        case TStepKind::TwoAdd:
+        case TStepKind::TwoSub:
+        case TStepKind::TwoMul:
+        case TStepKind::TwoDiv:
+        case TStepKind::TwoIntDiv:
+        case TStepKind::TwoMod:
+        case TStepKind::TwoCmp:
         case TStepKind::TwoAppend: depth += 1 - s.Pops; break;
         case TStepKind::TwoSet:
+        case TStepKind::SetAdd:
+        case TStepKind::SetSub:
+        case TStepKind::SetMul:
+        case TStepKind::SetDiv:
+        case TStepKind::SetIntDiv:
+        case TStepKind::SetMod:
+        case TStepKind::SetCmp:
         case TStepKind::TwoIf:
         case TStepKind::TwoLoop: depth -= s.Pops; break;
         case TStepKind::SetVar:

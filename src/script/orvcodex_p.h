@@ -42,6 +42,20 @@ enum class TFn : quint8 {
   X(One)        /* top := One(top); inline on Integers and Booleans */                    \
   X(Two)        /* pop Pops operands, push A op B */                                      \
   X(TwoSet)     /* pop Pops operands, local Slot := A op B */                             \
+  X(TwoAdd)     /* Two for + (the steps below have their operation fixed) */              \
+  X(TwoSub)     /* Two for - */                                                           \
+  X(TwoMul)     /* Two for * */                                                           \
+  X(TwoDiv)     /* Two for / */                                                           \
+  X(TwoIntDiv)  /* Two for div */                                                         \
+  X(TwoMod)     /* Two for mod */                                                         \
+  X(TwoCmp)     /* Two for a comparison */                                                \
+  X(SetAdd)     /* TwoSet for + */                                                        \
+  X(SetSub)     /* TwoSet for - */                                                        \
+  X(SetMul)     /* TwoSet for * */                                                        \
+  X(SetDiv)     /* TwoSet for / */                                                        \
+  X(SetIntDiv)  /* TwoSet for div */                                                      \
+  X(SetMod)     /* TwoSet for mod */                                                      \
+  X(SetCmp)     /* TwoSet for a comparison */                                             \
   X(TwoIf)      /* pop Pops operands, go to JumpTarget unless A op B */                   \
   X(TwoLoop)    /* a jump back to a TwoIf, done there: as TwoIf, else go to LoopTarget */ \
   X(Move)       /* local Slot := operand A */                                             \
@@ -88,8 +102,8 @@ struct TRunStep {
   union {               // no step both writes a slot and jumps; one word keeps a step at 48 bytes
     qint32 Slot = 0;    // the local slot or argument the step writes
     qint32 JumpTarget;  // the step a jump goes to (a conditional one: when the test fails)
-  };
-  qint32 LoopTarget = 0;  // TwoLoop: the step it goes to when the test holds
+  };                    // as the distance from this step, once lowered
+  qint32 LoopTarget = 0;  // TwoLoop: the step it goes to when the test holds (a distance too)
   qint32 ParamNeed = 0;   // the arguments the operands read: highest index + 1
   // The instructions an error trail names: the step's own, the loads of A and B, and the
   // conditional jump of TwoIf.

@@ -451,6 +451,9 @@ TEST_F(CompilerTest, FastPathsAgreeWithTheOperatorRoutines) {
             "begin x := V(i); x := x %2 V(j); Result := x; end;\n"
             "function T%1(i, j: Integer): Integer; var x, y: Integer;\n"
             "begin x := V(i); y := V(j); x := x + (y %2 y); Result := x; end;\n"
+            "function I%1(v: Integer): Integer; begin Result := v; end;\n"
+            "function W%1(i, j: Integer): Integer; var x, y: Integer;\n"
+            "begin x := V(i); y := V(j); Result := I%1(x %2 y); end;\n"
             "begin end.")
             .arg(n, o);
     ASSERT_EQ(root->Compile(program), QString()) << op.Text;
@@ -477,6 +480,8 @@ TEST_F(CompilerTest, FastPathsAgreeWithTheOperatorRoutines) {
         EXPECT_EQ(calc(QStringLiteral("S")), expected) << pair.toStdString();
         EXPECT_EQ(calc(QStringLiteral("U")), expected) << pair.toStdString();
         EXPECT_EQ(calc(QStringLiteral("A")), expected) << pair.toStdString();
+        // The result on the stack, as a call's argument.
+        EXPECT_EQ(calc(QStringLiteral("W")), expected) << pair.toStdString();
         // x + (y op y): an operation whose result is added to a local in place.
         const QString added = Outcome([&] {
           Variant t;
