@@ -754,52 +754,36 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
     ORV_NEXT();
   }
 
-  // The steps with a fixed operation; with checks to make, the general steps run them.
-#define ORV_FIXED(general, place, after, fast)                 \
-  do {                                                         \
-    if (checks) [[unlikely]]                                   \
-      goto general;                                            \
-    Variant* first = sp - s->Pops;                             \
-    bases[0] = first;                                          \
-    Variant& r = (place);                                      \
-    const Variant& a = ORV_OPERAND(s->SrcA, s->IndexA);        \
-    const Variant& b = ORV_OPERAND(s->SrcB, s->IndexB);        \
-    if (!(fast)) [[unlikely]]                                  \
-      BinarySlow(*s, r, a, b);                                 \
-    sp = (after);                                              \
-    ORV_NEXT();                                                \
+  // The steps with a fixed operation and count of stack operands (pops); with checks to
+  // make, the general steps run them.
+#define ORV_FIXED(general, place, after, pops, fast)                            \
+  do {                                                                          \
+    if (checks) [[unlikely]]                                                    \
+      goto general;                                                             \
+    Variant* first = sp - (pops);                                               \
+    Variant& r = (place);                                                       \
+    const Variant& a = (pops) >= 1 ? first[0] : ORV_OPERAND(s->SrcA, s->IndexA); \
+    const Variant& b = (pops) == 2 ? first[1] : ORV_OPERAND(s->SrcB, s->IndexB); \
+    if (!(fast)) [[unlikely]]                                                   \
+      BinarySlow(*s, r, a, b);                                                  \
+    sp = (after);                                                               \
+    ORV_NEXT();                                                                 \
   } while (false)
-#define ORV_FIXED_TWO(fast) ORV_FIXED(L_Two, *first, first + 1, fast)
-#define ORV_FIXED_SET(fast) ORV_FIXED(L_TwoSet, vars[s->Slot], first, fast)
+#define ORV_FIXED_LABELS(op, fast)                                 \
+  L_Two##op##0 : ORV_FIXED(L_Two, *first, first + 1, 0, fast);    \
+  L_Two##op##1 : ORV_FIXED(L_Two, *first, first + 1, 1, fast);    \
+  L_Two##op##2 : ORV_FIXED(L_Two, *first, first + 1, 2, fast);    \
+  L_Set##op##0 : ORV_FIXED(L_TwoSet, vars[s->Slot], first, 0, fast); \
+  L_Set##op##1 : ORV_FIXED(L_TwoSet, vars[s->Slot], first, 1, fast); \
+  L_Set##op##2 : ORV_FIXED(L_TwoSet, vars[s->Slot], first, 2, fast);
 
-  L_TwoAdd:
-    ORV_FIXED_TWO(FixedTwo<TFn::Add>(r, a, b));
-  L_TwoSub:
-    ORV_FIXED_TWO(FixedTwo<TFn::Sub>(r, a, b));
-  L_TwoMul:
-    ORV_FIXED_TWO(FixedTwo<TFn::Mul>(r, a, b));
-  L_TwoDiv:
-    ORV_FIXED_TWO(FixedTwo<TFn::Div>(r, a, b));
-  L_TwoIntDiv:
-    ORV_FIXED_TWO(FixedTwo<TFn::IntDiv>(r, a, b));
-  L_TwoMod:
-    ORV_FIXED_TWO(FixedTwo<TFn::Mod>(r, a, b));
-  L_TwoCmp:
-    ORV_FIXED_TWO(FixedCompare(s->Holds, r, a, b));
-  L_SetAdd:
-    ORV_FIXED_SET(FixedTwo<TFn::Add>(r, a, b));
-  L_SetSub:
-    ORV_FIXED_SET(FixedTwo<TFn::Sub>(r, a, b));
-  L_SetMul:
-    ORV_FIXED_SET(FixedTwo<TFn::Mul>(r, a, b));
-  L_SetDiv:
-    ORV_FIXED_SET(FixedTwo<TFn::Div>(r, a, b));
-  L_SetIntDiv:
-    ORV_FIXED_SET(FixedTwo<TFn::IntDiv>(r, a, b));
-  L_SetMod:
-    ORV_FIXED_SET(FixedTwo<TFn::Mod>(r, a, b));
-  L_SetCmp:
-    ORV_FIXED_SET(FixedCompare(s->Holds, r, a, b));
+  ORV_FIXED_LABELS(Add, FixedTwo<TFn::Add>(r, a, b))
+  ORV_FIXED_LABELS(Sub, FixedTwo<TFn::Sub>(r, a, b))
+  ORV_FIXED_LABELS(Mul, FixedTwo<TFn::Mul>(r, a, b))
+  ORV_FIXED_LABELS(Div, FixedTwo<TFn::Div>(r, a, b))
+  ORV_FIXED_LABELS(IntDiv, FixedTwo<TFn::IntDiv>(r, a, b))
+  ORV_FIXED_LABELS(Mod, FixedTwo<TFn::Mod>(r, a, b))
+  ORV_FIXED_LABELS(Cmp, FixedCompare(s->Holds, r, a, b))
 
   L_TwoSet : {
     ORV_ARGUMENTS();
@@ -1128,8 +1112,7 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
 #undef ORV_ARGUMENTS
 #undef ORV_OPERAND
 #undef ORV_FIXED
-#undef ORV_FIXED_TWO
-#undef ORV_FIXED_SET
+#undef ORV_FIXED_LABELS
 #undef ORV_RESTORE
 #undef ORV_UNWIND
   frame.ValueCount = int(sp - base);

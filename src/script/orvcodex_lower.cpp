@@ -166,19 +166,22 @@ class TLowering {
   // run loop then tests no operation on its way to the numbers' paths.
   void Specialize() {
     for (TRunStep& s : run_.Steps) {
-      if (s.Kind != TStepKind::Two && s.Kind != TStepKind::TwoSet) continue;
-      const bool set = s.Kind == TStepKind::TwoSet;
+      if ((s.Kind != TStepKind::Two && s.Kind != TStepKind::TwoSet) || s.Pops > 2) continue;
+      int op;  // in the order of ORV_FIXED_OPS
       switch (s.Fn) {
-        case TFn::Add: s.Kind = set ? TStepKind::SetAdd : TStepKind::TwoAdd; break;
-        case TFn::Sub: s.Kind = set ? TStepKind::SetSub : TStepKind::TwoSub; break;
-        case TFn::Mul: s.Kind = set ? TStepKind::SetMul : TStepKind::TwoMul; break;
-        case TFn::Div: s.Kind = set ? TStepKind::SetDiv : TStepKind::TwoDiv; break;
-        case TFn::IntDiv: s.Kind = set ? TStepKind::SetIntDiv : TStepKind::TwoIntDiv; break;
-        case TFn::Mod: s.Kind = set ? TStepKind::SetMod : TStepKind::TwoMod; break;
+        case TFn::Add: op = 0; break;
+        case TFn::Sub: op = 1; break;
+        case TFn::Mul: op = 2; break;
+        case TFn::Div: op = 3; break;
+        case TFn::IntDiv: op = 4; break;
+        case TFn::Mod: op = 5; break;
         default:
-          if (s.Holds != 0) s.Kind = set ? TStepKind::SetCmp : TStepKind::TwoCmp;
+          if (s.Holds == 0) continue;
+          op = 6;
           break;
       }
+      const int set = s.Kind == TStepKind::TwoSet ? 3 : 0;
+      s.Kind = TStepKind(int(kFirstFixed) + op * 6 + set + s.Pops);
     }
   }
 
@@ -218,22 +221,8 @@ class TLowering {
         case TStepKind::Self: ++depth; break;
         // A fused step counts as its first half; its second half stays in place.
         case TStepKind::Two:
-        case TStepKind::TwoAdd:
-        case TStepKind::TwoSub:
-        case TStepKind::TwoMul:
-        case TStepKind::TwoDiv:
-        case TStepKind::TwoIntDiv:
-        case TStepKind::TwoMod:
-        case TStepKind::TwoCmp:
         case TStepKind::TwoAppend: depth += 1 - s.Pops; break;
         case TStepKind::TwoSet:
-        case TStepKind::SetAdd:
-        case TStepKind::SetSub:
-        case TStepKind::SetMul:
-        case TStepKind::SetDiv:
-        case TStepKind::SetIntDiv:
-        case TStepKind::SetMod:
-        case TStepKind::SetCmp:
         case TStepKind::TwoIf:
         case TStepKind::TwoLoop: depth -= s.Pops; break;
         case TStepKind::SetVar:
@@ -256,6 +245,7 @@ class TLowering {
         case TStepKind::Goto:
         case TStepKind::EndIf:
         case TStepKind::End: break;
+        default: break;  // the fixed steps come after this count
       }
       most = std::max(most, depth);
     }

@@ -35,6 +35,16 @@ enum class TFn : quint8 {
   Div
 };
 
+// The operations that have steps of their own (a comparison's relation is in Holds).
+#define ORV_FIXED_OPS(X) X(Add) X(Sub) X(Mul) X(Div) X(IntDiv) X(Mod) X(Cmp)
+// For each: Two and TwoSet with 0, 1 and 2 operands on the stack (Pops), in this order.
+#define ORV_FIXED_KINDS(X, op) \
+  X(Two##op##0) X(Two##op##1) X(Two##op##2) X(Set##op##0) X(Set##op##1) X(Set##op##2)
+#define ORV_FIXED_STEPS(X)                                                           \
+  ORV_FIXED_KINDS(X, Add) ORV_FIXED_KINDS(X, Sub) ORV_FIXED_KINDS(X, Mul)           \
+  ORV_FIXED_KINDS(X, Div) ORV_FIXED_KINDS(X, IntDiv) ORV_FIXED_KINDS(X, Mod)        \
+  ORV_FIXED_KINDS(X, Cmp)
+
 // The steps, each with its effect.
 #define ORV_STEPS(X)                                                                      \
   X(Push)       /* push operand A */                                                      \
@@ -42,20 +52,7 @@ enum class TFn : quint8 {
   X(One)        /* top := One(top); inline on Integers and Booleans */                    \
   X(Two)        /* pop Pops operands, push A op B */                                      \
   X(TwoSet)     /* pop Pops operands, local Slot := A op B */                             \
-  X(TwoAdd)     /* Two for + (the steps below have their operation fixed) */              \
-  X(TwoSub)     /* Two for - */                                                           \
-  X(TwoMul)     /* Two for * */                                                           \
-  X(TwoDiv)     /* Two for / */                                                           \
-  X(TwoIntDiv)  /* Two for div */                                                         \
-  X(TwoMod)     /* Two for mod */                                                         \
-  X(TwoCmp)     /* Two for a comparison */                                                \
-  X(SetAdd)     /* TwoSet for + */                                                        \
-  X(SetSub)     /* TwoSet for - */                                                        \
-  X(SetMul)     /* TwoSet for * */                                                        \
-  X(SetDiv)     /* TwoSet for / */                                                        \
-  X(SetIntDiv)  /* TwoSet for div */                                                      \
-  X(SetMod)     /* TwoSet for mod */                                                      \
-  X(SetCmp)     /* TwoSet for a comparison */                                             \
+  ORV_FIXED_STEPS(X) /* TwoSet and Two for one operation, one count of stack operands */     \
   X(TwoIf)      /* pop Pops operands, go to JumpTarget unless A op B */                   \
   X(TwoLoop)    /* a jump back to a TwoIf, done there: as TwoIf, else go to LoopTarget */ \
   X(Move)       /* local Slot := operand A */                                             \
@@ -84,6 +81,14 @@ enum class TStepKind : quint8 {
   ORV_STEPS(ORV_STEP_ENUM)
 #undef ORV_STEP_ENUM
 };
+
+// The first fixed step and the count of them.
+constexpr TStepKind kFirstFixed = TStepKind::TwoAdd0;
+constexpr int kFixedKinds = 7 * 6;
+
+inline bool IsFixed(TStepKind kind) {
+  return unsigned(int(kind) - int(kFirstFixed)) < unsigned(kFixedKinds);
+}
 
 // One step of the run form. Two-operand steps (Two, TwoSet, TwoIf, TwoLoop) and the appends
 // read their operands from SrcA/IndexA and SrcB/IndexB; Pops of them come off the stack (A

@@ -454,6 +454,11 @@ TEST_F(CompilerTest, FastPathsAgreeWithTheOperatorRoutines) {
             "function I%1(v: Integer): Integer; begin Result := v; end;\n"
             "function W%1(i, j: Integer): Integer; var x, y: Integer;\n"
             "begin x := V(i); y := V(j); Result := I%1(x %2 y); end;\n"
+            "function M%1(i, j: Integer): Integer; var y: Integer;\n"
+            "begin y := V(j); Result := V(i) %2 y; end;\n"
+            "function N%1(i, j: Integer): Integer; var y: Integer;\n"
+            "begin y := V(j); Result := I%1(V(i) %2 y); end;\n"
+            "function O%1(i, j: Integer): Integer; begin Result := I%1(V(i) %2 V(j)); end;\n"
             "begin end.")
             .arg(n, o);
     ASSERT_EQ(root->Compile(program), QString()) << op.Text;
@@ -480,8 +485,13 @@ TEST_F(CompilerTest, FastPathsAgreeWithTheOperatorRoutines) {
         EXPECT_EQ(calc(QStringLiteral("S")), expected) << pair.toStdString();
         EXPECT_EQ(calc(QStringLiteral("U")), expected) << pair.toStdString();
         EXPECT_EQ(calc(QStringLiteral("A")), expected) << pair.toStdString();
-        // The result on the stack, as a call's argument.
+        // The first operand on the stack, then both.
+        EXPECT_EQ(calc(QStringLiteral("M")), expected) << pair.toStdString();
+        // The result on the stack, as a call's argument, with none, one or both operands
+        // from the stack.
         EXPECT_EQ(calc(QStringLiteral("W")), expected) << pair.toStdString();
+        EXPECT_EQ(calc(QStringLiteral("N")), expected) << pair.toStdString();
+        EXPECT_EQ(calc(QStringLiteral("O")), expected) << pair.toStdString();
         // x + (y op y): an operation whose result is added to a local in place.
         const QString added = Outcome([&] {
           Variant t;
