@@ -166,6 +166,11 @@ void TOrvCustomDBGrid::DefineFieldMap() {
 
 void TOrvCustomDBGrid::InternalLayout() {
   if (ComponentState().Contains(csLoading)) return;
+  // A column made here closes the layout bracket it opened; without this one around the
+  // whole layout, that would lay the grid out again inside this layout and free the column
+  // being made.
+  BeginLayout();
+  ScopeExit close([this] { EndLayoutQuiet(); });
   TOrvDBGridVectors* columns = Columns();
   // Pass-through columns go once ordinary ones follow them.
   for (int i = 1; i < columns->Count(); ++i) {
