@@ -18,11 +18,12 @@
 #include "platform/ui/uiclasses.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QHash>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -81,15 +82,22 @@ RootKind KindOfClass(const QString& className) {
   return RootKind::Form;
 }
 
-TMethod Unbound(TComponent* root, const QString& name) {
-  static QHash<QString, TMethodInfo*> pending;
-  TMethodInfo*& info = pending[name.toUpper()];
-  if (info == nullptr) {
-    info = new TMethodInfo;
-    info->Name = name;
+// The event names of the text, each a pending method made once; they must outlive the root,
+// whose events point at them.
+class TUnboundMethods {
+ public:
+  TMethod Find(TComponent* root, const QString& name) {
+    std::unique_ptr<TMethodInfo>& info = byName_[name.toUpper()];
+    if (info == nullptr) {
+      info = std::make_unique<TMethodInfo>();
+      info->Name = name;
+    }
+    return TMethod{info.get(), root};
   }
-  return TMethod{info, root};
-}
+
+ private:
+  std::map<QString, std::unique_ptr<TMethodInfo>> byName_;
+};
 
 void List(TComponent* c, int depth) {
   QString line =
@@ -152,6 +160,7 @@ int main(int argc, char** argv) {
   RegisterDataClasses();
   RegisterUIClasses();
   orvdbgrid::RegisterGridClasses();
+  TUnboundMethods unbound;  // declared first: it outlives the root, which the application frees
   TApplication app(nullptr);
   try {
     TTextObject parsed = ParseComponentText(text);
@@ -165,7 +174,9 @@ int main(int argc, char** argv) {
                                                   : TForm::StaticClass();
     TComponent* root = CreateNewOfClass(rootClass, &app);
     TReader reader;
-    reader.OnFindMethod = &Unbound;
+    reader.OnFindMethod = [&unbound](TComponent* owner, const QString& name) {
+      return unbound.Find(owner, name);
+    };
     reader.ReadRootComponent(parsed, root);
     if (db != nullptr) OpenData(root, QString::fromLocal8Bit(db));
     TCustomForm* drawn = dynamic_cast<TCustomForm*>(root);
