@@ -19,24 +19,6 @@ QString& HelpOpener() {
 }
 }  // namespace
 
-ORV_DESCRIBE(TApplication) {
-  c.Prop("HelpFile", &TApplication::HelpFile, &TApplication::SetHelpFile);
-  c.Prop("Hint", &TApplication::Hint, &TApplication::SetHint);
-  c.Prop("ShowHint", &TApplication::ShowHint, &TApplication::SetShowHint);
-  c.Prop("Title", &TApplication::Title, &TApplication::SetTitle);
-  c.Prop("OnException", &TApplication::OnException);
-  c.Prop("OnHint", &TApplication::OnHint);
-  c.Prop("OnIdle", &TApplication::OnIdle);
-}
-
-TApplication::TApplication(TComponent* owner) : TComponent(owner) {
-  if (Application == nullptr) Application = this;
-}
-
-TApplication::~TApplication() {
-  if (Application == this) Application = nullptr;
-}
-
 TCustomForm* TApplication::CreateForm(TClass cls) {
   if (cls == nullptr || !cls->InheritsFrom(TCustomForm::StaticClass()))
     throw EInvalidCast(QStringLiteral("Invalid class typecast"));
@@ -59,12 +41,6 @@ void TApplication::Run() {
   if (TCustomForm* main = MainForm(); main != nullptr && showMainForm_) main->Show();
   while (!terminated_) HandleMessage();
   running_ = false;
-}
-
-void TApplication::Terminate() {
-  terminated_ = true;
-  if (QCoreApplication::instance() != nullptr)
-    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::None));
 }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
@@ -103,12 +79,6 @@ bool TApplication::HelpCommand(quint16 command, qint64 data) {
 bool TApplication::HelpContext(int context) { return HelpCommand(1, context); }
 bool TApplication::HelpKeyword(const QString&) { return HelpCommand(0x101, 0); }
 void TApplication::SetHelpOpener(const QString& program) { HelpOpener() = program; }
-
-void TApplication::SetHint(const QString& v) {
-  if (v == hint_) return;
-  hint_ = v;
-  OnHint(this);
-}
 
 bool TApplication::Active() const {
   return QApplication::activeWindow() != nullptr || Screen()->ActiveForm() != nullptr;

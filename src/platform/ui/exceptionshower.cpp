@@ -1,14 +1,49 @@
-// Exceptions that reach the application and their default shower, apart from the event
-// loop: the core and the script library hand exceptions here also in programs that never open
-// a window, and so never load Qt Widgets.
+// The application object apart from the event loop: the core and the script library hand
+// exceptions here also in programs that never open a window, and so never load Qt Widgets.
+// Its class lives here too (descriptor, SetHint, constructor, destructor, Terminate): the
+// destructor brings the vtable and type information, which UBSan's type checks name at every
+// call through an application pointer; from application.cpp they would pull the event loop
+// and Qt Widgets into those programs.
 #include "exceptionshower.h"
 
 #include "dialogservice.h"
 #include "uientry.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <exception>
 
 TApplication* Application = nullptr;
+
+ORV_DESCRIBE(TApplication) {
+  c.Prop("HelpFile", &TApplication::HelpFile, &TApplication::SetHelpFile);
+  c.Prop("Hint", &TApplication::Hint, &TApplication::SetHint);
+  c.Prop("ShowHint", &TApplication::ShowHint, &TApplication::SetShowHint);
+  c.Prop("Title", &TApplication::Title, &TApplication::SetTitle);
+  c.Prop("OnException", &TApplication::OnException);
+  c.Prop("OnHint", &TApplication::OnHint);
+  c.Prop("OnIdle", &TApplication::OnIdle);
+}
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {
+  if (Application == nullptr) Application = this;
+}
+
+TApplication::~TApplication() {
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::SetHint(const QString& v) {
+  if (v == hint_) return;
+  hint_ = v;
+  OnHint(this);
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  if (QCoreApplication::instance() != nullptr)
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::None));
+}
 
 namespace {
 TApplication::TExceptionShower& Shower() {
