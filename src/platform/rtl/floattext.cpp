@@ -1,6 +1,9 @@
 // FloatToStr, FloatToStrF and the Currency counterparts.
 #include "floattext_p.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace {
 
 QString SpecialText(const DecimalNumber& n) {
@@ -137,8 +140,54 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
   return FloatToStrF(value, format, precision, digits, FormatSettings());
 }
 
+// The general format's plain notation straight from the shortest digits, for the numbers a
+// report prints by the million: the digits and their rounding are those of FromDouble and
+// RoundToDigits, held in a stack buffer instead of strings copied from step to step.
 QString FloatToStr(double value, const TFormatSettings& settings) {
-  return FloatToText(DecimalNumber::FromDouble(value), ffGeneral, 15, 0, settings);
+  if (value == 0 || !std::isfinite(value))
+    return FloatToText(DecimalNumber::FromDouble(value), ffGeneral, 15, 0, settings);
+  char buf[40];
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                                 std::chars_format::scientific);
+  char d[24];
+  int k = 0;
+  const char* p = buf;
+  for (; p < res.ptr && *p != 'e'; ++p)
+    if (*p != '.') d[k++] = *p;
+  int exp10 = 0;
+  if (p < res.ptr) std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exp10);
+  int e = exp10 + 1;  // value = 0.d x 10^e
+  while (k > 0 && d[k - 1] == '0') --k;
+  if (k > 15) {
+    const bool up = d[15] >= '5';
+    k = 15;
+    if (up) {
+      int i = k - 1;
+      for (; i >= 0 && d[i] == '9'; --i) d[i] = '0';
+      if (i >= 0) {
+        ++d[i];
+      } else {
+        d[0] = '1', k = 1;
+        ++e;
+      }
+    }
+    while (k > 0 && d[k - 1] == '0') --k;
+  }
+  if (k == 0 || d[0] == '0' || e > 15 || e < -3)
+    return FloatToText(DecimalNumber::FromDouble(value), ffGeneral, 15, 0, settings);
+  const bool minus = value < 0;
+  const int decimals = qMax(0, k - e);
+  QString out((minus ? 1 : 0) + qMax(1, e) + (decimals > 0 ? 1 + decimals : 0), Qt::Uninitialized);
+  QChar* o = out.data();
+  const auto digit = [&](int i) { return QLatin1Char(i >= 0 && i < k ? d[i] : '0'); };
+  if (minus) *o++ = QLatin1Char('-');
+  if (e <= 0) *o++ = QLatin1Char('0');
+  for (int i = 0; i < e; ++i) *o++ = digit(i);
+  if (decimals > 0) {
+    *o++ = DecimalPoint(settings);
+    for (int j = 0; j < decimals; ++j) *o++ = digit(e + j);
+  }
+  return out;
 }
 
 QString FloatToStr(double value) { return FloatToStr(value, FormatSettings()); }

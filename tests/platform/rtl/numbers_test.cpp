@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 // Readable QString values in failure messages.
 TEST(IntegerText, IntToStrAndIntToHex) {
@@ -177,6 +180,29 @@ TEST(FloatText, FloatToStrAndRoundingTies) {
     EXPECT_EQ(FloatToStr(c.value), c.general) << c.general;
     EXPECT_EQ(FloatToStrF(c.value, ffFixed, 18, 2), c.fixed2) << c.general;
   }
+}
+
+// FloatToStr prints from its own digit buffer: it must agree with the general format of
+// FloatToStrF, digit for digit, on carries, both notations and either decimal separator.
+TEST(FloatText, FloatToStrAgreesWithTheGeneralFormat) {
+  std::vector<double> values = {0.9999999999999999, 99999999999999.99, 999999999999999.9,
+                                9.9999999999999995, 0.00099999999999999999, 0.001, 1e-4,
+                                123.45, -50000, 1e14, 1e15 - 1, 0.1 + 0.7, 4.35, -0.015};
+  std::mt19937_64 random(62);
+  for (int i = 0; i < 20000; ++i) {
+    const quint64 bits = random();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) values.push_back(v);
+    values.push_back(double(qint64(random() % 2000000000) - 1000000000) /
+                     std::pow(10.0, int(random() % 12)));
+    values.push_back(std::ldexp(double(random() % 1000000), int(random() % 80) - 40));
+  }
+  TFormatSettings comma = FormatSettings();
+  comma.DecimalSeparator = QLatin1Char(',');
+  for (const TFormatSettings& s : {FormatSettings(), comma})
+    for (double v : values)
+      ASSERT_EQ(FloatToStr(v, s), FloatToStrF(v, ffGeneral, 15, 0, s)) << v;
 }
 
 TEST(FloatText, FloatToStrFFormats) {
