@@ -5,6 +5,7 @@
 #include "reports/lang/orvReps_Keys.h"
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/orvReps_CharCopy.h"
 
 #include <algorithm>
 
@@ -17,15 +18,32 @@ using namespace orvReps_Lib;
 
 void HLiteral(TFormatCommands&, TFormatCommand&) {}
 
+// Makes r n characters long in a buffer of its own and returns its characters: a buffer the
+// caller still holds from the last run is left to it, one of our own is reused as it is.
+char16_t* Reset(QString& r, qsizetype n) {
+  if (r.isDetached())
+    r.resize(n);
+  else
+    r = QString(n, Qt::Uninitialized);
+  return reinterpret_cast<char16_t*>(r.data());
+}
+
+const char16_t* Chars(const QString& s) { return reinterpret_cast<const char16_t*>(s.constData()); }
+
+void FillBlanks(char16_t* o, qsizetype n) {
+  for (qsizetype i = 0; i < n; ++i) o[i] = u' ';
+}
+
 void HConcat(TFormatCommands& f, TFormatCommand& c) {
   qsizetype n = 0;
   for (const TFormatCommand::TPart& p : c.Parts)
     n += p.Source >= 0 ? f.GetItem(p.Source).ResultText.size() : p.Literal.size();
-  QString& r = c.ResultText;
-  r.resize(0);
-  r.reserve(n);
-  for (const TFormatCommand::TPart& p : c.Parts)
-    r += p.Source >= 0 ? f.GetItem(p.Source).ResultText : p.Literal;
+  char16_t* o = Reset(c.ResultText, n);
+  for (const TFormatCommand::TPart& p : c.Parts) {
+    const QString& t = p.Source >= 0 ? f.GetItem(p.Source).ResultText : p.Literal;
+    orvReps_CharCopy::CopyChars(o, Chars(t), t.size());
+    o += t.size();
+  }
 }
 void HAddText(TFormatCommands& f, TFormatCommand& c) {
   c.ResultText = c.Before ? c.Args[1] + f.ArgText(c, 2) : f.ArgText(c, 2) + c.Args[1];
@@ -43,16 +61,18 @@ QString Fill(const QString& pattern, int w) {
 
 // Texts are laid out in the command's own result, so a string run again reuses its buffers.
 void Place(QString& r, const QString& t, int w, int before) {
-  r.resize(0);
-  if (w <= 0) return;
-  if (t.size() >= w) {
-    r.append(t.constData(), w);
+  if (w <= 0) {
+    r.resize(0);
     return;
   }
-  r.reserve(w);
-  r.resize(before, QLatin1Char(' '));
-  r.append(t);
-  r.resize(w, QLatin1Char(' '));
+  char16_t* o = Reset(r, w);
+  if (t.size() >= w) {
+    orvReps_CharCopy::CopyChars(o, Chars(t), w);
+    return;
+  }
+  FillBlanks(o, before);
+  orvReps_CharCopy::CopyChars(o + before, Chars(t), t.size());
+  FillBlanks(o + before + t.size(), w - before - t.size());
 }
 
 // A cut can split what escaping made of one character: an entity, or an RTF escape whose
@@ -68,11 +88,12 @@ void HWidth(TFormatCommands& f, TFormatCommand& c) {
   const int w = f.CommandWidth(c);
   const QString& t = f.ArgText(c, 2);
   switch (c.Kind) {
-    case ctTrunc:
-      c.ResultText.resize(0);
-      if (w > 0) c.ResultText.append(t.constData(), std::min<qsizetype>(w, t.size()));
+    case ctTrunc: {
+      const qsizetype n = std::clamp<qsizetype>(w, 0, t.size());
+      orvReps_CharCopy::CopyChars(Reset(c.ResultText, n), Chars(t), n);
       if (t.size() > w) RepairEnd(c);
       break;
+    }
     case ctLeft:
     case ctCenter:
     case ctRight:
@@ -137,10 +158,8 @@ void HCase(TFormatCommands& f, TFormatCommand& c) {
   if (f.Utf8Case) {
     c.ResultText = c.Kind == ctUpper ? t.toUpper() : t.toLower();
   } else if (c.Kind == ctUpper) {
-    QString& r = c.ResultText;
-    r.resize(t.size());
-    QChar* out = r.data();
-    for (qsizetype i = 0; i < t.size(); ++i) out[i] = UpChar(t[i]);
+    char16_t* out = Reset(c.ResultText, t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) out[i] = UpChar(t[i]).unicode();
   } else {
     c.ResultText = LowerCase(t);
   }
