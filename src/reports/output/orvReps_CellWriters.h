@@ -54,6 +54,7 @@ void HtmlEscapeInto(QString& out, const QString& text, const QString& lineBreak,
 // Flat ODS text: HTML escaping, characters XML forbids become "?", a "<BR>" left in the
 // text becomes a paragraph break.
 void OdsEscape(QString& text, const QString& lineBreak);
+void OdsEscapeInto(QString& out, const QString& text, const QString& lineBreak);
 // Attribute values of the document writers (always in double quotes): "&", "<", ">" and '"'
 // as references, line breaks and tabs as character references, characters XML forbids as "?".
 void XmlAttrEscape(QString& text);

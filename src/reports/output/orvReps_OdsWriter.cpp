@@ -96,22 +96,86 @@ void TOdsWriter::WriteFrameText(TRepsOutput& out, ITextMetrics*, QString& result
 
 namespace orvReps_CellWriters {
 
-void OdsEscape(QString& text, const QString& lineBreak) {
-  const auto escape = [&lineBreak](QString& p) {
-    // Read first: writing through a non-const iterator would copy every shared text.
-    for (qsizetype i = 0; i < p.size(); ++i) {
-      const char16_t c = p.constData()[i].unicode();
-      if ((c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') || c == 0xFFFE || c == 0xFFFF)
-        p[i] = QLatin1Char('?');
+namespace {
+
+bool XmlForbidden(char16_t c) {
+  return (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') || c == 0xFFFE || c == 0xFFFF;
+}
+
+// "<BR>" in any case at i.
+bool BrAt(const char16_t* s, qsizetype i, qsizetype n) {
+  return i + 3 < n && s[i] == u'<' && (s[i + 1] | 0x20) == u'b' && (s[i + 2] | 0x20) == u'r' &&
+         s[i + 3] == u'>';
+}
+
+constexpr QStringView kParagraphBreak = u"</text:p><text:p>";
+
+}  // namespace
+
+void OdsEscapeInto(QString& out, const QString& text, const QString& lineBreak) {
+  // Every text cell of a sheet comes here: one pass to size the result, one to fill it.
+  const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+  const qsizetype n = text.size(), br = lineBreak.size();
+  qsizetype size = 0;
+  bool plain = true;
+  for (qsizetype i = 0; i < n; ++i) {
+    switch (s[i]) {
+      case u'<':
+        if (BrAt(s, i, n)) {
+          size += kParagraphBreak.size();
+          i += 3;
+        } else {
+          size += 4;
+        }
+        plain = false;
+        break;
+      case u'&': size += 5, plain = false; break;
+      case u'>': size += 4, plain = false; break;
+      case u'\r':
+        if (i + 1 < n && s[i + 1] == u'\n') ++i;
+        [[fallthrough]];
+      case u'\n': size += br, plain = false; break;
+      default:
+        if (XmlForbidden(s[i])) plain = false;
+        ++size;
     }
-    HtmlEscape(p, lineBreak, false);
+  }
+  if (plain) {
+    out = text;
+    return;
+  }
+  QString r(size, Qt::Uninitialized);
+  char16_t* o = reinterpret_cast<char16_t*>(r.data());
+  const auto put = [&o](QStringView piece) {
+    orvReps_CharCopy::CopyChars(o, reinterpret_cast<const char16_t*>(piece.data()), piece.size());
+    o += piece.size();
   };
-  // Most texts hold no markup at all: no split for them.
-  if (!text.contains(u'<')) return escape(text);
-  static const QString br = QStringLiteral("<BR>");
-  QStringList pieces = text.split(br, Qt::KeepEmptyParts, Qt::CaseInsensitive);
-  for (QString& p : pieces) escape(p);
-  text = pieces.join(QStringLiteral("</text:p><text:p>"));
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = s[i];
+    switch (c) {
+      case u'<':
+        if (BrAt(s, i, n)) {
+          put(kParagraphBreak);
+          i += 3;
+        } else {
+          put(u"&lt;");
+        }
+        break;
+      case u'&': put(u"&amp;"); break;
+      case u'>': put(u"&gt;"); break;
+      case u'\r':
+        if (i + 1 < n && s[i + 1] == u'\n') ++i;
+        [[fallthrough]];
+      case u'\n': put(lineBreak); break;
+      default: *o++ = XmlForbidden(c) ? u'?' : c;
+    }
+  }
+  out = std::move(r);
+}
+
+void OdsEscape(QString& text, const QString& lineBreak) {
+  const QString source = text;
+  OdsEscapeInto(text, source, lineBreak);
 }
 
 void OdsCell(TRepsOutput& run, QString& out, const QString& text, const QString& attrs,

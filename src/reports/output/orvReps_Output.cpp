@@ -35,7 +35,11 @@ void TRepsOutput::EscapeOutTextInto(QString& out, const QString& text) const {
   bool allowed = false, entities = false;
   QString tag;
   orvReps_CellWriters::GetLineBreakTag(*this, true, allowed, tag, entities);
-  if (allowed && RepType != rtRTF && RepType != rtFlatODS) {
+  if (allowed && RepType == rtFlatODS) {
+    orvReps_CellWriters::OdsEscapeInto(out, text, tag);
+    return;
+  }
+  if (allowed && RepType != rtRTF) {
     orvReps_CellWriters::HtmlEscapeInto(out, text, tag, entities);
     return;
   }

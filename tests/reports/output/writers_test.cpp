@@ -100,6 +100,19 @@ TEST(Escaping, HtmlRtfOdsAndRepair) {
   t = QStringLiteral("a\x01\x1f\tb<br>c&");
   OdsEscape(t, QStringLiteral("</text:p><text:p>"));
   EXPECT_EQ(t, QStringLiteral("a??\tb</text:p><text:p>c&amp;"));
+  const struct {
+    const char16_t* in;
+    const char16_t* out;
+  } ods[] = {{u"<<Br>>", u"&lt;</text:p><text:p>&gt;"},
+             {u"x\r<bR>\ny", u"x|</text:p><text:p>|y"},
+             {u"Имя <7> & Co\r\n<BR", u"Имя &lt;7&gt; &amp; Co|&lt;BR"},
+             {u"<BR><br>", u"</text:p><text:p></text:p><text:p>"},
+             {u"\xFFFE<b>", u"?&lt;b&gt;"}};
+  for (const auto& c : ods) {
+    QString o = QStringView(c.in).toString();
+    OdsEscape(o, QStringLiteral("|"));
+    EXPECT_EQ(o, QStringView(c.out).toString()) << qPrintable(o);
+  }
   t = QStringLiteral("a&<\"b");
   XmlAttrEscape(t);
   EXPECT_EQ(t, QStringLiteral("a&amp;&lt;&quot;b"));
