@@ -822,9 +822,43 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
     }
     sp = first;
     if (!holds) ORV_JUMP(s->JumpTarget);
-    if (s->Kind == TStepKind::TwoLoop) ORV_JUMP_COUNTED(s->LoopTarget);
+    if (IsLoopTest(s->Kind)) ORV_JUMP_COUNTED(s->LoopTarget);
     ORV_NEXT();
   }
+
+  // The tests by count of stack operands: two Integers compared or two Booleans; anything
+  // else, and a step with checks to make, in the general test above.
+#define ORV_TEST(pops, loop)                                                      \
+  do {                                                                            \
+    if (checks) [[unlikely]]                                                      \
+      goto L_TwoIf;                                                               \
+    Variant* first = sp - (pops);                                                 \
+    const Variant& a = (pops) >= 1 ? first[0] : ORV_OPERAND(s->SrcA, s->IndexA); \
+    const Variant& b = (pops) == 2 ? first[1] : ORV_OPERAND(s->SrcB, s->IndexB); \
+    bool holds;                                                                   \
+    if (a.VType() == varInteger && b.VType() == varInteger && s->Holds != 0)      \
+      [[likely]]                                                                  \
+      holds = IntegerHolds(s->Holds, a.RawInt64(), b.RawInt64());                 \
+    else if (!BooleanLogic(s->Fn, a, b, holds))                                   \
+      goto L_TwoIf;                                                               \
+    sp = first;                                                                   \
+    if (!holds) ORV_JUMP(s->JumpTarget);                                          \
+    if (loop) ORV_JUMP_COUNTED(s->LoopTarget);                                    \
+    ORV_NEXT();                                                                   \
+  } while (false)
+
+  L_TwoIf0:
+    ORV_TEST(0, false);
+  L_TwoIf1:
+    ORV_TEST(1, false);
+  L_TwoIf2:
+    ORV_TEST(2, false);
+  L_TwoLoop0:
+    ORV_TEST(0, true);
+  L_TwoLoop1:
+    ORV_TEST(1, true);
+  L_TwoLoop2:
+    ORV_TEST(2, true);
 
   L_Move:
     ORV_ARGUMENTS();
@@ -1113,6 +1147,7 @@ int Run(TCodeWriter& outer, TStackFrame& frame) {
 #undef ORV_OPERAND
 #undef ORV_FIXED
 #undef ORV_FIXED_LABELS
+#undef ORV_TEST
 #undef ORV_RESTORE
 #undef ORV_UNWIND
   frame.ValueCount = int(sp - base);

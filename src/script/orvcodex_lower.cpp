@@ -128,7 +128,6 @@ class TLowering {
       }
     }
     Fuse();
-    Specialize();
     // The run loop goes by distances, so that it needs no pointer to the first step.
     for (size_t k = 0; k < run_.Steps.size(); ++k) {
       TRunStep& s = run_.Steps[k];
@@ -137,6 +136,7 @@ class TLowering {
         s.JumpTarget -= qint32(k);
       if (s.Kind == TStepKind::TwoLoop) s.LoopTarget -= qint32(k);
     }
+    Specialize();
     run_.SourceCount = n_;
     run_.LabelCount = int(code_.Labels.size());
   }
@@ -163,9 +163,18 @@ class TLowering {
   }
 
   // An operation whose result goes on the stack or to a local runs as a step of its own: the
-  // run loop then tests no operation on its way to the numbers' paths.
+  // run loop then tests no operation on its way to the numbers' paths. These steps, and the
+  // tests, come in one for each count of stack operands, read at fixed places.
   void Specialize() {
     for (TRunStep& s : run_.Steps) {
+      if (s.Kind == TStepKind::TwoIf && s.Pops <= 2) {
+        s.Kind = TStepKind(int(TStepKind::TwoIf0) + s.Pops);
+        continue;
+      }
+      if (s.Kind == TStepKind::TwoLoop && s.Pops <= 2) {
+        s.Kind = TStepKind(int(TStepKind::TwoLoop0) + s.Pops);
+        continue;
+      }
       if ((s.Kind != TStepKind::Two && s.Kind != TStepKind::TwoSet) || s.Pops > 2) continue;
       int op;  // in the order of ORV_FIXED_OPS
       switch (s.Fn) {

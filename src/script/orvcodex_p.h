@@ -55,6 +55,12 @@ enum class TFn : quint8 {
   ORV_FIXED_STEPS(X) /* TwoSet and Two for one operation, one count of stack operands */     \
   X(TwoIf)      /* pop Pops operands, go to JumpTarget unless A op B */                   \
   X(TwoLoop)    /* a jump back to a TwoIf, done there: as TwoIf, else go to LoopTarget */ \
+  X(TwoIf0)     /* TwoIf with Pops 0 (the five below: with Pops 1, 2; TwoLoop with 0-2) */ \
+  X(TwoIf1)                                                                               \
+  X(TwoIf2)                                                                               \
+  X(TwoLoop0)                                                                             \
+  X(TwoLoop1)                                                                             \
+  X(TwoLoop2)                                                                             \
   X(Move)       /* local Slot := operand A */                                             \
   X(Step)       /* local Slot := Slot + 1 or - 1 (a for loop's step) */                   \
   X(StepLoop)   /* a Step before a TwoLoop: both at once on Integers, else the Step */    \
@@ -85,6 +91,12 @@ enum class TStepKind : quint8 {
 // The first fixed step and the count of them.
 constexpr TStepKind kFirstFixed = TStepKind::TwoAdd0;
 constexpr int kFixedKinds = 7 * 6;
+
+// TwoLoop, or one of its steps by count of stack operands.
+inline bool IsLoopTest(TStepKind kind) {
+  return kind == TStepKind::TwoLoop ||
+         unsigned(int(kind) - int(TStepKind::TwoLoop0)) < 3u;
+}
 
 inline bool IsFixed(TStepKind kind) {
   return unsigned(int(kind) - int(kFirstFixed)) < unsigned(kFixedKinds);

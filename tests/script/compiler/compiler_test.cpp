@@ -459,6 +459,14 @@ TEST_F(CompilerTest, FastPathsAgreeWithTheOperatorRoutines) {
             "function N%1(i, j: Integer): Integer; var y: Integer;\n"
             "begin y := V(j); Result := I%1(V(i) %2 y); end;\n"
             "function O%1(i, j: Integer): Integer; begin Result := I%1(V(i) %2 V(j)); end;\n"
+            "function D%1(i, j: Integer): Integer; var y: Integer;\n"
+            "begin y := V(j); if V(i) %2 y then Result := 1 else Result := 0; end;\n"
+            "function E%1(i, j: Integer): Integer; label done; var x, y, k: Integer;\n"
+            "begin x := V(i); y := V(j); k := 0;\n"
+            "  while x %2 y do begin k := k + 1; Result := k div 2; if k = 2 then goto done; end;\n"
+            "  Result := 0;\n"
+            "done:\n"
+            "end;\n"
             "begin end.")
             .arg(n, o);
     ASSERT_EQ(root->Compile(program), QString()) << op.Text;
@@ -503,6 +511,9 @@ TEST_F(CompilerTest, FastPathsAgreeWithTheOperatorRoutines) {
         EXPECT_EQ(calc(QStringLiteral("T")), added) << pair.toStdString();
         EXPECT_EQ(calc(QStringLiteral("C")), expectedIf) << pair.toStdString();
         EXPECT_EQ(calc(QStringLiteral("K")), expectedIf) << pair.toStdString();
+        EXPECT_EQ(calc(QStringLiteral("D")), expectedIf) << pair.toStdString();
+        // A while loop: the test on the way in, then at the jump back.
+        EXPECT_EQ(calc(QStringLiteral("E")), expectedIf) << pair.toStdString();
         EXPECT_EQ(Outcome([&] {
                     return root->CalcFormula(QStringLiteral("P%1(V(%2), V(%3))").arg(n).arg(i).arg(j));
                   }),
