@@ -452,6 +452,8 @@ void TOrvCustomDBGrid::DoMouseDown(TMouseButton button, TShiftState shift, int x
   BeginUpdateLock();
   ScopeExit unlock([this] { EndUpdateLock(); });
   HideEditor();
+  // The release over the cell is its click (the cell-click handlers toggle flags on it).
+  SetMouseDownFlag(true);
   if (logical.Y != GetCurrentRecord()) {
     MoveByDistance(logical.Y - GetCurrentRecord());
     EndFastScroll();

@@ -12,6 +12,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QApplication>
 
 #include <functional>
 
@@ -256,6 +257,48 @@ TEST(EmptyGrid, ColumnMovesByKeysClicksAndCodeSelectTheColumn) {
   EXPECT_TRUE(ds->IsEmpty());
   EXPECT_EQ(ds->State(), dsBrowse);
   EXPECT_TRUE(dialogs.Requests.empty());
+}
+
+// A click on a data cell is the cell's click, with the column clicked (the access window
+// toggles a flag on it).
+TEST(GridClicks, AClickOnADataCellIsItsCellClick) {
+  THeadlessDialogs dialogs;
+  TDialogServiceScope dialogScope{&dialogs};
+  TForm form(nullptr);
+  auto* ds = new TMemDataSet(&form);
+  ds->FieldDefs().Add("ID", ftInteger);
+  ds->FieldDefs().Add("NAME", ftString, 10);
+  ds->CreateDataSet();
+  for (int i = 1; i <= 3; ++i) ds->AppendRecord({Variant(i), Variant(QStringLiteral("N%1").arg(i))});
+  ds->First();
+  auto* source = new TDataSource(&form);
+  source->SetDataSet(ds);
+  auto* grid = dbgridtest::GridOver(&form, source);
+  grid->SetParent(&form);
+  grid->SetBounds(0, 0, 400, 200);
+  form.SetBounds(0, 0, 440, 240);
+  form.Show();
+  struct Sink : public TObject {
+    QStringList clicked;
+    void Click(TObject* column) {
+      auto* c = dynamic_cast<TOrvDBVector*>(column);
+      clicked << (c != nullptr ? c->FieldName() : QStringLiteral("?"));
+    }
+  } sink;
+  grid->OnCellClick.Bind<&Sink::Click>(&sink);
+  QWidget* vp = static_cast<QAbstractScrollArea*>(grid->Widget())->viewport();
+  auto cell = [&](int column, int row) {
+    const TRect r = grid->CellRect(grid->VectorToGrid(column), grid->GetFixedRows() + row);
+    return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  };
+  QTest::mouseClick(vp, Qt::LeftButton, {}, cell(1, 2));
+  EXPECT_EQ(sink.clicked, QStringList{QStringLiteral("NAME")});
+  EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 3);
+  // Two clicks, not a double click.
+  QTest::mouseClick(vp, Qt::LeftButton, {}, cell(0, 0), QApplication::doubleClickInterval() + 50);
+  QTest::mouseClick(vp, Qt::RightButton, {}, cell(1, 0));  // not a click of the cell
+  EXPECT_EQ(sink.clicked, (QStringList{QStringLiteral("NAME"), QStringLiteral("ID")}));
+  grid->OnCellClick.Clear();
 }
 
 // Typing into a lookup column picks the first lookup record whose title starts with the text
