@@ -1,37 +1,127 @@
 // The administrator's day: the setup item that only the designer sees, and the access
-// window reached from the window menu, on an item and a user.
+// window reached from the window menu: the guest given the right to change the warehouses by
+// a click on "Дано", saved, in force at the guest's next login, and taken back the same way.
 #include "workday.h"
 
+#include "platform/classes/actions.h"
+#include "platform/ui/dialogservice.h"
 #include "screens/orvaccessf.h"
+#include "screens/orvmdm.h"
+
+#include <QtWidgets/QLineEdit>
 
 namespace {
 
-TEST_F(Workday, TheAdministratorsDay) {
+constexpr int kEdit = -9997526;
+
+class Administrator : public Workday {
+ protected:
+  // The access window from the window menu of the browser's tool bar.
+  TAccessForm* OpenAccess() {
+    Press(Frame()->WinMenuTB);
+    QMenu* menu = ShownMenu();
+    EXPECT_NE(menu, nullptr) << "the window menu drops down";
+    EXPECT_TRUE(ClickMenuItem(menu, S("Доступ"))) << MenuCaptions(menu).join("|").toStdString();
+    auto* form = client().Find<TAccessForm>(QStringLiteral("MainDM.AccessForm"));
+    EXPECT_TRUE(form != nullptr && form->Visible()) << client().BoxTexts().join("|").toStdString();
+    return form;
+  }
+  // "Склады" for the guest, on the row of the operation.
+  TDataSet* OnWarehousesOfTheGuest(TAccessForm* form, int operation) {
+    Reach(form->DBTreeView, {-1, 100, 140});
+    EXPECT_TRUE(ClickRowWith(form->UsersDBGrid, QStringLiteral("UID"), Variant(4)));
+    EXPECT_TRUE(ClickRowWith(form->TypeAccessDBGrid, QStringLiteral("TYPEID"), Variant(operation)));
+    return form->TypeAccessDBGrid->DataSet();
+  }
+  // A click on the flag's cell of the current operation.
+  void ClickFlag(TAccessForm* form, const char* flag) {
+    TFDBGrid* grid = form->TypeAccessDBGrid;
+    ClickAt(grid, Cell(grid, QString::fromLatin1(flag), grid->GetCurrentRecord() + 1));
+  }
+  // The save button of the client frame, its question answered Yes.
+  void Save() {
+    client().Dialogs().SetResponder([](const TDialogRequest&) {
+      TDialogAnswer a;
+      a.Button = idYes;
+      return a;
+    });
+    TToolButton* save = ButtonOf(Frame()->ToolBar, client().MainDM()->CommitAction);
+    ASSERT_NE(save, nullptr) << "the save button";
+    Press(save);
+    client().Dialogs().SetResponder(nullptr);
+  }
+  // The guest's next login: whether F2 on a warehouse's address opens its editor.
+  bool GuestMayEditWarehouses(const QString& shot) {
+    Restart();
+    EXPECT_TRUE(LogIn(QStringLiteral("gost"))) << client().BoxTexts().join("|").toStdString();
+    Reach({100, 140});
+    auto* list = Panel<TGridFrame>("GridFrame");
+    EXPECT_NE(list, nullptr);
+    if (list == nullptr) return false;
+    TOrvDBGrid* grid = list->DBGrid;
+    ClickAt(grid, Cell(grid, "ADDRESS", 1));
+    QTest::keyClick(Area(grid), Qt::Key_F2);
+    Settle();
+    auto* editor = Area(grid)->viewport()->findChild<QLineEdit*>();
+    const bool editing = editor != nullptr && editor->isVisible();
+    Shot(shot);
+    QTest::keyClick(Area(grid), Qt::Key_Escape);
+    Settle();
+    return editing;
+  }
+  QString Right(const char* column) const {
+    return Sql(QStringLiteral("SELECT coalesce(bool_or(%1)::text, 'none') FROM acc_rights "
+                              "WHERE itemid = 140 AND uid = 4 AND typeid = %2")
+                   .arg(QString::fromLatin1(column))
+                   .arg(kEdit));
+  }
+};
+
+TEST_F(Administrator, TheAdministratorsDay) {
   ASSERT_TRUE(LogIn(QStringLiteral("orv"))) << client().BoxTexts().join("|").toStdString();
   EXPECT_NE(Node(-1609), nullptr) << "the setup is the designer's";
   EXPECT_NE(Node(-131), nullptr);
   Shot(QStringLiteral("orv-1-tree.png"));
+  ASSERT_FALSE(GuestMayEditWarehouses(QStringLiteral("gost-2-before.png")));
 
-  // The access window, from the window menu of the browser's tool bar.
-  Press(Frame()->WinMenuTB);
-  QMenu* menu = ShownMenu();
-  ASSERT_NE(menu, nullptr) << "the window menu drops down";
-  ASSERT_TRUE(ClickMenuItem(menu, S("Доступ"))) << MenuCaptions(menu).join("|").toStdString();
-  auto* form = client().Find<TAccessForm>(QStringLiteral("MainDM.AccessForm"));
-  ASSERT_NE(form, nullptr) << client().BoxTexts().join("|").toStdString();
-  ASSERT_TRUE(form->Visible());
+  // The access window: "Склады" for the guest, its operations with flags that read "Да" and
+  // "Нет"; a click on "Дано" of the change operation grants it.
+  Restart();
+  ASSERT_TRUE(LogIn(QStringLiteral("orv")));
+  TAccessForm* form = OpenAccess();
+  ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->Caption(), S("Настройка доступа"));
-  // "Склады" for the guest: its operations, their flags read "Да" and "Нет".
-  Reach(form->DBTreeView, {-1, 100, 140});
-  ASSERT_TRUE(ClickRowWith(form->UsersDBGrid, QStringLiteral("UID"), Variant(4)));
-  TDataSet* opers = form->TypeAccessDBGrid->DataSet();
+  TDataSet* opers = OnWarehousesOfTheGuest(form, kEdit);
   ASSERT_TRUE(opers != nullptr && opers->Active());
-  ASSERT_GT(opers->RecordCount(), 0);
   EXPECT_EQ(opers->FieldByName("UID")->AsInteger(), 4);
-  const QString shown = opers->FieldByName("DENIED")->DisplayText();
-  EXPECT_TRUE(shown == S("Да") || shown == S("Нет")) << shown.toStdString();
+  EXPECT_EQ(opers->FieldByName("TYPEID")->AsInteger(), kEdit);
+  EXPECT_EQ(opers->FieldByName("GRANTED")->DisplayText(), S("Нет"));
+  ClickFlag(form, "GRANTED");
+  EXPECT_EQ(opers->FieldByName("GRANTED")->DisplayText(), S("Да"));
   form->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
-                    "/orv-2-access.png");
+                    "/orv-2-granted.png");
+  Save();
+  EXPECT_EQ(Right("allowed"), "true") << client().BoxTexts().join("|").toStdString();
+  EXPECT_TRUE(GuestMayEditWarehouses(QStringLiteral("gost-3-granted.png")))
+      << "the grant holds at the guest's next login";
+
+  // Taken back: a click on "Запрещено" denies it, and a second clears the setting.
+  Restart();
+  ASSERT_TRUE(LogIn(QStringLiteral("orv")));
+  form = OpenAccess();
+  ASSERT_NE(form, nullptr);
+  opers = OnWarehousesOfTheGuest(form, kEdit);
+  ASSERT_TRUE(opers != nullptr && opers->Active());
+  EXPECT_EQ(opers->FieldByName("GRANTED")->DisplayText(), S("Да"));
+  ClickFlag(form, "DENIED");
+  EXPECT_EQ(opers->FieldByName("DENIED")->DisplayText(), S("Да"));
+  EXPECT_EQ(opers->FieldByName("GRANTED")->DisplayText(), S("Нет"));
+  form->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
+                    "/orv-3-denied.png");
+  Save();
+  EXPECT_EQ(Right("allowed"), "false");
+  EXPECT_FALSE(GuestMayEditWarehouses(QStringLiteral("gost-4-denied.png")))
+      << "the denial holds at the guest's next login";
 }
 
 }  // namespace
