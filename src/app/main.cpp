@@ -6,14 +6,17 @@
 // --shot FILE: no window on a screen; the user and password are read as two lines from
 // standard input, the login runs, and the main window is saved as a PNG file. Exit 0 when
 // the main window with its first tab was saved, 1 when the login or the tab failed. An empty
-// user line saves the login window instead.
+// user line saves the login window instead. --open ID first opens the tree item ID in the tab
+// (as a click on it would), so that the picture shows a list on its data.
 #include "app/startlist.h"
 #include "core/orvlib_forms.h"
 #include "core/orvmsg.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/heap.h"
 #include "platform/ui/dialogservice.h"
+#include "controls/dbtreeview.h"
 #include "screens/orvbrowf.h"
+#include "screens/orvbrowfr.h"
 #include "screens/orvmdm.h"
 #include "screens/screens.h"
 
@@ -21,6 +24,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -40,7 +44,19 @@ THeadlessDialogs gShotDialogs([](const TDialogRequest& r) {
   return a;
 });
 
-int Shot(TBrowForm* form, const QString& file) {
+// Opens the tree item in the first tab; false when the tree has no such item.
+bool OpenItem(TBrowForm* form, int id) {
+  auto* frame = dynamic_cast<TCustomBrowFrame*>(form->ClientWindow(0));
+  TDBTreeView* tree = frame != nullptr ? frame->DBTreeView : nullptr;
+  if (tree == nullptr) return false;
+  tree->SelectById(Variant(id));
+  Application->ProcessMessages();
+  DeliverPendingMessages();
+  TTreeNode* node = tree->FindNodeById(Variant(id));
+  return node != nullptr && tree->Selected() == node;
+}
+
+int Shot(TBrowForm* form, const QString& file, std::optional<int> item) {
   SetDialogService(&gShotDialogs);
   std::string user, password;
   std::getline(std::cin, user);
@@ -66,6 +82,10 @@ int Shot(TBrowForm* form, const QString& file) {
     if (gShotDialogs.Requests.empty()) Err(QStringLiteral("orv: the main window has no tab"));
     return 1;
   }
+  if (item.has_value() && !OpenItem(form, *item)) {
+    Err(QStringLiteral("orv: the tree has no item %1").arg(*item));
+    return 1;
+  }
   form->RenderToPng(file);
   return 0;
 }
@@ -74,41 +94,54 @@ int Shot(TBrowForm* form, const QString& file) {
 constexpr std::size_t kHeapReserve = std::size_t(256) << 20;
 
 const char kUsage[] =
-    "usage: orv [CONNECTION] [USER/] [NAME=VALUE ...] [--shot FILE]\n"
+    "usage: orv [CONNECTION] [USER/] [NAME=VALUE ...] [--shot FILE [--open ID]]\n"
     "  CONNECTION  a connection text (Protocol=...;HostName=...;Initial Catalog=...) or a libpq\n"
     "              connection string (host=... dbname=...); default: PGHOST, PGPORT, PGDATABASE\n"
     "  USER/       the user the login window offers (a password is never taken from here)\n"
     "  --shot FILE log in offscreen with the user and password read as two lines from standard\n"
-    "              input and save the main window as a PNG file (an empty user: the login window)\n";
+    "              input and save the main window as a PNG file (an empty user: the login window)\n"
+    "  --open ID   with --shot: open the tree item ID in the first tab before the picture\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // Command-line habits: --help prints the usage; an unknown "--" option is refused.
+  bool withShot = false, withOpen = false;
   for (int i = 1; i < argc; ++i) {
     const QByteArray a(argv[i]);
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (a == "--shot") {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "orv: --shot needs a file\n%s", kUsage);
+    if (a == "--shot" || a == "--open") {
+      bool number = false;
+      if (i + 1 < argc && a == "--open") QByteArray(argv[i + 1]).toInt(&number);
+      if (i + 1 >= argc || (a == "--open" && !number)) {
+        std::fprintf(stderr, "orv: %s needs %s\n%s", a.constData(),
+                     a == "--shot" ? "a file" : "an item id", kUsage);
         return 2;
       }
+      (a == "--shot" ? withShot : withOpen) = true;
       ++i;
     } else if (a.startsWith("--")) {
       std::fprintf(stderr, "orv: unknown option %s\n%s", a.constData(), kUsage);
       return 2;
     }
   }
+  if (withOpen && !withShot) {
+    std::fprintf(stderr, "orv: --open needs --shot\n%s", kUsage);
+    return 2;
+  }
   // The metadata load after login makes its objects in one go: see heap.h.
   ReserveHugePageHeap(kHeapReserve);
   const auto qt = orvscreens::MakeApplication(argc, argv);
   QString shot;
+  std::optional<int> item;
   QStringList args = QCoreApplication::arguments();
-  for (int i = 1; i < args.size(); ++i)
-    if (args[i] == QLatin1String("--shot") && i + 1 < args.size()) shot = args[i + 1];
+  for (int i = 1; i + 1 < args.size(); ++i) {
+    if (args[i] == QLatin1String("--shot")) shot = args[i + 1];
+    if (args[i] == QLatin1String("--open")) item = args[i + 1].toInt();
+  }
   TApplication app(nullptr);
   TBrowForm* form = nullptr;
   try {
@@ -123,7 +156,7 @@ int main(int argc, char** argv) {
     Err(QStringLiteral("orv: ") + QString::fromUtf8(e.what()));
     return orvmsg::ReportFatalError(e);
   }
-  if (!shot.isEmpty()) return Shot(form, shot);
+  if (!shot.isEmpty()) return Shot(form, shot, item);
   app.SetTitle(QStringLiteral("ORV"));
   app.Run();
   return 0;

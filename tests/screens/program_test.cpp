@@ -60,6 +60,31 @@ TEST(Program, LogsInAsBuhAndSavesTheMainWindow) {
   }
 }
 
+// The register of invoices opened before the picture: the picture is another than the first
+// tab's; an item the tree does not have is named and fails.
+TEST(Program, OpensATreeItemBeforeThePicture) {
+  if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
+  const QString where =
+      QStringLiteral("host=%1 dbname=%2").arg(testsupport::PgHost(), testsupport::DemoDatabase());
+  const QString first = testsupport::TempFolder() + "/first.png";
+  const QString invoices = testsupport::TempFolder() + "/invoices.png";
+  TOrvRun r = Orv({where, QStringLiteral("--shot"), first}, "buh\nbuh\n");
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  r = Orv({where, QStringLiteral("--shot"), invoices, QStringLiteral("--open"), QStringLiteral("210")},
+          "buh\nbuh\n");
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+  const QImage a(first), b(invoices);
+  ASSERT_FALSE(a.isNull() || b.isNull());
+  EXPECT_NE(a, b);
+  const QString none = testsupport::TempFolder() + "/none.png";
+  r = Orv({where, QStringLiteral("--shot"), none, QStringLiteral("--open"), QStringLiteral("987654")},
+          "buh\nbuh\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, S("orv: the tree has no item 987654\n"));
+  EXPECT_FALSE(QFile::exists(none));
+}
+
 }  // namespace
 
 namespace {
@@ -116,7 +141,11 @@ TEST(Program, HelpAndUnknownOptions) {
   p.waitForFinished(30000);
   EXPECT_EQ(p.exitCode(), 0);
   EXPECT_TRUE(p.readAllStandardOutput().startsWith("usage: orv"));
-  for (const QStringList& args : {QStringList{QStringLiteral("--nonsense")}, QStringList{QStringLiteral("--shot")}}) {
+  for (const QStringList& args :
+       {QStringList{QStringLiteral("--nonsense")}, QStringList{QStringLiteral("--shot")},
+        QStringList{QStringLiteral("--open"), QStringLiteral("210")},
+        QStringList{QStringLiteral("--shot"), QStringLiteral("x.png"), QStringLiteral("--open"),
+                    QStringLiteral("Счета")}}) {
     p.start(QStringLiteral(ORV_BIN), args);
     p.waitForFinished(30000);
     EXPECT_EQ(p.exitCode(), 2) << args.join(' ').toStdString();
