@@ -188,6 +188,9 @@ Variant Nulls(const QString& resultFields) {
 Variant TOrvLookupZeos::Lookup(const QString& keyFields, const Variant& keyValues,
                                const QString& resultFields) {
   if (keyValues.IsNull() || keyValues.IsEmpty()) return Variant::Null();
+  // Opened for its columns (a list that shows its fields asks for their types) it holds no
+  // row, whatever key its parameters still carry from an earlier lookup.
+  if (HoldsColumnsOnly()) Close();
   QString names = keyFields;
   // As an array, a single key too reopens the dataset when it differs from the key it was
   // opened for: the server is asked for that key's row, never for the whole list.
@@ -198,7 +201,6 @@ Variant TOrvLookupZeos::Lookup(const QString& keyFields, const Variant& keyValue
     // No parameter takes the key (a lookup by a result text): the rows answer, all of them,
     // so the key parameters of earlier lookups are cleared again.
     values = keyValues;
-    if (HoldsColumnsOnly()) Close();
     if (!keyParams_.isEmpty()) {
       QString cleared = std::exchange(keyParams_, QString());
       Variant nulls = VarArrayCreate(0, int(cleared.count(QLatin1Char(';'))));

@@ -205,6 +205,24 @@ TEST_F(ListControls, ALookupFieldAsksTheServerForEachKeyAlone) {
             Db(QStringLiteral("select count(*) from orgs")));
 }
 
+// The list opened again after its lookup was closed (as the end of a transaction closes it)
+// asks the lookup for its columns once more: the first row's key, the one the lookup read
+// last, still shows its name.
+TEST_F(ListControls, ALookupFieldShowsItsNameWhenTheListIsOpenedAgain) {
+  Prop("документы", "ORGNAME2")->SelfFieldName = QStringLiteral("ORGID.NAME");
+  TDataSet* lookup = List("справочник_организации")->Links()->LookupDataSet();
+  ASSERT_NE(lookup, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    lookup->Close();
+    auto ds = Open("документы");
+    TField* org = ds->FindField(QStringLiteral("ORGNAME2"));
+    ASSERT_NE(org, nullptr);
+    ds->First();
+    EXPECT_FALSE(org->AsString().isEmpty()) << "round " << round;
+    EXPECT_EQ(org->AsString(), ds->FieldByName(QStringLiteral("ORGNAME"))->AsString());
+  }
+}
+
 TEST_F(ListControls, KeyFieldNamesComeFromThePrimaryFieldsThenTheLinksThenTheDefault) {
   auto ds = Open("справочник_организации");
   QString names;
