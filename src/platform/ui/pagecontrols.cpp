@@ -291,7 +291,10 @@ void TPageControl::AlignControlsIn(TControl* control, TRect& rect) {
 QWidget* TPageControl::CreateWidget(QWidget* parentWidget) {
   auto* w = new TBridge<QWidget>(parentWidget);
   w->setAutoFillBackground(true);
-  auto* bar = new QTabBar(w);
+  // A press on the tab strip is a press on the control (its mouse handlers fold and unfold
+  // what the tabs stand for), as much as a change of tab.
+  auto* bar = new TBridge<QTabBar>(w);
+  BindWidget(bar, this);
   bar->setDrawBase(true);
   bar->setExpanding(false);
   tabBar_ = bar;
