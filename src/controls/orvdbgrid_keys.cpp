@@ -502,6 +502,9 @@ bool TOrvCustomDBGrid::HasDropDownButton(int col, int row) {
   TOrvDBVector* column = Columns()->GetVector(logical.X);
   TField* field = column != nullptr ? column->Field() : nullptr;
   if (field == nullptr) return true;
+  // A lookup column's button opens the picker of its list (the ellipsis): no list drops down
+  // inside the grid, so a drop-down arrow there would do nothing.
+  if (field->Lookup()) return false;
   // A field linked to a list drops that list down; a file path opens a file dialog.
   if (TPropDesc* desc = orvdblists::FieldPropDesc(field))
     if (ILinkInfo* link = desc->GetLinkInfo(); link != nullptr && !link->GetListID().isEmpty())
