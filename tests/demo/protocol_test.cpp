@@ -254,26 +254,42 @@ TEST(DemoProtocol, EveryListRowIsConsistent) {
   // Second pass: fields, links and update statements.
   auto fields = su->Execute(
                       "SELECT \"ROOTID\", \"FIELDNAME\", \"LINKLISTID\", \"LISTFIELDNAME\", "
-                      "\"KEYFIELDS\" FROM setup_listfld_v",
+                      "\"KEYFIELDS\", \"SELFFIELDNAME\" FROM setup_listfld_v",
                       {})
                     .rows;
   std::map<QString, QStringList> fieldsOf;
+  std::map<std::pair<QString, QString>, QString> linkOf;  // (list, field) -> linked list
+  struct Lookup {
+    QString list, key, result;
+  };
+  std::vector<Lookup> lookups;
   for (int i = 0; i < fields->RowCount(); ++i) {
     const QString list = QString::fromUtf8(fields->Cell(i, 0)).toLower();
     const QString field = QString::fromUtf8(fields->Cell(i, 1));
     fieldsOf[list] << field;
     SCOPED_TRACE((list + "." + field).toStdString());
-    // A name beginning with "-" is a title group over the columns before it, not a column.
-    if (columnsOf.count(list) && !field.startsWith(QLatin1Char('-'))) {
+    // A name beginning with "-" is a title group over the columns before it, not a column; a
+    // lookup (KEY.RESULT) shows a column of the list its key links to.
+    const QString self = QString::fromUtf8(fields->Cell(i, 5));
+    if (self.contains(QLatin1Char('.'))) {
+      lookups.push_back({list, self.section(QLatin1Char('.'), 0, 0), self.section(QLatin1Char('.'), 1)});
+    } else if (columnsOf.count(list) && !field.startsWith(QLatin1Char('-'))) {
       EXPECT_TRUE(columnsOf[list].contains(field)) << "not a result column";
     }
     const QString link = QString::fromUtf8(fields->Cell(i, 2)).toLower();
     if (link.isEmpty()) continue;
+    linkOf[{list, field}] = link;
     ASSERT_TRUE(columnsOf.count(link)) << "link to a missing list";
     for (const QString& f : QString::fromUtf8(fields->Cell(i, 3)).split(';', Qt::SkipEmptyParts))
       EXPECT_TRUE(columnsOf[link].contains(f)) << "linked field " << f.toStdString();
     for (const QString& f : QString::fromUtf8(fields->Cell(i, 4)).split(';', Qt::SkipEmptyParts))
       EXPECT_TRUE(columnsOf[list].contains(f)) << "key field " << f.toStdString();
+  }
+  for (const Lookup& l : lookups) {
+    SCOPED_TRACE((l.list + ": " + l.key + "." + l.result).toStdString());
+    const auto link = linkOf.find({l.list, l.key});
+    ASSERT_NE(link, linkOf.end()) << "the key is no linked field";
+    EXPECT_TRUE(columnsOf[link->second].contains(l.result)) << "no such column";
   }
   static const QRegularExpression exec(QStringLiteral("^EXEC (\\S+)\\s*(.*)$"));
   for (int i = 0; i < lists->RowCount(); ++i) {

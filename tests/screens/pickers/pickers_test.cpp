@@ -86,7 +86,7 @@ TEST_F(Pickers, EachKindOfFieldGetsItsPicker) {
   struct Case {
     const char* field;
     TXOrvFormRefs::TPicker picker;
-  } cases[] = {{"ORGID", TXOrvFormRefs::pkLookup},
+  } cases[] = {{"ORG", TXOrvFormRefs::pkLookup},
                {"SUMMA", TXOrvFormRefs::pkCalculator},
                {"DOCDATE", TXOrvFormRefs::pkCalendar},
                {"NUM", TXOrvFormRefs::pkNone}};
@@ -97,7 +97,7 @@ TEST_F(Pickers, EachKindOfFieldGetsItsPicker) {
     EXPECT_EQ(refs->Grid(), grid);
   }
   // The grid going takes the binding with it.
-  Enter("ORGID");
+  Enter("ORG");
   grid->Free();
   grid = nullptr;
   EXPECT_EQ(refs->Grid(), nullptr);
@@ -109,7 +109,7 @@ TEST_F(Pickers, AnOrganisationAndItsWarehousePickedInTurnAreSavedForOthersToSee)
   ASSERT_TRUE(docs->Locate(QStringLiteral("ID"), Variant(7), 0));
   const int before = docs->FieldByName(QStringLiteral("ORGID"))->AsInteger();
   const int wanted = before == 12 ? 13 : 12;
-  Enter("ORGID");
+  Enter("ORG");
   ASSERT_EQ(refs->Picker(), TXOrvFormRefs::pkLookup);
   QStringList shown;
   Application->SetModalDriver([&](TCustomForm* f) {
@@ -144,7 +144,7 @@ TEST_F(Pickers, AnOrganisationAndItsWarehousePickedInTurnAreSavedForOthersToSee)
 TEST_F(Pickers, EscapeInTheSecondOfTwoChainedPicksKeepsItsValue) {
   ASSERT_TRUE(docs->Locate(QStringLiteral("ID"), Variant(10), 0));
   const Variant warehouse = docs->FieldByName(QStringLiteral("WAREHOUSEID"))->Value();
-  Enter("ORGID");
+  Enter("ORG");
   int shown = 0;
   Application->SetModalDriver([&](TCustomForm* f) {
     auto* form = static_cast<TSelectForm*>(f);
@@ -166,7 +166,7 @@ TEST_F(Pickers, EscapeInTheSecondOfTwoChainedPicksKeepsItsValue) {
 TEST_F(Pickers, EscapeInTheSelectFormKeepsTheValue) {
   ASSERT_TRUE(docs->Locate(QStringLiteral("ID"), Variant(8), 0));
   const int before = docs->FieldByName(QStringLiteral("ORGID"))->AsInteger();
-  Enter("ORGID");
+  Enter("ORG");
   Application->SetModalDriver([&](TCustomForm* f) {
     auto* form = static_cast<TSelectForm*>(f);
     form->ObjTable()->Next();
@@ -259,7 +259,7 @@ TEST_F(Pickers, TheStartModuleShowsTheFormInPlaceOfTheMainWindowAndTellsTheChoic
 TEST_F(Pickers, ARefusedEditInTheSelectFormKeepsItOpenAndPicksNothing) {
   ASSERT_TRUE(docs->Locate(QStringLiteral("ID"), Variant(9), 0));
   const int before = docs->FieldByName(QStringLiteral("ORGID"))->AsInteger();
-  Enter("ORGID");
+  Enter("ORG");
   int refused = 0;
   Application->SetModalDriver([&](TCustomForm* f) {
     auto* form = static_cast<TSelectForm*>(f);
