@@ -1,7 +1,7 @@
 // The accountant's day: the invoices of the period from the register "Счета", sorted by a
 // title, searched through "Отбор", a cell copied through the grid's popup, the lines of a
-// shortcut's invoice, a document's card following the chosen row, and the invoice register
-// of a quarter run from its stored job.
+// shortcut's invoice, a document's card following the chosen row, a memo moved on in the memo
+// wizard, and the invoice register of a quarter run from its stored job.
 #include "workday.h"
 
 #include "controls/orvgroupbox.h"
@@ -16,11 +16,13 @@
 #include "screens/orvjobfr.h"
 #include "screens/orvlistfr.h"
 #include "screens/orvsearchf.h"
+#include "screens/orvwizcard.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QTabBar>
 
 namespace {
 
@@ -179,6 +181,14 @@ TEST_F(Accountant, TheAccountantsDay) {
   EXPECT_EQ(lines->RecordCount(), Sql("SELECT count(*) FROM lines WHERE docid = 1").toInt());
   for (lines->First(); !lines->Eof(); lines->Next())
     ASSERT_EQ(lines->FieldByName("DOCID")->AsInteger(), 1);
+  // The good shows by its name, once: its id is not a column of its own.
+  EXPECT_EQ(Column(list->DBGrid, "GOODID"), -1);
+  EXPECT_EQ(Column(list->DBGrid, "GOODNAME"), -1);
+  ASSERT_GE(Column(list->DBGrid, "GOOD"), 0);
+  lines->First();
+  EXPECT_EQ(lines->FieldByName("GOOD")->DisplayText(),
+            Sql("SELECT g.name FROM lines l JOIN goods g ON g.id = l.goodid WHERE l.docid = 1 "
+                "ORDER BY l.lineno LIMIT 1"));
   Shot(QStringLiteral("buh-6-shortcut.png"));
 
   // The card beside the documents follows the chosen row.
@@ -194,9 +204,63 @@ TEST_F(Accountant, TheAccountantsDay) {
       Sql(QStringLiteral("SELECT count(*) FROM docstates WHERE docid = %1").arg(doc)).toInt());
   Shot(QStringLiteral("buh-7-card.png"));
 
+  // The draft memo moved on from the memo wizard: the resolutions' tab opened, the default
+  // recipients added from the recipients' menu, and a double click on the choice "Направить на
+  // рассмотрение" giving the accountant's resolution its type from the types of the state.
+  ASSERT_EQ(Sql("SELECT stateid FROM documents WHERE id = 9001"), "11");
+  QStringList asked;
+  client().Dialogs().SetResponder([&](const TDialogRequest& r) {
+    asked << r.Text;
+    TDialogAnswer a;
+    a.Button = idYes;
+    return a;
+  });
+  int pages = 0;
+  OnModal([&](TCustomForm* f) {
+    ++pages;
+    auto* page = dynamic_cast<TWizCardForm*>(f);
+    ASSERT_NE(page, nullptr) << f->ClassName().toStdString();
+    auto* memos = dynamic_cast<TOrvCustomDBGrid*>(page->FindComponent("MemoGrid"));
+    ASSERT_TRUE(memos != nullptr && memos->DataSet() != nullptr);
+    ASSERT_TRUE(ClickRowWith(memos, QStringLiteral("ID"), Variant(9001)));
+    auto* tabs = page->CardPageControl->Widget()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    Settle();
+    ASSERT_TRUE(page->AllGridsPanel->Visible()) << "the tab opens the resolutions";
+    TFDBGrid* next = page->NextEventsDBGrid;
+    ASSERT_TRUE(next->DataSet() != nullptr && next->DataSet()->Active());
+    ASSERT_TRUE(ClickRowWith(next, QStringLiteral("ID"), Variant(0)));
+    RightClickAt(Area(next)->viewport(), Cell(next, next->Column(0)->FieldName(),
+                                              next->GetCurrentRecord() + 1));
+    QMenu* menu = ShownMenu();
+    ASSERT_NE(menu, nullptr) << "the recipients' menu";
+    ASSERT_TRUE(ClickMenuItem(menu, S("Добавить получателей по умолчанию")))
+        << MenuCaptions(menu).join("|").toStdString();
+    Settle();
+    EXPECT_EQ(next->DataSet()->RecordCount(), 4) << "the choice and three people";
+    f->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
+                   "/buh-8-memo.png");
+    ASSERT_TRUE(ClickRowWith(next, QStringLiteral("ID"), Variant(0)));
+    QTest::mouseDClick(Area(next)->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       Cell(next, next->Column(0)->FieldName(), next->GetCurrentRecord() + 1));
+    Settle();
+  });
+  Reach({200, 250, 251});
+  Application->SetModalDriver(nullptr);
+  client().Dialogs().SetResponder(nullptr);
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(asked.value(0),
+            S("Сохранить изменения и перейти в следующее состояние?\r(На рассмотрении)"))
+      << asked.join("|").toStdString();
+  EXPECT_EQ(Sql("SELECT stateid FROM documents WHERE id = 9001"), "12");
+  EXPECT_EQ(Sql("SELECT count(*) FROM resolutions r JOIN docstates h ON h.id = r.docstateid "
+                "WHERE h.docid = 9001 AND h.stateid = 12"),
+            "3");
+
   // The invoice register of a quarter, from its stored job: asked, the period typed into its
   // dialog, the file written.
-  const QString html = FromAnsi(RunJob(331, "01.01.2024", "31.03.2024", "buh-8-period.png"));
+  const QString html = FromAnsi(RunJob(331, "01.01.2024", "31.03.2024", "buh-9-period.png"));
   EXPECT_TRUE(html.contains(S("Реестр счетов с 01.01.2024 по 31.03.2024")));
   const QString first =
       Sql("SELECT num FROM documents WHERE typeid = 1 AND docdate BETWEEN date '2024-01-01' AND "
@@ -207,12 +271,12 @@ TEST_F(Accountant, TheAccountantsDay) {
             Sql("SELECT count(*) FROM documents WHERE typeid = 1 AND docdate BETWEEN "
                 "date '2024-01-01' AND date '2024-03-31'")
                 .toInt());
-  Shot(QStringLiteral("buh-9-report.png"));
+  Shot(QStringLiteral("buh-10-report.png"));
 
   // The turnover sheet of the half-year as a flat spreadsheet: a row per organisation that
   // moved, by name.
   const QString sheet =
-      QString::fromUtf8(RunJob(333, "01.01.2024", "30.06.2024", "buh-10-turnover.png"));
+      QString::fromUtf8(RunJob(333, "01.01.2024", "30.06.2024", "buh-11-turnover.png"));
   ASSERT_TRUE(sheet.contains(QStringLiteral("office:document"))) << "a flat OpenDocument";
   const QStringList names =
       Sql("SELECT string_agg(name, '|' ORDER BY name) FROM orgs o WHERE EXISTS (SELECT 1 FROM "

@@ -1,9 +1,11 @@
 // The storekeeper's day: the documents folder without payment orders, the waybills of the
-// item's warehouse, and a price changed in the goods, saved and seen by another session.
+// item's warehouse, a waybill's organisation picked by its name, a price changed in the goods,
+// each saved and seen by the guest at the program's next start.
 #include "workday.h"
 
 #include "platform/classes/actions.h"
 #include "platform/ui/dialogservice.h"
+#include "screens/orvselectf.h"
 
 #include <QtWidgets/QLineEdit>
 
@@ -24,11 +26,73 @@ TEST_F(Workday, TheStorekeepersDay) {
             Sql("SELECT count(*) FROM documents WHERE typeid = 2 AND warehouseid = 1").toInt());
   Shot(QStringLiteral("sklad-1-waybills.png"));
 
+  // A waybill's organisation picked by its name: the organisation's column shows names (no id
+  // beside them); the button in its cell lists the organisations, one is clicked and taken
+  // with OK, and the warehouse asked next stays. Ctrl+S saves.
+  TOrvDBGrid* grid = list->DBGrid;
+  EXPECT_EQ(Column(grid, "ORGID"), -1) << "the organisation's id is not shown";
+  EXPECT_EQ(Column(grid, "ORGNAME"), -1) << "nor its name twice";
+  EXPECT_EQ(Column(grid, "STATEID"), -1);
+  ASSERT_GE(Column(grid, "ORG"), 0);
+  EXPECT_EQ(grid->Column(Column(grid, "ORG"))->Title()->Caption().trimmed(), S("Организация"));
+  ClickAt(grid, Cell(grid, "ORG", 1));
+  const int waybill = docs->FieldByName("ID")->AsInteger();
+  const QString org = QStringLiteral(
+      "SELECT o.id || ' ' || o.name FROM documents d JOIN orgs o ON o.id = d.orgid WHERE d.id = %1");
+  EXPECT_EQ(docs->FieldByName("ORGID")->AsString() + ' ' + docs->FieldByName("ORG")->DisplayText(),
+            Sql(org.arg(waybill)));
+  const int before = docs->FieldByName("ORGID")->AsInteger();
+  int wanted = 0;
+  QStringList picked;
+  OnModal([&](TCustomForm* f) {
+    auto* form = dynamic_cast<TSelectForm*>(f);
+    ASSERT_NE(form, nullptr);
+    picked << form->Caption();
+    // The organisations, standing on the waybill's, where Down goes to the next one; then the
+    // warehouse of the waybill, kept as it is.
+    TDataSet* rows = form->DBGrid->DataSet();
+    ASSERT_TRUE(rows != nullptr && rows->Active());
+    if (picked.size() == 1) {
+      EXPECT_EQ(rows->FieldByName("ID")->AsInteger(), before);
+      QTest::keyClick(Area(form->DBGrid), Qt::Key_Down);
+      client().Drain();
+      wanted = rows->FieldByName("ID")->AsInteger();
+      EXPECT_NE(wanted, before);
+    }
+    f->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
+                   QStringLiteral("/sklad-2-pick-%1.png").arg(picked.size()));
+    QTest::mouseClick(form->OkBtn->Widget(), Qt::LeftButton);
+    client().Drain();
+  });
+  // The button at the cell's right edge.
+  const TRect cell = grid->CellRect(grid->VectorToGrid(Column(grid, "ORG")),
+                                    grid->GetFixedRows() + grid->GetCurrentRecord());
+  ClickAt(grid, QPoint(cell.Right - 6, (cell.Top + cell.Bottom) / 2));
+  Application->SetModalDriver(nullptr);
+  // The dialog gone, the window manager gives the main window back its activation.
+  QApplication::setActiveWindow(client().Window()->Widget());
+  EXPECT_EQ(picked, (QStringList{S("Организации"), S("Склады")}));
+  EXPECT_EQ(docs->FieldByName("ORGID")->AsInteger(), wanted);
+  const QString wantedName = Sql(QStringLiteral("SELECT name FROM orgs WHERE id = %1").arg(wanted));
+  EXPECT_EQ(docs->FieldByName("ORG")->DisplayText(), wantedName);
+  client().Dialogs().SetResponder([](const TDialogRequest&) {
+    TDialogAnswer a;
+    a.Button = idYes;
+    return a;
+  });
+  QTest::keyClick(Area(grid), Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  client().Dialogs().SetResponder(nullptr);
+  EXPECT_EQ(Sql(org.arg(waybill)), QString::number(wanted) + ' ' + wantedName)
+      << client().BoxTexts().join("|").toStdString();
+  EXPECT_EQ(Sql(QStringLiteral("SELECT warehouseid FROM documents WHERE id = %1").arg(waybill)),
+            "1");
+
   // A price typed into the goods list and saved.
   Reach({100, 120});
   list = Panel<TGridFrame>("GridFrame");
   ASSERT_NE(list, nullptr);
-  TOrvDBGrid* grid = list->DBGrid;
+  grid = list->DBGrid;
   TDataSet* goods = grid->DataSet();
   ASSERT_TRUE(goods != nullptr && goods->Active());
   ClickAt(grid, Cell(grid, "PRICE", 2));
@@ -49,6 +113,24 @@ TEST_F(Workday, TheStorekeepersDay) {
   client().Dialogs().SetResponder(nullptr);
   EXPECT_EQ(Sql(QStringLiteral("SELECT price FROM goods WHERE id = %1").arg(id)), "1234.50")
       << client().BoxTexts().join("|").toStdString();
+
+  // The next start of the program, as the guest: the waybill shows its new organisation, the
+  // good its new price.
+  Restart();
+  ASSERT_TRUE(LogIn(QStringLiteral("gost"))) << client().BoxTexts().join("|").toStdString();
+  Reach({200, 220});
+  list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(ClickRowWith(list->DBGrid, QStringLiteral("ID"), Variant(waybill)));
+  EXPECT_EQ(list->DBGrid->DataSet()->FieldByName("ORG")->DisplayText(), wantedName);
+  Reach({100, 120});
+  list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  grid = list->DBGrid;
+  goods = grid->DataSet();
+  ASSERT_TRUE(ClickRowWith(grid, QStringLiteral("ID"), Variant(id)));
+  EXPECT_EQ(goods->FieldByName("PRICE")->DisplayText(), QStringLiteral("1 234.50"));
+  Shot(QStringLiteral("sklad-3-seen.png"));
 }
 
 }  // namespace
