@@ -11,6 +11,38 @@
 
 #include <cmath>
 
+namespace {
+
+// The text without the thousand separators of a digit-grouping display format ("4 640.25"
+// reads as 4640.25): with no edit format that is the text the field gives its editor, so
+// the user's edit of it must read back. Separators anywhere else are left to the parser.
+QString WithoutDigitGroups(const QString& text) {
+  const TFormatSettings& s = FormatSettings();
+  const QChar sep = s.ThousandSeparator;
+  if (sep.isNull() || sep == s.DecimalSeparator || !text.contains(sep)) return text;
+  const QString t = text.trimmed();
+  int i = t.startsWith(u'-') || t.startsWith(u'+') ? 1 : 0;
+  int run = 0;  // digits since the last separator
+  bool grouped = false;
+  for (; i < t.size() && t[i] != s.DecimalSeparator; ++i) {
+    if (t[i] == sep) {
+      if (run == 0 || run > 3 || (grouped && run != 3)) return text;
+      grouped = true;
+      run = 0;
+    } else if (t[i].isDigit()) {
+      ++run;
+    } else {
+      return text;
+    }
+  }
+  if (grouped && run != 3) return text;
+  QString plain = t;
+  plain.remove(sep);
+  return plain;
+}
+
+}  // namespace
+
 // ---- strings
 
 TStringField::TStringField(TComponent* owner) : TField(owner) {
@@ -76,7 +108,7 @@ QString TNumericField::GetAsString() const {
 }
 
 void TNumericField::SetAsStringValue(const QString& value) {
-  const QString v = value.trimmed();
+  const QString v = WithoutDigitGroups(value).trimmed();
   if (v.isEmpty()) {
     Clear();
     return;
@@ -147,7 +179,7 @@ void TIntegerField::SetVarValue(const Variant& value) {
 }
 
 void TIntegerField::SetAsStringValue(const QString& value) {
-  const QString t = value.trimmed();
+  const QString t = WithoutDigitGroups(value).trimmed();
   bool whole = false;
   const qint64 v = t.toLongLong(&whole);
   if (whole) {
@@ -307,7 +339,8 @@ void TFMTBCDField::GetText(QString& text, bool displayText) const {
 
 // A plain decimal text is kept digit for digit; other forms go through the double.
 void TFMTBCDField::SetAsStringValue(const QString& value) {
-  QString t = value.trimmed();
+  const QString plain = WithoutDigitGroups(value);
+  QString t = plain.trimmed();
   const QChar point = FormatSettings().DecimalSeparator;
   if (point != u'.') t.replace(point, u'.');
   int i = t.startsWith(u'-') || t.startsWith(u'+') ? 1 : 0;
@@ -320,9 +353,9 @@ void TFMTBCDField::SetAsStringValue(const QString& value) {
     else
       break;
   }
-  if (i != t.size() || digits == 0) return TFloatField::SetAsStringValue(value);
+  if (i != t.size() || digits == 0) return TFloatField::SetAsStringValue(plain);
   if (t.startsWith(u'+')) t.remove(0, 1);
-  SetData(Variant(StrToFloat(value)), t.toLatin1());
+  SetData(Variant(StrToFloat(plain)), t.toLatin1());
 }
 
 // ---- Booleans

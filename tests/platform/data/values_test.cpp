@@ -200,6 +200,44 @@ TEST(FieldConversions, IntegerTextsAreTakenExactly) {
   EXPECT_TRUE(ds.FieldByName("N")->IsNull());
 }
 
+// With no edit format a number's edit text is its display text, digit groups included: the
+// user's edit of "4 640.20" reads back as the number typed plainly would.
+TEST(FieldConversions, DigitGroupsOfTheDisplayFormatReadBack) {
+  TMemDataSet ds(nullptr);
+  ds.FieldDefs().Add("F", ftFloat);
+  ds.FieldDefs().Add("B", ftFMTBcd);
+  ds.FieldDefs().Add("N", ftInteger);
+  ds.CreateDataSet();
+  ds.Append();
+  struct Case {
+    const char* field;
+    const char* format;
+    Variant value;
+    const char* shown;
+    const char* edited;
+    const char* plain;
+  } cases[] = {
+      {"F", "#,##0.00", Variant(4640.2), "4 640.20", "4 640.25", "4640.25"},
+      {"F", "#,##0.00", Variant(-1234567.5), "-1 234 567.50", "-1 234 567.5", "-1234567.5"},
+      {"B", "#,##0.00", Variant(4640.2), "4 640.20", "4 640.25", "4640.25"},
+      {"N", "#,##0", Variant(12345), "12 345", "12 346", "12346"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edited);
+    TField* f = ds.FieldByName(c.field);
+    static_cast<TNumericField*>(f)->SetDisplayFormat(c.format);
+    f->SetValue(c.value);
+    EXPECT_EQ(f->Text(), c.shown);
+    f->SetText(c.edited);
+    const Variant grouped = f->Value();
+    f->SetText(c.plain);
+    EXPECT_EQ(grouped.ToString(), f->Value().ToString());
+  }
+  // Blanks that group no digits are no number.
+  for (const char* text : {"1 2", "12 34", "1234 567", "1 234 56"})
+    EXPECT_THROW(ds.FieldByName("F")->SetText(text), EConvertError) << text;
+}
+
 TEST(FieldConversions, BlobsTravelThroughStreams) {
   TMemDataSet ds(nullptr);
   ds.FieldDefs().Add("B", ftBlob);
