@@ -166,6 +166,18 @@ class TGridWidget : public TBridge<QAbstractScrollArea> {
   QLineEdit* editor_ = nullptr;
 };
 
+namespace {
+
+// A hidden focus widget hands the focus to the next one in the window's chain (a message box
+// may be up, so the window's own focus widget counts): the editor gives it back to its grid
+// first, so the user's next keys still reach the grid.
+void HideKeepingFocus(QWidget* grid, QWidget* editor) {
+  if (editor->window()->focusWidget() == editor) grid->setFocus(Qt::OtherFocusReason);
+  editor->hide();
+}
+
+}  // namespace
+
 namespace gridwidget {
 
 QWidget* Create(TCustomGrid* grid, QWidget* parent) {
@@ -208,13 +220,13 @@ void SyncEditor(TCustomGrid* grid, QWidget* widget) {
   auto* w = dynamic_cast<TGridWidget*>(widget);
   if (w == nullptr) return;
   if (!grid->EditorMode()) {
-    if (QLineEdit* e = w->Editor()) e->hide();
+    if (QLineEdit* e = w->Editor()) HideKeepingFocus(w, e);
     return;
   }
   QLineEdit* e = w->MakeEditor();
   const TRect r = grid->CellRect(grid->Col(), grid->Row());
   if (r.IsEmpty()) {
-    e->hide();
+    HideKeepingFocus(w, e);
     return;
   }
   e->setGeometry(r.ToQRect());

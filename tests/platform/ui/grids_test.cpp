@@ -401,6 +401,43 @@ TEST(StringGridWidget, FollowsTheCore) {
   area->viewport()->render(&image);
 }
 
+// A closing editor hands the keyboard back to its grid, not to the next widget of the window:
+// after Escape, and after a commit that brought up a message box over the window.
+TEST(StringGridWidget, AClosingEditorGivesTheKeyboardBackToItsGrid) {
+  QWidget window;
+  auto* other = new QLineEdit(&window);  // first in the window's focus chain
+  TStringGrid grid(nullptr);
+  grid.SetOptions(grid.Options() + TGridOptions{goEditing});
+  auto* area = dynamic_cast<QAbstractScrollArea*>(grid.Widget());
+  ASSERT_NE(area, nullptr);
+  area->setParent(&window);
+  area->setGeometry(0, 30, 300, 200);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  area->setFocus();
+  QApplication::processEvents();
+  grid.SetViewportSize(area->viewport()->width(), area->viewport()->height());
+  QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+  QApplication::sendEvent(area, &f2);
+  QWidget* edit = gridwidget::EditorWidget(area);
+  ASSERT_NE(edit, nullptr);
+  ASSERT_EQ(QApplication::focusWidget(), edit);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(edit, &escape);
+  EXPECT_FALSE(grid.EditorMode());
+  EXPECT_EQ(QApplication::focusWidget(), area);
+
+  grid.ShowEditor();
+  ASSERT_EQ(QApplication::focusWidget(), edit);
+  QWidget box;
+  box.show();
+  QApplication::setActiveWindow(&box);
+  grid.HideEditor();
+  QApplication::setActiveWindow(&window);  // the box closed
+  EXPECT_EQ(QApplication::focusWidget(), area);
+  EXPECT_NE(QApplication::focusWidget(), other);
+}
+
 }  // namespace
 
 // The editor opens on what OnGetEditText gives, typing reaches the cell and OnSetEditText, and

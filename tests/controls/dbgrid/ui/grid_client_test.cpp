@@ -63,7 +63,7 @@ class GridInClient : public ::testing::Test {
     Observe("DELETE FROM goods WHERE name LIKE 'Проба клавиш%'");
     Observe("INSERT INTO goods (id, name, article, unitid, price, vatrate) VALUES "
             "(-7001, 'Проба клавиш 0', 'ПК-0', 1, 10, 20) RETURNING id");
-    ASSERT_TRUE(client.Login(QStringLiteral("buh"), QStringLiteral("buh")))
+    ASSERT_TRUE(client.Login(User(), User()))
         << client.BoxTexts().join("|").toStdString();
     client.Drain();
     frame = dynamic_cast<TCustomBrowFrame*>(client.Window()->ClientWindow(0));
@@ -75,6 +75,8 @@ class GridInClient : public ::testing::Test {
   void TearDown() override {
     if (!IsSkipped()) Observe("DELETE FROM goods WHERE name LIKE 'Проба клавиш%'");
   }
+  // Who logs in (the demo's passwords are the names).
+  virtual QString User() const { return QStringLiteral("buh"); }
   // A key pressed where the user's keys go: the in-cell editor while it shows, else the grid.
   void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QWidget* target = QApplication::focusWidget();
@@ -468,6 +470,69 @@ TEST_F(GridInClient, F9ReadsTheListAgainOnTheSameRecordButNotWhileEditing) {
   Key(Qt::Key_Escape);
   EXPECT_EQ(Observe("SELECT name FROM goods WHERE id = -7001"), "Проба клавиш 0 (другой сеанс)");
   EXPECT_EQ(client.BoxTexts(), QStringList());
+}
+
+// The storekeeper edits the goods with a keyboard: every key goes where a keyboard sends it,
+// to the widget that has the focus after the key before (the cell's editor once a typed key
+// opened it), with no test help to put the focus back.
+class GridTypedInto : public GridInClient {
+ protected:
+  QString User() const override { return QStringLiteral("sklad"); }
+  QWidget* Focus() {
+    QWidget* w = QApplication::focusWidget();
+    if (w == nullptr) ADD_FAILURE() << "no widget has the keyboard focus";
+    return w;
+  }
+  void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    if (QWidget* w = Focus()) QTest::keyClick(w, key, mods);
+    client.Drain();
+  }
+  // Characters one by one, with the key codes a keyboard gives them (any alphabet).
+  void Typed(const QString& text) {
+    for (const QChar c : text) {
+      QWidget* w = Focus();
+      if (w == nullptr) return;
+      const int key = c.toUpper().unicode();
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(w, &press);
+      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(w, &release);
+      client.Drain();
+    }
+  }
+  // A click on the test good's cell of that column, brought into view by Right first (the
+  // offscreen window is narrow).
+  void ClickTestGood(const QString& field) {
+    ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(-7001), {}));
+    client.Drain();
+    for (int i = 0; i < 30 && grid->CellRect(grid->VectorToGrid(Place(field)), 0).IsEmpty(); ++i)
+      Press(Qt::Key_Right);
+    Click(Cell(Place(field), grid->DataLink()->ActiveRecord() + 1));
+    ASSERT_EQ(grid->SelectedField()->FieldName(), field);
+  }
+};
+
+// A new good typed cell by cell, Enter after each: every cell keeps what was typed into it.
+TEST_F(GridTypedInto, ANewRecordTypedCellByCellKeepsEveryCell) {
+  const QMap<QString, QString> typed = {{QStringLiteral("NAME"), S("Проба клавиш скрепки")},
+                                        {QStringLiteral("ARTICLE"), S("ПК-99")},
+                                        {QStringLiteral("UNITID"), QStringLiteral("1")}};
+  Click(Cell(0, 2));
+  Press(Qt::Key_Insert);
+  ASSERT_EQ(ds->State(), dsInsert);
+  // The first columns in the user's order (a layout of another test may have moved them).
+  for (int i = 0; i < typed.size(); ++i) {
+    const QString field = grid->Column(i)->FieldName();
+    ASSERT_TRUE(typed.contains(field)) << field.toStdString();
+    ASSERT_EQ(grid->GetVectorIndex(), i);
+    Typed(typed[field]);
+    Press(Qt::Key_Return);
+  }
+  Press(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ds->State(), dsBrowse) << client.BoxTexts().join("|").toStdString();
+  EXPECT_EQ(Observe("SELECT article || '|' || unitid FROM goods "
+                    "WHERE name = 'Проба клавиш скрепки'"),
+            S("ПК-99|1"));
 }
 
 // A PASSWORD column hides its text behind the column's own "*", in its cells and in the
