@@ -362,6 +362,9 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   // Copy and paste (orvdbgrid_clipboard.cpp).
   void CopyToClipboard(bool all, bool withTitles, QChar decimalSeparator, bool selectedOnly);
   void PasteFromClipboard(TShiftState mode);
+  // Whether a paste with these shift keys goes into the current cell alone (Shift and Ctrl
+  // held, or a clipboard text without a row break) rather than into records.
+  bool PastesOneCell(TShiftState mode);
 
  protected:
   friend class TOrvGridDataLink;

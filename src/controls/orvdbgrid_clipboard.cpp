@@ -219,6 +219,11 @@ void TOrvCustomDBGrid::CopyToClipboard(bool all, bool withTitles, QChar decimalS
   clipboard->SetAsText(text);
 }
 
+bool TOrvCustomDBGrid::PastesOneCell(TShiftState mode) {
+  if (mode.Contains(ssShift) && mode.Contains(ssCtrl)) return true;
+  return !(mode.Contains(ssAlt) && mode.Contains(ssCtrl)) && !Clipboard()->AsText().contains(kCrLf);
+}
+
 void TOrvCustomDBGrid::PasteFromClipboard(TShiftState mode) {
   const QString text = Clipboard()->AsText();
   TOrvDBVector* current = GetSelectedColumn();
@@ -228,14 +233,10 @@ void TOrvCustomDBGrid::PasteFromClipboard(TShiftState mode) {
   IAccessObjects* access = orvaccessutils::AccessObjects();
   const bool registryAllows =
       admin || access == nullptr || access->IsAllowed(this, accessIdent_, OpEditAccess);
-  const bool shiftCtrl = mode.Contains(ssShift) && mode.Contains(ssCtrl);
   const bool altCtrl = mode.Contains(ssAlt) && mode.Contains(ssCtrl);
 
-  const auto singleCell = [&] {
+  if (PastesOneCell(mode)) {
     if (((!current->GetReadOnly() && CanEdit()) || admin) && !EditorMode()) ShowEditor();
-  };
-  if (shiftCtrl || (!altCtrl && !text.contains(kCrLf))) {
-    singleCell();
     return;
   }
 

@@ -211,6 +211,9 @@ void TOrvCustomDBGrid::KeyDown(quint16& key, TShiftState shift) {
   if (IsNavigationKey(key)) keyLocateText_.clear();
   const bool ctrl = shift.Contains(ssCtrl);
   if ((key == VK_INSERT && shift.Contains(ssShift) && !ctrl) || (ctrl && key == 'V')) {
+    // The editor shown pastes into its own text, as any edit line does: the grid's paste
+    // into one cell would only open it.
+    if (EditorMode() && PastesOneCell(shift)) return;
     if (!GetReadOnly()) PasteFromClipboard(shift);
     key = 0;
     return;

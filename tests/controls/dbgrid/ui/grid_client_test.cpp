@@ -7,6 +7,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"
+#include "platform/ui/clipbrd.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/uientry.h"
@@ -510,7 +511,81 @@ class GridTypedInto : public GridInClient {
     Click(Cell(Place(field), grid->DataLink()->ActiveRecord() + 1));
     ASSERT_EQ(grid->SelectedField()->FieldName(), field);
   }
+  QString Price() const { return Observe("SELECT price FROM goods WHERE id = -7001"); }
 };
+
+TEST_F(GridTypedInto, EveryKeyReachesTheCellAndEveryWayStoresTheSameValue) {
+  // One click on the price and four digits: all four reach the editor and the database.
+  ASSERT_NO_FATAL_FAILURE(ClickTestGood(QStringLiteral("PRICE")));
+  Typed(QStringLiteral("2345"));
+  ASSERT_TRUE(EditorShown());
+  EXPECT_EQ(Editor()->text(), "2345");
+  Press(Qt::Key_Return);  // the list's grid takes Enter for Tab: the price is written
+  EXPECT_FALSE(EditorShown());
+  EXPECT_EQ(QApplication::focusWidget(), area) << "the grid keeps the keyboard";
+  Press(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(Price(), "2345.00") << client.BoxTexts().join("|").toStdString();
+
+  // Escape gives the old price back and leaves the keyboard with the grid.
+  ASSERT_NO_FATAL_FAILURE(ClickTestGood(QStringLiteral("PRICE")));
+  Press(Qt::Key_F2);
+  Typed(QStringLiteral("9"));
+  Press(Qt::Key_Escape);
+  Press(Qt::Key_Escape);
+  EXPECT_FALSE(EditorShown());
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("PRICE"))->AsFloat(), 2345);
+  EXPECT_EQ(QApplication::focusWidget(), area);
+  const int recNo = ds->RecNo();
+  Press(Qt::Key_Down);
+  EXPECT_EQ(ds->RecNo(), recNo + 1);
+
+  // The same price entered each way a user may: from 1234 to 1234.50.
+  struct Way {
+    const char* what;
+    std::function<void()> enter;
+  };
+  const std::vector<Way> ways = {
+      {"typed", [&] { Typed(QStringLiteral("1234.5")); }},
+      {"F2, then typed over the selected text",
+       [&] {
+         Press(Qt::Key_F2);
+         Typed(QStringLiteral("1234.5"));
+       }},
+      {"F2, then the text shown edited",
+       [&] {
+         Press(Qt::Key_F2);
+         EXPECT_EQ(Editor()->text(), "1 234.00");
+         Press(Qt::Key_End);
+         Press(Qt::Key_Backspace);
+         Press(Qt::Key_Backspace);
+         Typed(QStringLiteral("5"));
+       }},
+      {"Ctrl+V opens the editor, Ctrl+V in it pastes",
+       [&] {
+         Clipboard()->SetAsText(QStringLiteral("1234.5"));
+         Press(Qt::Key_V, Qt::ControlModifier);
+         Press(Qt::Key_V, Qt::ControlModifier);
+       }},
+      {"Shift+Insert likewise",
+       [&] {
+         Clipboard()->SetAsText(QStringLiteral("1234.5"));
+         Press(Qt::Key_Insert, Qt::ShiftModifier);
+         Press(Qt::Key_Insert, Qt::ShiftModifier);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    Observe("UPDATE goods SET price = 1234 WHERE id = -7001 RETURNING id");
+    Press(Qt::Key_F9);
+    ASSERT_NO_FATAL_FAILURE(ClickTestGood(QStringLiteral("PRICE")));
+    way.enter();
+    Press(Qt::Key_Return);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Price(), "1234.50") << client.BoxTexts().join("|").toStdString();
+    EXPECT_EQ(ds->State(), dsBrowse);
+  }
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+}
 
 // A new good typed cell by cell, Enter after each: every cell keeps what was typed into it.
 TEST_F(GridTypedInto, ANewRecordTypedCellByCellKeepsEveryCell) {
