@@ -140,24 +140,50 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
   return FloatToStrF(value, format, precision, digits, FormatSettings());
 }
 
+namespace {
+
+// The shortest round-trip digits of a finite a > 0, as std::to_chars finds them: a = 0.d x 10^e,
+// k digits, no trailing zero.
+void ShortestDigits(double a, char* d, int& k, int& e) {
+  // Amounts with a few decimals, most of what reports print: the first count of decimals whose
+  // whole number reads back as a is the shortest form. Below 10^15 no second whole number at
+  // that count can read back as a too: doubles lie closer together than that only above it.
+  static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
+  for (int decimals = 0; decimals < 5 && a < 1e15; ++decimals) {
+    const double m = std::nearbyint(a * kScales[decimals]);
+    if (m >= 1e15) break;
+    if (m == 0 || m / kScales[decimals] != a) continue;
+    char reversed[16];
+    int n = 0;
+    for (quint64 u = quint64(m); u; u /= 10) reversed[n++] = char('0' + u % 10);
+    for (int i = 0; i < n; ++i) d[i] = reversed[n - 1 - i];
+    k = n, e = n - decimals;
+    while (k > 0 && d[k - 1] == '0') --k;
+    return;
+  }
+  char buf[40];
+  const auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+  k = 0;
+  const char* p = buf;
+  for (; p < res.ptr && *p != 'e'; ++p)
+    if (*p != '.') d[k++] = *p;
+  int exp10 = 0;
+  if (p < res.ptr) std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exp10);
+  e = exp10 + 1;
+  while (k > 0 && d[k - 1] == '0') --k;
+}
+
+}  // namespace
+
 // The general format's plain notation straight from the shortest digits, for the numbers a
 // report prints by the million: the digits and their rounding are those of FromDouble and
 // RoundToDigits, held in a stack buffer instead of strings copied from step to step.
 QString FloatToStr(double value, const TFormatSettings& settings) {
   if (value == 0 || !std::isfinite(value))
     return FloatToText(DecimalNumber::FromDouble(value), ffGeneral, 15, 0, settings);
-  char buf[40];
-  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                 std::chars_format::scientific);
   char d[24];
-  int k = 0;
-  const char* p = buf;
-  for (; p < res.ptr && *p != 'e'; ++p)
-    if (*p != '.') d[k++] = *p;
-  int exp10 = 0;
-  if (p < res.ptr) std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exp10);
-  int e = exp10 + 1;  // value = 0.d x 10^e
-  while (k > 0 && d[k - 1] == '0') --k;
+  int k = 0, e = 0;  // value = 0.d x 10^e
+  ShortestDigits(std::fabs(value), d, k, e);
   if (k > 15) {
     const bool up = d[15] >= '5';
     k = 15;
