@@ -49,6 +49,7 @@ TRepLines::TRepLines() = default;
 TRepLines::~TRepLines() { WaitForSpill(); }
 
 void TRepLines::SetEncoding(bool markup, bool dos, bool utf8, bool rtf) {
+  WaitForSpill();  // the worker may be encoding with the flags
   markup_ = markup, dos_ = dos, utf8_ = utf8, rtf_ = rtf;
 }
 
@@ -87,8 +88,10 @@ void TRepLines::Encode(QByteArray& into, const TRepLine& line) const {
 
 void TRepLines::Add(const QString& text, bool endsLine) {
   if (hasLast_) {
-    Encode(pending_, last_);
-    if (pending_.size() > SpoolThreshold) Flush();
+    // Lines become bytes on the spool's worker (Flush): the writers' thread only queues them.
+    lineChars_ += last_.Text.size();
+    lines_.push_back(std::move(last_));
+    if (pending_.size() + lineChars_ > SpoolThreshold) Flush();
   }
   // The caller fills the same buffer for its next line: sharing it would make every line
   // start in a fresh buffer and grow it piece by piece. A copy of the characters leaves
@@ -96,7 +99,7 @@ void TRepLines::Add(const QString& text, bool endsLine) {
   if (text.isEmpty()) {
     last_.Text = text;
   } else {
-    last_.Text.resize(text.size());
+    last_.Text = QString(text.size(), Qt::Uninitialized);
     orvReps_CharCopy::CopyChars(reinterpret_cast<char16_t*>(last_.Text.data()),
                                 reinterpret_cast<const char16_t*>(text.constData()), text.size());
   }
@@ -105,18 +108,28 @@ void TRepLines::Add(const QString& text, bool endsLine) {
   ++count_;
 }
 
+void TRepLines::EncodeLines() {
+  for (const TRepLine& line : lines_) Encode(pending_, line);
+  lines_.clear();
+  lineChars_ = 0;
+}
+
 void TRepLines::Flush() {
-  if (pending_.isEmpty()) return;
+  if (pending_.isEmpty() && lines_.empty()) return;
   WaitForSpill();
   if (!OpenSpool()) return;
-  // The buffers trade places: the full one is written, the other (with its room) fills.
+  // The buffers trade places: the full ones are encoded and written, the others (with their
+  // room) fill.
   std::swap(pending_, writing_);
+  std::swap(lines_, writingLines_);
   pending_.resize(0);
+  lines_.clear();
+  lineChars_ = 0;
   QTemporaryFile* spool = spool_.get();
-  const QByteArray* bytes = &writing_;
-  spooled_ += bytes->size();
-  spill_ = std::async(std::launch::async, [spool, bytes] {
-    return spool->write(*bytes) == bytes->size()
+  spill_ = std::async(std::launch::async, [this, spool] {
+    for (const TRepLine& line : writingLines_) Encode(writing_, line);
+    writingLines_.clear();
+    return spool->write(writing_) == writing_.size()
                ? QString()
                : spool->fileName() + QStringLiteral(": ") + spool->errorString();
   });
@@ -125,6 +138,7 @@ void TRepLines::Flush() {
 void TRepLines::WaitForSpill() {
   if (!spill_.valid()) return;
   const QString error = spill_.get();
+  spooled_ += writing_.size();
   if (!error.isEmpty() && error_.isEmpty()) error_ = error;
 }
 
@@ -153,6 +167,8 @@ void TRepLines::AppendFrom(TRepLines& other) {
   if (&other == this) return;
   WaitForSpill();
   other.WaitForSpill();
+  EncodeLines();
+  other.EncodeLines();
   if (hasLast_) Encode(pending_, last_);
   hasLast_ = false;
   if (error_.isEmpty() && !other.error_.isEmpty()) error_ = other.error_;
@@ -192,6 +208,8 @@ void TRepLines::ClearAll() {
   head_.clear();
   HeadPos = 0;
   pending_.clear();
+  lines_.clear();
+  lineChars_ = 0;
   spool_.reset();
   spooled_ = 0;
   last_ = TRepLine();
@@ -210,6 +228,7 @@ QString TRepLines::SpoolName() const { return spool_ ? spool_->fileName() : QStr
 
 bool TRepLines::WriteTo(QIODevice& device, QString& error) {
   WaitForSpill();
+  EncodeLines();
   if (!error_.isEmpty()) {
     error = error_;
     return false;

@@ -69,15 +69,21 @@ class TRepLines {
 
  private:
   void Encode(QByteArray& into, const TRepLine& line) const;
+  // The queued lines as bytes after pending_, on the calling thread.
+  void EncodeLines();
   void Flush();
   bool OpenSpool();
   void Spill(const QByteArray& bytes);
-  // The bytes of the last flush go to the spool on a worker while the next lines are encoded;
-  // every other use of the spool waits for that write first (WaitForSpill).
+  // The lines of the last flush are encoded and written to the spool on a worker while the
+  // next ones are made; every other use of the spool waits for that write first
+  // (WaitForSpill).
   void WaitForSpill();
   bool markup_ = false, dos_ = false, utf8_ = false, rtf_ = false;
   QStringList head_;
+  // Bytes and, after them, lines not yet encoded; the worker's pair while a flush runs.
   QByteArray pending_, writing_;
+  std::vector<TRepLine> lines_, writingLines_;
+  qsizetype lineChars_ = 0;
   std::unique_ptr<QTemporaryFile> spool_;
   qint64 spooled_ = 0;
   TRepLine last_;
