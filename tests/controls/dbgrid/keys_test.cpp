@@ -213,6 +213,18 @@ TEST_F(GridKeys, KeysOnAClosedDatasetDoNothing) {
   EXPECT_FALSE(grid->EditorMode());
 }
 
+// A grid of the size over the dataset, on the form, shown.
+TFDBGrid* ShownGridOver(TForm& form, TDataSet* ds, int width, int height) {
+  auto* source = new TDataSource(&form);
+  source->SetDataSet(ds);
+  auto* grid = dbgridtest::GridOver(&form, source);
+  grid->SetParent(&form);
+  grid->SetBounds(0, 0, width, height);
+  form.SetBounds(0, 0, width + 40, height + 60);
+  form.Show();
+  return grid;
+}
+
 // A grid over an empty list, on a shown form: Right, Tab, End, a click on another column and a
 // column change from code each select the column and nothing else (no record to move to).
 TEST(EmptyGrid, ColumnMovesByKeysClicksAndCodeSelectTheColumn) {
@@ -224,13 +236,7 @@ TEST(EmptyGrid, ColumnMovesByKeysClicksAndCodeSelectTheColumn) {
   ds->FieldDefs().Add("NAME", ftString, 40);
   ds->FieldDefs().Add("SUMMA", ftFloat);
   ds->CreateDataSet();
-  auto* source = new TDataSource(&form);
-  source->SetDataSet(ds);
-  auto* grid = dbgridtest::GridOver(&form, source);
-  grid->SetParent(&form);
-  grid->SetBounds(0, 0, 600, 300);
-  form.SetBounds(0, 0, 640, 360);
-  form.Show();
+  TFDBGrid* grid = ShownGridOver(form, ds, 600, 300);
   QWidget* w = grid->Widget();
   w->setFocus();
   ASSERT_EQ(grid->GetVectorIndex(), 0);
@@ -271,13 +277,7 @@ TEST(GridClicks, AClickOnADataCellIsItsCellClick) {
   ds->CreateDataSet();
   for (int i = 1; i <= 3; ++i) ds->AppendRecord({Variant(i), Variant(QStringLiteral("N%1").arg(i))});
   ds->First();
-  auto* source = new TDataSource(&form);
-  source->SetDataSet(ds);
-  auto* grid = dbgridtest::GridOver(&form, source);
-  grid->SetParent(&form);
-  grid->SetBounds(0, 0, 400, 200);
-  form.SetBounds(0, 0, 440, 240);
-  form.Show();
+  TFDBGrid* grid = ShownGridOver(form, ds, 400, 200);
   struct Sink : public TObject {
     QStringList clicked;
     void Click(TObject* column) {

@@ -44,11 +44,7 @@ class Accountant : public Workday {
     TToolButton* run = ButtonOf(Frame()->RightToolBar, job->RunOneJobAction);
     EXPECT_NE(run, nullptr) << "the job's run button on the right tool bar";
     if (run == nullptr) return {};
-    client().Dialogs().SetResponder([](const TDialogRequest&) {
-      TDialogAnswer a;
-      a.Button = idYes;
-      return a;
-    });
+    AnswerYes();
     int dialogs = 0;
     OnModal([&](TCustomForm* f) {
       ++dialogs;
@@ -66,12 +62,12 @@ class Accountant : public Workday {
         QTest::keyClick(edit->Widget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit->Widget(), QString::fromLatin1(text).remove('.'));
       }
-      f->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) + "/" + shot);
+      Shot(f, shot);
       QTest::mouseClick(forward->Widget(), Qt::LeftButton);
       client().Drain();
     });
     Press(run);
-    client().Dialogs().SetResponder(nullptr);
+    Answered();
     Application->SetModalDriver(nullptr);
     qputenv("TEMP", savedTemp);
     EXPECT_EQ(dialogs, 1);
@@ -148,8 +144,7 @@ TEST_F(Accountant, TheAccountantsDay) {
     client().Drain();
     TypeText(area, num);
     client().Drain();
-    f->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
-                   "/buh-4-search.png");
+    Shot(f, QStringLiteral("buh-4-search.png"));
     QTest::mouseClick(form->OkBtn->Widget(), Qt::LeftButton);
     client().Drain();
   });
@@ -209,12 +204,7 @@ TEST_F(Accountant, TheAccountantsDay) {
   // рассмотрение" giving the accountant's resolution its type from the types of the state.
   ASSERT_EQ(Sql("SELECT stateid FROM documents WHERE id = 9001"), "11");
   QStringList asked;
-  client().Dialogs().SetResponder([&](const TDialogRequest& r) {
-    asked << r.Text;
-    TDialogAnswer a;
-    a.Button = idYes;
-    return a;
-  });
+  AnswerYes(&asked);
   int pages = 0;
   OnModal([&](TCustomForm* f) {
     ++pages;
@@ -239,8 +229,7 @@ TEST_F(Accountant, TheAccountantsDay) {
         << MenuCaptions(menu).join("|").toStdString();
     Settle();
     EXPECT_EQ(next->DataSet()->RecordCount(), 4) << "the choice and three people";
-    f->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
-                   "/buh-8-memo.png");
+    Shot(f, QStringLiteral("buh-8-memo.png"));
     ASSERT_TRUE(ClickRowWith(next, QStringLiteral("ID"), Variant(0)));
     QTest::mouseDClick(Area(next)->viewport(), Qt::LeftButton, Qt::NoModifier,
                        Cell(next, next->Column(0)->FieldName(), next->GetCurrentRecord() + 1));
@@ -248,7 +237,7 @@ TEST_F(Accountant, TheAccountantsDay) {
   });
   Reach({200, 250, 251});
   Application->SetModalDriver(nullptr);
-  client().Dialogs().SetResponder(nullptr);
+  Answered();
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(asked.value(0),
             S("Сохранить изменения и перейти в следующее состояние?\r(На рассмотрении)"))

@@ -4,7 +4,6 @@
 #include "workday.h"
 
 #include "platform/classes/actions.h"
-#include "platform/ui/dialogservice.h"
 #include "screens/orvaccessf.h"
 #include "screens/orvmdm.h"
 
@@ -40,15 +39,11 @@ class Administrator : public Workday {
   }
   // The save button of the client frame, its question answered Yes.
   void Save() {
-    client().Dialogs().SetResponder([](const TDialogRequest&) {
-      TDialogAnswer a;
-      a.Button = idYes;
-      return a;
-    });
+    AnswerYes();
     TToolButton* save = ButtonOf(Frame()->ToolBar, client().MainDM()->CommitAction);
     ASSERT_NE(save, nullptr) << "the save button";
     Press(save);
-    client().Dialogs().SetResponder(nullptr);
+    Answered();
   }
   // The guest's next login: whether F2 on a warehouse's address opens its editor.
   bool GuestMayEditWarehouses(const QString& shot) {
@@ -98,8 +93,7 @@ TEST_F(Administrator, TheAdministratorsDay) {
   EXPECT_EQ(opers->FieldByName("GRANTED")->DisplayText(), S("Нет"));
   ClickFlag(form, "GRANTED");
   EXPECT_EQ(opers->FieldByName("GRANTED")->DisplayText(), S("Да"));
-  form->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
-                    "/orv-2-granted.png");
+  Shot(form, QStringLiteral("orv-2-granted.png"));
   Save();
   EXPECT_EQ(Right("allowed"), "true") << client().BoxTexts().join("|").toStdString();
   EXPECT_TRUE(GuestMayEditWarehouses(QStringLiteral("gost-3-granted.png")))
@@ -116,8 +110,7 @@ TEST_F(Administrator, TheAdministratorsDay) {
   ClickFlag(form, "DENIED");
   EXPECT_EQ(opers->FieldByName("DENIED")->DisplayText(), S("Да"));
   EXPECT_EQ(opers->FieldByName("GRANTED")->DisplayText(), S("Нет"));
-  form->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
-                    "/orv-3-denied.png");
+  Shot(form, QStringLiteral("orv-3-denied.png"));
   Save();
   EXPECT_EQ(Right("allowed"), "false");
   EXPECT_FALSE(GuestMayEditWarehouses(QStringLiteral("gost-4-denied.png")))

@@ -4,7 +4,6 @@
 #include "workday.h"
 
 #include "platform/classes/actions.h"
-#include "platform/ui/dialogservice.h"
 #include "screens/orvselectf.h"
 
 #include <QtWidgets/QLineEdit>
@@ -59,8 +58,7 @@ TEST_F(Workday, TheStorekeepersDay) {
       wanted = rows->FieldByName("ID")->AsInteger();
       EXPECT_NE(wanted, before);
     }
-    f->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) +
-                   QStringLiteral("/sklad-2-pick-%1.png").arg(picked.size()));
+    Shot(f, QStringLiteral("sklad-2-pick-%1.png").arg(picked.size()));
     QTest::mouseClick(form->OkBtn->Widget(), Qt::LeftButton);
     client().Drain();
   });
@@ -75,14 +73,10 @@ TEST_F(Workday, TheStorekeepersDay) {
   EXPECT_EQ(docs->FieldByName("ORGID")->AsInteger(), wanted);
   const QString wantedName = Sql(QStringLiteral("SELECT name FROM orgs WHERE id = %1").arg(wanted));
   EXPECT_EQ(docs->FieldByName("ORG")->DisplayText(), wantedName);
-  client().Dialogs().SetResponder([](const TDialogRequest&) {
-    TDialogAnswer a;
-    a.Button = idYes;
-    return a;
-  });
+  AnswerYes();
   QTest::keyClick(Area(grid), Qt::Key_S, Qt::ControlModifier);
   Settle();
-  client().Dialogs().SetResponder(nullptr);
+  Answered();
   EXPECT_EQ(Sql(org.arg(waybill)), QString::number(wanted) + ' ' + wantedName)
       << client().BoxTexts().join("|").toStdString();
   EXPECT_EQ(Sql(QStringLiteral("SELECT warehouseid FROM documents WHERE id = %1").arg(waybill)),
@@ -103,14 +97,10 @@ TEST_F(Workday, TheStorekeepersDay) {
   auto* editor = Area(grid)->viewport()->findChild<QLineEdit*>();
   ASSERT_TRUE(editor != nullptr && editor->isVisible()) << "the goods may be changed";
   Shot(QStringLiteral("sklad-2-price.png"));
-  client().Dialogs().SetResponder([](const TDialogRequest&) {
-    TDialogAnswer a;
-    a.Button = idYes;
-    return a;
-  });
+  AnswerYes();
   QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
   Settle();
-  client().Dialogs().SetResponder(nullptr);
+  Answered();
   EXPECT_EQ(Sql(QStringLiteral("SELECT price FROM goods WHERE id = %1").arg(id)), "1234.50")
       << client().BoxTexts().join("|").toStdString();
 

@@ -1,6 +1,8 @@
 #include "workday.h"
 
 #include "platform/ui/buttons.h"
+#include "platform/ui/dialogservice.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/stdctrls.h"
 
 #include <QtWidgets/QTreeView>
@@ -207,4 +209,17 @@ void Workday::Press(TToolButton* button) {
 QString Workday::Shot(const QString& name) {
   return client().SavePng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) + "/" +
                           name);
+}
+
+void Workday::Shot(TCustomForm* form, const QString& name) {
+  form->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) + "/" + name);
+}
+
+void Workday::AnswerYes(QStringList* asked) {
+  client().Dialogs().SetResponder([asked](const TDialogRequest& r) {
+    if (asked != nullptr) *asked << r.Text;
+    TDialogAnswer a;
+    a.Button = idYes;
+    return a;
+  });
 }

@@ -93,8 +93,15 @@ class Workday : public ::testing::Test {
     Application->SetModalDriver(std::move(act));
   }
 
-  // Saves the main window as a PNG under ORV_SHOTS (or the test's temporary folder).
+  // Saves the main window, or the form, as a PNG under ORV_SHOTS (or the test's temporary
+  // folder).
   QString Shot(const QString& name);
+  static void Shot(TCustomForm* form, const QString& name);
+
+  // The boxes of the next steps answered Yes, their texts kept in asked when given; Answered
+  // ends it.
+  void AnswerYes(QStringList* asked = nullptr);
+  void Answered() { client().Dialogs().SetResponder(nullptr); }
 
   // The client of the session: a new one stands for the user's next start of the program.
   uidriver::TClient& client() const { return *client_; }
