@@ -4,7 +4,7 @@
 // ("host=/tmp/x dbname=orvdemo"); without one, libpq's PGHOST, PGPORT and PGDATABASE.
 //
 // --shot FILE: no window on a screen; the user and password are read as two lines from
-// standard input, the login runs, and the main window is saved as a PNG file. Exit 0 when
+// standard input, the login runs, and the main window (1280 x 800) is saved as a PNG file. Exit 0 when
 // the main window with its first tab was saved, 1 when the login or the tab failed. An empty
 // user line saves the login window instead. --open ID first opens the tree item ID in the tab
 // (as a click on it would), so that the picture shows a list on its data.
@@ -82,6 +82,9 @@ int Shot(TBrowForm* form, const QString& file, std::optional<int> item) {
     if (gShotDialogs.Requests.empty()) Err(QStringLiteral("orv: the main window has no tab"));
     return 1;
   }
+  // The user's window as a common screen shows it, wide enough for a register's columns.
+  form->SetBounds(0, 0, 1280, 800);
+  Application->ProcessMessages();
   if (item.has_value() && !OpenItem(form, *item)) {
     Err(QStringLiteral("orv: the tree has no item %1").arg(*item));
     return 1;
