@@ -603,7 +603,9 @@ void WriteBack(const TI& call, const TICode& code, Variant* args, Variant* vars,
 // The run loop. Script routines called from here run in this loop too, over slots of the
 // thread's arena; frame is the outermost routine's. No address of the loop's state is taken,
 // so the compiler may keep it in registers.
-int Run(TCodeWriter& outer, TStackFrame& frame) {
+// Page-aligned: its steps then lie the same way in every build, where any change elsewhere in
+// the program used to move them and the loops' times with them by up to a fifth.
+[[gnu::aligned(4096)]] int Run(TCodeWriter& outer, TStackFrame& frame) {
   static const void* const kLabels[] = {
 #define ORV_STEP_LABEL(name) &&L_##name,
       ORV_STEPS(ORV_STEP_LABEL)
