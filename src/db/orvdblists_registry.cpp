@@ -129,12 +129,26 @@ void TOrvDescList::ResolveLinks() {
     TListDesc* list = lists_->GetItem(l);
     TPropDescList* props = list->Props();
     const int count = props->Count();
+    // The views are taken in the order the first pass reaches them (taking one may make it)
+    // and kept: moving a view leaves the fields and their views where they are. A pass
+    // that moves nothing leaves the same state to the next, which looks at fewer pairs.
+    std::vector<TFieldView*> views(size_t(std::max(count, 0)), nullptr);
+    auto view = [&](int p) {
+      TFieldView*& v = views[size_t(p)];
+      if (v == nullptr) v = props->GetItem(p)->GetDefaultView();
+      return v;
+    };
     for (int pass = 0; pass < count - 1; ++pass) {
+      bool moved = false;
       for (int p = 0; p <= count - 2 - pass; ++p) {
-        TFieldView* a = props->GetItem(p)->GetDefaultView();
-        TFieldView* b = props->GetItem(p + 1)->GetDefaultView();
-        if (b->GetIndex() < a->GetIndex()) b->SetIndex(p);
+        TFieldView* a = view(p);
+        TFieldView* b = view(p + 1);
+        if (b->GetIndex() < a->GetIndex()) {
+          b->SetIndex(p);
+          moved = true;
+        }
       }
+      if (!moved) break;
     }
     for (int i = 0; i < count; ++i) {
       TPropDesc* d = props->GetItem(i);
