@@ -2,6 +2,7 @@
 // built from component text by our reader and from the equivalent .ui file by QUiLoader,
 // side by side in one run: each build is followed by showing offscreen and painting the
 // whole window. Prints both medians and the ratio (ours / QUiLoader's).
+//   bench_ui [ROUNDS] [editable|lists]
 #include "platform/classes/reader.h"
 #include "platform/classes/rtlclasses.h"
 #include "platform/ui/comctrls.h"
@@ -147,8 +148,11 @@ int main(int argc, char** argv) {
   RegisterUIClasses();
   int rounds = 21;
   if (argc > 1) rounds = std::max(1, std::atoi(argv[1]));
+  // "editable" or "lists" runs one case alone (for a profile of it).
+  const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
   // Editable combo boxes (the component's default style), then drop-down lists.
   for (bool lists : {false, true}) {
+    if (!only.isEmpty() && only != (lists ? "lists" : "editable")) continue;
     const QString text = ComponentText(lists);
     const QByteArray ui = UiText(lists).toUtf8();
     Ours(text);  // warm-up: fonts, styles and class tables
