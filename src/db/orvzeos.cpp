@@ -56,11 +56,12 @@ TOrvZeosQLocation::TOrvZeosQLocation(TComponent* owner)
 TOrvZeosQLocation::~TOrvZeosQLocation() {
   TOrvZeosControl* c = listControl_;
   listControl_ = nullptr;
-  c->Free();
+  if (c != nullptr) c->Free();
 }
 
 void TOrvZeosQLocation::SetListControl(TOrvZeosControl* control) {
-  if (control != nullptr && control != listControl_) listControl_->Assign(control);
+  if (control != nullptr && listControl_ != nullptr && control != listControl_)
+    listControl_->Assign(control);
 }
 
 QString TOrvZeosQLocation::ListID() const {
@@ -210,8 +211,9 @@ void TOrvZeosQLocation::FieldChanged(TField* field) {
 void TOrvZeosTLocation::SetTableName(const QString& name) {
   if (name == tableName_) return;
   tableName_ = name;
-  const QString sql = orvspexec::TableStatement(ListControl()->QualifiedObjectName(name),
-                                                orvcls::DBKind, IndexFieldNames());
+  const QString qualified =
+      ListControl() != nullptr ? ListControl()->QualifiedObjectName(name) : name;
+  const QString sql = orvspexec::TableStatement(qualified, orvcls::DBKind, IndexFieldNames());
   if (sql != SQLText()) SetSQLText(sql);
 }
 

@@ -78,6 +78,11 @@ class TOrvZeosQLocation : public TInterfacedZQuery, public IListID, public IList
   void SetListControl(TOrvZeosControl* control);
   // The list control's description name, " " without one.
   QString ListID() const;
+  // The list control's teardown: its description frees the controls bound to it, so it
+  // can go first (the aliases freed ahead of their connections).
+  void ListControlGone(const TOrvZeosControl* control) {
+    if (listControl_ == control) listControl_ = nullptr;
+  }
   // Hands the text to the list control, which binds the dataset to it.
   virtual void SetListIDText(const QString& text);
   bool HasAlias() const;

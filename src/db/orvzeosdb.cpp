@@ -2,6 +2,7 @@
 
 #include "core/orvcls.h"
 #include "core/orvsys.h"
+#include "db/orvzeos.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
@@ -63,6 +64,18 @@ int TZConnectionControl::TransactionLevel() {
 
 TOrvZeosControl::TOrvZeosControl(TZAbstractRODataset* dataSet)
     : TDBParamsControl(nullptr, dataSet) {}
+
+TOrvZeosControl::~TOrvZeosControl() { LeaveQuery(); }
+
+void TOrvZeosControl::BeforeDestruction() {
+  LeaveQuery();
+  TDBParamsControl::BeforeDestruction();
+}
+
+void TOrvZeosControl::LeaveQuery() {
+  if (auto* query = dynamic_cast<TOrvZeosQLocation*>(DescribedObject()))
+    query->ListControlGone(this);
+}
 
 TZAbstractRODataset* TOrvZeosControl::Query() const {
   return dynamic_cast<TZAbstractRODataset*>(DataSet());

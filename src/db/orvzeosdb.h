@@ -35,6 +35,8 @@ class TZConnectionControl : public TConnControl, public IConnectionTransaction {
 class TOrvZeosControl : public TDBParamsControl {
   ORV_CLASS(TOrvZeosControl, TDBParamsControl)
   explicit TOrvZeosControl(TZAbstractRODataset* dataSet);
+  ~TOrvZeosControl() override;
+  void BeforeDestruction() override;
 
   TZAbstractRODataset* Query() const;
   TZConnection* Conn() const;
@@ -44,6 +46,10 @@ class TOrvZeosControl : public TDBParamsControl {
   void PrepareConnection() override;
   TCollection* GetParams() override;
   QString ParseSQL(const QString& text, bool create) override;
+
+ private:
+  // A query that owns this control forgets it.
+  void LeaveQuery();
 };
 
 // The next number from the server, through a query on the counter's connection.

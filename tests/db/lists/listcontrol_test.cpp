@@ -447,4 +447,28 @@ TEST_F(ListControls, TheSourceLinkReadsRootListIdAndNeedsIt) {
   EXPECT_EQ(name, S("справочник_склады"));
 }
 
+// The aliases go before their connections at a shutdown: a list dataset bound through an
+// alias, open on its connection, loses its control with the alias and is then closed by the
+// connection and freed on its own, without touching the control again.
+TEST_F(ListControls, AListBoundThroughAnAliasOutlivesTheAliases) {
+  for (const char* alias : {"ORV", "  SETUP  "}) {
+    SCOPED_TRACE(alias);
+    ResetDatabaseState();
+    connection = DemoConnection();
+    registry = LoadRegistry(connection);
+    auto* rows = new TOrvZeosQLocation(nullptr);
+    rows->AfterConstruction();
+    rows->SetConnection(connection);
+    rows->SetListIDText(QLatin1String(alias));
+    ASSERT_TRUE(rows->HasAlias());
+    rows->SetSQLText(QStringLiteral("select 1 as \"ID\""));
+    rows->Open();
+    ResetDatabaseState();
+    EXPECT_FALSE(rows->Active());
+    EXPECT_EQ(rows->ListControl(), nullptr);
+    EXPECT_EQ(rows->ListID(), QStringLiteral(" "));
+    rows->Free();
+  }
+}
+
 }  // namespace
