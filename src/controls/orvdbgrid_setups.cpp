@@ -121,7 +121,14 @@ void LoadSetups(TListDesc* list) {
       if (width > 0 && width <= kMaxColumnWidth) fv->SetDisplayWidth(width);
     }
   }
+  // Every field gets its view in each setup now: one made later (the titles ask each field
+  // for its view) would copy the list's own and show a field the setup does not name.
+  TPropDescList* props = list->Props();
   for (auto& [view, own] : named) {
+    for (int i = 0; props != nullptr && i < props->Count(); ++i)
+      if (TPropDesc* d = props->GetItem(i);
+          d != nullptr && !d->GetName().startsWith(QLatin1Char('-')))
+        view->FieldViewByName(d->GetName());
     TViewFields* all = view->ViewFields();
     for (int i = 0; i < all->Count(); ++i)
       if (own.count(all->Item(i)) == 0) all->Item(i)->SetVisible(false);

@@ -10,8 +10,13 @@
 #include "db/orvdblists.h"
 #include "db/orvzeossplist.h"
 #include "platform/data/field.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/graphics.h"
 #include "support/test_support.h"
+
+#include <QtCore/QThread>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractScrollArea>
 
 namespace {
 
@@ -126,6 +131,30 @@ TEST_F(GridSetups, ConditionsAreComparedExactlyAndTheFirstMatchWins) {
   TGridSetup* chosen = orvgridsetups::ChooseSetup(source, grid, 0, true);
   ASSERT_NE(chosen, nullptr);
   EXPECT_EQ(chosen->SetupID, -900002);
+}
+
+// A click on a title orders the list on the server; the list is read again, and the
+// columns stay those of the user's setup.
+TEST_F(GridSetups, ATitleClickKeepsTheUsersLayout) {
+  const QStringList before = ColumnsAs("buh", 210);
+  ASSERT_EQ(before, (QStringList{"NUM", "DOCDATE", "ORGNAME", "SUMMA"}));
+  TForm form(nullptr);
+  g->SetParent(&form);
+  g->SetBounds(0, 0, 600, 300);
+  form.SetBounds(0, 0, 640, 360);
+  form.Show();
+  QThread::msleep(110);  // past the end of a column drag
+  const TRect r = g->CellRect(g->VectorToGrid(3), g->GetFixedRows() - 1);
+  QWidget* vp = static_cast<QAbstractScrollArea*>(g->Widget())->viewport();
+  QTest::mouseClick(vp, Qt::LeftButton, {},
+                    QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  ASSERT_EQ(g->CurrentOrder(), " SUMMA ");
+  QStringList after;
+  for (int i = 0; i < g->Columns()->Count(); ++i) after << g->Column(i)->FieldName();
+  EXPECT_EQ(after, before);
+  ASSERT_NE(g->View(), nullptr);
+  EXPECT_EQ(g->View()->SetupID, 1);
+  g->SetParent(nullptr);
 }
 
 TEST(GridSetupNames, AListNameIsQuotedAsALiteral) {
