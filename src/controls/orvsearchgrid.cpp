@@ -183,7 +183,13 @@ void TOrvSearchGrid::SetDataSet(TDataSet* value) {
   }
   if (comboBox_ != nullptr && comboBox_->Items()->Count() == 0) comboBox_->Items()->Add(QString());
   if (!current.isEmpty()) {
-    SelectByFilter(current);
+    // A filter no saved search gave (the list's own) stays until the user searches: applying
+    // the empty criteria would drop it as soon as the form opens, even when it is cancelled.
+    TOrvSearchObject* search = searches != nullptr ? searches->SelectByFilter(current) : nullptr;
+    if (search != nullptr) {
+      LoadSearch(search);
+      ApplyFilter();
+    }
   } else if (searches != nullptr) {
     LoadSearch(searches->SelectByFilter(QString()));
   }

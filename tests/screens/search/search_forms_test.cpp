@@ -142,6 +142,26 @@ TEST_F(SearchForms, APeriodOnTheDocumentsIsAppliedAndABadDateKeepsTheDialog) {
   }
 }
 
+// A filter the list was opened with that no saved search gave (an item's own) stays when the
+// search form is opened and closed with Escape.
+TEST_F(SearchForms, EscapeLeavesTheListsOwnFilter) {
+  TFDBGrid* grid = OpenDocuments();
+  docs->Close();
+  docs->ParamByName("FILTER")->SetValue(Variant(QStringLiteral("TYPEID = 1")));
+  docs->Open();
+  const int invoices = docs->RecordCount();
+  ASSERT_GT(invoices, 0);
+  std::unique_ptr<TSearchForm> form(Make<TSearchForm>());
+  Application->SetModalDriver([&](TCustomForm* f) {
+    QApplication::setActiveWindow(f->Widget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  });
+  Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(grid))}));
+  EXPECT_EQ(form->ShowModal(), mrCancel);
+  EXPECT_EQ(docs->ParamByName("FILTER")->AsString(), "TYPEID = 1");
+  EXPECT_EQ(docs->RecordCount(), invoices);
+}
+
 TEST_F(SearchForms, TheValueListOffersEachValueOnceAndReturnsTheChosenOne) {
   TFDBGrid* grid = OpenDocuments();
   docs->MoveBy(5);
