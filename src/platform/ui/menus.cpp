@@ -292,6 +292,16 @@ void TMenu::FillMenu(QMenu* menu, TMenuItem* item) {
       QMenu* sub = menu->addMenu(c->Caption());
       sub->setEnabled(c->Enabled());
       FillMenu(sub, c);
+      // Opening a sub-menu clicks its item first, as the item's handler may fill it then.
+      const qint64 h = c->ObjectHandle();
+      QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, h] {
+        auto* it = dynamic_cast<TMenuItem*>(TObject::FromHandle(h));
+        if (it == nullptr || !it->OnClick.Assigned()) return;
+        SafeEntry(it, [it] { it->Click(); });
+        if (!TObject::IsLiveHandle(h)) return;
+        sub->clear();
+        FillMenu(sub, it);
+      });
       continue;
     }
     QAction* a = menu->addAction(c->Caption());

@@ -12,6 +12,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QApplication>
@@ -142,6 +143,46 @@ TEST_F(ControlsTest, QtEventsReachTheControls) {
   EXPECT_EQ(edit->Text(), "й");
   static_cast<QPushButton*>(button->Widget())->click();
   EXPECT_EQ(probe_.Log.join('|'), "key E 81|notify B");
+}
+
+// A sub-menu's item is clicked as the sub-menu opens: its handler fills the sub-menu, and
+// what it put there is what the user sees.
+TEST_F(ControlsTest, OpeningASubMenuClicksItsItemFirst) {
+  TForm* f = NewForm("F");
+  auto* menu = new TPopupMenu(f);
+  auto* show = new TMenuItem(menu);
+  show->SetCaption("Показать");
+  menu->Items()->Add(show);
+  auto* none = new TMenuItem(menu);
+  none->SetCaption("Отменить");
+  show->Add(none);
+  int fills = 0;
+  probe_.OnNotifyDo = [&](TObject*) {
+    ++fills;
+    show->Clear();
+    for (const char* caption : {"Организация", "Сумма"}) {
+      auto* item = new TMenuItem(menu);
+      item->SetCaption(caption);
+      show->Add(item);
+    }
+  };
+  show->OnClick.Bind<&TProbe::Notify>(&probe_);
+  f->Show();
+  menu->Popup(10, 10);
+  QMenu* shown = menu->LastMenu();
+  ASSERT_NE(shown, nullptr);
+  QApplication::setActiveWindow(shown);
+  QTest::keyClick(shown, Qt::Key_Down);
+  QTest::keyClick(shown, Qt::Key_Right);
+  QMenu* sub = shown->actions().value(0)->menu();
+  ASSERT_NE(sub, nullptr);
+  EXPECT_TRUE(sub->isVisible());
+  EXPECT_EQ(fills, 1);
+  QStringList captions;
+  for (QAction* a : sub->actions()) captions << a->text();
+  EXPECT_EQ(captions, (QStringList{"Организация", "Сумма"}));
+  sub->hide();
+  shown->hide();
 }
 
 // A right click on a control pops up its PopupMenu, or the nearest parent's; OnContextPopup may
