@@ -121,6 +121,13 @@ class TMatcher {
   bool TopReached() const { return r_.Top >= 0 && data_.StoredCount() >= r_.Top; }
   Variant Convert(const TAddFieldInfo& info, int from, int to) const;
   Variant ConvertText(const TAddFieldInfo& info, const QString& text) const;
+  // The current field's rules; none before the data area prepared them: a NAME of the file
+  // format finds a field, but its value has no cell to go to and is skipped.
+  const TAddFieldInfo* CurrentInfo() const {
+    return fieldIndex_ >= 0 && size_t(fieldIndex_) < r_.FieldInfos.Items.size()
+               ? &r_.FieldInfos.Items[size_t(fieldIndex_)]
+               : nullptr;
+  }
 
   TRulesReadData& r_;
   const QByteArray& buf_;
@@ -152,8 +159,7 @@ bool TMatcher::Extent(const TCellPart& p, const TCellParts& f, int at, bool deli
       // A run that ends a variable part is found where it covers a byte, or at the end.
       return !delimiting || end > at || at >= n_;
     case pkValLen: {
-      const TAddFieldInfo* info =
-          fieldIndex_ >= 0 ? &r_.FieldInfos.Items[size_t(fieldIndex_)] : f.FieldInfo;
+      const TAddFieldInfo* info = fieldIndex_ >= 0 ? CurrentInfo() : f.FieldInfo;
       const int len = info ? info->LenBytes : -1;
       end = at + len;
       return len > 0 && len <= 8 && end <= n_;
@@ -170,11 +176,13 @@ bool TMatcher::Extent(const TCellPart& p, const TCellParts& f, int at, bool deli
 
 void TMatcher::Apply(const TCellPart& p, TCellParts& f, int from, int to) {
   switch (p.PartKind) {
-    case pkValue:
-      if (fieldIndex_ < 0) return;
+    case pkValue: {
+      const TAddFieldInfo* info = CurrentInfo();
+      if (!info) return;
       ValuePos = from;
-      cellValue_ = Convert(r_.FieldInfos.Items[size_t(fieldIndex_)], from, to);
+      cellValue_ = Convert(*info, from, to);
       return;
+    }
     case pkName: {
       QString name = FromAnsi(buf_.mid(from, to - from));
       if (r_.ReplaceIn && !r_.ReplaceWhat.isEmpty())

@@ -181,6 +181,28 @@ TEST_F(ReadData, FileFormatAroundTheDataArea) {
   EXPECT_EQ(Read("HEAP\r\none\r\n"), etOther);  // the constant does not match
 }
 
+// Before the data area no field has its rules yet: a name and value in the file format are
+// skipped like an unknown field's, and a length prefix there has no length to read.
+TEST_F(ReadData, NameAndValueOutsideTheDataArea) {
+  const struct {
+    const char *fileFormat, *bytes;
+    TReadFileErrType result;
+    QStringList rows;
+  } cases[] = {
+      {"NAME + '=' + VALUE", "A=", etNone, {}},
+      {"NAME + '=' + VALUE + ';' + DATA", "A=x;one\r\n", etNone, {"one"}},
+      {"NAME + ';' + NAME + VALLEN + VALUE", "A;A\x01x", etCutCell, {}},
+  };
+  for (const auto& c : cases) {
+    rules = TRulesReadData();
+    Fields({"A s"});
+    Format("A", "VALUE + WHITESPACE");
+    rules.FileFormatText = S(c.fileFormat);
+    EXPECT_EQ(Read(c.bytes), c.result) << c.fileFormat << ": " << rules.ErrText.toStdString();
+    EXPECT_EQ(Rows(), c.rows) << c.fileFormat;
+  }
+}
+
 TEST_F(ReadData, WhiteSpaceStopsAtBlanksAndSymbsSkipsItsCharacters) {
   Fields({"A s", "B s"});
   Format("A", "VALUE + WHITESPACE");
