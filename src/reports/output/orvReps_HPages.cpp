@@ -89,8 +89,13 @@ void TRepLines::Encode(QByteArray& into, const TRepLine& line) const {
 void TRepLines::Add(const QString& text, bool endsLine) {
   if (hasLast_) {
     // Lines become bytes on the spool's worker (Flush): the writers' thread only queues them.
+    // The queue's slots keep their buffers from batch to batch: the last line trades its
+    // buffer for the slot's old one and fills that.
     lineChars_ += last_.Text.size();
-    lines_.push_back(std::move(last_));
+    if (used_ == lines_.size()) lines_.emplace_back();
+    TRepLine& slot = lines_[used_++];
+    slot.Text.swap(last_.Text);
+    slot.EndsLine = last_.EndsLine;
     if (pending_.size() + lineChars_ > SpoolThreshold) Flush();
   }
   // The caller fills the same buffer for its next line: sharing it would make every line
@@ -99,7 +104,7 @@ void TRepLines::Add(const QString& text, bool endsLine) {
   if (text.isEmpty()) {
     last_.Text = text;
   } else {
-    last_.Text = QString(text.size(), Qt::Uninitialized);
+    last_.Text.resize(text.size());
     orvReps_CharCopy::CopyChars(reinterpret_cast<char16_t*>(last_.Text.data()),
                                 reinterpret_cast<const char16_t*>(text.constData()), text.size());
   }
@@ -109,26 +114,26 @@ void TRepLines::Add(const QString& text, bool endsLine) {
 }
 
 void TRepLines::EncodeLines() {
-  for (const TRepLine& line : lines_) Encode(pending_, line);
-  lines_.clear();
+  for (size_t i = 0; i < used_; ++i) Encode(pending_, lines_[i]);
+  used_ = 0;
   lineChars_ = 0;
 }
 
 void TRepLines::Flush() {
-  if (pending_.isEmpty() && lines_.empty()) return;
+  if (pending_.isEmpty() && used_ == 0) return;
   WaitForSpill();
   if (!OpenSpool()) return;
   // The buffers trade places: the full ones are encoded and written, the others (with their
   // room) fill.
   std::swap(pending_, writing_);
   std::swap(lines_, writingLines_);
+  writingUsed_ = used_;
   pending_.resize(0);
-  lines_.clear();
+  used_ = 0;
   lineChars_ = 0;
   QTemporaryFile* spool = spool_.get();
   spill_ = std::async(std::launch::async, [this, spool] {
-    for (const TRepLine& line : writingLines_) Encode(writing_, line);
-    writingLines_.clear();
+    for (size_t i = 0; i < writingUsed_; ++i) Encode(writing_, writingLines_[i]);
     return spool->write(writing_) == writing_.size()
                ? QString()
                : spool->fileName() + QStringLiteral(": ") + spool->errorString();
@@ -209,6 +214,8 @@ void TRepLines::ClearAll() {
   HeadPos = 0;
   pending_.clear();
   lines_.clear();
+  writingLines_.clear();
+  used_ = 0;
   lineChars_ = 0;
   spool_.reset();
   spooled_ = 0;

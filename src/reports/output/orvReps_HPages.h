@@ -83,6 +83,7 @@ class TRepLines {
   // Bytes and, after them, lines not yet encoded; the worker's pair while a flush runs.
   QByteArray pending_, writing_;
   std::vector<TRepLine> lines_, writingLines_;
+  size_t used_ = 0, writingUsed_ = 0;  // queued lines: the first used_ slots of lines_
   qsizetype lineChars_ = 0;
   std::unique_ptr<QTemporaryFile> spool_;
   qint64 spooled_ = 0;
