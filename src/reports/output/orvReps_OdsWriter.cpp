@@ -11,6 +11,8 @@
 
 #include <QtCore/QMap>
 
+#include <array>
+
 using orvReps_Lib::FloatToStrDot;
 
 namespace {
@@ -188,8 +190,11 @@ void OdsCell(TRepsOutput& run, QString& out, const QString& text, const QString&
              QLatin1Char('"');
     out += QLatin1String("/>");
   }
-  // Appended piece by piece: every cell of a sheet comes here.
-  const auto add = [&out](QStringView piece) { orvReps_CharCopy::AppendChars(out, piece); };
+  // Every cell of a sheet comes here: its pieces are gathered, then the row's buffer grows
+  // once and they are copied in.
+  std::array<QStringView, 20> pieces;
+  int count = 0;
+  const auto add = [&](QStringView piece) { pieces[count++] = piece; };
   add(u"<table:table-cell");
   const QString& name = styles.FindCellStyle(props).Name;
   if (QStringView(name) != QStringView(u"td")) {
@@ -198,15 +203,14 @@ void OdsCell(TRepsOutput& run, QString& out, const QString& text, const QString&
     add(u"\"");
   }
   if (typed && props.ValueType != 0 && !run.NoTypedValues) {
-    const char16_t* type = nullptr;
-    const char16_t* attr = nullptr;
+    QStringView type, attr;
     switch (props.ValueType) {
       case 5: type = u"boolean", attr = u"office:boolean-value"; break;
       case 6: type = u"float", attr = u"office:value"; break;
       case 11: type = u"date", attr = u"office:date-value"; break;
       default: break;
     }
-    if (type) {
+    if (!type.isNull()) {
       add(u" office:value-type=\"");
       add(type);
       add(u"\"");
@@ -225,19 +229,31 @@ void OdsCell(TRepsOutput& run, QString& out, const QString& text, const QString&
     add(attrs);
   }
   add(u">");
+  QString replaced;
   if (!text.isEmpty()) {
     add(u"<text:p>");
     // A "<BR>" that reached the cell unsplit would leave an unclosed element.
     if (text.contains(u'<') && text.contains(QLatin1String("<BR>"), Qt::CaseInsensitive)) {
-      QString t = text;
-      t.replace(QLatin1String("<BR>"), QLatin1String("</text:p><text:p>"), Qt::CaseInsensitive);
-      add(t);
+      replaced = text;
+      replaced.replace(QLatin1String("<BR>"), QLatin1String("</text:p><text:p>"),
+                       Qt::CaseInsensitive);
+      add(replaced);
     } else {
       add(text);
     }
     add(u"</text:p>");
   }
   add(u"</table:table-cell>");
+  qsizetype size = 0;
+  for (int i = 0; i < count; ++i) size += pieces[i].size();
+  qsizetype at = out.size();
+  out.resize(at + size);
+  char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+  for (int i = 0; i < count; ++i) {
+    orvReps_CharCopy::CopyChars(dst + at, reinterpret_cast<const char16_t*>(pieces[i].data()),
+                                pieces[i].size());
+    at += pieces[i].size();
+  }
   if (coveredAfter > 0) {
     out += QLatin1String("<table:covered-table-cell");
     if (coveredAfter > 1)
