@@ -369,18 +369,18 @@ void TOrvCustomDBGrid::KeyPress(QChar& key) {
     }
     return;
   }
-  // A character typed into a cell opens the cell's editor with that character in it.
-  if (key.unicode() >= 32 && !EditorMode() && SelectedCellEditable() && CanAcceptKey(key)) {
-    ShowEditor();
-    if (EditorMode()) {
-      if (EditorMask().isEmpty())
-        EditorTextChanged(QString(key));
-      else
-        EditorKeyPress(key);
-      UpdateEditor();
-      key = QChar();
-      return;
+  // A character typed into a cell opens the cell's editor with that character in it; the
+  // column's rights decide here, not the platform grid's options.
+  if (key.unicode() >= 32 && !EditorMode()) {
+    if (SelectedCellEditable() && CanAcceptKey(key)) {
+      ShowEditor();
+      if (EditorMode()) {
+        EditorTypeOver(key);
+        UpdateEditor();
+      }
     }
+    key = QChar();
+    return;
   }
   TOrvCustomGrid::KeyPress(key);
 }

@@ -84,6 +84,27 @@ void TClient::Type(const QString& path, const QString& text) {
   Drain();
 }
 
+bool TClient::PressAtFocus(Qt::Key key, Qt::KeyboardModifiers mods) {
+  QWidget* w = QApplication::focusWidget();
+  if (w != nullptr) QTest::keyClick(w, key, mods);
+  Drain();
+  return w != nullptr;
+}
+
+bool TClient::TypeAtFocus(const QString& text) {
+  for (const QChar c : text) {
+    QWidget* w = QApplication::focusWidget();
+    if (w == nullptr) return false;
+    const int key = c.toUpper().unicode();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &release);
+    Drain();
+  }
+  return true;
+}
+
 void TClient::Click(const QString& path) {
   TComponent* c = Find(path);
   if (auto* b = dynamic_cast<TControl*>(c))

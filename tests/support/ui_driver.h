@@ -9,6 +9,7 @@
 #include "platform/ui/dialogservice.h"
 
 #include <QtCore/QPoint>
+#include <QtCore/qnamespace.h>
 #include <QtCore/QString>
 
 #include <memory>
@@ -49,6 +50,11 @@ class TClient {
   }
   // Keys typed into the control's widget (QTest), a click of a button, menu item or action.
   void Type(const QString& path, const QString& text);
+  // Keys where a keyboard sends them: each to the widget that has the focus when it is typed,
+  // characters (any alphabet) with the key codes a keyboard gives them. False when no widget
+  // had the focus for a key (the key is then lost, as it would be).
+  bool PressAtFocus(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+  bool TypeAtFocus(const QString& text);
   void Click(const QString& path);
   // Opens the menu at the screen point (where the user right-clicked) once the actions are
   // brought up to date as the message loop does, and clicks its item of that caption; false

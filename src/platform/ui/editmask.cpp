@@ -99,6 +99,12 @@ int TEditMask::NextInput(int pos, bool backward) const {
   return -1;
 }
 
+int TEditMask::FirstBlankInput(const QString& editText) const {
+  for (int pos = NextInput(0); pos >= 0 && pos < editText.size(); pos = NextInput(pos + 1))
+    if (editText[pos] == blank_) return pos;
+  return -1;
+}
+
 QString TEditMask::EmptyEditText() const {
   QString t;
   t.reserve(Length());

@@ -31,6 +31,8 @@ class TEditMask {
   QChar Accept(int pos, QChar c) const;
   // The first position at or after pos (before, when backward) that takes typing; -1: none.
   int NextInput(int pos, bool backward = false) const;
+  // The first position that takes typing and is still blank in the edit text; -1: none.
+  int FirstBlankInput(const QString& editText) const;
 
   QString EmptyEditText() const;
   QString EditTextFromText(const QString& text) const;

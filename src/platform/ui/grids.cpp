@@ -565,8 +565,7 @@ bool TCustomGrid::EditorKeyPress(QChar ch) {
     // Typing fills the first blank position that takes input.
     const TEditMask mask(editMask_);
     QString t = editText_.size() == mask.Length() ? editText_ : mask.EmptyEditText();
-    int pos = mask.NextInput(0);
-    while (pos >= 0 && t[pos] != mask.Blank()) pos = mask.NextInput(pos + 1);
+    const int pos = mask.FirstBlankInput(t);
     const QChar c = pos >= 0 ? mask.Accept(pos, ch) : QChar();
     if (c.isNull()) return false;
     t[pos] = c;
@@ -577,6 +576,21 @@ bool TCustomGrid::EditorKeyPress(QChar ch) {
   if (maxLength > 0 && editText_.size() >= maxLength) return false;
   EditorTextChanged(editText_ + ch);
   return true;
+}
+
+bool TCustomGrid::EditorTypeOver(QChar ch) {
+  if (!editorMode_ || !CanAcceptKey(ch)) return false;
+  QString t(ch);
+  if (!editMask_.isEmpty()) {
+    const TEditMask mask(editMask_);
+    const int pos = mask.NextInput(0);
+    const QChar c = pos >= 0 ? mask.Accept(pos, ch) : QChar();
+    if (c.isNull()) return false;
+    t = mask.EmptyEditText();
+    t[pos] = c;
+  }
+  EditorTextChanged(t);
+  return editorMode_ && editText_ == t;
 }
 
 void TCustomGrid::CommitEditor() {
@@ -672,6 +686,17 @@ void TCustomGrid::KeyDown(quint16& key, TShiftState shift) {
     default: return;
   }
   key = 0;
+}
+
+void TCustomGrid::KeyPress(QChar& key) {
+  TCustomControl::KeyPress(key);
+  if (key.unicode() < 32 || editorMode_ || !options_.Contains(goEditing) || !CanAcceptKey(key))
+    return;
+  ShowEditor();
+  if (!editorMode_) return;
+  EditorTypeOver(key);
+  UpdateEditor();
+  key = QChar();
 }
 
 void TCustomGrid::DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) {

@@ -160,6 +160,10 @@ class TCustomGrid : public TCustomControl {
   void EditorTextChanged(const QString& text);
   // A character typed into the editor: false when the filter or the length refused it.
   virtual bool EditorKeyPress(QChar ch);
+  // The character that opened the editor: the editor opens with its text selected, so the
+  // character replaces the text (with a mask it goes to the first position that takes
+  // input). False when the filter, the mask or a read-only cell refused it.
+  bool EditorTypeOver(QChar ch);
   // Ends editing; the text reaches CommitEditText when it was modified. A masked text with a
   // required position left blank raises EDBEditError and the editor stays.
   void CommitEditor();
@@ -168,6 +172,8 @@ class TCustomGrid : public TCustomControl {
 
   // ---- Input (the widget and tests call these)
   void KeyDown(quint16& key, TShiftState shift) override;
+  // With goEditing a character typed into a cell opens its editor with the character in it.
+  void KeyPress(QChar& key) override;
   void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void DoMouseMove(TShiftState shift, int x, int y) override;

@@ -230,7 +230,8 @@ void SyncEditor(TCustomGrid* grid, QWidget* widget) {
     return;
   }
   e->setGeometry(r.ToQRect());
-  if (e->text() != grid->EditorText()) e->setText(grid->EditorText());
+  const bool replaced = e->text() != grid->EditorText();
+  if (replaced) e->setText(grid->EditorText());
   e->setFont(grid->Font()->ToQFont());
   if (auto* line = dynamic_cast<TGridLineEdit*>(e)) line->SetMask(grid->EditorMask());
   e->setMaxLength(!grid->EditorMask().isEmpty() ? 32767
@@ -238,6 +239,12 @@ void SyncEditor(TCustomGrid* grid, QWidget* widget) {
                                                 : 32767);
   SetEchoCharacter(e, grid->GetPasswordChar());
   e->setReadOnly(!grid->CanEditModify());
+  // A masked text from the grid (the first typed character in place) goes on being typed at
+  // its first blank position; setting the length above put the caret at the end.
+  if (replaced && !grid->EditorMask().isEmpty()) {
+    const int pos = TEditMask(grid->EditorMask()).FirstBlankInput(grid->EditorText());
+    if (pos >= 0) e->setCursorPosition(pos);
+  }
   if (!e->isVisible()) {
     e->show();
     e->selectAll();

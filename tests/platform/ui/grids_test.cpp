@@ -259,10 +259,11 @@ TEST(Grid, EditorLifeCycle) {
 class TMaskGrid : public TLogGrid {
  public:
   QString Mask;
+  QString Value;  // every cell's text
 
  protected:
   QString GetEditMask(int, int) override { return Mask; }
-  QString GetEditText(int, int) override { return QString(); }
+  QString GetEditText(int, int) override { return Value; }
   int GetMaxLength() override { return 0; }
 };
 
@@ -399,6 +400,47 @@ TEST(StringGridWidget, FollowsTheCore) {
   // Painting through QPainter into an image does not fail.
   QImage image(300, 200, QImage::Format_RGB32);
   area->viewport()->render(&image);
+}
+
+// Characters typed into a cell, each where the focus is when it is typed: the first opens the
+// editor in place of the cell's text (masked or not), the others follow it there.
+TEST(StringGridWidget, TypingIntoACellReplacesItsText) {
+  const auto typeAtFocus = [](const QString& text) {
+    for (const QChar c : text) {
+      QKeyEvent e(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+      QApplication::sendEvent(QApplication::focusWidget(), &e);
+    }
+  };
+  TStringGrid plain(nullptr);
+  TMaskGrid masked;
+  masked.Mask = QStringLiteral("00.00.0000;1;_");
+  masked.Value = QStringLiteral("12.03.2024");
+  struct Case {
+    TCustomGrid* grid;
+    const char* typed;
+    const char* shown;
+  } cases[] = {{&plain, "abc", "abc"}, {&masked, "0104", "01.04.____"}};
+  plain.SetCells(1, 1, "hello");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TCustomGrid& grid = *c.grid;
+    grid.SetBounds(0, 0, 300, 200);
+    grid.SetOptions(grid.Options() + TGridOptions{goEditing});
+    auto* area = dynamic_cast<QAbstractScrollArea*>(grid.Widget());
+    ASSERT_NE(area, nullptr);
+    area->show();
+    QApplication::setActiveWindow(area);
+    area->setFocus();
+    QApplication::processEvents();
+    grid.SetViewportSize(area->viewport()->width(), area->viewport()->height());
+    typeAtFocus(QString::fromLatin1(c.typed));
+    ASSERT_TRUE(grid.EditorMode());
+    EXPECT_EQ(grid.EditorText(), c.shown);
+    EXPECT_EQ(QApplication::focusWidget(), gridwidget::EditorWidget(area));
+  }
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(gridwidget::EditorWidget(plain.Widget()), &enter);
+  EXPECT_EQ(plain.Cells(1, 1), "abc");
 }
 
 // A closing editor hands the keyboard back to its grid, not to the next widget of the window:

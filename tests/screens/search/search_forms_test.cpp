@@ -30,6 +30,7 @@
 
 #include <QtCore/QFile>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
@@ -160,6 +161,38 @@ TEST_F(SearchForms, EscapeLeavesTheListsOwnFilter) {
   EXPECT_EQ(form->ShowModal(), mrCancel);
   EXPECT_EQ(docs->ParamByName("FILTER")->AsString(), "TYPEID = 1");
   EXPECT_EQ(docs->RecordCount(), invoices);
+}
+
+// Criteria typed where a keyboard sends them: a click on a cell, and the characters typed
+// open its editor and all reach it; Down writes the criterion and moves on; Enter searches.
+TEST_F(SearchForms, CriteriaTypedIntoTheCellsAreApplied) {
+  TFDBGrid* grid = OpenDocuments();
+  std::unique_ptr<TSearchForm> form(Make<TSearchForm>());
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* s = static_cast<TSearchForm*>(f);
+    TOrvSearchGrid* g = s->SearchGrid;
+    QApplication::setActiveWindow(f->Widget());
+    s->ClearBtn->Click();
+    const int num = g->RowOfProperty("NUM");
+    ASSERT_EQ(g->RowOfProperty("TYPENAME"), num + 1);
+    const TRect cell = g->CellRect(1, num);
+    auto* area = static_cast<QAbstractScrollArea*>(g->Widget());
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, {},
+                      QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+    ASSERT_EQ(g->CurrentRow(), num);
+    EXPECT_TRUE(client.TypeAtFocus(S("ТН-14*")));
+    EXPECT_TRUE(client.PressAtFocus(Qt::Key_Down));
+    EXPECT_TRUE(client.TypeAtFocus(S("Накладная")));
+    EXPECT_EQ(g->SearchVector(num)->Criterion(0), S("ТН-14*"));
+    EXPECT_TRUE(client.PressAtFocus(Qt::Key_Return));
+  });
+  Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(grid))}));
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_GT(docs->RecordCount(), 0) << docs->ParamByName("FILTER")->AsString().toStdString();
+  for (docs->First(); !docs->Eof(); docs->Next()) {
+    EXPECT_TRUE(docs->FieldByName("NUM")->AsString().startsWith(S("ТН-14")));
+    EXPECT_EQ(docs->FieldByName("TYPENAME")->AsString(), S("Накладная"));
+  }
 }
 
 TEST_F(SearchForms, TheValueListOffersEachValueOnceAndReturnsTheChosenOne) {

@@ -479,27 +479,11 @@ TEST_F(GridInClient, F9ReadsTheListAgainOnTheSameRecordButNotWhileEditing) {
 class GridTypedInto : public GridInClient {
  protected:
   QString User() const override { return QStringLiteral("sklad"); }
-  QWidget* Focus() {
-    QWidget* w = QApplication::focusWidget();
-    if (w == nullptr) ADD_FAILURE() << "no widget has the keyboard focus";
-    return w;
-  }
   void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    if (QWidget* w = Focus()) QTest::keyClick(w, key, mods);
-    client.Drain();
+    if (!client.PressAtFocus(key, mods)) ADD_FAILURE() << "no widget has the keyboard focus";
   }
-  // Characters one by one, with the key codes a keyboard gives them (any alphabet).
   void Typed(const QString& text) {
-    for (const QChar c : text) {
-      QWidget* w = Focus();
-      if (w == nullptr) return;
-      const int key = c.toUpper().unicode();
-      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-      QApplication::sendEvent(w, &press);
-      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-      QApplication::sendEvent(w, &release);
-      client.Drain();
-    }
+    if (!client.TypeAtFocus(text)) ADD_FAILURE() << "no widget has the keyboard focus";
   }
   // A click on the test good's cell of that column, brought into view by Right first (the
   // offscreen window is narrow).
