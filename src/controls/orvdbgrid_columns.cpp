@@ -9,6 +9,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/datetime.h"
+#include "platform/ui/editmask.h"
 
 #include <algorithm>
 
@@ -220,7 +221,19 @@ QString TOrvDBVector::GetEditMask() const {
 
 QString TOrvDBVector::GetEditText() const {
   TField* field = ShownField();
-  return field != nullptr ? field->Text() : kNoField;
+  if (field == nullptr) return kNoField;
+  // A masked date is edited in the mask's own form, day, month and four-digit year (and the
+  // time the mask has room for): the short date form would not fit the mask's positions.
+  const QString mask = GetEditMask();
+  if (!mask.isEmpty() && IsDateTimeType(field->DataType()) && field->DataType() != ftTime &&
+      !field->IsNull()) {
+    const int length = TEditMask(mask).Length();
+    return FormatDateTime(length >= 19   ? QStringLiteral("dd.mm.yyyy hh:nn:ss")
+                          : length >= 16 ? QStringLiteral("dd.mm.yyyy hh:nn")
+                                         : QStringLiteral("dd.mm.yyyy"),
+                          field->AsDateTime());
+  }
+  return field->Text();
 }
 
 QString TOrvDBVector::GetDisplayText() const {
@@ -251,6 +264,8 @@ void TOrvDBVector::SetEditText(const QString& text) {
       orvmsg::MsgBox(QStringLiteral("Такой даты не существует"), QString(), 16);
       return;
     }
+    // A date field reads no time: it takes the date part of the completed text.
+    if (field->DataType() == ftDate) completed = completed.section(QLatin1Char(' '), 0, 0);
     field->SetText(completed);
     return;
   }

@@ -7,6 +7,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"
+#include "platform/rtl/datetime.h"
 #include "platform/ui/clipbrd.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/graphics.h"
@@ -629,6 +630,46 @@ TEST(GridPassword, TheColumnAndItsEditorShowAsterisks) {
   EXPECT_EQ(editor->displayText(), "******");
   QTest::keyClick(editor, Qt::Key_Return);
   EXPECT_EQ(ds->FieldByName(QStringLiteral("PASSWORD"))->AsString(), QStringLiteral("secret"));
+}
+
+// A date typed over a masked date cell, straight away or after F2: the first digit replaces
+// the old date, each next one fills the next blank, and Enter stores the date typed.
+TEST(GridMask, ADateTypedOverAMaskedCellReplacesIt) {
+  for (const bool f2 : {false, true}) {
+    SCOPED_TRACE(f2 ? "after F2" : "typed at once");
+    TComponent owner(nullptr);
+    auto* ds = new TMemDataSet(&owner);
+    ds->FieldDefs().Add(QStringLiteral("D"), ftDate);
+    ds->CreateDataSet();
+    ds->AppendRecord({Variant(EncodeDate(2024, 3, 12))});
+    ds->First();
+    TField* d = ds->FieldByName(QStringLiteral("D"));
+    d->SetEditMask(QStringLiteral("!99.99.9999;1;_"));
+    auto* source = new TDataSource(&owner);
+    source->SetDataSet(ds);
+    auto* form = static_cast<TForm*>(CreateNewOfClass(TForm::StaticClass(), &owner));
+    form->SetBounds(0, 0, 400, 200);
+    auto* grid = new TFDBGrid(form);
+    grid->AfterConstruction();
+    grid->SetParent(form);
+    grid->SetAlign(alClient);
+    grid->SetDataSource(source);
+    form->Show();
+    QApplication::setActiveWindow(form->Widget());
+    grid->Widget()->setFocus();
+    if (f2) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+      EXPECT_EQ(grid->EditorText(), "12.03.2024") << "the date in the mask's places";
+    }
+    for (const QChar c : QStringLiteral("01042024")) {
+      QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
+      QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    ASSERT_TRUE(grid->EditorMode());
+    EXPECT_EQ(grid->EditorText(), "01.04.2024");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(d->AsDateTime(), EncodeDate(2024, 4, 1));
+  }
 }
 
 // The server ends buh's sessions on this program's database (an administrator's kill, a
