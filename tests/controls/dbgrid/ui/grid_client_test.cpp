@@ -595,6 +595,21 @@ TEST_F(GridTypedInto, ANewRecordTypedCellByCellKeepsEveryCell) {
             S("ПК-99|1"));
 }
 
+// A data grid filling a shown form of 400 x 200 over the dataset.
+TFDBGrid* GridOnAForm(TComponent* owner, TDataSet* ds) {
+  auto* source = new TDataSource(owner);
+  source->SetDataSet(ds);
+  auto* form = static_cast<TForm*>(CreateNewOfClass(TForm::StaticClass(), owner));
+  form->SetBounds(0, 0, 400, 200);
+  auto* grid = new TFDBGrid(form);
+  grid->AfterConstruction();
+  grid->SetParent(form);
+  grid->SetAlign(alClient);
+  grid->SetDataSource(source);
+  form->Show();
+  return grid;
+}
+
 // A PASSWORD column hides its text behind the column's own "*", in its cells and in the
 // editor the user types into, whatever mark the platform would use.
 TEST(GridPassword, TheColumnAndItsEditorShowAsterisks) {
@@ -605,16 +620,7 @@ TEST(GridPassword, TheColumnAndItsEditorShowAsterisks) {
   ds->CreateDataSet();
   ds->AppendRecord({Variant(QStringLiteral("buh")), Variant(QStringLiteral("abc"))});
   ds->First();
-  auto* source = new TDataSource(&owner);
-  source->SetDataSet(ds);
-  auto* form = static_cast<TForm*>(CreateNewOfClass(TForm::StaticClass(), &owner));
-  form->SetBounds(0, 0, 400, 200);
-  auto* grid = new TFDBGrid(form);
-  grid->AfterConstruction();
-  grid->SetParent(form);
-  grid->SetAlign(alClient);
-  grid->SetDataSource(source);
-  form->Show();
+  TFDBGrid* grid = GridOnAForm(&owner, ds);
   auto* area = static_cast<QAbstractScrollArea*>(grid->Widget());
   QTest::keyClick(area, Qt::Key_Right);
   ASSERT_EQ(grid->SelectedField()->FieldName(), "PASSWORD");
@@ -645,17 +651,8 @@ TEST(GridMask, ADateTypedOverAMaskedCellReplacesIt) {
     ds->First();
     TField* d = ds->FieldByName(QStringLiteral("D"));
     d->SetEditMask(QStringLiteral("!99.99.9999;1;_"));
-    auto* source = new TDataSource(&owner);
-    source->SetDataSet(ds);
-    auto* form = static_cast<TForm*>(CreateNewOfClass(TForm::StaticClass(), &owner));
-    form->SetBounds(0, 0, 400, 200);
-    auto* grid = new TFDBGrid(form);
-    grid->AfterConstruction();
-    grid->SetParent(form);
-    grid->SetAlign(alClient);
-    grid->SetDataSource(source);
-    form->Show();
-    QApplication::setActiveWindow(form->Widget());
+    TFDBGrid* grid = GridOnAForm(&owner, ds);
+    QApplication::setActiveWindow(grid->Widget()->window());
     grid->Widget()->setFocus();
     if (f2) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
