@@ -133,22 +133,26 @@ WHERE rootid = 'дерево_параметры' AND fieldname = 'ROOTID';
 -- of the source field ends them), so that a lookup on it keys by one field, as its list does.
 UPDATE setup_listfld SET keyfields = NULL WHERE linklistid IS NOT NULL AND keyfields = fieldname;
 
--- The id of an organisation and of a good shows as its name: a lookup column in place of
--- the id and the name the list brings (which stay, hidden: the id moves past the shown
--- fields, the lookup takes its place). The button in its cell (or the tool bar's picker) picks
--- a row of the linked list into the id; its title orders by the name the list brings. The
--- state of a document changes only through its card: its id is hidden, its name stays.
+-- The id of an organisation, of a good and of a good's unit shows as its name: a lookup
+-- column in place of the id and the name the list brings (which stay, hidden: the id moves
+-- past the shown fields, the lookup takes its place). The button in its cell (or the tool
+-- bar's picker) picks a row of the linked list into the id; its title orders by the name the
+-- list brings. The state of a document changes only through its card: its id is hidden, its
+-- name stays.
 -- (A lookup has no tag: the tags number the fields of the update statements.)
 INSERT INTO setup_listfld (rootid, fieldname, aindex, name, displaywidth, visible,
                            propertyvisible, selffieldname, parentfieldname)
 SELECT rootid, v.lookup, aindex, v.caption, v.width, 1, 1, fieldname || '.NAME', v.name
 FROM setup_listfld f
 JOIN (VALUES ('документы', 'ORGID', 'ORG', 'ORGNAME', 'Организация', 40),
-             ('документ_строки', 'GOODID', 'GOOD', 'GOODNAME', 'Товар', 40))
+             ('документ_строки', 'GOODID', 'GOOD', 'GOODNAME', 'Товар', 40),
+             ('справочник_товары', 'UNITID', 'UNIT', 'UNITNAME', 'Ед. изм.', 18))
   v(list, id, lookup, name, caption, width) ON f.rootid = v.list AND f.fieldname = v.id;
 UPDATE setup_listfld SET aindex = aindex + 100
-WHERE (rootid, fieldname) IN (('документы', 'ORGID'), ('документ_строки', 'GOODID'));
+WHERE (rootid, fieldname) IN (('документы', 'ORGID'), ('документ_строки', 'GOODID'),
+                              ('справочник_товары', 'UNITID'));
 UPDATE setup_listfld SET visible = 0
 WHERE (rootid, fieldname) IN (('документы', 'ORGID'), ('документы', 'ORGNAME'),
                               ('документы', 'STATEID'), ('документ_строки', 'GOODID'),
-                              ('документ_строки', 'GOODNAME'));
+                              ('документ_строки', 'GOODNAME'), ('справочник_товары', 'UNITID'),
+                              ('справочник_товары', 'UNITNAME'));

@@ -77,8 +77,11 @@ class GridPaste : public dbgridtest::DemoList {
     observer = dbgridtest::Observer();
     Open(QStringLiteral("справочник_товары"));
     grid->SetHiddenFields("*");
-    // The ID is left to the server.
+    // The ID is left to the server. The unit's id, which the list hides behind the unit's
+    // name and keeps past its shown fields, is shown and dragged beside the article.
     grid->SetVisibleFields("NAME;ARTICLE;UNITID;PRICE;VATRATE");
+    ASSERT_EQ(Columns(), "NAME ARTICLE PRICE VATRATE UNITID");
+    grid->MoveColumn(grid->VectorToGrid(4), grid->VectorToGrid(2));
     ASSERT_EQ(Columns(), "NAME ARTICLE UNITID PRICE VATRATE");
     grid->SetVectorIndex(0);
     unitsBefore = Count();

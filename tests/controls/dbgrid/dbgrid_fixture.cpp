@@ -3,6 +3,7 @@
 #include "core/orvcls.h"
 #include "db/orvdb.h"
 #include "db/orvdblists.h"
+#include "db/orvlookup.h"
 #include "db/orvzeosdb.h"
 #include "db/orvzeossplist.h"
 #include "db/orvdatasource.h"
@@ -23,6 +24,7 @@ QString Scalar(DbConnection& c, const QString& sql) {
 
 void DemoList::SetUp() {
   if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no PostgreSQL cluster";
+  env = std::make_unique<TRootEnvScope>();
   Login(QStringLiteral("orv"));
 }
 
@@ -38,14 +40,18 @@ void DemoList::Login(const QString& user) {
   demoregistry::LoadAliases(connection);
   demoregistry::LoadSetupTables(connection);
   demoregistry::SetAliasConnectionText(text);
+  // Lookup columns (a key shown by the name of its linked row) as the client makes them.
+  orvlookup::Initialize();
   owner = std::make_unique<TComponent>(nullptr);
 }
 
 void DemoList::TearDown() {
   owner.reset();
+  orvlookup::Finalize();
   orvdblists::FreeDescList();
   orvdb::ResetState();
   orvcls::DBKind = 0;
+  env.reset();
 }
 
 void DemoList::Open(const QString& listId) {

@@ -1,8 +1,10 @@
 #pragma once
 // The data grid over a list of the demo installation: the demo connection as user orv, the
-// registry read as a login reads it, a list dataset bound to its list with a data source, and
-// a grid of a fixed client size over it. GridOver makes a grid for any dataset.
+// registry read as a login reads it, a list dataset bound to its list with a data source (its
+// lookup columns made as the client makes them), and a grid of a fixed client size over it.
+// GridOver makes a grid for any dataset.
 #include "controls/orvdbgrid.h"
+#include "core/orvcls.h"
 #include "db/orvaccessobj.h"
 
 #include "platform/data/dbdriver.h"
@@ -64,6 +66,8 @@ class DemoList : public ::testing::Test {
   // Opens the list (listId), with its data source and a grid over it.
   void Open(const QString& listId);
 
+  // The environment the lookup columns find their datasets' factory in.
+  std::unique_ptr<TRootEnvScope> env;
   std::unique_ptr<TComponent> owner;
   TZConnection* connection = nullptr;
   TOrvZeosSPList* list = nullptr;

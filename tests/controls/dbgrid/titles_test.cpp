@@ -97,10 +97,11 @@ TEST_F(GridTitlesDemo, TheGoodsShowTwoLevelsOfMergedTitles) {
     const char* last;
   };
   const Cell cells[] = {
-      {1, "Номенклатура", "NAME", "UNITNAME"},
+      {1, "Номенклатура", "NAME", "UNIT"},
       {1, "", "PRICE", "VATRATE"},
       {0, "Товар", "NAME", "ARTICLE"},
-      {0, "Единица измерения", "UNITID", "UNITNAME"},
+      // The unit shows by its name alone (a lookup on its hidden id): a group of one column.
+      {0, "Единица измерения", "UNIT", "UNIT"},
       {0, "Цена и налог", "PRICE", "VATRATE"},
   };
   int index[2] = {0, 0};
@@ -121,7 +122,8 @@ TEST_F(GridTitlesDemo, TheGoodsShowTwoLevelsOfMergedTitles) {
     const TRect right = grid->CellRect(grid->VectorToGrid(last), row);
     EXPECT_EQ(left.Left, grid->CellRect(grid->VectorToGrid(first), columnRow).Left);
     EXPECT_EQ(right.Right, grid->CellRect(grid->VectorToGrid(last), columnRow).Right);
-    EXPECT_GT(right.Right - left.Left, grid->ColWidths(grid->VectorToGrid(first)));
+    if (first != last)
+      EXPECT_GT(right.Right - left.Left, grid->ColWidths(grid->VectorToGrid(first)));
     EXPECT_EQ(titles->LevelHeight(c.level), grid->RowHeights(row));
     if (t.Caption.isEmpty()) continue;
     EXPECT_EQ(t.Alignment, taCenter);
@@ -153,8 +155,10 @@ TEST_F(GridTitlesDemo, TheGoodsShowTwoLevelsOfMergedTitles) {
 
   // A column dragged onto another group moves its whole group: the titles keep covering
   // their own columns.
-  grid->MoveColumn(grid->VectorToGrid(4), grid->VectorToGrid(0));
   QStringList order;
+  for (int i = 0; i < grid->Columns()->Count(); ++i) order << column(i);
+  grid->MoveColumn(grid->VectorToGrid(int(order.indexOf("PRICE"))), grid->VectorToGrid(0));
+  order.clear();
   for (int i = 0; i < grid->Columns()->Count(); ++i) order << column(i);
   EXPECT_EQ(order.mid(0, 3), (QStringList{"PRICE", "VATRATE", "NAME"}));
   EXPECT_EQ(titles->Title(0, 0).Caption, "Цена и налог");

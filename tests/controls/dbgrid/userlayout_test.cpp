@@ -87,10 +87,10 @@ TEST_F(GridUserLayout, EachUserKeepsTheirOwnLayoutOfTheList) {
 
   // sklad stores a layout of its own: each of them sees their own.
   ColumnsAs("sklad");
-  grid->MoveColumn(grid->VectorToGrid(Place("UNITNAME")), grid->VectorToGrid(Place("UNITID")));
+  grid->MoveColumn(grid->VectorToGrid(Place("ARTICLE")), grid->VectorToGrid(Place("NAME")));
   ASSERT_TRUE(grid->SaveSetup());
   const QStringList sklad = Columns();
-  EXPECT_EQ(sklad.indexOf("UNITNAME") + 1, sklad.indexOf("UNITID"));
+  EXPECT_EQ(sklad.indexOf("ARTICLE") + 1, sklad.indexOf("NAME"));
   EXPECT_EQ(ColumnsAs("buh"), moved);
   EXPECT_EQ(ColumnsAs("sklad"), sklad);
   ColumnsAs("buh");

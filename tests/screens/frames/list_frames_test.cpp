@@ -256,7 +256,8 @@ TEST_F(ListFrames, GoodsRoundTheirPricesAndHideWholeTitleGroups) {
   f->PreparePopup(f->DBGrid->VectorToGrid(name), 0);
   EXPECT_EQ(f->HideGridColumnMI->Caption(), "Скрыть \"Номенклатура\"");
   f->HideGridColumnMI->Click();
-  for (const char* field : {"NAME", "ARTICLE", "UNITID", "UNITNAME"})
+  // (The unit shows by its name alone, a lookup on its hidden id.)
+  for (const char* field : {"NAME", "ARTICLE", "UNIT"})
     EXPECT_EQ(ColumnOf(f->DBGrid, field), -1) << field;
   EXPECT_GE(ColumnOf(f->DBGrid, "PRICE"), 0);
   f->ShowGridColumnsMI->Click();
@@ -271,16 +272,17 @@ TEST_F(ListFrames, GoodsRoundTheirPricesAndHideWholeTitleGroups) {
   product->Items(0)->Click();
   EXPECT_GE(ColumnOf(f->DBGrid, "NAME"), 0);
   EXPECT_GE(ColumnOf(f->DBGrid, "ARTICLE"), 0);
-  EXPECT_EQ(ColumnOf(f->DBGrid, "UNITID"), -1) << "another group";
+  EXPECT_EQ(ColumnOf(f->DBGrid, "UNIT"), -1) << "another group";
   // The one group left hidden is the menu's only entry.
   f->ShowGridColumnsMI->Click();
   ASSERT_EQ(f->ShowGridColumnsMI->Count(), 1);
   TMenuItem* units = f->ShowGridColumnsMI->Items(0);
   EXPECT_EQ(units->Caption(), "Единица измерения");
-  ASSERT_EQ(units->Count(), 4);
-  EXPECT_EQ(units->Items(0)->Caption(), "Показать все");
+  // Its one column is its one entry: no "Показать все" heads a sub-menu of one.
+  ASSERT_EQ(units->Count(), 1);
+  EXPECT_EQ(units->Items(0)->Caption(), "Ед. изм.");
   units->Items(0)->Click();
-  for (const char* field : {"NAME", "ARTICLE", "UNITID", "UNITNAME"})
+  for (const char* field : {"NAME", "ARTICLE", "UNIT"})
     EXPECT_GE(ColumnOf(f->DBGrid, field), 0) << field;
   f->Free();
 }

@@ -17,6 +17,7 @@
 #include "screens/orvgridfr.h"
 #include "screens/orvmdm.h"
 #include "screens/orvopf.h"
+#include "screens/orvselectf.h"
 #include "support/demo_db.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
@@ -138,6 +139,32 @@ class GridInClient : public ::testing::Test {
     for (int i = 0; i < grid->Columns()->Count(); ++i)
       if (grid->Column(i)->FieldName() == field) return i;
     return -1;
+  }
+  // The unit of the current record picked by its name: a click on the button at the right edge
+  // of the unit's cell (the unit shows by name, its id is hidden) lists the units; Down goes
+  // to the one of that id and OK takes it. Gives the captions of the lists shown.
+  QStringList PickUnit(int id) {
+    QStringList shown;
+    Application->SetModalDriver([&](TCustomForm* f) {
+      auto* form = dynamic_cast<TSelectForm*>(f);
+      if (form == nullptr) return;
+      shown << form->Caption();
+      TDataSet* rows = form->DBGrid->DataSet();
+      QWidget* list = form->DBGrid->Widget();
+      for (int i = 0; i < 10 && rows->FieldByName(QStringLiteral("ID"))->AsInteger() != id; ++i) {
+        QTest::keyClick(list, Qt::Key_Down);
+        client.Drain();
+      }
+      QTest::mouseClick(form->OkBtn->Widget(), Qt::LeftButton);
+      client.Drain();
+    });
+    const TRect cell = grid->CellRect(grid->VectorToGrid(Place(QStringLiteral("UNIT"))),
+                                      grid->GetFixedRows() + grid->GetCurrentRecord());
+    Click(QPoint(cell.Right - 6, (cell.Top + cell.Bottom) / 2));
+    Application->SetModalDriver(nullptr);
+    // The dialog gone, the window manager gives the window back its activation.
+    GrabFocus();
+    return shown;
   }
   // The main window's menu opened where the user right-clicks the grid, an item picked.
   bool Pick(const QString& caption) {
@@ -291,7 +318,8 @@ TEST_F(GridInClient, KeysMoveTheRecordTheColumnAndTheEditor) {
 TEST_F(GridInClient, EditsInsertsAndDeletesReachTheDatabase) {
   grid->SetReadOnlyFields(QString());  // as a form that edits the goods shows them
   const QString before = Goods();
-  // A new record typed in: Insert, the name, Tab, the article, Tab to the unit, Ctrl+S.
+  // A new record typed in: Insert, the name, Tab, the article, Tab to the unit picked by its
+  // name, Ctrl+S.
   Key(Qt::Key_Insert);
   ASSERT_EQ(ds->State(), dsInsert);
   Type(QStringLiteral("Проба клавиш"));
@@ -299,7 +327,9 @@ TEST_F(GridInClient, EditsInsertsAndDeletesReachTheDatabase) {
   Key(Qt::Key_Tab);
   Type(QStringLiteral("ПК-1"));
   Key(Qt::Key_Tab);
-  Type(QStringLiteral("1"));
+  ASSERT_EQ(grid->SelectedField()->FieldName(), "UNIT");
+  EXPECT_EQ(PickUnit(1), QStringList{QStringLiteral("Единицы измерения")});
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("UNIT"))->DisplayText(), QStringLiteral("шт"));
   EXPECT_EQ(Observe("SELECT count(*) FROM goods WHERE name = 'Проба клавиш'"), "0")
       << "nothing is written before the post";
   Key(Qt::Key_S, Qt::ControlModifier);
@@ -572,11 +602,11 @@ TEST_F(GridTypedInto, EveryKeyReachesTheCellAndEveryWayStoresTheSameValue) {
   EXPECT_EQ(client.BoxTexts(), QStringList());
 }
 
-// A new good typed cell by cell, Enter after each: every cell keeps what was typed into it.
+// A new good typed cell by cell, Enter after each: every cell keeps what was typed into it,
+// and the unit picked by its name.
 TEST_F(GridTypedInto, ANewRecordTypedCellByCellKeepsEveryCell) {
   const QMap<QString, QString> typed = {{QStringLiteral("NAME"), S("Проба клавиш скрепки")},
-                                        {QStringLiteral("ARTICLE"), S("ПК-99")},
-                                        {QStringLiteral("UNITID"), QStringLiteral("1")}};
+                                        {QStringLiteral("ARTICLE"), S("ПК-99")}};
   Click(Cell(0, 2));
   Press(Qt::Key_Insert);
   ASSERT_EQ(ds->State(), dsInsert);
@@ -588,6 +618,8 @@ TEST_F(GridTypedInto, ANewRecordTypedCellByCellKeepsEveryCell) {
     Typed(typed[field]);
     Press(Qt::Key_Return);
   }
+  ASSERT_EQ(grid->SelectedField()->FieldName(), "UNIT");
+  EXPECT_EQ(PickUnit(1), QStringList{QStringLiteral("Единицы измерения")});
   Press(Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(ds->State(), dsBrowse) << client.BoxTexts().join("|").toStdString();
   EXPECT_EQ(Observe("SELECT article || '|' || unitid FROM goods "
