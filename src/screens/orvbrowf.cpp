@@ -140,9 +140,10 @@ void TCustomBrowForm::ShowBrowserLayer() {
 }
 
 void TCustomBrowForm::LoginAccepted() {
-  // Designer rights are known only now: the action follows them.
+  // Designer rights are known only now: the action and the popup's items follow them.
   if (TMainDM* dm = orvmdm::MainDM(); dm != nullptr && dm->DesignAction != nullptr)
     dm->DesignAction->SetEnabled(orvcls::DesignerAllowed);
+  ShowDesignerItems();
 }
 
 int TCustomBrowForm::PanelCount() { return StatusBar != nullptr ? StatusBar->Panels()->Count() : -1; }

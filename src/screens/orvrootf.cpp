@@ -2,6 +2,8 @@
 
 #include "fields.h"
 
+#include "core/orvcls.h"
+
 ORV_DESCRIBE(TRootForm) {
   c.Prop("DestroyTagComponents", &TRootForm::DestroyTagComponents,
          &TRootForm::SetDestroyTagComponents)
@@ -77,4 +79,12 @@ void TRootForm::FormMouseMove(TObject* sender, TShiftState, int, int) {
 void TRootForm::Loaded() {
   TForm::Loaded();
   screens::BindFields(this);
+  ShowDesignerItems();
+}
+
+void TRootForm::ShowDesignerItems() {
+  // The run-time designer is the designers' own: other users' menus do not offer it.
+  for (const char* name : {"PopUpDesignerMI", "PopUpShowDesignerMI", "PopUpFormDesignerMI"})
+    if (auto* item = dynamic_cast<TMenuItem*>(FindComponent(QLatin1String(name))))
+      item->SetVisible(orvcls::DesignerAllowed);
 }

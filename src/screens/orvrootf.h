@@ -15,6 +15,8 @@ class TRootForm : public TForm {
   void SetDestroyTagComponents(int tag);
 
   TControl* ControlUnderMouse() const;
+  // The designer's items of the popup shown to designers only (set at load and at login).
+  void ShowDesignerItems();
 
   void PopUpDesignerMIClick(TObject* sender);
   void PopUpShowDesignerMIClick(TObject* sender);

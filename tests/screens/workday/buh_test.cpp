@@ -225,6 +225,9 @@ TEST_F(Accountant, TheAccountantsDay) {
                                               next->GetCurrentRecord() + 1));
     QMenu* menu = ShownMenu();
     ASSERT_NE(menu, nullptr) << "the recipients' menu";
+    // The designer is the designers' own: the accountant's menu does not offer it.
+    for (const QString& item : MenuCaptions(menu))
+      EXPECT_FALSE(item.startsWith(S("Дизайнер"))) << item.toStdString();
     ASSERT_TRUE(ClickMenuItem(menu, S("Добавить получателей по умолчанию")))
         << MenuCaptions(menu).join("|").toStdString();
     Settle();
