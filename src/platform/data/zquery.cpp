@@ -39,14 +39,24 @@ class TQueryMasterLink : public TDataLink {
 
  private:
   void Changed() {
+    // A detail closed with its master opens again with it: a master reopened for new
+    // parameters would otherwise leave its detail closed for good.
+    if (Active() && closedWithMaster_ && !detail_->Active()) {
+      closedWithMaster_ = false;
+      detail_->Open();
+      return;
+    }
+    closedWithMaster_ = false;
     if (!detail_->Active() || detail_->State() != dsBrowse) return;
     if (!Active()) {
       detail_->Close();
+      closedWithMaster_ = true;
       return;
     }
     detail_->RefreshParams();
   }
   TZAbstractRODataset* detail_;
+  bool closedWithMaster_ = false;
 };
 
 TZAbstractRODataset::TZAbstractRODataset(TComponent* owner)

@@ -62,6 +62,30 @@ TEST_F(AccessWindow, OpensWhollyOnTheScreen) {
   EXPECT_TRUE(form->DBTreeView->Showing());
 }
 
+// "Права установлены для" shows where the chosen operation's setting comes from as soon as an
+// object, a user and an operation are chosen: its columns and the rights over them.
+TEST_F(AccessWindow, TheSettingsPaneFollowsTheChosenOperation) {
+  TClient client(uidriver::DemoTemplate());
+  TAccessForm* form = Open(client);
+  ASSERT_NE(form, nullptr) << client.BoxTexts().join("|").toStdString();
+  OnViewOf(client, form, 1601, 5);  // the tab "Организации" of item 160, denied to the trainee
+  client.Drain();
+  TDataSet* from = form->OneOperTable();
+  ASSERT_TRUE(from != nullptr && from->Active());
+  QStringList columns;
+  for (int i = 0; i < form->AccessUsersDBGrid->Columns()->Count(); ++i)
+    columns << form->AccessUsersDBGrid->Column(i)->FieldName();
+  EXPECT_TRUE(columns.contains(QStringLiteral("NAME"))) << columns.join(',').toStdString();
+  EXPECT_TRUE(columns.contains(QStringLiteral("ITEMNAME"))) << columns.join(',').toStdString();
+  ASSERT_EQ(from->RecordCount(), 1);
+  EXPECT_EQ(from->FieldByName(QStringLiteral("SENDER"))->AsInteger(), 5);
+  EXPECT_EQ(from->FieldByName(QStringLiteral("ITEMNAME"))->AsString(), S("Организации"));
+  // Another operation of the same object: nobody has a setting of it.
+  ASSERT_TRUE(form->OperTable()->Locate(QStringLiteral("TYPEID"), Variant(-9997526), 0));
+  client.Drain();
+  EXPECT_EQ(from->RecordCount(), 0);
+}
+
 TEST_F(AccessWindow, ADenialSetForTheTraineeHidesTheTabAtItsNextLogin) {
   {
     TClient client(uidriver::DemoTemplate());
