@@ -435,6 +435,13 @@ void TCustomGrid::UpdateScrollBars() {
 
 // ---- Painting ------------------------------------------------------------------------
 
+void TCustomGrid::Invalidate() {
+  TCustomControl::Invalidate();
+  // The cells are painted on the area's viewport, an opaque child that an update of the
+  // area alone leaves as it was.
+  gridwidget::UpdateViewport(WidgetIfMade());
+}
+
 void TCustomGrid::InvalidateCell(int col, int row) {
   (void)col;
   (void)row;

@@ -139,6 +139,7 @@ class TCustomGrid : public TCustomControl {
 
   // ---- Painting
   void Paint() override;
+  void Invalidate() override;
   void InvalidateCell(int col, int row);
   void InvalidateRow(int row);
   void InvalidateCol(int col);

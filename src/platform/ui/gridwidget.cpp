@@ -252,6 +252,10 @@ void SyncEditor(TCustomGrid* grid, QWidget* widget) {
   }
 }
 
+void UpdateViewport(QWidget* widget) {
+  if (auto* w = dynamic_cast<TGridWidget*>(widget)) w->viewport()->update();
+}
+
 QWidget* EditorWidget(QWidget* widget) {
   auto* w = dynamic_cast<TGridWidget*>(widget);
   return w != nullptr ? w->Editor() : nullptr;

@@ -11,6 +11,8 @@ QWidget* Create(TCustomGrid* grid, QWidget* parent);
 void SyncScrollBars(TCustomGrid* grid, QWidget* widget);
 // The line editor shown, placed and filled as the core's editor state says.
 void SyncEditor(TCustomGrid* grid, QWidget* widget);
+// Schedules a paint of the cells (nothing for a widget not made yet).
+void UpdateViewport(QWidget* widget);
 // The line editor of the grid's widget (nullptr before one was needed).
 QWidget* EditorWidget(QWidget* widget);
 }  // namespace gridwidget

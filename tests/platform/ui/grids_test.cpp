@@ -3,6 +3,8 @@
 #include "platform/ui/maskedit.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPaintEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -353,6 +355,36 @@ TEST(GridWidget, MaskedTypingFillsTheMask) {
   press(Qt::Key_Backspace, QString());
   EXPECT_EQ(grid.EditorText(), "12.0_.____");
   EXPECT_EQ(edit->cursorPosition(), 4);
+}
+
+// The cells are painted on the area's viewport: a move of the current cell by a key paints
+// both cells there again (an update of the area alone leaves its opaque viewport as it was).
+TEST(GridWidget, AKeyMovingTheCellRepaintsTheViewport) {
+  TLogGrid grid;
+  grid.SetColCount(4);
+  grid.SetRowCount(4);
+  grid.SetBounds(0, 0, 400, 200);
+  auto* area = dynamic_cast<QAbstractScrollArea*>(grid.Widget());
+  ASSERT_NE(area, nullptr);
+  area->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(area));
+  struct TPaints : QObject {
+    QRegion Painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) Painted += static_cast<QPaintEvent*>(e)->region();
+      return false;
+    }
+  } paints;
+  area->viewport()->installEventFilter(&paints);
+  QTest::qWait(20);
+  paints.Painted = QRegion();
+  const int col = grid.Col();
+  QTest::keyClick(area, Qt::Key_Right);
+  QTest::qWait(20);
+  ASSERT_EQ(grid.Col(), col + 1);
+  for (int c : {col, col + 1})
+    EXPECT_TRUE(paints.Painted.contains(grid.CellRect(c, grid.Row()).ToQRect())) << c;
+  area->viewport()->removeEventFilter(&paints);
 }
 
 TEST(StringGridWidget, FollowsTheCore) {
