@@ -31,6 +31,16 @@
 // ---- Resources ---------------------------------------------------------------------------
 
 namespace {
+
+// The window kind and frame of a border style.
+Qt::WindowFlags WindowFlagsOf(TFormBorderStyle style) {
+  Qt::WindowFlags flags = Qt::Window;
+  if (style == bsNone) flags |= Qt::FramelessWindowHint;
+  if (style == bsDialog) flags |= Qt::Dialog;
+  if (style == bsToolWindow || style == bsSizeToolWin) flags |= Qt::Tool;
+  return flags;
+}
+
 QHash<QString, QString>& Resources() {
   static QHash<QString, QString> resources;
   return resources;
@@ -696,13 +706,9 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
   SetBounds(Left(), Top(), cw + NonClientWidth(), ch + NonClientHeight() + MenuHeight());
   anchorMove_ = false;
   if (QWidget* w = WidgetIfMade()) {
-    Qt::WindowFlags flags = Qt::Window;
-    if (v == bsNone) flags |= Qt::FramelessWindowHint;
-    if (v == bsDialog) flags |= Qt::Dialog;
-    if (v == bsToolWindow || v == bsSizeToolWin) flags |= Qt::Tool;
     const bool shown = w->isVisible();
     const bool active = shown && w->isActiveWindow();
-    w->setWindowFlags(flags);
+    w->setWindowFlags(WindowFlagsOf(v));
     if (shown) w->show();
     // New flags give the window a new native window; the old one's focus comes back to the
     // same QWindow, which Qt takes as no change, so the widgets would stay without focus.
@@ -809,6 +815,9 @@ void TCustomForm::SetClientHeight(int v) {
 
 QWidget* TCustomForm::CreateWidget(QWidget* parentWidget) {
   auto* w = new TFormWidget(parentWidget);
+  // A border style given before the window was made shapes it too.
+  if (parentWidget == nullptr && borderStyle_ != bsSizeable)
+    w->setWindowFlags(WindowFlagsOf(borderStyle_));
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   w->setAutoFillBackground(true);
   w->setWindowTitle(Caption());

@@ -128,6 +128,28 @@ TEST_F(KeysTest, IdleUpdatesActionsOfVisibleFormsOnly) {
   EXPECT_EQ(probe_.Log.join('|'), "notify ShownAct");
 }
 
+// A border style given before the window is made shapes the window it gets: a form without
+// a border has no frame, a dialog is a dialog (the report dialogs are built so).
+TEST_F(KeysTest, ABorderStyleGivenBeforeTheWindowShapesIt) {
+  struct Case {
+    TFormBorderStyle style;
+    Qt::WindowType type;
+    bool frameless;
+  };
+  for (const Case& c : {Case{bsNone, Qt::Window, true}, Case{bsDialog, Qt::Dialog, false},
+                        Case{bsSizeable, Qt::Window, false}}) {
+    SCOPED_TRACE(int(c.style));
+    TForm* f = NewForm("F");
+    ASSERT_EQ(f->WidgetIfMade(), nullptr);
+    f->SetBorderStyle(c.style);
+    f->Show();
+    const Qt::WindowFlags flags = f->Widget()->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, c.type);
+    EXPECT_EQ(flags.testFlag(Qt::FramelessWindowHint), c.frameless);
+    f->Free();
+  }
+}
+
 // The login layer turns into the main window by a new border style; the window must stay
 // the active one, or no typed key after the first reaches the control that has the focus.
 TEST_F(KeysTest, ANewBorderStyleKeepsTheWindowActive) {
