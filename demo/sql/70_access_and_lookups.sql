@@ -24,6 +24,8 @@ INSERT INTO acc_rights (id, itemid, typeid, uid, formid, objid, allowed, child) 
 UPDATE setup_listfld SET displaywidth = 14
 WHERE rootid IN ('доступ_пользователи', 'доступ_операции_н', 'доступ_операция_н')
   AND fieldname IN ('NAME', 'FULLNAME', 'ITEMNAME');
+-- Where a right comes from names its user: the user's id beside the name is hidden.
+UPDATE setup_listfld SET visible = 0 WHERE rootid = 'доступ_операция_н' AND fieldname = 'SENDER';
 
 -- A document's organisation, once picked, asks for its warehouse: lookups chain through the
 -- link's next field.

@@ -77,6 +77,7 @@ TEST_F(AccessWindow, TheSettingsPaneFollowsTheChosenOperation) {
     columns << form->AccessUsersDBGrid->Column(i)->FieldName();
   EXPECT_TRUE(columns.contains(QStringLiteral("NAME"))) << columns.join(',').toStdString();
   EXPECT_TRUE(columns.contains(QStringLiteral("ITEMNAME"))) << columns.join(',').toStdString();
+  EXPECT_FALSE(columns.contains(QStringLiteral("SENDER"))) << "the user shows by name alone";
   ASSERT_EQ(from->RecordCount(), 1);
   EXPECT_EQ(from->FieldByName(QStringLiteral("SENDER"))->AsInteger(), 5);
   EXPECT_EQ(from->FieldByName(QStringLiteral("ITEMNAME"))->AsString(), S("Организации"));
