@@ -102,11 +102,10 @@ void TOrvGridDataLink::RecordChanged(TField* field) {
 
 void TOrvGridDataLink::UpdateData() {
   inUpdateData_ = true;
-  ScopeExit done([this] {
-    modified_ = false;
-    inUpdateData_ = false;
-  });
+  ScopeExit done([this] { inUpdateData_ = false; });
   if (modified_) grid_->ApplyEditText();
+  // Only a written text is done with: one the field refused stays to be corrected.
+  modified_ = false;
 }
 
 // ---- Field map and layout ------------------------------------------------------------

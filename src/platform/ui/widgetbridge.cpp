@@ -120,7 +120,16 @@ bool KeyPress(QWidget* w, QKeyEvent* e, QChar* replacement) {
   if (e->key() == Qt::Key_Backtab) shift.Include(ssShift);
   const qint64 h = c->ObjectHandle();
   bool consumed = false;
-  if (vk != 0) SafeEntry(c, [&] { consumed = c->DispatchKeyDown(vk, shift); });
+  if (vk != 0) {
+    bool failed = true;
+    SafeEntry(c, [&] {
+      consumed = c->DispatchKeyDown(vk, shift);
+      failed = false;
+    });
+    // A key whose handling failed (the error shown) goes no further: its character would act
+    // as if nothing had happened, so an Enter that could not write a cell walked on.
+    if (failed) return true;
+  }
   if (consumed || !TObject::IsLiveHandle(h)) return true;
   const QString text = e->text();
   if (text.isEmpty() || shift.Contains(ssCtrl) || shift.Contains(ssAlt)) return false;

@@ -602,6 +602,29 @@ TEST_F(GridTypedInto, EveryKeyReachesTheCellAndEveryWayStoresTheSameValue) {
   EXPECT_EQ(client.BoxTexts(), QStringList());
 }
 
+// A price the field refuses: the error is shown once for each Enter, and the editor keeps
+// the text typed, with the keyboard, to be corrected; the corrected price is stored.
+TEST_F(GridTypedInto, ARefusedPriceStaysInTheEditorToBeCorrected) {
+  ASSERT_NO_FATAL_FAILURE(ClickTestGood(QStringLiteral("PRICE")));
+  Typed(QStringLiteral("1.2.3"));
+  Press(Qt::Key_Return);
+  ASSERT_EQ(client.BoxTexts().size(), 1);
+  EXPECT_TRUE(client.BoxTexts().front().contains(QStringLiteral("1.2.3")));
+  ASSERT_TRUE(EditorShown());
+  EXPECT_EQ(Editor()->text(), "1.2.3");
+  EXPECT_EQ(QApplication::focusWidget(), Editor());
+  Press(Qt::Key_Return);  // unchanged, it is refused again rather than dropped
+  EXPECT_EQ(client.BoxTexts().size(), 2);
+  ASSERT_TRUE(EditorShown());
+  EXPECT_EQ(Editor()->text(), "1.2.3");
+  Press(Qt::Key_Backspace);
+  Press(Qt::Key_Backspace);
+  Press(Qt::Key_Return);
+  Press(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(Price(), "1.20") << client.BoxTexts().join("|").toStdString();
+  EXPECT_EQ(client.BoxTexts().size(), 2);
+}
+
 // A new good typed cell by cell, Enter after each: every cell keeps what was typed into it,
 // and the unit picked by its name.
 TEST_F(GridTypedInto, ANewRecordTypedCellByCellKeepsEveryCell) {
