@@ -278,13 +278,26 @@ void TGridFrame::SetFieldsVisible(int position, bool visible) {
   }
   // The grid's own hidden-field list: the other grids of the list keep their columns.
   QStringList hidden = DBGrid->HiddenFields().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  // A field the user's setup hides is shown through the setup, which "Сохранить настройки"
+  // then keeps.
+  TGridSetup* view = visible ? DBGrid->View() : nullptr;
+  TPropDescList* descs = view != nullptr && ListDesc() != nullptr ? ListDesc()->Props() : nullptr;
+  bool shownBySetup = false;
   for (int i : positions) {
     const QString& name = props[size_t(i)].Name;
     if (ds->FindField(name) == nullptr) continue;
     hidden.removeIf([&](const QString& h) { return h.trimmed().compare(name, Qt::CaseInsensitive) == 0; });
     if (!visible) hidden << name;
+    if (TPropDesc* d = descs != nullptr ? descs->GetItem(i) : nullptr) {
+      TFieldView* fv = d->GetView(view);
+      if (fv != nullptr && !fv->Visible()) {
+        fv->SetVisible(true);
+        shownBySetup = true;
+      }
+    }
   }
   DBGrid->SetHiddenFields(hidden.join(QLatin1Char(';')));
+  if (shownBySetup) DBGrid->RelayoutColumns();
 }
 
 void TGridFrame::HideGridColumnMIClick(TObject*) {

@@ -287,6 +287,30 @@ TEST_F(ListFrames, GoodsRoundTheirPricesAndHideWholeTitleGroups) {
   f->Free();
 }
 
+// The accountant's invoices show the four columns of the accountant's setup; "Показать"
+// offers the others, and one picked there is shown.
+TEST_F(ListFrames, ShowBringsBackAFieldTheUsersSetupHides) {
+  ASSERT_TRUE(LogIn("buh"));
+  Open(210);
+  auto* f = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(f, nullptr);
+  TOrvDBGrid* grid = f->DBGrid;
+  ASSERT_NE(grid->View(), nullptr) << "the accountant's setup of the documents";
+  ASSERT_EQ(ColumnOf(grid, "NOTE"), -1);
+  const int before = grid->Columns()->Count();
+  PopupOver(f, "NUM");
+  f->ShowGridColumnsMI->Click();
+  TMenuItem* note = nullptr;
+  for (int i = 0; i < f->ShowGridColumnsMI->Count(); ++i)
+    if (TMenuItem* item = f->ShowGridColumnsMI->Items(i);
+        item->Caption().trimmed() == S("Примечание"))
+      note = item;
+  ASSERT_NE(note, nullptr);
+  note->Click();
+  EXPECT_GE(ColumnOf(grid, "NOTE"), 0);
+  EXPECT_EQ(grid->Columns()->Count(), before + 1);
+}
+
 TEST_F(ListFrames, TheSystemUserJumpsToTheListSetup) {
   ASSERT_TRUE(LogIn("orv"));
   Open(710);
