@@ -116,7 +116,7 @@ TCompItem* TCodeCompiler::Designator(TCodeItem* code, TComp* scope, bool* plain)
       IndexArgs(code, array);
     }
     if (!PeekIs('.')) return item;
-    TCls* cls = ValueOf(code, item);
+    TCls* cls = orvcodeh::MirroredOnNeed(ValueOf(code, item));
     if (cls == nullptr) SyntaxError(Fmt(not_before_dot, item->Name()));
     Next();
     ExpectIdentifier();

@@ -549,6 +549,17 @@ TCls* GetClsOf(TClass nativeClass) {
   return ClsOf(root, nativeClass, &mirrored);
 }
 
+TCls* MirroredOnNeed(TCls* cls) {
+  TRootCls* root = Registry();
+  if (cls == nullptr || root == nullptr || cls == root || cls->Owner() != root ||
+      cls->NativeClass != nullptr)
+    return cls;
+  // A type name met before anything mirrored its class (component text creates it by that
+  // name): its members are the class's, whatever ran before.
+  TClass native = GetClass(cls->Name());
+  return native != nullptr ? GetClsOf(native) : cls;
+}
+
 QString SiteName(const TComponent* instance) {
   return instance->ClassName() + QLatin1Char('_') + QString::number(instance->ObjectHandle());
 }

@@ -638,6 +638,9 @@ TCls* FindOrCreateCls(TCls* owner, const QString& name);
 TCls* GetClsOf(TClass nativeClass);
 // The class of that name or a placeholder of that name under the registry.
 TCls* ClassByName(const QString& name);
+// A placeholder whose name the component library registers as a native class: its mirror,
+// made now (the placeholder moves into place). Any other class unchanged.
+TCls* MirroredOnNeed(TCls* cls);
 // "<class name>_<identity>": the name of a component's site class.
 QString SiteName(const TComponent* instance);
 // The site class of a component, or nullptr.

@@ -1,6 +1,7 @@
 // The compiler and interpreter from outside: golden programs with their results or compile
 // errors (data/programs.txt), a table of formulas, and the faults the engine guards against.
 #include "core/orvenv.h"
+#include "platform/classes/classregistry.h"
 #include "script/orvcode2.h"
 #include "script/orvcodeh.h"
 #include "script/orvcodei.h"
@@ -230,6 +231,41 @@ TEST_F(CompilerTest, NativeVarParametersTakeOnlyLocalsParametersAndResult) {
             QStringLiteral("Syntax error in  (1): \r\nVariable <Hits> not defined."));
   EXPECT_EQ(root->Compile(QStringLiteral("procedure G2; begin Bump(5); end; begin end.")),
             QStringLiteral("Syntax error in  (1): \r\nIdentifier expected (5)."));
+}
+
+// A class that component text creates by name, which nothing has mirrored yet.
+class TLateDial : public TComponent {
+  ORV_CLASS(TLateDial, TComponent)
+  using TCreateArg = TComponent;
+  explicit TLateDial(TComponent* owner) : TComponent(owner) {}
+  int Level = 0;
+};
+
+ORV_DESCRIBE(TLateDial) {
+  c.Prop("Level", [](const TLateDial* d) { return d->Level; });
+}
+
+// A script naming such a class as a type reaches its members whatever ran before, written as a
+// parameter's type or as a variable's.
+TEST_F(CompilerTest, ATypeNameMirrorsItsRegisteredClassWhenAMemberIsNeeded) {
+  RegisterClass(TLateDial::StaticClass());
+  ASSERT_EQ(orvcodeh::FindCls(QStringLiteral("TLateDial")), nullptr);
+  static TLateDial dial(nullptr);
+  dial.Level = 7;
+  root->AddFunc(
+      QStringLiteral("LateProbe"),
+      [](Variant& result, TObject*, VariantArgs&) { result = orvcls::ObjToVar(&dial); }, {});
+  ASSERT_EQ(root->Compile(QStringLiteral(
+                "function ByParam(D: TLateDial): Integer; begin Result := D.Level; end;\n"
+                "function ByVar: Integer; var D: TLateDial; begin D := LateProbe;\n"
+                "  Result := D.Level; end; begin end.")),
+            QString());
+  EXPECT_EQ(root->CalcFormula(QStringLiteral("ByParam(LateProbe)")).ToInt(), 7);
+  EXPECT_EQ(root->CalcFormula(QStringLiteral("ByVar")).ToInt(), 7);
+  TCls* mirror = orvcodeh::FindCls(QStringLiteral("TLateDial"));
+  ASSERT_NE(mirror, nullptr);
+  EXPECT_EQ(mirror->NativeClass, TLateDial::StaticClass());
+  EXPECT_EQ(mirror->ClsParent()->Name(), QStringLiteral("TComponent"));
 }
 
 TEST_F(CompilerTest, NativeEntriesAreNotRedefined) {
