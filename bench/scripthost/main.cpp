@@ -1,8 +1,8 @@
 // The script host's load path beside Lua's compiler. Reads the stored scripts of the demo
 // database once (timed apart), then repeats what the sweep does with them (parse the texts,
 // create and read the components, compile and bind the code; the system units compiled
-// first), each round in a fresh start of the client's start list with the screens' classes
-// (what the client registers), until 50,000 lines are done. A round with any failure (a
+// first), after one start of the client's start list with the screens' classes (what the
+// client registers) and its settings, in rounds until 50,000 lines are done. A round with any failure (a
 // script that does not parse, read, create or compile, a box the host would show) stops the
 // benchmark with exit code 1 and the failures: it would time a failure path. In the same run
 // "luac5.4 -p" compiles a generated Lua program of the same line count (median of 5, minus
@@ -209,15 +209,17 @@ int main(int argc, char** argv) {
   const double unitOnce = Now() - s1;
   const double setupSeconds = s1 - s0;
   if (failed(0)) return 1;
+  // One script application for every round, as in the client: the list descriptions that
+  // the settings loaded become its own and would go with it.
+  TOrvApp* app = orvlib99::OrvApp();
   while (lines < kTargetLines) {
-    TOrvApp* app = orvlib99::OrvApp();
     orvsweep::LoadScripts(app, scripts, &times, &findings);
-    orvlib99::FreeOrvApp();
     unitSeconds += unitOnce;
     lines += linesPerRound;
     ++rounds;
     if (failed(rounds)) return 1;
   }
+  orvlib99::FreeOrvApp();
   const double per = 1000.0 / lines;
   const double parseMs = times.Parse / 1e6 * per;
   const double readMs = times.Read / 1e6 * per;

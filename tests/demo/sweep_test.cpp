@@ -1,6 +1,7 @@
 // orvsweep with no view named reads the script view the client reads, which the demo has, and
 // reads its scripts as the client does: with the client's own classes, a window for the
-// controls and the lists reached through the aliases. The demo's components read cleanly.
+// controls and the lists reached through the aliases. The demo's scripts read and compile
+// cleanly, each on its own, whatever the sweep met before it.
 #include "demo_conn.h"
 
 #include <QtCore/QProcess>
@@ -17,10 +18,7 @@ TEST(DemoSweep, TheDefaultViewIsTheClientsScriptView) {
   ASSERT_TRUE(p.waitForFinished(120000));
   const QString out = QString::fromUtf8(p.readAllStandardOutput());
   const QString err = QString::fromUtf8(p.readAllStandardError());
-  EXPECT_NE(p.exitCode(), 2) << err.toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << out.toStdString() << err.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("scripts: "))) << out.toStdString();
   EXPECT_FALSE(out.contains(QStringLiteral("scripts: 0,"))) << out.toStdString();
-  for (const QString& line : out.split(QLatin1Char('\n')))
-    for (const char* kind : {"unknown class\t", "unknown property\t", "read\t", "create\t"})
-      EXPECT_FALSE(line.startsWith(QLatin1String(kind))) << line.toStdString();
 }
