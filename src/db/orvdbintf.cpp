@@ -6,6 +6,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
+#include "platform/rtl/safeentry.h"
 #include "platform/rtl/stringlist.h"
 
 #include <exception>
@@ -67,11 +68,9 @@ void TAutoEnableControls::Release() noexcept {
   TDataSet* ds = dataSet_;
   dataSet_ = nullptr;
   if (ds == nullptr) return;
-  try {
-    ds->EnableControls();
-  } catch (...) {
-    // Controls that fail to redraw must not hide the caller's result or error.
-  }
+  // Controls that fail to redraw (a handler of theirs failing) must not hide the caller's
+  // result or error: the failure is shown apart.
+  SafeEntry(ds, [ds] { ds->EnableControls(); });
 }
 
 namespace orvdbintf {

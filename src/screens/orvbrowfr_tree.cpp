@@ -10,6 +10,7 @@
 #include "orvmdm.h"
 #include "orvtreedm.h"
 #include "platform/data/dataset.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/screen.h"
@@ -88,13 +89,11 @@ void TCustomBrowFrame::DBTreeViewChange(TObject*, TTreeNode* node) {
       TDataSet* table = dm->ObjTable();
       if (table != nullptr) table->DisableControls();
       // The panels built below run scripts that may free the module or its table.
-      struct TEnable {
-        qint64 t;
-        ~TEnable() {
-          auto* ds = dynamic_cast<TDataSet*>(TObject::FromHandle(t));
-          if (ds != nullptr && ds->ControlsDisabled()) ds->EnableControls();
-        }
-      } enable{table != nullptr ? table->ObjectHandle() : 0};
+      const qint64 tableHandle = table != nullptr ? table->ObjectHandle() : 0;
+      ScopeExit enable([tableHandle] {
+        auto* ds = dynamic_cast<TDataSet*>(TObject::FromHandle(tableHandle));
+        if (ds != nullptr && ds->ControlsDisabled()) ds->EnableControls();
+      });
       dm->LocateId(node != nullptr ? GetTreeNodeId(node) : Variant(), false);
       changeState_ = csLocated;
       SetStatusText(QStringLiteral("Открытие узла \"%1\"").arg(node != nullptr ? node->Text() : QString()));

@@ -4,6 +4,7 @@
 #include "platform/data/pgtypes_p.h"
 #include "platform/data/statementwait_p.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/safeentry.h"
 
 #include "platform/data/pqapi.h"
 
@@ -431,7 +432,15 @@ class PgConnection final : public DbConnection {
         return;
       }
     }
-    QMetaObject::invokeMethod(&notifier_, std::move(done), Qt::QueuedConnection);
+    QueueToOwner(std::move(done));
+  }
+
+  // Runs done on the connection's thread from its event loop, where nothing can take an
+  // exception of it (a handler it reaches may fail).
+  void QueueToOwner(std::function<void()> done) {
+    QMetaObject::invokeMethod(
+        &notifier_, [done = std::move(done)] { SafeEntry(nullptr, done); },
+        Qt::QueuedConnection);
   }
 
   bool TakeAhead(int ticket, DbResult& out) override {
@@ -749,7 +758,7 @@ class PgConnection final : public DbConnection {
           ++it;
           continue;
         }
-        QMetaObject::invokeMethod(&notifier_, std::move(it->done), Qt::QueuedConnection);
+        QueueToOwner(std::move(it->done));
         it = whenDone_.erase(it);
       }
       idle_.notify_all();

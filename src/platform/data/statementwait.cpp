@@ -1,6 +1,7 @@
 #include "platform/data/statementwait_p.h"
 
 #include "platform/data/dbdriver.h"
+#include "platform/rtl/safeentry.h"
 
 #include <QtCore/QTimer>
 
@@ -22,7 +23,7 @@ StatementWaitScope::~StatementWaitScope() {
   // connection is still busy.
   for (auto& [key, action] : std::exchange(tPutOff, {}))
     QTimer::singleShot(0, [key = key, action = std::move(action)] {
-      if (!DbPutOffWhileWaiting(key, action)) action();
+      if (!DbPutOffWhileWaiting(key, action)) SafeEntry(nullptr, action);
     });
 }
 

@@ -7,7 +7,7 @@
 #include "exceptionshower.h"
 
 #include "dialogservice.h"
-#include "uientry.h"
+#include "platform/rtl/safeentry.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -26,11 +26,19 @@ ORV_DESCRIBE(TApplication) {
 }
 
 TApplication::TApplication(TComponent* owner) : TComponent(owner) {
-  if (Application == nullptr) Application = this;
+  if (Application != nullptr) return;
+  Application = this;
+  // Exceptions that reach the event loop, or a clean-up while the stack unwinds, are the
+  // application's to show.
+  SetEntryExceptionHandler([](TObject* sender) {
+    if (Application != nullptr) Application->HandleException(sender);
+  });
 }
 
 TApplication::~TApplication() {
-  if (Application == this) Application = nullptr;
+  if (Application != this) return;
+  Application = nullptr;
+  SetEntryExceptionHandler(nullptr);
 }
 
 void TApplication::SetHint(const QString& v) {
@@ -91,18 +99,4 @@ void TApplication::ShowException(Exception* e) {
   QString message = e->Message();
   if (!message.isEmpty() && !message.endsWith(QLatin1Char('.'))) message += QLatin1Char('.');
   DialogService().MessageBox(message, title_, mbOKOnly | mbIconError);
-}
-
-void HandleEntryException(TObject* sender) {
-  if (Application != nullptr) {
-    Application->HandleException(sender);
-    return;
-  }
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    qWarning("Unhandled exception: %s", e.what());
-  } catch (...) {
-    qWarning("Unhandled exception");
-  }
 }

@@ -2,6 +2,7 @@
 
 #include "editmask.h"
 #include "grids.h"
+#include "uientry.h"
 #include "widgetbridge.h"
 
 #include <QtGui/QKeyEvent>
@@ -159,7 +160,7 @@ class TGridWidget : public TBridge<QAbstractScrollArea> {
   template <class F>
   void Run(F&& f) {
     if (TObject::FromHandle(handle_) == nullptr) return;
-    f();
+    SafeEntry(grid_, std::forward<F>(f));
   }
   TCustomGrid* grid_;
   qint64 handle_ = grid_->ObjectHandle();
@@ -188,7 +189,9 @@ QWidget* Create(TCustomGrid* grid, QWidget* parent) {
       w,
       [w, grid, h = grid->ObjectHandle()] {
         if (TObject::FromHandle(h) == nullptr) return;
-        grid->SetViewportSize(w->viewport()->width(), w->viewport()->height());
+        SafeEntry(grid, [&] {
+          grid->SetViewportSize(w->viewport()->width(), w->viewport()->height());
+        });
       },
       Qt::QueuedConnection);
   return w;

@@ -1,7 +1,12 @@
 // Panel scripts that are missing or fail: the message, the tree stays usable, and for the
-// designer the setup panel shows the failing script at its line. A program of its own: the
+// designer the setup panel shows the failing script at its line. A handler of a panel that
+// fails when the user types, scrolls or clicks is shown, and the client goes on. A program of its own: the
 // client reads the stored scripts once per process, and these tests change them first.
 #include "controls/dbtreeview.h"
+#include "controls/orvdbgrid.h"
+#include "platform/data/field.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/buttons.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/pagecontrols.h"
 #include "screens/orvbrowf.h"
@@ -11,6 +16,11 @@
 #include "support/demo_db.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
+
+#include <QtGui/QWheelEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -64,11 +74,35 @@ class BrokenPanels : public ClientFrame {
           "E'.\\n:\\nprocedure T.P;\\nbegin\\n  Nowhere;\\nend;\\nbegin end;\\n:')"));
     Exec(S("UPDATE items SET panelscriptid = '..Сломанная' WHERE id = 140"));
     Exec(S("UPDATE items SET panelscriptid = '..НетТакой' WHERE id = 130"));
+    // A panel whose handlers fail: the list's data change on any record but the first, and
+    // the button's click.
+    Exec(S("INSERT INTO setup_scripts VALUES ('..СбойОбработчика', $s$.\n"
+           "object HList: TOrvZeosSPList\nend\n"
+           "object HSource: TDataSource\n  DataSet = HList\n  OnDataChange = Changed\nend\n"
+           "object HGrid: TFDBGrid\n  Left = 0\n  Top = 0\n  Width = 600\n  Height = 300\n"
+           "  Align = alClient\n  DataSource = HSource\n  ReadOnlyFields = '*'\nend\n"
+           "object HButton: TButton\n  Left = 0\n  Top = 300\n  Width = 100\n  Height = 25\n"
+           "  Align = alBottom\n  Caption = 'Сбой'\n  OnClick = Clicked\nend\n"
+           ":\nprocedure T.Changed(Sender: TObject; Field: TField);\n"
+           "var D: TDataSource;\n    L: TDataSet;\nbegin\n  D := Sender;\n  L := D.DataSet;\n"
+           "  if L <> nil then\n    if L.Active then\n"
+           "      if not L.Bof then StrToInt('сбой данных');\nend;\n"
+           "procedure T.Clicked(Sender: TObject);\nbegin\n  StrToInt('сбой кнопки');\nend;\n"
+           "begin end;\n:\n"
+           "!OpenH:TY\nAfterIt = Go\n:\n"
+           "function T.Go(Sender: TY; Args: TYA; Res: Integer): Integer;\n"
+           "var L: TOrvZeosSPList;\nbegin\n  L := Owner.FindComponent('HList');\n"
+           "  L.ListID := 'справочник_организации';\n  L.Active := True;\n  Result := 0;\n"
+           "end;\nbegin end;\n:\n$s$)"));
+    Exec(S("INSERT INTO items (id, parentid, typeid, name, ordno, objlistid, panelscriptid) "
+           "VALUES (150, 100, 2, 'Сбой обработчика', 5, 'справочник_организации', "
+           "'..СбойОбработчика')"));
   }
   static void TearDownTestSuite() {
     if (testsupport::PgHost().isEmpty()) return;
     Exec(S("UPDATE items SET panelscriptid = NULL WHERE id IN (130, 140)"));
-    Exec(S("DELETE FROM setup_scripts WHERE rootid = '..Сломанная'"));
+    Exec(S("DELETE FROM items WHERE id = 150"));
+    Exec(S("DELETE FROM setup_scripts WHERE rootid IN ('..Сломанная', '..СбойОбработчика')"));
   }
   TComponent* PanelHost() {
     return frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
@@ -126,6 +160,49 @@ TEST_F(BrokenPanels, TheSetupPanelShowsTheFailingScriptAtItsLine) {
   client.Window()->PageControl->Pages(1)->Free();
   client.Drain();
   EXPECT_FALSE(main->HasSetupPanel());
+}
+
+// Every way the user reaches the failing handlers: a typed letter that finds a record (the
+// grid enables the list's controls again on the way out), the mouse wheel, a button. Each
+// failure is shown with its routine, and the client stays usable.
+TEST_F(BrokenPanels, AFailingHandlerIsShownAndTheClientGoesOn) {
+  ASSERT_NE(LogIn("buh"), nullptr);
+  Open(150);
+  ASSERT_NE(PanelHost(), nullptr);
+  auto* grid = dynamic_cast<TFDBGrid*>(PanelHost()->FindComponent(QStringLiteral("HGrid")));
+  auto* button = dynamic_cast<TButton*>(PanelHost()->FindComponent(QStringLiteral("HButton")));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(client.BoxTexts().isEmpty()) << client.BoxTexts().join(u'|').toStdString();
+  auto* area = qobject_cast<QAbstractScrollArea*>(grid->Widget());
+  ASSERT_NE(area, nullptr);
+  const auto lastBox = [&] { return client.BoxTexts().isEmpty() ? QString() : client.BoxTexts().last(); };
+
+  QKeyEvent letter(QEvent::KeyPress, Qt::Key_O, Qt::NoModifier, S("О"));  // "ООО ..."
+  QApplication::sendEvent(area, &letter);
+  client.Drain();
+  ASSERT_EQ(client.BoxTexts().size(), 1);
+  EXPECT_TRUE(lastBox().contains(S("сбой данных"))) << lastBox().toStdString();
+  EXPECT_TRUE(lastBox().contains(S("Changed."))) << lastBox().toStdString();
+
+  const QPointF at(50, 50);
+  QWheelEvent wheel(at, area->viewport()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(area->viewport(), &wheel);
+  client.Drain();
+  ASSERT_EQ(client.BoxTexts().size(), 2);
+  EXPECT_TRUE(lastBox().contains(S("сбой данных"))) << lastBox().toStdString();
+
+  QTest::mouseClick(button->Widget(), Qt::LeftButton);
+  client.Drain();
+  ASSERT_EQ(client.BoxTexts().size(), 3);
+  EXPECT_TRUE(lastBox().contains(S("сбой кнопки"))) << lastBox().toStdString();
+  EXPECT_TRUE(lastBox().contains(S("Clicked."))) << lastBox().toStdString();
+
+  EXPECT_EQ(frame->ChangeState(), TCustomBrowFrame::csIdle);
+  Open(120);
+  EXPECT_EQ(frame->GetItemID(), 120);
+  EXPECT_NE(PanelHost()->FindComponent(QStringLiteral("GridFrame")), nullptr);
 }
 
 }  // namespace
