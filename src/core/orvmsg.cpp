@@ -192,6 +192,8 @@ QString TranslateDBError(const QString& message, const QString& dbText) {
       {uR"re(new row for relation "([^"]*)" violates check constraint "([^"]*)")re",
        u"Значение не прошло проверку %2 (таблица %1)"},
       {uR"re(Failing row contains)re", u"Запись"},
+      {uR"re(cursor "[^"]*" does not exist)re",
+       u"Соединение с сервером БД было восстановлено, список прочитан не полностью: обновите его"},
   };
   for (const auto& p : kServerPhrases) {
     const QRegularExpression pattern(QString::fromUtf16(p.pattern));

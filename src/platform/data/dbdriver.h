@@ -57,6 +57,10 @@ class DbConnection {
   virtual void Open(const DbConnectParams& params) = 0;
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
+  // The sessions the connection has had: one more at each opening, and when a session the
+  // server ended is opened anew. What the server kept for a session (a cursor WITH HOLD, a
+  // temporary table) is gone once the number changes.
+  virtual int SessionNumber() const = 0;
 
   // Runs one statement. With parameters, sql holds $1..$n placeholders; without, it may hold
   // several statements separated by ";". A failure raises EDbError; inside a transaction the

@@ -198,6 +198,7 @@ class PgConnection final : public DbConnection {
     Pq().PQsetNoticeProcessor(
         conn, [](void*, const char*) {}, nullptr);
     conn_ = conn;
+    ++session_;
     cancel_ = Pq().PQgetCancel(conn);
     level_ = 0;
     statementSavepoint_ = false;
@@ -229,6 +230,7 @@ class PgConnection final : public DbConnection {
   }
 
   bool IsOpen() const override { return conn_ != nullptr; }
+  int SessionNumber() const override { return session_; }
 
   QString ServerVersion() const override {
     WaitForWorker();
@@ -536,6 +538,7 @@ class PgConnection final : public DbConnection {
     if (level_ > 0 || Pq().PQstatus(conn_) != CONNECTION_BAD) return;
     Pq().PQreset(conn_);
     if (Pq().PQstatus(conn_) != CONNECTION_OK) return;  // the statement reports the loss
+    ++session_;
     if (cancel_) Pq().PQfreeCancel(cancel_);
     cancel_ = Pq().PQgetCancel(conn_);
     statementSavepoint_ = false;
@@ -808,6 +811,7 @@ class PgConnection final : public DbConnection {
 
   PGconn* conn_ = nullptr;
   PGcancel* cancel_ = nullptr;
+  int session_ = 0;  // SessionNumber
   int level_ = 0;
   bool statementSavepoint_ = false;
   // The session's zone as Open set it, set again on a session opened anew.

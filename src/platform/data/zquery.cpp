@@ -355,6 +355,7 @@ std::unique_ptr<Rowset> TZAbstractRODataset::OpenOnDemand() {
     return std::move(first.rows);
   }
   demandCursor_ = QString::fromLatin1(name);
+  serverSession_ = db.SessionNumber();
   demandRead_ = demandServerRow_ = got;
   demandTotal_ = -1;
   demandCommit_ = db.SendAheadCommit();
@@ -389,8 +390,16 @@ std::unique_ptr<Rowset> TZAbstractRODataset::OpenOnDemand() {
 // The COMMIT sent ahead, then the count: the rows the MOVE passed after those read before the
 // COMMIT (where the held cursor stands again). An error ends the reading on demand.
 void TZAbstractRODataset::TakeDemandCount() {
-  if (demandTotal_ >= 0) return;
   if (demandError_) std::rethrow_exception(demandError_);
+  if (ServerRowsLost()) {
+    try {
+      RaiseServerRowsLost();
+    } catch (...) {
+      demandError_ = std::current_exception();
+      throw;
+    }
+  }
+  if (demandTotal_ >= 0) return;
   DbConnection& db = connection_->Driver();
   const QByteArray name = demandCursor_.toLatin1();
   try {
@@ -472,11 +481,23 @@ std::unique_ptr<Rowset> TZAbstractRODataset::ReadRows(int rows) {
   const int n = rows < 0 ? left : std::min(left, std::max(rows, step));
   DbConnection& db = connection_->Driver();
   const QByteArray name = demandCursor_.toLatin1();
-  if (demandServerRow_ != demandRead_) {
-    db.Execute("MOVE ABSOLUTE " + QByteArray::number(demandRead_) + " IN " + name, {});
-    demandServerRow_ = demandRead_;
+  DbResult r;
+  try {
+    if (demandServerRow_ != demandRead_) {
+      db.Execute("MOVE ABSOLUTE " + QByteArray::number(demandRead_) + " IN " + name, {});
+      demandServerRow_ = demandRead_;
+    }
+    r = db.Execute("FETCH FORWARD " + QByteArray::number(n) + " FROM " + name, {});
+  } catch (...) {
+    // The session was opened anew on the way (the statement found the cursor gone).
+    if (!ServerRowsLost()) throw;
+    try {
+      RaiseServerRowsLost();
+    } catch (...) {
+      demandError_ = std::current_exception();
+    }
+    DemandFailed();
   }
-  DbResult r = db.Execute("FETCH FORWARD " + QByteArray::number(n) + " FROM " + name, {});
   const int got = r.rows ? r.rows->RowCount() : 0;
   demandRead_ += got;
   demandServerRow_ = demandRead_;
@@ -519,6 +540,7 @@ void TZAbstractRODataset::CloseDemandCursor() {
 // itself; the row count comes with the table, or from a walk to the end.
 void TZAbstractRODataset::OpenBlocks(const QString& name) {
   DbConnection& db = connection_->Driver();
+  serverSession_ = db.SessionNumber();
   const QString table = QStringLiteral("pg_temp.") + name;
   // A statement that fails inside a transaction the driver does not guard spoils it, and the
   // cursor tried next would fail with it.
@@ -637,6 +659,16 @@ void TZAbstractRODataset::DropStagedAhead() {
 // A block read in order comes from the FETCH sent ahead while the block before it was read,
 // and needs no MOVE: the server is already there.
 void TZAbstractRODataset::LoadBlock(int start) {
+  if (ServerRowsLost()) RaiseServerRowsLost();
+  try {
+    ReadBlock(start);
+  } catch (...) {
+    if (ServerRowsLost()) RaiseServerRowsLost();
+    throw;
+  }
+}
+
+void TZAbstractRODataset::ReadBlock(int start) {
   if (!stagedTable_.isEmpty()) return LoadStagedBlock(start);
   DbConnection& db = connection_->Driver();
   const QByteArray name = cursorName_.toLatin1();
@@ -666,6 +698,18 @@ void TZAbstractRODataset::LoadBlock(int start) {
       serverRow_ = -1;  // known again once the block is taken
     }
   }
+}
+
+// The server ended the session that kept the cursor or the staged table, and the connection
+// opened a new one: the rows not read yet are not there, and the list must be read anew.
+bool TZAbstractRODataset::ServerRowsLost() const {
+  return connection_ != nullptr && connection_->Connected() &&
+         connection_->Driver().SessionNumber() != serverSession_;
+}
+
+void TZAbstractRODataset::RaiseServerRowsLost() const {
+  throw EDatabaseError(QStringLiteral(
+      "Соединение с сервером БД было восстановлено, список прочитан не полностью: обновите его"));
 }
 
 bool TZAbstractRODataset::FetchNextBlock() {

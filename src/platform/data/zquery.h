@@ -159,6 +159,7 @@ class TZAbstractRODataset : public TDataSet {
   void OpenBlocks(const QString& name);
   bool StageResult(const QString& table);
   void LoadBlock(int start);
+  void ReadBlock(int start);
   void LoadStagedBlock(int row);
   void DropStagedAhead();
   void CloseServerCursor();
@@ -169,6 +170,8 @@ class TZAbstractRODataset : public TDataSet {
   void CountArrived();
   [[noreturn]] void DemandFailed();
   void CloseDemandCursor();
+  bool ServerRowsLost() const;
+  [[noreturn]] void RaiseServerRowsLost() const;
 
   TZConnection* connection_ = nullptr;
   int fetchBlock_ = 0;
@@ -181,6 +184,8 @@ class TZAbstractRODataset : public TDataSet {
   int stagedPages_ = 0, pagesPerBlock_ = 1;
   std::map<int, int> blockPages_;
   int cursorRows_ = 0, blockStart_ = 0;
+  // The connection's session the cursor or staged table (of either reading) was made in.
+  int serverSession_ = 0;
   // The row the cursor's next FETCH reads (-1: not known), and the cursor's block read ahead:
   // its ticket (0: none) and first row.
   int serverRow_ = -1;

@@ -7,6 +7,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"
+#include "platform/data/zquery.h"
 #include "platform/rtl/datetime.h"
 #include "platform/ui/clipbrd.h"
 #include "platform/ui/forms.h"
@@ -33,6 +34,7 @@
 #include <libpq-fe.h>
 
 #include <functional>
+#include <set>
 
 using uidriver::TClient;
 
@@ -832,6 +834,43 @@ TEST_F(GridInClient, AfterALostConnectionNoListShowsAnotherListsRows) {
   EXPECT_NE(shown->DataSet()->FindField(QStringLiteral("INN")), nullptr);
   EXPECT_GT(shown->DataSet()->RecordCount(), 0);
   EXPECT_EQ(client.BoxTexts().size(), boxes.size()) << client.BoxTexts().join("|").toStdString();
+}
+
+// A list read on demand when the server ends the session and the client opens a new one
+// (another list used the connection meanwhile): the rows not read yet went with the old
+// session's cursor. Reaching them says in the user's language that the list must be read
+// again, and the grid shows no row twice and none from elsewhere; F9 reads it again whole.
+TEST_F(GridInClient, AListReadOnDemandAfterASessionOpenedAnewAsksToBeReadAgain) {
+  GrabFocus();
+  auto* list = dynamic_cast<TZAbstractRODataset*>(ds);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->ReadsOnDemand());
+  const int read = ds->ViewCount();
+  ASSERT_LT(read, 400);
+  KillBuhSessions();
+  {
+    TZQuery other(nullptr);  // the next statement meets the loss, the one after it a new session
+    other.SetConnection(list->Connection());
+    other.SetSQLText(QStringLiteral("SELECT 1"));
+    EXPECT_THROW(other.Open(), Exception);
+    other.Open();
+  }
+  Key(Qt::Key_End, Qt::ControlModifier);
+  const QStringList boxes = client.BoxTexts();
+  ASSERT_EQ(boxes.size(), 1) << boxes.join("|").toStdString();
+  EXPECT_TRUE(boxes[0].contains(QStringLiteral("обновите его"))) << boxes[0].toStdString();
+  EXPECT_FALSE(boxes[0].contains(QStringLiteral("cursor")) || AnyEnglishLoss(boxes))
+      << boxes[0].toStdString();
+  std::set<int> ids;
+  int records = 0;
+  for (ds->First(); !ds->Eof(); ds->Next(), ++records) ids.insert(Id());
+  EXPECT_EQ(records, read);
+  EXPECT_EQ(int(ids.size()), records) << "a row shown twice";
+
+  Key(Qt::Key_F9);
+  Key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(QString::number(ds->RecordCount()), Goods());
+  EXPECT_EQ(client.BoxTexts().size(), 1) << client.BoxTexts().join("|").toStdString();
 }
 
 }  // namespace
