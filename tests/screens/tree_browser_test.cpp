@@ -15,6 +15,7 @@
 #include "support/ui_driver.h"
 
 #include <QtGui/QContextMenuEvent>
+#include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
@@ -77,6 +78,18 @@ class TreeBrowser : public ::testing::Test {
     QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
     QApplication::sendEvent(w, &e);
     QTest::mouseRelease(w, Qt::RightButton, {}, at);
+  }
+  // A double click as the platform delivers it: press, release, the second press as a
+  // double click, release.
+  void DoubleClick(QPoint at) {
+    QWidget* vp = TreeViewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, at);
+    QMouseEvent second(QEvent::MouseButtonDblClick, at, vp->mapToGlobal(at), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &second);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, at);
+    client.Drain();
   }
   static QAction* MenuAction(TPopupMenu* menu, const QString& text) {
     if (menu == nullptr || menu->LastMenu() == nullptr) return nullptr;
@@ -192,6 +205,35 @@ TEST_F(TreeBrowser, AGoToArrivingWhileAClickedNodeOpensIsOpenedAfterIt) {
     EXPECT_EQ(frame->DBTreeView->Selected(), Node(target));
     EXPECT_EQ(frame->GetItemID(), target);
   }
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+}
+
+// A double click on a folder opens it and expands its branch; the next one closes the branch
+// and the node stays open. On a leaf it opens the node and nothing more.
+TEST_F(TreeBrowser, ADoubleClickOpensOrClosesAFolderAndOpensALeaf) {
+  ASSERT_NE(LogIn("buh"), nullptr);
+  client.Window()->Show();
+  client.Drain();
+  const QRect folder = Row("Справочники");
+  ASSERT_TRUE(folder.isValid());
+  ASSERT_FALSE(Node(100)->Expanded());
+  DoubleClick(folder.center());
+  EXPECT_EQ(frame->DBTreeView->Selected(), Node(100));
+  EXPECT_EQ(frame->GetItemID(), 100);
+  EXPECT_TRUE(Node(100)->Expanded());
+  DoubleClick(folder.center());
+  EXPECT_FALSE(Node(100)->Expanded());
+  EXPECT_EQ(frame->GetItemID(), 100);
+  DoubleClick(folder.center());
+  ASSERT_TRUE(Node(100)->Expanded());
+  const QRect leaf = Row("Товары");
+  ASSERT_TRUE(leaf.isValid());
+  DoubleClick(leaf.center());
+  EXPECT_EQ(frame->DBTreeView->Selected(), Node(120));
+  EXPECT_EQ(frame->GetItemID(), 120);
+  EXPECT_FALSE(Node(120)->Expanded());
+  EXPECT_TRUE(Node(100)->Expanded());
+  EXPECT_EQ(frame->ChangeState(), TCustomBrowFrame::csIdle);
   EXPECT_EQ(client.BoxTexts(), QStringList());
 }
 

@@ -501,10 +501,21 @@ class TTreeWidget : public TBridge<QTreeView> {
     bridge::MousePress(this, e, false);
     e->accept();
   }
+  // A double click opens or closes the branch of the node under the pointer (a leaf stays as
+  // it is), after the control's own double-click and mouse-down. Qt's view would take it for
+  // a fresh press instead when the first click's node change rebuilt the rows.
   void mouseDoubleClickEvent(QMouseEvent* e) override {
-    if (e->button() != Qt::RightButton) return TBridge<QTreeView>::mouseDoubleClickEvent(e);
+    if (e->button() != Qt::RightButton && e->button() != Qt::LeftButton)
+      return TBridge<QTreeView>::mouseDoubleClickEvent(e);
     bridge::MousePress(this, e, true);
     e->accept();
+    if (e->button() != Qt::LeftButton) return;
+    const QPoint at = e->position().toPoint();
+    if (auto* tv = dynamic_cast<TCustomTreeView*>(ControlOfWidget(this)))
+      SafeEntry(tv, [&] {
+        if (TTreeNode* node = tv->GetNodeAt(at.x(), at.y()))
+          node->Expanded() ? node->Collapse(false) : node->Expand(false);
+      });
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     if (!(e->buttons() & Qt::RightButton)) return TBridge<QTreeView>::mouseMoveEvent(e);
