@@ -508,6 +508,13 @@ void TOrvSearchGrid::CommitEditText(int col, int row, const QString& text) {
   if (v != nullptr && col - 1 >= 0) v->SetCriterionAt(col - 1, text);
 }
 
+// Every change in the cell's editor is the cell's criterion at once, as the platform grid hands
+// the editor's text over: OK (or Enter) applies what was typed while the editor still shows.
+void TOrvSearchGrid::SetEditText(int col, int row, const QString& text) {
+  TOrvCustomGrid::SetEditText(col, row, text);
+  CommitEditText(col, row, text);
+}
+
 bool TOrvSearchGrid::SelectCell(int col, int row) {
   TrimColumnsAfter(col);
   return TOrvCustomGrid::SelectCell(col, row);

@@ -144,6 +144,7 @@ class TOrvSearchGrid : public TOrvCustomGrid {
   TTextVectors* CreateVectors() override;
   bool SelectCell(int col, int row) override;
   QString GetEditText(int col, int row) override;
+  void SetEditText(int col, int row, const QString& text) override;
   void CommitEditText(int col, int row, const QString& text) override;
 
  private:
