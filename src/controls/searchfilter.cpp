@@ -225,7 +225,10 @@ bool LevelBuilder::AddSingle(const TCriteriaRow& row, TValueClass cls, QString t
     case TValueClass::Text:
       t.replace(QLatin1Char('*'), QLatin1Char('%'));
       if (!hasOperator) {
-        f += QStringLiteral(" like ");
+        // The servers the filter was made for compare text ignoring letter case; PostgreSQL's
+        // LIKE does not.
+        f += opt_.dialect == TSqlDialect::Postgres ? QStringLiteral(" ilike ")
+                                                   : QStringLiteral(" like ");
         d += QStringLiteral(" = ");
       }
       f += TextLiteral(t);

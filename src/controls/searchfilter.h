@@ -28,8 +28,9 @@ namespace searchfilter {
 enum class TValueClass { Text, Date, Number };
 TValueClass ValueClassOf(TFieldType type);
 
-// How the "whole day" comparison of a date field is written: Standard is the text stored
-// filters and other servers expect; PostgreSQL has no datetime type to cast to.
+// How the "whole day" comparison of a date field and a text's pattern are written: Standard is
+// the text stored filters and other servers expect; PostgreSQL has no datetime type to cast
+// to, and its LIKE minds letter case (ILIKE does not).
 enum class TSqlDialect { Standard, Postgres };
 QString DayCast(const QString& name, TSqlDialect dialect);
 

@@ -230,13 +230,15 @@ class Parser {
     if (IsWord("NOT")) {
       Next();
       negated = true;
-      if (!IsWord("LIKE") && !IsWord("IN"))
+      if (!IsWord("LIKE") && !IsWord("ILIKE") && !IsWord("IN"))
         SyntaxError(s_, tok_.pos, QStringLiteral("LIKE or IN expected"));
     }
-    if (IsWord("LIKE")) {
+    if (IsWord("LIKE") || IsWord("ILIKE")) {
+      const bool anyCase = IsWord("ILIKE");
       Next();
       auto n = Make(Node::Like);
       n->negated = negated;
+      if (anyCase) n->op = QStringLiteral("ILIKE");
       n->args.push_back(std::move(left));
       n->args.push_back(ParseAdd());
       return n;
@@ -467,7 +469,7 @@ bool SqlLike(const QString& text, const QString& pattern, bool ci) {
     return QStringView(&a, 1).compare(QStringView(&b, 1), cs) == 0;
   };
   while (t < text.size()) {
-    if (p < pattern.size() && pattern[p] == u'%') {
+    if (p < pattern.size() && (pattern[p] == u'%' || pattern[p] == u'*')) {
       star = p++;
       mark = t;
       continue;
@@ -484,7 +486,7 @@ bool SqlLike(const QString& text, const QString& pattern, bool ci) {
     }
     return false;
   }
-  while (p < pattern.size() && pattern[p] == u'%') ++p;
+  while (p < pattern.size() && (pattern[p] == u'%' || pattern[p] == u'*')) ++p;
   return p == pattern.size();
 }
 
@@ -583,7 +585,8 @@ struct Evaluator {
         const Variant a = Eval(*n.args[0]);
         const Variant b = Eval(*n.args[1]);
         if (a.IsNull() || b.IsNull()) return Variant::Null();
-        const bool m = SqlLike(a.ToString(), b.ToString(), options.caseInsensitive);
+        const bool m = SqlLike(a.ToString(), b.ToString(),
+                               options.caseInsensitive || !n.op.isEmpty());
         return Variant(n.negated ? !m : m);
       }
       case Node::IsNull: {

@@ -38,5 +38,6 @@ class FilterExpr {
   Options options_;
 };
 
-// SQL LIKE with % and _ (case as asked).
+// SQL LIKE with % and _ (case as asked); * stands for any text as % does, as in the filter
+// texts the search grid writes for a dataset's own filter.
 bool SqlLike(const QString& text, const QString& pattern, bool caseInsensitive);

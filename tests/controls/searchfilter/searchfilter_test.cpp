@@ -168,14 +168,14 @@ TEST(SearchFilter, DateCriteria) {
   });
 }
 
-TEST(SearchFilter, PostgresDayCastIsTheOnlyDifference) {
+TEST(SearchFilter, PostgresWritesItsDayCastAndAPatternIgnoringCase) {
   TFilterOptions o;
   o.dialect = TSqlDialect::Postgres;
   const TBuiltFilter b = BuildFilter(
       {Row("DT", "Date", ftDateTime, {"01.01.2015..31.01.2015"}, 0, "dd.mm.yyyy hh:nn")}, o);
   EXPECT_EQ(b.filter, "( cast(DT as date)  >= '2015-01-01' and cast(DT as date) <= '2015-01-31')");
   const TBuiltFilter plain = BuildFilter({Row("NAME", "Name", ftString, {"a*"})}, o);
-  EXPECT_EQ(plain.filter, "( NAME  like 'a%')");
+  EXPECT_EQ(plain.filter, "( NAME  ilike 'a%')");
 }
 
 TEST(SearchFilter, StateConditions) {

@@ -228,6 +228,12 @@ TEST_F(MemDataSet, LocalFilter) {
       {"NOT (AMOUNT > 6)", "4"},  // Null is unknown: record 3 stays out
       {"NAME LIKE '_ва%' OR NAME LIKE 'a%a'", "1,4"},
       {"NAME = 'Пё*'", "3"},
+      // The search grid's filter for a dataset without a FILTER parameter: * for %, and
+      // ILIKE (PostgreSQL's) ignoring letter case.
+      {"NAME LIKE 'Пё*'", "3"},
+      {"NAME ILIKE 'ив*'", "1"},
+      {"NAME ILIKE '*Ё*'", "2,3"},
+      {"NAME NOT ILIKE 'A*'", "1,2,3"},
       {"(ID = 1 OR ID = 2) AND AMOUNT < 15", "1"},
       {"ID IN (2, 4)", "2,4"},
       {"D IS NOT NULL AND amount * 2 = 21", "1"},

@@ -32,6 +32,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
@@ -98,6 +99,18 @@ class SearchForms : public ::testing::Test {
     grid->SetViewportSize(600, 300);
     grid->SetDataSource(source);
     return grid;
+  }
+  // Characters typed where the user's keys go: the search grid's cell editor once it shows.
+  static void TypeText(QAbstractScrollArea* area, const QString& text) {
+    for (const QChar c : text) {
+      QWidget* target = area;
+      if (auto* editor = area->viewport()->findChild<QLineEdit*>(); editor && editor->isVisible())
+        target = editor;
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(target, &press);
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(target, &release);
+    }
   }
   TClient client{uidriver::DemoTemplate()};
   std::unique_ptr<TComponent> owner;
@@ -193,6 +206,53 @@ TEST_F(SearchForms, CriteriaTypedIntoTheCellsAreApplied) {
     EXPECT_TRUE(docs->FieldByName("NUM")->AsString().startsWith(S("ТН-14")));
     EXPECT_EQ(docs->FieldByName("TYPENAME")->AsString(), S("Накладная"));
   }
+}
+
+// A text criterion typed into the form and applied with OK while its editor still shows: LIKE
+// with * for any text, ignoring letter case (names and numbers alike), and a text without * the
+// whole value. The same condition typed in other letters finds the same rows, which are those
+// the server finds for the pattern.
+TEST_F(SearchForms, ATextCriterionIsAPatternThatIgnoresLetterCase) {
+  TFDBGrid* grid = OpenDocuments();
+  struct Case {
+    const char* field;
+    const char* typed;
+    const char* where;  // of documents d joined with their organisation o
+  };
+  const Case cases[] = {
+      {"ORGNAME", "*рога*", "o.name::text ILIKE '%рога%'"},
+      {"ORGNAME", "*РОГА И*", "o.name::text ILIKE '%рога и%'"},
+      {"ORGNAME", "ооо*", "o.name::text ILIKE 'ооо%'"},
+      {"ORGNAME", "рога", "false"},
+      {"NUM", "сч-1*", "d.num LIKE 'СЧ-1%'"},
+      {"ORGNAME", "ооо \"рога и копыта\"", "o.name = 'ООО \"Рога и копыта\"'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::unique_ptr<TSearchForm> form(Make<TSearchForm>());
+    Application->SetModalDriver([&](TCustomForm* f) {
+      auto* s = static_cast<TSearchForm*>(f);
+      TOrvSearchGrid* g = s->SearchGrid;
+      QTest::mouseClick(s->ClearBtn->Widget(), Qt::LeftButton);
+      const int row = g->RowOfProperty(S(c.field));
+      ASSERT_GE(row, 0);
+      const TRect r = g->CellRect(g->FixedCols(), row);
+      auto* area = static_cast<QAbstractScrollArea*>(g->Widget());
+      QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+      QTest::keyClick(area, Qt::Key_F2);
+      TypeText(area, S(c.typed));
+      QTest::mouseClick(s->OkBtn->Widget(), Qt::LeftButton);
+    });
+    Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(grid))}));
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    const QString expected = testsupport::Observe(
+        QStringLiteral("SELECT count(*) FROM documents d JOIN orgs o ON o.id = d.orgid WHERE ") +
+        S(c.where));
+    EXPECT_EQ(QString::number(docs->RecordCount()), expected)
+        << "FILTER " << docs->ParamByName("FILTER")->AsString().toStdString();
+  }
+  EXPECT_GT(docs->RecordCount(), 0);  // the whole name, written in small letters
 }
 
 TEST_F(SearchForms, TheValueListOffersEachValueOnceAndReturnsTheChosenOne) {
