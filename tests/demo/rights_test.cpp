@@ -264,8 +264,11 @@ TEST(DemoRights, WorkflowOutboxTreeAndReadingRulesHoldOnTheServer) {
     SCOPED_TRACE(std::string(c.user) + ": " + c.setup + " / " + c.call);
     auto conn = Login(QString::fromUtf8(c.user));
     conn->StartTransaction();
-    for (const QByteArray& step : QByteArray(c.setup).split(';'))
-      if (!step.trimmed().isEmpty()) ASSERT_EQ(ErrorOf(*conn, step), QString());
+    for (const QByteArray& step : QByteArray(c.setup).split(';')) {
+      if (!step.trimmed().isEmpty()) {
+        ASSERT_EQ(ErrorOf(*conn, step), QString());
+      }
+    }
     const QString want = QString::fromUtf8(c.outcome);
     if (want.startsWith('=')) {
       EXPECT_EQ(Scalar(*conn, c.call), want.mid(1));

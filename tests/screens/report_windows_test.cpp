@@ -293,7 +293,9 @@ TEST_F(ReportWindows, TheJobsCommandsAreReachedOnTheRightToolBar) {
                             ? bar->Widget()->mapTo(window, bar->ChevronRect().ToQRect().center())
                             : button->Widget()->mapTo(window, button->Widget()->rect().center());
       ASSERT_TRUE(window->rect().contains(at));
-      if (!underChevron(button)) EXPECT_EQ(window->childAt(at), button->Widget());
+      if (!underChevron(button)) {
+        EXPECT_EQ(window->childAt(at), button->Widget());
+      }
     }
     // "Выполнить" clicked where the user finds it asks before the run.
     asked.clear();

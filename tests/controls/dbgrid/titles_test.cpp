@@ -122,8 +122,9 @@ TEST_F(GridTitlesDemo, TheGoodsShowTwoLevelsOfMergedTitles) {
     const TRect right = grid->CellRect(grid->VectorToGrid(last), row);
     EXPECT_EQ(left.Left, grid->CellRect(grid->VectorToGrid(first), columnRow).Left);
     EXPECT_EQ(right.Right, grid->CellRect(grid->VectorToGrid(last), columnRow).Right);
-    if (first != last)
+    if (first != last) {
       EXPECT_GT(right.Right - left.Left, grid->ColWidths(grid->VectorToGrid(first)));
+    }
     EXPECT_EQ(titles->LevelHeight(c.level), grid->RowHeights(row));
     if (t.Caption.isEmpty()) continue;
     EXPECT_EQ(t.Alignment, taCenter);

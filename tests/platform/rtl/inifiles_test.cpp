@@ -36,7 +36,7 @@ QString WriteIni(const QByteArray& bytes) {
   return name;
 }
 
-QStringList Lines(TStrings& list) { return list.ToStringList(); }
+QStringList SectionLines(TStrings& list) { return list.ToStringList(); }
 
 }  // namespace
 
@@ -71,11 +71,11 @@ TEST(IniFile, ReadsWindowsFilesIgnoringCase) {
 
   TStringList list;
   ini.ReadSections(&list);
-  EXPECT_EQ(Lines(list), (QStringList{"HELP", "Connection", "Отчёты"}));
+  EXPECT_EQ(SectionLines(list), (QStringList{"HELP", "Connection", "Отчёты"}));
   ini.ReadSection("connection", &list);
-  EXPECT_EQ(Lines(list), (QStringList{"IgnoreCmdLine", "ConnectionString", "NOCOUNT"}));
+  EXPECT_EQ(SectionLines(list), (QStringList{"IgnoreCmdLine", "ConnectionString", "NOCOUNT"}));
   ini.ReadSectionValues("HELP", &list);
-  EXPECT_EQ(Lines(list), (QStringList{"File=ORV.CHM"}));
+  EXPECT_EQ(SectionLines(list), (QStringList{"File=ORV.CHM"}));
 }
 
 TEST(IniFile, EncodingsAreRecognised) {

@@ -786,7 +786,9 @@ TEST_F(GridInClient, ASaveKilledByTheServerShowsNoUnsavedValueAsSaved) {
   const bool shown = ds->Active() && ds->Locate(QStringLiteral("ID"), Variant(-7001), {}) &&
                      Name() == QStringLiteral("Проба клавиш 3");
   EXPECT_TRUE(pending || !shown) << "the unsaved name shows as saved";
-  if (!pending && ds->Active()) EXPECT_EQ(Name(), "Проба клавиш 0") << "the row is read again";
+  if (!pending && ds->Active()) {
+    EXPECT_EQ(Name(), "Проба клавиш 0") << "the row is read again";
+  }
 
   // The connection is back: the same edit saved again reaches the server.
   client.Dialogs().SetResponder(nullptr);
