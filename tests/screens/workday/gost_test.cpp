@@ -1,5 +1,5 @@
-// The guest reads: the organisations open, but no cell of them opens for editing and the
-// database stays as it was.
+// The guest reads: the organisations open, but no cell of them opens for editing, Insert adds
+// no row and the database stays as it was.
 #include "workday.h"
 
 #include <QtWidgets/QLineEdit>
@@ -27,6 +27,13 @@ TEST_F(Workday, TheGuestReadsAndIsRefusedAnEdit) {
   EXPECT_EQ(orgs->State(), dsBrowse);
   EXPECT_FALSE(list->DBGrid->CanEdit());
   EXPECT_EQ(Sql(QStringLiteral("SELECT phone FROM orgs WHERE id = %1").arg(id)), phone);
+  // Nor does Insert give a row that could never be filled in.
+  const int rows = orgs->RecordCount();
+  QTest::keyClick(Area(grid), Qt::Key_Insert);
+  client().Drain();
+  EXPECT_EQ(orgs->State(), dsBrowse);
+  EXPECT_EQ(orgs->RecordCount(), rows);
+  EXPECT_EQ(orgs->FieldByName("ID")->AsInteger(), id);
   Shot(QStringLiteral("gost-1-refused.png"));
 }
 
