@@ -35,6 +35,8 @@ void TToolButton::SetStyle(TToolButtonStyle v) {
 }
 void TToolButton::SetImageIndex(int v) {
   imageIndex_ = v;
+  // Whether the picture is there decides the words shown (ShownText), so the width.
+  if (TToolBar* bar = ToolBar()) bar->ArrangeButtons();
   Invalidate();
 }
 void TToolButton::SetDown(bool v) {
@@ -57,6 +59,20 @@ void TToolButton::ActionChange(TBasicAction* action, bool checkDefaults) {
     if (!checkDefaults || imageIndex_ < 0) SetImageIndex(a->ImageIndex());
     if (!checkDefaults || !down_) SetDown(a->Checked());
   }
+  // The hint may be what the button shows (ShownText), and it comes after the caption.
+  if (TToolBar* bar = ToolBar(); bar != nullptr && Caption().isEmpty()) bar->ArrangeButtons();
+}
+
+QString TToolButton::ShownText() const {
+  const TToolBar* bar = ToolBar();
+  if (bar == nullptr || !bar->ShowCaptions() || style_ == tbsSeparator || style_ == tbsDivider)
+    return QString();
+  if (!Caption().isEmpty()) return Caption();
+  // An action known by its picture alone would be a blank button where the picture is
+  // missing: it reads as under the chevron, by its hint (the part before a "|").
+  const TCustomImageList* images = bar->Images();
+  if (images != nullptr && imageIndex_ >= 0 && imageIndex_ < images->Count()) return QString();
+  return Hint().section(QLatin1Char('|'), 0, 0);
 }
 
 void TToolButton::TextChanged() {
@@ -101,7 +117,8 @@ void TToolButton::Paint() {
   }
   TCustomImageList* images = bar != nullptr ? bar->Images() : nullptr;
   const bool image = images != nullptr && imageIndex_ >= 0 && imageIndex_ < images->Count();
-  const bool caption = bar != nullptr && bar->ShowCaptions() && !Caption().isEmpty();
+  const QString text = ShownText();
+  const bool caption = !text.isEmpty();
   const int iw = image ? images->Width() : 0, ih = image ? images->Height() : 0;
   // A button whose action is off must look so, or a click seems to do nothing.
   if (!IsEnabledInTree()) c.Font()->SetColor(clGrayText);
@@ -113,7 +130,7 @@ void TToolButton::Paint() {
     }
     if (caption) {
       c.Brush()->SetStyle(bsClear);
-      c.TextOut(x, (r.Height() - c.TextHeight(Caption())) / 2, Caption());
+      c.TextOut(x, (r.Height() - c.TextHeight(text)) / 2, text);
       c.Brush()->SetStyle(bsSolid);
     }
   } else {
@@ -124,7 +141,7 @@ void TToolButton::Paint() {
     }
     if (caption) {
       c.Brush()->SetStyle(bsClear);
-      c.TextOut((r.Width() - c.TextWidth(Caption())) / 2, y, Caption());
+      c.TextOut((r.Width() - c.TextWidth(text)) / 2, y, text);
       c.Brush()->SetStyle(bsSolid);
     }
   }
@@ -217,8 +234,9 @@ void TToolBar::ButtonSize(const TToolButton* b, int& width, int& height) const {
   }
   const int iw = images_ != nullptr ? images_->Width() : 16;
   const int ih = images_ != nullptr ? images_->Height() : 16;
-  const bool caption = showCaptions_ && !b->Caption().isEmpty();
-  const int tw = caption ? FontTextWidth(*Font(), b->Caption()) : 0;
+  const QString text = b->ShownText();
+  const bool caption = !text.isEmpty();
+  const int tw = caption ? FontTextWidth(*Font(), text) : 0;
   const int th = caption ? FontLineHeight(*Font()) : 0;
   if (list_) {
     width = std::max(buttonWidth_, 4 + iw + (caption ? 4 + tw : 0) + 4);

@@ -38,6 +38,9 @@ class TToolButton : public TGraphicControl {
   void Notification(TComponent* component, TOperation operation) override;
   // The menu position a drop-down opens at, in screen coordinates (tests read it).
   TPoint DropdownPoint() const;
+  // The words the button shows where its bar shows captions: the caption, or the hint of a
+  // button with neither caption nor picture.
+  QString ShownText() const;
 
  protected:
   void ActionChange(TBasicAction* action, bool checkDefaults) override;

@@ -3,6 +3,7 @@
 // chevron; the month calendar's date.
 #include "ui_test.h"
 
+#include "platform/ui/images.h"
 #include "platform/ui/panels.h"
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/toolbar.h"
@@ -193,6 +194,53 @@ TEST_F(ToolBarTest, MonthCalendarKeepsItsDate) {
 }
 
 }  // namespace
+
+// An action known by its picture alone, on a bar without that picture: the button reads its
+// hint (the short part) rather than standing blank; once the picture is there it shows it.
+TEST_F(ToolBarTest, AButtonWithoutCaptionOrPictureReadsItsHint) {
+  TForm* f = NewForm("Bars");
+  f->SetClientWidth(800);
+  auto* bar = new TToolBar(f);
+  bar->SetParent(f);
+  bar->SetShowCaptions(true);
+  bar->SetList(true);
+  auto* actions = new TActionList(f);
+  auto* files = new TAction(f);
+  files->SetActionList(actions);
+  files->SetHint("Показать список файлов документа|Файлы документа во внешнем окне");
+  files->SetImageIndex(423);
+  auto* bare = new TToolButton(f);  // neither caption nor hint: the size of no words
+  bare->SetParent(bar);
+  auto* b = new TToolButton(f);
+  b->SetLeft(1000);
+  b->SetParent(bar);
+  b->SetAction(files);
+  f->Show();
+  const QString words = QString::fromUtf8("Показать список файлов документа");
+  EXPECT_EQ(b->ShownText(), words);
+  EXPECT_GE(b->Width(), bare->Width() + FontTextWidth(*bar->Font(), words));
+  auto ink = [](TToolButton* button) {
+    const QImage img = button->Widget()->grab().toImage();
+    int darkest = 255;
+    for (int y = 2; y < img.height() - 2; ++y)
+      for (int x = 2; x < img.width() - 2; ++x) darkest = std::min(darkest, qGray(img.pixel(x, y)));
+    return darkest;
+  };
+  EXPECT_LT(ink(b), 60) << "the hint is drawn";
+  // A caption is shown as it stands, the hint only in its absence.
+  files->SetCaption("Файлы");
+  EXPECT_EQ(b->ShownText(), "Файлы");
+  files->SetCaption("");
+  // With its picture in the bar's images the button needs no words.
+  auto* images = new TImageList(f);
+  TBitmap picture;
+  picture.SetSize(16, 16);
+  images->Add(&picture, nullptr);
+  bar->SetImages(images);
+  files->SetImageIndex(0);
+  EXPECT_EQ(b->ShownText(), "");
+  EXPECT_EQ(b->Width(), bare->Width());
+}
 
 // The search button is switched off while no grid has the focus; its caption must show it.
 TEST_F(ToolBarTest, ADisabledButtonsCaptionIsGrey) {

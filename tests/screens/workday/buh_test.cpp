@@ -11,6 +11,7 @@
 #include "platform/classes/actions.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/maskedit.h"
+#include "screens/orvcarddm.h"
 #include "screens/orvcardfr.h"
 #include "screens/orvformrefs.h"
 #include "screens/orvjobfr.h"
@@ -197,6 +198,20 @@ TEST_F(Accountant, TheAccountantsDay) {
   EXPECT_EQ(
       states->RecordCount(),
       Sql(QStringLiteral("SELECT count(*) FROM docstates WHERE docid = %1").arg(doc)).toInt());
+  // Every button of the right tool bar says what it does: the file list's, known by its
+  // picture alone, by its hint.
+  TToolBar* bar = Frame()->RightToolBar;
+  auto* reg = Panel<TRegCardDM>("RegCardDM");
+  ASSERT_TRUE(bar && reg);
+  TToolButton* files = ButtonOf(bar, reg->SelectFileAction);
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(files->ShownText(), S("Показать список файлов документа"));
+  for (int i = 0; i < bar->ButtonCount(); ++i) {
+    TToolButton* b = bar->Button(i);
+    if (b->Visible() && b->Style() != tbsSeparator && b->Style() != tbsDivider) {
+      EXPECT_FALSE(b->ShownText().isEmpty()) << i << " " << b->Name().toStdString();
+    }
+  }
   Shot(QStringLiteral("buh-7-card.png"));
 
   // The draft memo moved on from the memo wizard: the resolutions' tab opened, the default
