@@ -179,3 +179,26 @@ bool TReplacingFile::Commit() {
   committed_ = true;
   return true;
 }
+
+bool TReplacingFile::SameFileSystem(int fd) const {
+  struct stat ours, theirs;
+  return temp_.isOpen() && ::fstat(temp_.handle(), &ours) == 0 && ::fstat(fd, &theirs) == 0 &&
+         ours.st_dev == theirs.st_dev;
+}
+
+bool TReplacingFile::CommitInstead(int fd, const QByteArray& name) {
+  if (!temp_.isOpen()) {
+    if (error_.isEmpty()) error_ = QStringLiteral("no file is open");
+    return false;
+  }
+  // The temporary was made with the rights a new target gets (or the old target's).
+  struct stat made;
+  if (::fstat(temp_.handle(), &made) != 0 || ::fchmod(fd, made.st_mode & 07777) != 0 ||
+      ::fsync(fd) != 0 || ::rename(name.constData(), QFile::encodeName(target_).constData()) != 0)
+    return Fail(errno);
+  temp_.close();
+  if (!tempName_.isEmpty()) ::unlink(tempName_.constData());
+  tempName_.clear();
+  committed_ = true;
+  return true;
+}

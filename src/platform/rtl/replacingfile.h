@@ -27,6 +27,12 @@ class TReplacingFile {
   // Flushes to the disk and renames over the target (a symbolic link's file is replaced, not
   // the link); the target's permissions are kept. False with ErrorString and errno set.
   bool Commit();
+  // Whether the file open as fd lies on the target's file system (after Open).
+  bool SameFileSystem(int fd) const;
+  // Commit for a complete file written elsewhere on the target's file system (named name,
+  // open as fd), in place of the temporary: it takes the temporary's permissions, is flushed
+  // to the disk and renamed over the target. False with ErrorString and errno set.
+  bool CommitInstead(int fd, const QByteArray& name);
   QString ErrorString() const { return error_; }
 
   // Removes the named temporaries of target left by processes that no longer run.

@@ -44,6 +44,10 @@ qint32 Grown(const TCol& c, int growth) {
 // ---- TRepLines -------------------------------------------------------------------------------
 
 qint64 TRepLines::SpoolThreshold = 2 * 1024 * 1024;
+// The head of a large report takes a few kilobytes; the blanks left are under 0.4 % of a
+// body that is written in place.
+qint64 TRepLines::HeadRoom = 64 * 1024;
+qint64 TRepLines::InPlaceFrom = 16 * 1024 * 1024;
 
 TRepLines::TRepLines() = default;
 TRepLines::~TRepLines() { WaitForSpill(); }
@@ -153,7 +157,15 @@ bool TRepLines::OpenSpool() {
   // QTemporaryFile creates the file readable and writable by its owner only.
   spool_ = std::make_unique<QTemporaryFile>(orvReps_Lib::TempDir() +
                                             QStringLiteral("/orvreps-XXXXXX.spool"));
-  if (spool_->open()) return true;
+  if (spool_->open()) {
+    // Only flat ODS (UTF-8) has a head that may go into the spool afterwards.
+    reserved_ = utf8_ && HeadRoom > 0 ? HeadRoom : 0;
+    if (reserved_ > 0 && spool_->write(QByteArray(reserved_, ' ')) != reserved_) {
+      error_ = spool_->fileName() + QStringLiteral(": ") + spool_->errorString();
+      return false;
+    }
+    return true;
+  }
   error_ = spool_->fileTemplate() + QStringLiteral(": ") + spool_->errorString();
   return false;
 }
@@ -183,7 +195,7 @@ void TRepLines::AppendFrom(TRepLines& other) {
     // than were spooled would drop lines without a word.
     QTemporaryFile& from = *other.spool_;
     qint64 left = other.spooled_;
-    if (!from.flush() || !from.seek(0)) left = -1;
+    if (!from.flush() || !from.seek(other.reserved_)) left = -1;
     while (left > 0 && error_.isEmpty()) {
       const QByteArray chunk = from.read(std::min<qint64>(left, 1 << 16));
       if (chunk.isEmpty()) break;
@@ -219,6 +231,7 @@ void TRepLines::ClearAll() {
   lineChars_ = 0;
   spool_.reset();
   spooled_ = 0;
+  reserved_ = 0;
   last_ = TRepLine();
   hasLast_ = false;
   count_ = 0;
@@ -249,7 +262,7 @@ bool TRepLines::WriteTo(QIODevice& device, QString& error) {
   for (const QString& line : head_) Encode(bytes, TRepLine{line, true});
   if (!put(bytes)) return false;
   if (spool_ && spooled_ > 0) {
-    if (!spool_->flush() || !spool_->seek(0)) {
+    if (!spool_->flush() || !spool_->seek(reserved_)) {
       error = spool_->fileName() + QStringLiteral(": ") + spool_->errorString();
       return false;
     }
@@ -269,6 +282,38 @@ bool TRepLines::WriteTo(QIODevice& device, QString& error) {
   bytes.resize(0);
   if (hasLast_) Encode(bytes, last_);
   return put(bytes);
+}
+
+int TRepLines::CommitInPlace(TReplacingFile& file, QString& error) {
+  WaitForSpill();
+  if (!error_.isEmpty() || !utf8_ || reserved_ <= 0 || spooled_ < InPlaceFrom) return 0;
+  QByteArray head;
+  for (const QString& line : head_) Encode(head, TRepLine{line, true});
+  // The blanks end in a line break of their own; XML reads blanks between elements as
+  // nothing.
+  if (head.size() + 2 > reserved_ || !spool_->flush() || !file.SameFileSystem(spool_->handle()))
+    return 0;
+  head.append(QByteArray(reserved_ - head.size() - 2, ' ')).append("\r\n");
+  EncodeLines();
+  QByteArray tail = pending_;
+  if (hasLast_) Encode(tail, last_);
+  const auto fail = [&] {
+    error = spool_->fileName() + QStringLiteral(": ") + spool_->errorString();
+    return -1;
+  };
+  if (!spool_->seek(0) || spool_->write(head) != head.size() ||
+      !spool_->seek(reserved_ + spooled_) || spool_->write(tail) != tail.size() ||
+      !spool_->flush())
+    return fail();
+  if (!file.CommitInstead(spool_->handle(), QFile::encodeName(spool_->fileName()))) {
+    error = file.ErrorString();
+    return -1;
+  }
+  // The spool is the result now: nothing of it may be removed.
+  spool_->setAutoRemove(false);
+  spool_.reset();
+  ClearAll();
+  return 1;
 }
 
 // ---- Pages -----------------------------------------------------------------------------------
@@ -618,7 +663,9 @@ void THRepsPages::WriteResultFile(const QString& fileName, TRepLines& lines, boo
     Raise(recNoOpenFile, {QString::number(err), fileName});
   }
   QString why;
-  if (lines.WriteTo(file.Device(), why) && file.Commit()) return;
+  const int inPlace = append ? 0 : lines.CommitInPlace(file, why);
+  if (inPlace > 0) return;
+  if (inPlace == 0 && lines.WriteTo(file.Device(), why) && file.Commit()) return;
   if (why.isEmpty()) why = file.ErrorString();
   Raise(recGeneralError, {QStringLiteral("ошибка записи в файл %1: %2").arg(fileName, why)});
 }

@@ -7,7 +7,9 @@
 // Memory stays flat however long the report: a page keeps only its last line as text (STICK
 // TAIL may still join the next text onto it); the lines before it are encoded for the file at
 // once and spill from a small buffer to an owner-only temporary file. Document head lines are
-// kept apart and written first. The bytes of the file do not depend on the spill threshold.
+// kept apart and written first. The bytes of the file do not depend on the spill threshold,
+// except that a large flat ODS is made in its spool: its head goes into room kept for it at
+// the start, padded with blanks, and the spool becomes the result file without a copy.
 #include "reports/model/orvReps_Cols.h"
 #include "reports/model/orvReps_Types.h"
 #include "reports/output/orvReps_DocBlocks.h"
@@ -26,6 +28,7 @@
 class QIODevice;
 class QTemporaryFile;
 class TRepsRun;
+class TReplacingFile;
 
 struct TRepLine {
   QString Text;
@@ -41,6 +44,11 @@ class TRepLines {
 
   // Bytes kept in memory before the encoded lines spill to the temporary file.
   static qint64 SpoolThreshold;
+  // Flat ODS: its head (styles, sheet settings) is known only after the body but comes first.
+  // A spool starts with HeadRoom bytes kept for it, and a body of at least InPlaceFrom bytes
+  // becomes the file itself: the head goes into the room, padded with blanks, and the spool
+  // is renamed over the target instead of being copied (see CommitInPlace).
+  static qint64 HeadRoom, InPlaceFrom;
 
   // How lines become bytes: markup writes a character without a code as "&#N;"; dos
   // selects code page 866 instead of 1251; utf8 (flat ODS) writes UTF-8; rtf writes such a
@@ -63,6 +71,10 @@ class TRepLines {
 
   // Head lines, then the body. False, with the reason, when the device or the spool fails.
   bool WriteTo(QIODevice& device, QString& error);
+  // The spool made the complete file and committed as file's target: 1 when done; 0 when it
+  // cannot be (nothing changed: no room, a head larger than it, a small body, another file
+  // system), so WriteTo must write the file; -1 on an error (error says it).
+  int CommitInPlace(TReplacingFile& file, QString& error);
   // The first spool error since the last check (empty when none); cleared by the call.
   QString TakeError();
   QString SpoolName() const;
@@ -87,6 +99,7 @@ class TRepLines {
   qsizetype lineChars_ = 0;
   std::unique_ptr<QTemporaryFile> spool_;
   qint64 spooled_ = 0;
+  qint64 reserved_ = 0;  // the head room at the start of spool_, before the body
   TRepLine last_;
   bool hasLast_ = false;
   int count_ = 0;

@@ -4,9 +4,12 @@
 #include "support/lo_reader.h"
 
 #include "platform/rtl/codepage.h"
+#include "reports/output/orvReps_HPages.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -203,6 +206,59 @@ TEST_F(Fods, PrintTitleRowsAreHeaderRows) {
     // LibreOffice writes the integers in their number style, thousands grouped.
     EXPECT_EQ(HeaderRows(Text(again[0])).replaceInStrings(S(","), QString()), c.rows);
   }
+}
+
+// A large flat ODS is made in its spool: the head goes into the room kept for it at the start,
+// and the spool becomes the file. Lowered limits let the small report take that way: the file
+// is the golden one with blanks after the head, and LibreOffice reads the same cells from it.
+// A head larger than its room, or a body below the limit, leaves the file as it always was.
+TEST_F(Fods, HeadWrittenIntoTheSpoolGivesTheSameDocument) {
+  struct Limits {
+    qint64 threshold = TRepLines::SpoolThreshold, room = TRepLines::HeadRoom,
+           from = TRepLines::InPlaceFrom;
+    ~Limits() {
+      TRepLines::SpoolThreshold = threshold, TRepLines::HeadRoom = room;
+      TRepLines::InPlaceFrom = from;
+    }
+  } saved;
+  const QByteArray golden = ReadBytes(Golden("grouped.fods"));
+  const QByteArray bodyStart = "<office:body><office:spreadsheet>\r\n";
+  const qsizetype headSize = golden.indexOf(bodyStart) + bodyStart.size();
+  ASSERT_GT(headSize, bodyStart.size());
+  TRepLines::SpoolThreshold = 64;
+  TRepLines::HeadRoom = headSize + 100;
+  TRepLines::InPlaceFrom = 0;
+  // An older file keeps its permissions; a new one gets those of any new result.
+  const QString old = dir.filePath(S("inplace.fods"));
+  {
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(old).constData(), 0640), 0);
+  const QByteArray got = ReadBytes(Build("inplace.fods", {}));
+  ASSERT_EQ(got.size(), golden.size() - headSize + TRepLines::HeadRoom);
+  EXPECT_EQ(got.left(headSize), golden.left(headSize));
+  EXPECT_EQ(got.mid(headSize, 100), QByteArray(98, ' ') + "\r\n");
+  EXPECT_EQ(got.mid(TRepLines::HeadRoom), golden.mid(headSize));
+  struct stat st;
+  ASSERT_EQ(::stat(QFile::encodeName(old).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  const QString fresh = Build("fresh.fods", {});
+  EXPECT_EQ(ReadBytes(fresh), got);
+  QString why;
+  const QStringList inPlace = lotest::SheetsAsCsv(fresh, OutDir("inplace"), &why);
+  ASSERT_EQ(inPlace.size(), 1) << why.toStdString();
+  // Either limit missed: the file is the golden one, byte for byte.
+  for (const auto& [room, from] : {std::pair<qint64, qint64>{headSize + 1, 0},
+                                   std::pair<qint64, qint64>{headSize + 100, 1 << 20}}) {
+    TRepLines::HeadRoom = room, TRepLines::InPlaceFrom = from;
+    EXPECT_EQ(ReadBytes(Build("copied.fods", {})), golden);
+  }
+  EXPECT_EQ(QFile(fresh).permissions(), QFile(last).permissions());
+  const QStringList copied = lotest::SheetsAsCsv(last, OutDir("copied"), &why);
+  ASSERT_EQ(copied.size(), 1) << why.toStdString();
+  EXPECT_EQ(lotest::ReadCsv(inPlace[0]), lotest::ReadCsv(copied[0]));
 }
 
 }  // namespace
