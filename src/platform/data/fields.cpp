@@ -41,6 +41,19 @@ QString WithoutDigitGroups(const QString& text) {
   return plain;
 }
 
+// Text the user typed that the field cannot take: refused in the user's language, naming the
+// field by its caption.
+[[noreturn]] void RefuseText(const char* what, const QString& text, const TField* field) {
+  throw EConvertError(QStringLiteral("%1 \"%2\" в поле \"%3\"")
+                          .arg(QString::fromUtf8(what), text, field->DisplayName()));
+}
+
+double TypedFloat(const QString& text, const TField* field) {
+  double v = 0;
+  if (!TryStrToFloat(text, v)) RefuseText("Неверное числовое значение", text, field);
+  return v;
+}
+
 }  // namespace
 
 // ---- strings
@@ -113,7 +126,7 @@ void TNumericField::SetAsStringValue(const QString& value) {
     Clear();
     return;
   }
-  SetAsFloatValue(StrToFloat(v));
+  SetAsFloatValue(TypedFloat(v, this));
 }
 
 void TNumericField::GetText(QString& text, bool displayText) const {
@@ -157,7 +170,7 @@ void TIntegerField::StoreInteger(qint64 value) {
   if (value < typeMin_ || value > typeMax_ ||
       (ranged && (value < MinValue() || value > MaxValue())))
     throw ERangeError(
-        QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+        QStringLiteral("Значение %1 в поле \"%2\" вне допустимых пределов: от %3 до %4")
             .arg(value)
             .arg(DisplayName())
             .arg(ranged ? MinValue() : typeMin_)
@@ -191,10 +204,9 @@ void TIntegerField::SetAsStringValue(const QString& value) {
     return;
   }
   // A fraction is refused rather than rounded away; 1e3 or 5.0 are whole all the same.
-  const double d = StrToFloat(t);
-  if (std::isfinite(d) && d != std::trunc(d))
-    throw EConvertError(
-        QStringLiteral("\"%1\" is not a valid integer value for field '%2'").arg(t, DisplayName()));
+  double d = 0;
+  if (!TryStrToFloat(t, d) || (std::isfinite(d) && d != std::trunc(d)))
+    RefuseText("Неверное целое значение", t, this);
   SetAsFloatValue(d);
 }
 
@@ -202,8 +214,9 @@ void TIntegerField::SetAsIntegerValue(int value) { StoreInteger(value); }
 void TIntegerField::SetAsLargeIntValue(qint64 value) { StoreInteger(value); }
 void TIntegerField::SetAsFloatValue(double value) {
   if (!std::isfinite(value) || std::fabs(value) > 9.2e18)
-    throw ERangeError(
-        QStringLiteral("%1 is not a valid value for field '%2'").arg(value).arg(DisplayName()));
+    throw ERangeError(QStringLiteral("Значение %1 в поле \"%2\" вне допустимых пределов")
+                          .arg(value)
+                          .arg(DisplayName()));
   StoreInteger(qint64(std::llround(value)));
 }
 void TIntegerField::SetAsBooleanValue(bool value) { StoreInteger(value ? 1 : 0); }
@@ -355,7 +368,7 @@ void TFMTBCDField::SetAsStringValue(const QString& value) {
   }
   if (i != t.size() || digits == 0) return TFloatField::SetAsStringValue(plain);
   if (t.startsWith(u'+')) t.remove(0, 1);
-  SetData(Variant(StrToFloat(plain)), t.toLatin1());
+  SetData(Variant(TypedFloat(plain, this)), t.toLatin1());
 }
 
 // ---- Booleans
@@ -400,7 +413,7 @@ void TBooleanField::SetAsStringValue(const QString& value) {
   } else if (falseText_.startsWith(v, Qt::CaseInsensitive)) {
     SetAsBooleanValue(false);
   } else {
-    throw EDatabaseError(QStringLiteral("'%1' is not a valid boolean value for field '%2'")
+    throw EDatabaseError(QStringLiteral("Неверное логическое значение \"%1\" в поле \"%2\"")
                              .arg(value, DisplayName()));
   }
 }
@@ -441,11 +454,14 @@ void TDateTimeField::SetAsStringValue(const QString& value) {
   } else if (DataType() != ftTime && valuecodec::ParseDateBeyondRange(utf8, d)) {
     SetData(Variant::FromDate(d), utf8);  // kept as written: the value stands in for it
   } else if (DataType() == ftDate) {
-    SetAsDateTimeValue(StrToDate(v));
+    if (!TryStrToDate(v, d)) RefuseText("Неверная дата", v, this);
+    SetAsDateTimeValue(d);
   } else if (DataType() == ftTime) {
-    SetAsDateTimeValue(StrToTime(v));
+    if (!TryStrToTime(v, d)) RefuseText("Неверное время", v, this);
+    SetAsDateTimeValue(d);
   } else {
-    SetAsDateTimeValue(StrToDateTime(v));
+    if (!TryStrToDateTime(v, d)) RefuseText("Неверные дата и время", v, this);
+    SetAsDateTimeValue(d);
   }
 }
 

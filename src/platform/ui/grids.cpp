@@ -603,7 +603,7 @@ bool TCustomGrid::EditorTypeOver(QChar ch) {
 void TCustomGrid::CommitEditor() {
   if (!editorMode_) return;
   if (editModified_ && !editMask_.isEmpty() && TEditMask(editMask_).FirstMissing(editText_) >= 0)
-    throw EDBEditError(QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
+    throw EDBEditError(QStringLiteral("Значение введено не полностью. Esc отменяет изменения"));
   const bool modified = editModified_;
   const QString text = CellTextOf(editMask_, editText_);
   editModified_ = false;

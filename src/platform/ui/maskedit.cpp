@@ -28,7 +28,7 @@ void TCustomMaskEdit::ValidateEdit() {
   const int missing = mask_.FirstMissing(EditText());
   if (missing < 0) return;
   SetSelStart(missing);
-  throw EDBEditError(QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
+  throw EDBEditError(QStringLiteral("Значение введено не полностью. Esc отменяет изменения"));
 }
 
 void TCustomMaskEdit::PutAt(int pos, QChar c, int cursor) {

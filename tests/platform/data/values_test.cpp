@@ -193,11 +193,53 @@ TEST(FieldConversions, IntegerTextsAreTakenExactly) {
     ds.FieldByName("N")->SetAsString("1.6");
     ADD_FAILURE() << "1.6 taken";
   } catch (const EConvertError& e) {
-    EXPECT_TRUE(e.Message().contains("'N'")) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().contains("\"N\"")) << e.Message().toStdString();
   }
   EXPECT_EQ(ds.FieldByName("N")->AsInteger(), 1000);
   ds.FieldByName("N")->SetAsString("");
   EXPECT_TRUE(ds.FieldByName("N")->IsNull());
+}
+
+// Typed text a field cannot take is refused in the user's language, with the text and the
+// field's caption; the value stays.
+TEST(FieldConversions, TypedTextIsRefusedInRussian) {
+  TMemDataSet ds(nullptr);
+  for (auto [name, type] : {std::pair{"F", ftFloat}, {"C", ftCurrency}, {"BC", ftBCD},
+                            {"FB", ftFMTBcd}, {"N", ftInteger}, {"S", ftSmallint},
+                            {"D", ftDate}, {"T", ftTime}, {"DT", ftDateTime}, {"B", ftBoolean}})
+    ds.FieldDefs().Add(QString::fromLatin1(name), type);
+  ds.CreateDataSet();
+  ds.Append();
+  for (int i = 0; i < ds.Fields().Count(); ++i)
+    ds.Fields()[i]->SetDisplayLabel(QStringLiteral("Поле ") + ds.Fields()[i]->FieldName());
+  const struct {
+    const char* field;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"F", "1.2.3", "Неверное числовое значение \"1.2.3\" в поле \"Поле F\""},
+      {"C", "12р", "Неверное числовое значение \"12р\" в поле \"Поле C\""},
+      {"BC", "1,5", "Неверное числовое значение \"1,5\" в поле \"Поле BC\""},
+      {"FB", "--1", "Неверное числовое значение \"--1\" в поле \"Поле FB\""},
+      {"N", "abc", "Неверное целое значение \"abc\" в поле \"Поле N\""},
+      {"N", "2.5", "Неверное целое значение \"2.5\" в поле \"Поле N\""},
+      {"S", "40000", "Значение 40000 в поле \"Поле S\" вне допустимых пределов: от -32768 до 32767"},
+      {"D", "31.02.2024", "Неверная дата \"31.02.2024\" в поле \"Поле D\""},
+      {"T", "25:61", "Неверное время \"25:61\" в поле \"Поле T\""},
+      {"DT", "завтра", "Неверные дата и время \"завтра\" в поле \"Поле DT\""},
+      {"B", "может", "Неверное логическое значение \"может\" в поле \"Поле B\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TField* f = ds.FieldByName(QString::fromLatin1(c.field));
+    try {
+      f->SetText(QString::fromUtf8(c.text));
+      ADD_FAILURE() << "taken";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+    }
+    EXPECT_TRUE(f->IsNull());
+  }
 }
 
 // With no edit format a number's edit text is its display text, digit groups included: the

@@ -611,7 +611,7 @@ TEST_F(GridTypedInto, ARefusedPriceStaysInTheEditorToBeCorrected) {
   Typed(QStringLiteral("1.2.3"));
   Press(Qt::Key_Return);
   ASSERT_EQ(client.BoxTexts().size(), 1);
-  EXPECT_TRUE(client.BoxTexts().front().contains(QStringLiteral("1.2.3")));
+  EXPECT_EQ(client.BoxTexts().front(), "Неверное числовое значение \"1.2.3\" в поле \"Цена\"");
   ASSERT_TRUE(EditorShown());
   EXPECT_EQ(Editor()->text(), "1.2.3");
   EXPECT_EQ(QApplication::focusWidget(), Editor());
