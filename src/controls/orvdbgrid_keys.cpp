@@ -233,7 +233,11 @@ void TOrvCustomDBGrid::KeyDown(quint16& key, TShiftState shift) {
       case VK_LEFT: SetSelectedIndex(0); break;
       case VK_RIGHT: SetSelectedIndex(Columns()->Count() - 1); break;
       case VK_INSERT:
-      case 'C': CopyToClipboard(false, false, QLatin1Char('.'), false); break;
+      case 'C':
+        // The editor shown copies its own selection, as it pastes its own.
+        if (EditorMode()) return;
+        CopyToClipboard(false, false, QLatin1Char('.'), false);
+        break;
       case VK_DELETE:
         if (!DeleteRecords()) return;
         break;

@@ -23,6 +23,7 @@
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
+#include <QtGui/QClipboard>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtCore/QThread>
@@ -625,6 +626,27 @@ TEST_F(GridTypedInto, ARefusedPriceStaysInTheEditorToBeCorrected) {
   Press(Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(Price(), "1.20") << client.BoxTexts().join("|").toStdString();
   EXPECT_EQ(client.BoxTexts().size(), 2);
+}
+
+// Ctrl+C in the open editor copies the text selected there, as Ctrl+V pastes into it; with
+// the editor closed it copies the cell.
+TEST_F(GridTypedInto, CtrlCInTheOpenEditorCopiesItsSelection) {
+  ASSERT_NO_FATAL_FAILURE(ClickTestGood(QStringLiteral("NAME")));
+  Press(Qt::Key_F2);
+  ASSERT_TRUE(EditorShown());
+  Press(Qt::Key_End);
+  for (int i = 0; i < 4; ++i) Press(Qt::Key_Left, Qt::ShiftModifier);
+  Press(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "иш 0");
+  EXPECT_TRUE(EditorShown());
+  Press(Qt::Key_End);
+  Press(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Editor()->text(), "Проба клавиш 0иш 0");
+  Press(Qt::Key_Escape);
+  Press(Qt::Key_Escape);
+  ASSERT_FALSE(EditorShown());
+  Press(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "Проба клавиш 0");
 }
 
 // A new good typed cell by cell, Enter after each: every cell keeps what was typed into it,
