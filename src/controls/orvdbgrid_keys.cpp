@@ -395,6 +395,8 @@ bool TOrvCustomDBGrid::LookupSearch(QChar key) {
     return false;
   }
   if (key < QChar(' ')) return false;
+  // A pick writes the record: not where the cell may not be changed.
+  if (!SelectedCellEditable()) return false;
   const quint32 now = GetTickCount();
   if (now - lastLookupKeyTick > kLookupPauseMs) keyLocateText_.clear();
   lastLookupKeyTick = now;
@@ -413,20 +415,30 @@ bool TOrvCustomDBGrid::LookupSearch(QChar key) {
 
   auto* control = Supports<ILookupControl>(lookup);
   auto* params = Supports<IParamValues>(lookup);
-  if (lookup->Active() && control != nullptr && params != nullptr && keyLocateText_.isEmpty()) {
-    // A lookup list with parameters answers for the record's current keys.
-    control->RefreshWhenParams();
+  if (control != nullptr && params != nullptr) {
+    // A lookup list with parameters answers for the record's leading keys (the rows of its
+    // kind); its own key, the last, is left empty: given the record's current key the list
+    // would hold that one row and the typed name could find no other. Showing a row's name
+    // narrows the list again, so each key sets this anew (a list already wide stays open).
+    const bool wasOpen = lookup->Active();
+    const quint64 read = lookup->DataStamp();
     QString names = field->LookupKeyFields();
-    VariantArgs values;
-    for (const QString& name : keyFields) values.push_back(ds->FieldByName(name)->Value());
-    Variant packed = values.size() == 1 ? values.front() : VarArrayOf(values);
-    params->SetParamValues(names, packed);
+    Variant values = VarArrayCreate(0, int(keyFields.size()) - 1);
+    for (int i = 0; i < keyFields.size(); ++i)
+      values.ArrayPut(i, i + 1 < keyFields.size() ? ds->FieldByName(keyFields[i])->Value()
+                                                  : Variant::Null());
+    params->SetParamValues(names, values);
+    // A new search reads the list afresh (once: new parameters have just read it).
+    if (keyLocateText_.isEmpty() && wasOpen && lookup->DataStamp() == read)
+      control->RefreshWhenParams();
     lookup->Open();
   }
   if (!lookup->Active()) return false;
   if (!lookup->Locate(field->LookupResultField(), Variant(text),
                       loCaseInsensitive | loPartialKey))
-    return false;
+    // No row's name starts so: the key is spent and the link stays. The cell's editor would
+    // take no text (a lookup field is written through its key) and the picker is at hand.
+    return true;
   ds->Edit();
   for (int i = 0; i < keyFields.size(); ++i)
     ds->FieldByName(keyFields[i])->SetValue(lookup->FieldByName(lookupKeys[i])->Value());

@@ -353,10 +353,12 @@ TEST(GridLookupSearch, TypingPicksTheLookupRecordByItsTitle) {
   EXPECT_EQ(city(), 2);
   EXPECT_EQ(grid->KeyLocateText(), QString::fromUtf8("му"));
   now += 300;
-  type(QChar(0x044F));
-  EXPECT_EQ(grid->KeyLocateText(), QString::fromUtf8("му")) << "no title starts with \"муя\"";
+  // No title starts with "муя": the key is spent, the link and the text stay, and no editor
+  // opens (it would take no text).
+  EXPECT_TRUE(type(QChar(0x044F)));
+  EXPECT_EQ(grid->KeyLocateText(), QString::fromUtf8("му"));
   EXPECT_EQ(city(), 2);
-  grid->HideEditor();  // the character went to the cell's editor instead
+  EXPECT_FALSE(grid->EditorMode());
   now += 2500;
   EXPECT_TRUE(type(QChar(0x041E))) << "after a pause the text starts again: \"О\"";
   EXPECT_EQ(city(), 3);
@@ -368,6 +370,13 @@ TEST(GridLookupSearch, TypingPicksTheLookupRecordByItsTitle) {
   now += 300;
   type(QChar(0x043C));
   EXPECT_EQ(city(), 3) << "NotKeyLocate turns the search off";
+  grid->SetNotKeyLocate(false);
+  ds->Post();
+  grid->SetGridReadOnly(true);
+  now += 2500;
+  type(QChar(0x043C));
+  EXPECT_EQ(city(), 3) << "a grid that may not change the record picks nothing";
+  EXPECT_EQ(ds->State(), dsBrowse);
   SetTickCountSource(nullptr);
 }
 

@@ -628,6 +628,28 @@ TEST_F(GridTypedInto, ARefusedPriceStaysInTheEditorToBeCorrected) {
   EXPECT_EQ(client.BoxTexts().size(), 2);
 }
 
+// The unit typed by its name: each letter picks the first unit of the whole list whose name
+// starts with the letters typed so far, not only the good's own unit; a letter that goes on
+// no name changes nothing and opens no editor. Ctrl+S saves the unit picked.
+TEST_F(GridTypedInto, AUnitTypedByItsNameIsPickedFromTheWholeList) {
+  ASSERT_NO_FATAL_FAILURE(ClickTestGood(QStringLiteral("UNIT")));
+  auto unit = [&] { return ds->FieldByName(QStringLiteral("UNITID"))->AsInteger(); };
+  ASSERT_EQ(unit(), 1);
+  Typed(QStringLiteral("к"));
+  EXPECT_EQ(unit(), 2) << "кг";
+  Typed(QStringLiteral("о"));
+  EXPECT_EQ(unit(), 6) << "компл";
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("UNIT"))->DisplayText(), "компл");
+  Typed(QStringLiteral("ш"));
+  EXPECT_EQ(unit(), 6);
+  EXPECT_FALSE(EditorShown());
+  EXPECT_EQ(grid->KeyLocateText(), "ко");
+  Press(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(Observe("SELECT unitid FROM goods WHERE id = -7001"), "6")
+      << client.BoxTexts().join("|").toStdString();
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+}
+
 // Ctrl+C in the open editor copies the text selected there, as Ctrl+V pastes into it; with
 // the editor closed it copies the cell.
 TEST_F(GridTypedInto, CtrlCInTheOpenEditorCopiesItsSelection) {

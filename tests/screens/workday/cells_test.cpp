@@ -1,0 +1,38 @@
+// The storekeeper in the cells of the waybills: an organisation typed by its name.
+#include "workday.h"
+
+namespace {
+
+TEST_F(Workday, TheStorekeeperTypesInTheWaybillsCells) {
+  ASSERT_TRUE(LogIn(QStringLiteral("sklad"))) << client().BoxTexts().join("|").toStdString();
+  Reach({200, 220});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
+  TOrvDBGrid* grid = list->DBGrid;
+  TDataSet* docs = grid->DataSet();
+  ASSERT_TRUE(docs != nullptr && docs->Active());
+
+  // The organisation typed into its cell: the letters pick an organisation of the whole list
+  // whose name starts with them (the waybill's own is another); Escape gives the old one back.
+  ClickAt(grid, Cell(grid, "ORG", 2));
+  const int before = docs->FieldByName("ORGID")->AsInteger();
+  const QString typed = S("ПАО «Се");
+  ASSERT_NE(Sql(QStringLiteral("SELECT count(*) FROM orgs WHERE name LIKE 'ПАО «Се%' AND id <> %1")
+                    .arg(before)),
+            "0");
+  TypeText(Area(grid), typed);
+  const int picked = docs->FieldByName("ORGID")->AsInteger();
+  EXPECT_NE(picked, before);
+  const QString name = Sql(QStringLiteral("SELECT name FROM orgs WHERE id = %1").arg(picked));
+  EXPECT_TRUE(name.startsWith(typed)) << name.toStdString();
+  EXPECT_EQ(docs->FieldByName("ORG")->DisplayText(), name);
+  Shot(QStringLiteral("sklad-cells-1-org-typed.png"));
+  QTest::keyClick(Area(grid), Qt::Key_Escape);
+  Settle();
+  EXPECT_EQ(docs->FieldByName("ORGID")->AsInteger(), before);
+  EXPECT_EQ(docs->State(), dsBrowse);
+
+  EXPECT_EQ(client().BoxTexts(), QStringList());
+}
+
+}  // namespace
