@@ -1,4 +1,5 @@
-// The storekeeper in the cells of the waybills: an organisation typed by its name.
+// The storekeeper in the cells of the waybills: an organisation typed by its name, and the
+// keys that follow a click on a date.
 #include "workday.h"
 
 namespace {
@@ -32,6 +33,19 @@ TEST_F(Workday, TheStorekeeperTypesInTheWaybillsCells) {
   EXPECT_EQ(docs->FieldByName("ORGID")->AsInteger(), before);
   EXPECT_EQ(docs->State(), dsBrowse);
 
+  // A click on a date, then Right: the number beside it is current, then the type.
+  for (int row : {1, 3}) {
+    SCOPED_TRACE(row);
+    ClickAt(grid, Cell(grid, "DOCDATE", row));
+    ASSERT_EQ(grid->SelectedField(), docs->FieldByName("DOCDATE"));
+    QTest::keyClick(Area(grid), Qt::Key_Right);
+    Settle();
+    EXPECT_EQ(grid->SelectedField(), docs->FieldByName("NUM"));
+    QTest::keyClick(Area(grid), Qt::Key_Right);
+    Settle();
+    EXPECT_EQ(grid->SelectedField(), docs->FieldByName("TYPENAME"));
+  }
+  Shot(QStringLiteral("sklad-cells-2-after-right.png"));
   EXPECT_EQ(client().BoxTexts(), QStringList());
 }
 
