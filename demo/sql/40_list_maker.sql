@@ -18,13 +18,16 @@ CREATE TABLE list_defs (
   deforder text,                 -- ORDER BY when the caller gives none
   writer text,                   -- update procedure stem: <writer>_i/_u/_d
   insertfields text,             -- fields of the insert call after the key
-  extra text                     -- trailing parameters with defaults (a second call form)
+  extra text,                    -- trailing parameters with defaults (a second call form)
+  defaults int                   -- the last n parameters of the text default to NULL (calls
+                                 -- written before they came keep working)
 );
 
 -- Type of a parameter named in a parameter text.
 CREATE FUNCTION orv_param_type(name text) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN lower(name) IN ('filter', 'order', 'rootid', 'proc', 'null') THEN 'text'
+              WHEN lower(name) = 'datefrom' THEN 'date'
               ELSE 'int' END
 $$;
 
@@ -53,7 +56,8 @@ BEGIN
     tok := toks[i];
     IF left(tok, 1) = ':' THEN
       pname := lower(substr(tok, 2));
-      args := args || format('%I %s', 'p_' || pname, orv_param_type(pname));
+      args := args || (format('%I %s', 'p_' || pname, orv_param_type(pname))
+        || CASE WHEN i > array_length(toks, 1) - coalesce(d.defaults, 0) THEN ' DEFAULT NULL' ELSE '' END);
       IF pname = 'filter' THEN f := i; ELSIF pname = 'order' THEN o := i; END IF;
       IF pname = lower(coalesce(d.keyparam, CASE WHEN d.keycol IS NOT NULL THEN 'id' END)) THEN k := i; END IF;
     ELSE

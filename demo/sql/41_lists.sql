@@ -34,12 +34,17 @@ SELECT pg_temp.l('справочник_состояния', 'Состояния 
   $b$SELECT id, name, final FROM states$b$, 'ID', 'id');
 
 -- Documents
-SELECT pg_temp.l('документы', 'Документы', ':ID, :FILTER, :ORDER',
+-- A register's own restriction (kind, start of the period, warehouse) comes as parameters of
+-- the call, so that FILTER stays the user's search.
+SELECT pg_temp.l('документы', 'Документы', ':ID, :FILTER, :ORDER, :TYPEID, :DATEFROM, :WAREHOUSEID',
   '"ID" int, "TYPEID" int, "TYPENAME" varchar(60), "NUM" varchar(20), "DOCDATE" date, "ORGID" int, "ORGNAME" varchar(150), "WAREHOUSEID" int, "BASEID" int, "STATEID" int, "STATENAME" varchar(60), "SUMMA" numeric(15,2), "VAT" numeric(15,2), "NOTE" varchar(500)',
   $b$SELECT d.id, d.typeid, t.name AS typename, d.num, d.docdate, d.orgid, o.name AS orgname,
             d.warehouseid, d.baseid, d.stateid, s.name AS statename, d.summa, d.vat, d.note
      FROM documents d JOIN doctypes t ON t.id = d.typeid JOIN orgs o ON o.id = d.orgid
-     JOIN states s ON s.id = d.stateid$b$, 'ID', 'docdate, id', 'sp_documents');
+     JOIN states s ON s.id = d.stateid
+     WHERE ($4 IS NULL OR d.typeid = $4) AND ($5 IS NULL OR d.docdate >= $5)
+       AND ($6 IS NULL OR d.warehouseid = $6)$b$, 'ID', 'docdate, id', 'sp_documents');
+UPDATE list_defs SET defaults = 3 WHERE listid = 'документы';
 SELECT pg_temp.l('документ_строки', 'Строки документа', ':ID, :DOCID, :FILTER, :ORDER',
   '"ID" int, "DOCID" int, "LINENO" int, "GOODID" int, "GOODNAME" varchar(150), "UNITNAME" varchar(20), "QTY" numeric(15,3), "PRICE" numeric(15,2), "SUMMA" numeric(15,2), "VAT" numeric(15,2)',
   $b$SELECT l.id, l.docid, l.lineno, l.goodid, g.name AS goodname, u.name AS unitname, l.qty,

@@ -94,12 +94,13 @@ TEST_F(RegistryDemo, EveryListOfTheInstallationWithItsCallInEachDialect) {
   TListDesc* docs = registry->FindListDesc(S("ДОКУМЕНТЫ"));
   ASSERT_NE(docs, nullptr);
   EXPECT_EQ(docs->TableName(), S("документы"));
-  EXPECT_EQ(docs->Params, S(":ID, :FILTER, :ORDER"));
+  const QString params = S(":ID, :FILTER, :ORDER, :TYPEID, :DATEFROM, :WAREHOUSEID");
+  EXPECT_EQ(docs->Params, params);
   EXPECT_EQ(docs->AliasID(), S("ORV"));
-  EXPECT_EQ(orvdblists::ListCallText(docs, 3), S("SELECT * FROM документы(:ID, :FILTER, :ORDER)"));
-  EXPECT_EQ(orvdblists::ListCallText(docs, 1), S("EXEC документы :ID, :FILTER, :ORDER"));
+  EXPECT_EQ(orvdblists::ListCallText(docs, 3), S("SELECT * FROM документы(") + params + ")");
+  EXPECT_EQ(orvdblists::ListCallText(docs, 1), S("EXEC документы ") + params);
   EXPECT_EQ(orvdblists::ListCallText(docs, 2),
-            S("SELECT * FROM TABLE(документы(:ID, :FILTER, :ORDER))"));
+            S("SELECT * FROM TABLE(документы(") + params + "))");
 
   for (int i = 0; i < registry->Lists()->Count(); ++i) {
     TListDesc* d = registry->Lists()->GetItem(i);

@@ -25,6 +25,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QTabBar>
 
+#include <tuple>
+
 namespace {
 
 const QString kInvoices2024 =
@@ -32,6 +34,50 @@ const QString kInvoices2024 =
 
 class Accountant : public Workday {
  protected:
+  // The client frame's "Отбор" button.
+  TToolButton* SearchButton() {
+    return ButtonOf(Frame()->ToolBar,
+                    static_cast<TBasicAction*>(client().Window()->FindComponent("SearchAction")));
+  }
+
+  // A click on the grid's first row, then "Отбор": in the search form the criteria left from
+  // the last search are cleared with "Очистить", the property's criterion cell is clicked and
+  // the text typed into its editor (no property: cleared only), then OK.
+  void Search(TOrvDBGrid* grid, const char* property, const QString& text,
+              const QString& shot = {}) {
+    ClickAt(grid, Cell(grid, grid->Column(0)->FieldName(), 1));
+    TToolButton* button = SearchButton();
+    ASSERT_NE(button, nullptr) << "the client frame's search button";
+    int shown = 0;
+    OnModal([&](TCustomForm* f) {
+      ++shown;
+      auto* form = dynamic_cast<TSearchForm*>(f);
+      ASSERT_NE(form, nullptr);
+      TOrvSearchGrid* g = form->SearchGrid;
+      QTest::mouseClick(form->ClearBtn->Widget(), Qt::LeftButton);
+      client().Drain();
+      if (property != nullptr) {
+        const int row = g->RowOfProperty(property);
+        ASSERT_GE(row, 0) << property;
+        const TRect r = g->CellRect(g->FixedCols(), row);
+        auto* area = static_cast<QAbstractScrollArea*>(g->Widget());
+        QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+        client().Drain();
+        QTest::keyClick(area, Qt::Key_F2);  // the cell's editor (typing alone picks a value)
+        client().Drain();
+        TypeText(area, text);
+        client().Drain();
+      }
+      if (!shot.isEmpty()) Shot(f, shot);
+      QTest::mouseClick(form->OkBtn->Widget(), Qt::LeftButton);
+      client().Drain();
+    });
+    Press(button);
+    Application->SetModalDriver(nullptr);
+    EXPECT_EQ(shown, 1);
+  }
+
   // Runs the stored job of the item under "Отчёты по документам" from its run button,
   // answering its question and typing the period into its dialog; answers the file written.
   QByteArray RunJob(int item, const char* from, const char* till, const QString& shot) {
@@ -116,41 +162,16 @@ TEST_F(Accountant, TheAccountantsDay) {
   // The order the list itself gives for the column, asked of the server.
   const QString byNum = Sql(
       "SELECT string_agg(n, '|' ORDER BY k) FROM (SELECT \"NUM\" AS n, row_number() OVER () AS k "
-      "FROM документы(0, 'TYPEID = 1 AND DOCDATE >= ''2024-01-01''', 'NUM')) q");
+      "FROM документы(0, NULL, 'NUM', 1, '2024-01-01')) q");
   EXPECT_EQ(nums.join('|').toStdString(), byNum.toStdString());
   Shot(QStringLiteral("buh-3-sorted.png"));
 
   // "Отбор" over the grid: the invoice of a number.
   const QString num = Sql("SELECT num " + kInvoices2024 + " ORDER BY docdate DESC, id LIMIT 1");
-  ClickAt(grid, Cell(grid, "NUM", 1));
-  TToolButton* search =
-      ButtonOf(Frame()->ToolBar,
-               static_cast<TBasicAction*>(client().Window()->FindComponent("SearchAction")));
+  TToolButton* search = SearchButton();
   ASSERT_NE(search, nullptr) << "the client frame's search button";
   EXPECT_EQ(search->Caption(), S("Отбор"));
-  int shown = 0;
-  OnModal([&](TCustomForm* f) {
-    ++shown;
-    auto* form = dynamic_cast<TSearchForm*>(f);
-    ASSERT_NE(form, nullptr);
-    TOrvSearchGrid* g = form->SearchGrid;
-    const int row = g->RowOfProperty("NUM");
-    ASSERT_GE(row, 0);
-    const TRect r = g->CellRect(g->FixedCols(), row);
-    auto* area = static_cast<QAbstractScrollArea*>(g->Widget());
-    QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
-    client().Drain();
-    QTest::keyClick(area, Qt::Key_F2);  // the cell's editor (typing alone picks a value)
-    client().Drain();
-    TypeText(area, num);
-    client().Drain();
-    Shot(f, QStringLiteral("buh-4-search.png"));
-    QTest::mouseClick(form->OkBtn->Widget(), Qt::LeftButton);
-    client().Drain();
-  });
-  Press(search);
-  EXPECT_EQ(shown, 1);
+  Search(grid, "NUM", num, QStringLiteral("buh-4-search.png"));
   docs = grid->DataSet();
   ASSERT_EQ(docs->RecordCount(), 1);
   EXPECT_EQ(docs->FieldByName("NUM")->AsString(), num);
@@ -293,6 +314,51 @@ TEST_F(Accountant, TheAccountantsDay) {
   ASSERT_GT(names.size(), 10);
   for (const QString& name : {names.first(), names.last()})
     EXPECT_TRUE(sheet.contains(name.toHtmlEscaped())) << name.toStdString();
+}
+
+// A search in a register narrows the register's own rows: the invoices of the period that
+// match, never documents of another kind; cleared, the register's rows come back.
+TEST_F(Accountant, ASearchNarrowsTheRegister) {
+  ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
+  Reach({200, 210});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
+  TOrvDBGrid* grid = list->DBGrid;
+  const int all = Sql("SELECT count(*) " + kInvoices2024).toInt();
+  const QString count = QStringLiteral(" [%1]");
+  ASSERT_EQ(grid->DataSet()->RecordCount(), all);
+
+  // A month of 2024 and one of 2023: every kind of document has rows in both, the register
+  // only its invoices from 01.01.2024.
+  for (const auto& [range, from, till] :
+       {std::tuple{"01.03.2024..31.03.2024", "2024-03-01", "2024-03-31"},
+        std::tuple{"01.12.2023..31.12.2023", "2023-12-01", "2023-12-31"}}) {
+    SCOPED_TRACE(range);
+    ASSERT_GT(Sql(QStringLiteral("SELECT count(DISTINCT typeid) FROM documents WHERE docdate "
+                                 "BETWEEN '%1' AND '%2'")
+                      .arg(from, till))
+                  .toInt(),
+              1);
+    Search(grid, "DOCDATE", QString::fromLatin1(range), QStringLiteral("buh-search-period.png"));
+    TDataSet* docs = grid->DataSet();
+    const int found = Sql(QStringLiteral("SELECT count(*) %1 AND docdate BETWEEN '%2' AND '%3'")
+                              .arg(kInvoices2024, from, till))
+                          .toInt();
+    EXPECT_EQ(docs->RecordCount(), found);
+    for (docs->First(); !docs->Eof(); docs->Next()) {
+      ASSERT_EQ(docs->FieldByName("TYPEID")->AsInteger(), 1);
+      ASSERT_GE(docs->FieldByName("DOCDATE")->AsDateTime(), EncodeDate(2024, 1, 1));
+    }
+    EXPECT_TRUE(list->GroupBox->Caption().contains(count.arg(found)))
+        << list->GroupBox->Caption().toStdString();
+    if (found > 0) Shot(QStringLiteral("buh-search-narrowed.png"));
+  }
+
+  // "Очистить" and OK: the register's own rows again.
+  Search(grid, nullptr, {});
+  EXPECT_EQ(grid->DataSet()->RecordCount(), all);
+  EXPECT_TRUE(list->GroupBox->Caption().contains(count.arg(all)))
+      << list->GroupBox->Caption().toStdString();
 }
 
 }  // namespace
