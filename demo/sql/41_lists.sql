@@ -37,11 +37,12 @@ SELECT pg_temp.l('справочник_состояния', 'Состояния 
 -- A register's own restriction (kind, start of the period, warehouse) comes as parameters of
 -- the call, so that FILTER stays the user's search.
 SELECT pg_temp.l('документы', 'Документы', ':ID, :FILTER, :ORDER, :TYPEID, :DATEFROM, :WAREHOUSEID',
-  '"ID" int, "TYPEID" int, "TYPENAME" varchar(60), "NUM" varchar(20), "DOCDATE" date, "ORGID" int, "ORGNAME" varchar(150), "WAREHOUSEID" int, "BASEID" int, "STATEID" int, "STATENAME" varchar(60), "SUMMA" numeric(15,2), "VAT" numeric(15,2), "NOTE" varchar(500)',
+  '"ID" int, "TYPEID" int, "TYPENAME" varchar(60), "NUM" varchar(20), "DOCDATE" date, "ORGID" int, "ORGNAME" varchar(150), "WAREHOUSEID" int, "BASEID" int, "STATEID" int, "STATENAME" varchar(60), "SUMMA" numeric(15,2), "VAT" numeric(15,2), "NOTE" varchar(500), "WAREHOUSENAME" varchar(100)',
   $b$SELECT d.id, d.typeid, t.name AS typename, d.num, d.docdate, d.orgid, o.name AS orgname,
-            d.warehouseid, d.baseid, d.stateid, s.name AS statename, d.summa, d.vat, d.note
+            d.warehouseid, d.baseid, d.stateid, s.name AS statename, d.summa, d.vat, d.note,
+            w.name AS warehousename
      FROM documents d JOIN doctypes t ON t.id = d.typeid JOIN orgs o ON o.id = d.orgid
-     JOIN states s ON s.id = d.stateid
+     JOIN states s ON s.id = d.stateid LEFT JOIN warehouses w ON w.id = d.warehouseid
      WHERE ($4 IS NULL OR d.typeid = $4) AND ($5 IS NULL OR d.docdate >= $5)
        AND ($6 IS NULL OR d.warehouseid = $6)$b$, 'ID', 'docdate, id', 'sp_documents');
 UPDATE list_defs SET defaults = 3 WHERE listid = 'документы';

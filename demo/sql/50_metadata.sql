@@ -9,7 +9,7 @@ INSERT INTO captions VALUES
   ('VATRATE', 'Ставка~''НДС, %'), ('OKEI', 'Код ОКЕИ'), ('PREFIX', 'Префикс'),
   ('HASLINES', 'Строки'), ('FINAL', 'Итоговое'), ('TYPEID', 'Тип'), ('TYPENAME', 'Тип документа'),
   ('NUM', 'Номер'), ('DOCDATE', 'Дата'), ('ORGID', 'Организация'), ('ORGNAME', 'Организация'),
-  ('WAREHOUSEID', 'Склад'), ('BASEID', 'Основание'), ('STATEID', 'Состояние'),
+  ('WAREHOUSEID', 'Склад'), ('WAREHOUSENAME', 'Склад'), ('BASEID', 'Основание'), ('STATEID', 'Состояние'),
   ('STATENAME', 'Состояние'), ('SUMMA', 'Сумма~''с НДС'), ('VAT', 'В т.ч.~''НДС'),
   ('DOCID', 'Документ'), ('LINENO', '№'), ('GOODID', 'Товар'), ('GOODNAME', 'Товар'),
   ('QTY', 'Кол-во'), ('DOCTYPEID', 'Тип документа'), ('VIEWFLAG', 'Прочитан'),

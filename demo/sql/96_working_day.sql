@@ -156,3 +156,14 @@ WHERE (rootid, fieldname) IN (('документы', 'ORGID'), ('докумен�
                               ('документы', 'STATEID'), ('документ_строки', 'GOODID'),
                               ('документ_строки', 'GOODNAME'), ('справочник_товары', 'UNITID'),
                               ('справочник_товары', 'UNITNAME'));
+
+-- The warehouse of a document shows by its name, in place of its id. Not through a lookup: its
+-- link follows the organisation's (the warehouse is asked next), which makes the link's key the
+-- pair of both ids, and the warehouses are keyed by their own id alone. The name the list brings
+-- stands where the id stood; picking a warehouse goes on through the organisation's button.
+UPDATE setup_listfld n SET aindex = i.aindex, visible = 1, propertyvisible = 1, displaywidth = 20
+FROM setup_listfld i
+WHERE n.rootid = 'документы' AND n.fieldname = 'WAREHOUSENAME'
+  AND i.rootid = 'документы' AND i.fieldname = 'WAREHOUSEID';
+UPDATE setup_listfld SET aindex = aindex + 100, visible = 0
+WHERE rootid = 'документы' AND fieldname = 'WAREHOUSEID';

@@ -40,6 +40,14 @@ TEST_F(Workday, TheStorekeepersDay) {
       "SELECT o.id || ' ' || o.name FROM documents d JOIN orgs o ON o.id = d.orgid WHERE d.id = %1");
   EXPECT_EQ(docs->FieldByName("ORGID")->AsString() + ' ' + docs->FieldByName("ORG")->DisplayText(),
             Sql(org.arg(waybill)));
+  // The warehouse as well: by its name, its id not shown.
+  EXPECT_EQ(Column(grid, "WAREHOUSEID"), -1);
+  ASSERT_GE(Column(grid, "WAREHOUSENAME"), 0);
+  EXPECT_EQ(grid->Column(Column(grid, "WAREHOUSENAME"))->Title()->Caption().trimmed(), S("Склад"));
+  EXPECT_EQ(docs->FieldByName("WAREHOUSENAME")->DisplayText(),
+            Sql(QStringLiteral("SELECT w.name FROM documents d JOIN warehouses w ON "
+                               "w.id = d.warehouseid WHERE d.id = %1")
+                    .arg(waybill)));
   const int before = docs->FieldByName("ORGID")->AsInteger();
   int wanted = 0;
   QStringList picked;
