@@ -286,6 +286,14 @@ std::unique_ptr<Rowset> TDataSet::ReadRows(int) {
 // The rows read join the natural order and the view after the records read before (the view
 // of a result read in part is the natural order; an inserted record keeps its place).
 void TDataSet::ReadTo(int pos) {
+  // The count the links show: a reading that stops short of it, or takes the server's count on
+  // its way, changes it, and they hear of it.
+  const auto total = [this] {
+    return unreadRows_ == kUncounted ? kUncounted : int(view_.size()) + unreadRows_;
+  };
+  const ScopeExit heard([this, total, before = total()] {
+    if (Active() && total() != before) DataEvent(deRecordCountChange, 0);
+  });
   while (Active() && rows_ && unreadRows_ != 0 && pos >= int(view_.size())) {
     const int want = pos == std::numeric_limits<int>::max() ? -1 : pos - int(view_.size()) + 1;
     std::unique_ptr<Rowset> more = ReadRows(want);

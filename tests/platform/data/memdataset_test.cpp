@@ -598,3 +598,58 @@ TEST(MemDataSetFilter, AHandlerThatRaisesLeavesTheDataSetBrowsing) {
   ds.SetFiltered(false);
   EXPECT_EQ(Ids(ds), "1,2,3,4");
 }
+
+namespace {
+
+// Announces `left` rows past its own and gives `given` of them, one a read, then no more: a
+// result whose reading on demand stops short of (or reaches) the count shown.
+class TShortReadDataSet : public TMemDataSet {
+ public:
+  TShortReadDataSet(int left, int given) : TMemDataSet(nullptr), left_(left), given_(given) {}
+  void Announce() { SetUnreadRows(left_); }
+
+ protected:
+  std::unique_ptr<Rowset> ReadRows(int) override {
+    if (given_ == 0) return nullptr;
+    --given_;
+    --left_;
+    SetUnreadRows(left_);
+    auto rows = std::make_unique<Rowset>(Rows()->Columns());
+    const QByteArray id = QByteArray::number(100 + given_);
+    const RowsetCell cell{id.constData(), id.size(), false};
+    rows->Append(&cell);
+    return rows;
+  }
+
+ private:
+  int left_, given_;
+};
+
+TEST(MemDataSetShortRead, TheLinksHearOfACountTheReadingFellShortOf) {
+  struct Case {
+    int left, given, count;
+    bool heard;
+  };
+  for (const Case c : {Case{5, 2, 3, true}, Case{2, 2, 3, false}, Case{3, 0, 1, true}}) {
+    SCOPED_TRACE(testing::Message() << c.left << " announced, " << c.given << " given");
+    TShortReadDataSet ds(c.left, c.given);
+    ds.FieldDefs().Add("ID", ftInteger);
+    ds.CreateDataSet();
+    ds.AppendRecord({1});
+    ds.First();
+    ds.Announce();
+    TDataSource source(nullptr);
+    source.SetDataSet(&ds);
+    TRecordingLink link;
+    link.SetDataSource(&source);
+    EXPECT_EQ(ds.RecordCount(), 1 + c.left);
+    link.log.clear();
+    ds.Last();
+    EXPECT_EQ(ds.RecordCount(), c.count);
+    EXPECT_EQ(ds.RecNo(), c.count);
+    EXPECT_EQ(link.log.contains("RecordCountChanged"), c.heard) << link.log.join(",").toStdString();
+    link.SetDataSource(nullptr);
+  }
+}
+
+}  // namespace
