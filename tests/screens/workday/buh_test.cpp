@@ -361,4 +361,56 @@ TEST_F(Accountant, ASearchNarrowsTheRegister) {
       << list->GroupBox->Caption().toStdString();
 }
 
+// Registers share their panel, yet each keeps its own order and hidden columns: a title clicked
+// in "Счета" leaves "Договоры" in its own order, the date hidden in "Договоры" is still shown
+// in "Счета", and each comes back as it was left.
+TEST_F(Accountant, EachRegisterKeepsItsOwnOrderAndColumns) {
+  ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
+  const auto nums = [](TDataSet* ds) {
+    QStringList out;
+    for (ds->First(); !ds->Eof(); ds->Next()) out << ds->FieldByName("NUM")->AsString();
+    ds->First();
+    return out.join('|');
+  };
+  const auto ordered = [](const char* where, const char* order) {
+    return Sql(QStringLiteral("SELECT string_agg(num, '|' ORDER BY %2) FROM documents WHERE %1")
+                   .arg(QLatin1String(where), QLatin1String(order)));
+  };
+  const char* invoices = "typeid = 1 AND docdate >= date '2024-01-01'";
+  const char* contracts = "typeid = 4";
+
+  Reach({200, 210});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
+  TOrvDBGrid* grid = list->DBGrid;
+  QTest::qWait(150);  // the user reads the list first: a click at once ends a column drag
+  ClickAt(grid, Title(grid, "NUM"));
+  const QString byNum = nums(grid->DataSet());
+  ASSERT_NE(byNum, ordered(invoices, "docdate, id"));
+
+  Reach({200, 240});
+  ASSERT_EQ(Panel<TGridFrame>("GridFrame"), list) << "one panel for the registers";
+  EXPECT_EQ(nums(grid->DataSet()), ordered(contracts, "docdate, id"));
+  ASSERT_GE(Column(grid, "DOCDATE"), 0);
+  RightClickAt(Area(grid)->viewport(), Cell(grid, "DOCDATE", 1));
+  QMenu* menu = ShownMenu();
+  ASSERT_NE(menu, nullptr) << "a right click shows the grid's menu";
+  QString hide;
+  for (const QString& item : MenuCaptions(menu))
+    if (item.startsWith(S("Скрыть"))) hide = item;
+  ASSERT_TRUE(ClickMenuItem(menu, hide)) << MenuCaptions(menu).join("|").toStdString();
+  Settle();
+  EXPECT_EQ(Column(grid, "DOCDATE"), -1) << hide.toStdString();
+  Shot(QStringLiteral("buh-contracts-own-columns.png"));
+
+  Reach({200, 210});
+  EXPECT_EQ(nums(grid->DataSet()), byNum) << "the invoices keep their order";
+  EXPECT_GE(Column(grid, "DOCDATE"), 0) << "and their columns";
+  Shot(QStringLiteral("buh-invoices-own-order.png"));
+
+  Reach({200, 240});
+  EXPECT_EQ(nums(grid->DataSet()), ordered(contracts, "docdate, id"));
+  EXPECT_EQ(Column(grid, "DOCDATE"), -1);
+}
+
 }  // namespace
