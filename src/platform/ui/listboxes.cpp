@@ -7,9 +7,24 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QStyleOptionComboBox>
 #include <QtWidgets/QStyledItemDelegate>
 
 namespace {
+
+// A combo box paints with the palette shared by equal ones: its frame comes from the style's
+// cache instead of being drawn again at every paint (each combo box of a form that fills its
+// background holds a palette of its own).
+class TComboWidget : public TBridge<QComboBox> {
+ public:
+  using TBridge<QComboBox>::TBridge;
+
+ protected:
+  void initStyleOption(QStyleOptionComboBox* option) const override {
+    TBridge<QComboBox>::initStyleOption(option);
+    SharePalette(option->palette);
+  }
+};
 
 constexpr int kNotAListKey = -2;
 // The item a navigation key moves to in a list of count items (kNotAListKey for other keys
@@ -167,7 +182,7 @@ void TCustomComboBox::KeyDown(quint16& key, TShiftState shift) {
 }
 
 QWidget* TCustomComboBox::CreateWidget(QWidget* parentWidget) {
-  auto* c = new TBridge<QComboBox>(parentWidget);
+  auto* c = new TComboWidget(parentWidget);
   const qint64 h = ObjectHandle();
   QObject::connect(c, qOverload<int>(&QComboBox::activated), [h](int i) {
     OnControl<TCustomComboBox>(h, [&](TCustomComboBox* cb) { cb->UserSelected(i); });

@@ -6,10 +6,14 @@
 #include "uientry.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QPalette>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QTextEdit>
+
+#include <algorithm>
+#include <vector>
 
 namespace bridge {
 
@@ -185,6 +189,20 @@ class TEchoStyle : public QProxyStyle {
 };
 
 }  // namespace
+
+void SharePalette(QPalette& palette) {
+  // A form has few colourings; the oldest goes when a program keeps making new ones.
+  static std::vector<QPalette> shared;
+  const QPalette::ColorGroup group = palette.currentColorGroup();
+  auto it = std::find(shared.begin(), shared.end(), palette);
+  if (it == shared.end()) {
+    if (shared.size() >= 32) shared.erase(shared.begin());
+    shared.push_back(palette);
+    it = shared.end() - 1;
+  }
+  palette = *it;
+  palette.setCurrentColorGroup(group);
+}
 
 void SetEchoCharacter(QLineEdit* edit, QChar ch) {
   if (ch.isNull()) {

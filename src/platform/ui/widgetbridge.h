@@ -27,6 +27,12 @@ void Paint(QWidget* w);
 }  // namespace bridge
 
 class QLineEdit;
+class QPalette;
+// Puts in place of palette the one object shared by every widget whose colours are equal
+// (its colour group kept). The style keys the pictures it caches (a combo box's frame) by the
+// palette object, and the copy each widget holds of its own would miss them at every paint.
+void SharePalette(QPalette& palette);
+
 // Hides a line edit's text behind ch repeated (a null ch shows the text), the character the
 // control names rather than the style's own bullet.
 void SetEchoCharacter(QLineEdit* edit, QChar ch);

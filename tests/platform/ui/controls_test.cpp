@@ -14,11 +14,15 @@
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QMenu>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyleFactory>
 #include <QtWidgets/QTabBar>
+
+#include <map>
 
 namespace {
 
@@ -32,6 +36,18 @@ class ControlsTest : public UiTest {
     return c;
   }
   TProbe probe_;
+};
+
+// Fusion under a proxy that notes the palette each combo box frame is drawn with.
+class TComboKeyStyle : public QProxyStyle {
+ public:
+  TComboKeyStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                          QPainter* painter, const QWidget* widget) const override {
+    if (control == CC_ComboBox) Keys[widget] = option->palette.cacheKey();
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+  }
+  mutable std::map<const QWidget*, qint64> Keys;
 };
 
 }  // namespace
@@ -423,6 +439,47 @@ TEST_F(ControlsTest, TimerTicksOnTheLoop) {
   SetTickCountSource([&] { return now; });
   EXPECT_EQ(GetTickCount(), 1000u);
   SetTickCountSource(nullptr);
+}
+
+// The style caches a drop-down list's frame under the palette object it is drawn with: combo
+// boxes of equal colours share one (each holds a copy of its own, set under a form that fills
+// its background), and they paint the pixels of a plain combo box of those colours.
+TEST_F(ControlsTest, DropDownListsOfEqualColoursPaintWithOnePalette) {
+  TForm* f = NewForm("F");
+  auto* panel = Make<TPanel>(f, "P");
+  panel->SetBounds(0, 100, 300, 100);
+  auto* style = new TComboKeyStyle;
+  const auto combo = [&](TWinControl* parent, const QString& name, TColor color) {
+    auto* c = Make<TComboBox>(parent, name);
+    c->SetBounds(10, 10, 120, 21);
+    c->SetStyle(csDropDownList);
+    c->Items()->SetText("один\r\nдва");
+    c->SetItemIndex(1);
+    c->SetColor(color);
+    c->Widget()->setStyle(style);
+    return c;
+  };
+  TComboBox* onForm = combo(f, "A", clWindow);
+  TComboBox* onPanel = combo(panel, "B", clWindow);
+  TComboBox* red = combo(f, "Red", clRed);
+  red->SetTop(50);
+  for (TComboBox* c : {onForm, onPanel, red}) c->Widget()->grab();
+  ASSERT_EQ(style->Keys.size(), 3u);
+  EXPECT_EQ(style->Keys[onForm->Widget()], style->Keys[onPanel->Widget()]);
+  EXPECT_NE(style->Keys[onForm->Widget()], style->Keys[red->Widget()]);
+
+  for (TComboBox* c : {onPanel, red}) {
+    QComboBox plain(c->Widget()->parentWidget());  // the same background around the frame
+    plain.setStyle(style);
+    plain.setPalette(c->Widget()->palette());
+    plain.setFont(c->Widget()->font());
+    plain.addItems({"один", "два"});
+    plain.setCurrentIndex(1);
+    plain.resize(c->Widget()->size());
+    EXPECT_EQ(plain.grab().toImage(), c->Widget()->grab().toImage()) << qPrintable(c->Name());
+  }
+  f->Free();
+  delete style;
 }
 
 TEST_F(ControlsTest, RenderToPngWritesTheClientArea) {
