@@ -6,7 +6,8 @@
 //     process). Five rounds, ours, Qt's and psql's in turn; medians and each round's ratios;
 //   - 1,000 page-downs, each followed by a paint, the same rows a page on both sides (ours
 //     through the grid's bar, which moves the dataset and reads on as it goes; Qt's view a
-//     page of the grid's rows through its bar, fetching more rows as it goes);
+//     page of the grid's rows through its bar, fetching more rows as it goes); both show the
+//     same rows after every step and end on the same top row;
 //   - memory: what the grid adds over its open dataset for 1,000 rows and for ROWS rows, and
 //     what the dataset itself takes at opening (resident size, /proc/self/statm).
 // --mode title-sort: a click on the NAME title of the list "бенч_строки" (ROWS rows), which
@@ -331,9 +332,10 @@ int main(int argc, char** argv) {
   }
 
   // 1,000 page-downs with a paint each. Both sides move the grid's page of rows: Qt's view
-  // would move the rows its viewport shows in part as well, one more a page.
+  // would move the rows its viewport shows in part as well, one more a page. The top rows
+  // are compared: the grid's current record stands on its last whole row.
   double oursPages = 0, qtPages = 0;
-  int oursRecNo = 0, qtTop = 0, page = 0;
+  int oursRecNo = 0, oursTop = 0, qtTop = 0, page = 0;
   {
     TOurs o;
     o.Open(connection, rows);
@@ -346,6 +348,7 @@ int main(int argc, char** argv) {
       }
     });
     oursRecNo = o.list->RecNo();
+    oursTop = oursRecNo - o.grid->DataLink()->ActiveRecord();
     TQt q;
     q.Open(rows);
     q.Show();
@@ -354,7 +357,10 @@ int main(int argc, char** argv) {
     qtPages = Seconds([&] {
       for (int i = 0; i < 1000; ++i) {
         bar->setPageStep(page);  // the view sets its own again when it fetches more rows
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        // The grid's first page-down takes its current record from the top row to the
+        // bottom one, which moves its rows by one: Qt's view moves one too, then pages.
+        bar->triggerAction(i == 0 ? QAbstractSlider::SliderSingleStepAdd
+                                  : QAbstractSlider::SliderPageStepAdd);
         q.view->render(&image);
       }
     });
@@ -376,12 +382,13 @@ int main(int argc, char** argv) {
       "1000 page-downs of %d rows  grid %8.1f ms  QTableView/QSqlQueryModel %8.1f ms"
       "  ratio %.2f\n",
       page, oursPages * 1000, qtPages * 1000, oursPages / qtPages);
-  std::printf("after paging      grid record %d, QTableView top row %d\n", oursRecNo, qtTop);
+  std::printf("after paging      grid record %d (top row %d), QTableView top row %d\n",
+              oursRecNo, oursTop, qtTop);
   std::printf("memory            dataset %ld KiB (1,000 rows) %ld KiB (%d rows)\n", dsSmall,
               dsLarge, rows);
   std::printf("                  grid over it %ld KiB (1,000 rows) %ld KiB (%d rows)\n",
               gridSmall, gridLarge, rows);
-  if (oursRecNo != qtTop) {
+  if (oursTop != qtTop) {
     std::fprintf(stderr, "bench_datagrid: the two sides paged to different rows\n");
     return 1;
   }
