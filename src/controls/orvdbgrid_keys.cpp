@@ -389,6 +389,23 @@ void TOrvCustomDBGrid::KeyPress(QChar& key) {
   TOrvCustomGrid::KeyPress(key);
 }
 
+namespace {
+
+// Goes to the first row whose field holds the text (letter case aside); false when none does.
+bool LocateContaining(TDataSet* rows, const QString& fieldName, const QString& text) {
+  TField* field = rows->FindField(fieldName);
+  if (field == nullptr || rows->IsEmpty()) return false;
+  rows->DisableControls();
+  ScopeExit enable([rows] { rows->EnableControls(); });
+  const TBookmark start = rows->GetBookmark();
+  for (rows->First(); !rows->Eof(); rows->Next())
+    if (field->AsString().contains(text, Qt::CaseInsensitive)) return true;
+  rows->GotoBookmark(start);
+  return false;
+}
+
+}  // namespace
+
 bool TOrvCustomDBGrid::LookupSearch(QChar key) {
   if (key == QChar(8) || key == QChar(27)) {
     keyLocateText_.clear();
@@ -434,10 +451,12 @@ bool TOrvCustomDBGrid::LookupSearch(QChar key) {
     lookup->Open();
   }
   if (!lookup->Active()) return false;
+  // A name that starts so, else one that holds the text (names often begin alike, with the
+  // kind of a firm). With neither the key is spent and the link stays: the cell's editor
+  // would take no text (a lookup field is written through its key), the picker is at hand.
   if (!lookup->Locate(field->LookupResultField(), Variant(text),
-                      loCaseInsensitive | loPartialKey))
-    // No row's name starts so: the key is spent and the link stays. The cell's editor would
-    // take no text (a lookup field is written through its key) and the picker is at hand.
+                      loCaseInsensitive | loPartialKey) &&
+      !LocateContaining(lookup, field->LookupResultField(), text))
     return true;
   ds->Edit();
   for (int i = 0; i < keyFields.size(); ++i)

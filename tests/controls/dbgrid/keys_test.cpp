@@ -364,6 +364,12 @@ TEST(GridLookupSearch, TypingPicksTheLookupRecordByItsTitle) {
   EXPECT_EQ(city(), 3);
   EXPECT_FALSE(type(QChar(8)));
   EXPECT_TRUE(grid->KeyLocateText().isEmpty()) << "Backspace forgets the text";
+  now += 300;
+  EXPECT_TRUE(type(QChar(0x0443)));  // "у": no title starts so, "Мурманск" holds it
+  EXPECT_EQ(city(), 2);
+  now += 300;
+  EXPECT_TRUE(type(QChar(0x0440)));  // "ур"
+  EXPECT_EQ(city(), 2);
 
   grid->SetNotKeyLocate(true);
   ds->FieldByName("CITY")->SetAsInteger(3);

@@ -33,6 +33,19 @@ TEST_F(Workday, TheStorekeeperTypesInTheWaybillsCells) {
   EXPECT_EQ(docs->FieldByName("ORGID")->AsInteger(), before);
   EXPECT_EQ(docs->State(), dsBrowse);
 
+  // A name typed without the kind of the firm that begins it, in small letters: the first
+  // organisation whose name holds it.
+  QTest::qWait(2100);  // a new search
+  TypeText(Area(grid), S("северный г"));
+  const QString held =
+      Sql(QStringLiteral("SELECT name FROM orgs WHERE id = %1")
+              .arg(docs->FieldByName("ORGID")->AsInteger()));
+  EXPECT_TRUE(held.contains(S("Северный Г"))) << held.toStdString();
+  Shot(QStringLiteral("sklad-cells-1-org-held.png"));
+  QTest::keyClick(Area(grid), Qt::Key_Escape);
+  Settle();
+  EXPECT_EQ(docs->FieldByName("ORGID")->AsInteger(), before);
+
   // A click on a date, then Right: the number beside it is current, then the type.
   for (int row : {1, 3}) {
     SCOPED_TRACE(row);
