@@ -42,9 +42,10 @@ class Accountant : public Workday {
 
   // A click on the grid's first row, then "Отбор": in the search form the criteria left from
   // the last search are cleared with "Очистить", the property's criterion cell is clicked and
-  // the text typed into its editor (no property: cleared only), then OK.
+  // the text typed into its editor (no property: cleared only), then OK, or Escape until the
+  // form closes.
   void Search(TOrvDBGrid* grid, const char* property, const QString& text,
-              const QString& shot = {}) {
+              const QString& shot = {}, bool escape = false) {
     ClickAt(grid, Cell(grid, grid->Column(0)->FieldName(), 1));
     TToolButton* button = SearchButton();
     ASSERT_NE(button, nullptr) << "the client frame's search button";
@@ -70,8 +71,18 @@ class Accountant : public Workday {
         client().Drain();
       }
       if (!shot.isEmpty()) Shot(f, shot);
-      QTest::mouseClick(form->OkBtn->Widget(), Qt::LeftButton);
-      client().Drain();
+      if (!escape) {
+        QTest::mouseClick(form->OkBtn->Widget(), Qt::LeftButton);
+        client().Drain();
+        return;
+      }
+      // The first Escape may only close the cell's editor.
+      for (int i = 0; i < 3 && f->ModalResult() == mrNone; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : f->Widget(), Qt::Key_Escape);
+        client().Drain();
+      }
+      EXPECT_NE(f->ModalResult(), mrNone) << "Escape closes the search form";
     });
     Press(button);
     Application->SetModalDriver(nullptr);
@@ -356,6 +367,12 @@ TEST_F(Accountant, ASearchNarrowsTheRegister) {
 
   // "Очистить" and OK: the register's own rows again.
   Search(grid, nullptr, {});
+  EXPECT_EQ(grid->DataSet()->RecordCount(), all);
+  EXPECT_TRUE(list->GroupBox->Caption().contains(count.arg(all)))
+      << list->GroupBox->Caption().toStdString();
+
+  // A criterion typed and left with Escape changes nothing: the register's rows stay.
+  Search(grid, "DOCDATE", QStringLiteral("01.03.2024..31.03.2024"), {}, true);
   EXPECT_EQ(grid->DataSet()->RecordCount(), all);
   EXPECT_TRUE(list->GroupBox->Caption().contains(count.arg(all)))
       << list->GroupBox->Caption().toStdString();
