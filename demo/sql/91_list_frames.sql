@@ -12,3 +12,7 @@ INSERT INTO itemparams (id, baseid, rootid, vstring, vinteger, vdate, refid) VAL
   (702, 710, 'ЛИМИТ', NULL, 500000, NULL, NULL),
   (703, 710, 'ДАТАДОГОВОРА', NULL, NULL, date '2024-02-29', NULL),
   (704, 710, 'ОСНОВНОЙПОСТАВЩИК', NULL, NULL, NULL, 7);
+
+-- The organisations on the tabs are a directory like any other: the accountant changes them.
+INSERT INTO acc_rights (id, itemid, typeid, uid, formid, objid, allowed, child) VALUES
+  (13, 710, -9997526, 2, 0, 0, true, true);

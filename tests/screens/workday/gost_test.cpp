@@ -37,4 +37,35 @@ TEST_F(Workday, TheGuestReadsAndIsRefusedAnEdit) {
   Shot(QStringLiteral("gost-1-refused.png"));
 }
 
+// The other screens with lists: Insert adds no row and a typed key changes nothing, for the
+// grids there are for reading (the tabs of directories, the memo's registers and cards) and for
+// a list its item does not let the guest change.
+TEST_F(Workday, TheGuestAddsNothingOnTheListScreens) {
+  ASSERT_TRUE(LogIn(QStringLiteral("gost"))) << client().BoxTexts().join("|").toStdString();
+  auto refused = [&](TOrvCustomDBGrid* grid, const char* field) {
+    ASSERT_NE(grid, nullptr);
+    TDataSet* ds = grid->DataSet();
+    ASSERT_TRUE(ds != nullptr && ds->Active());
+    ClickAt(grid, Cell(grid, QString::fromUtf8(field), 1));
+    const int rows = ds->RecordCount();
+    QTest::keyClick(Area(grid), Qt::Key_Insert);
+    QTest::keyClicks(Area(grid), QStringLiteral("9"));
+    client().Drain();
+    EXPECT_EQ(ds->State(), dsBrowse) << grid->Name().toStdString();
+    EXPECT_EQ(ds->RecordCount(), rows) << grid->Name().toStdString();
+  };
+  Reach({700, 710});
+  auto* orgs = Panel<TGridFrame>("OrgsFrame");
+  ASSERT_NE(orgs, nullptr);
+  refused(orgs->DBGrid, "INN");
+  Reach({160});
+  refused(Panel<TOrvCustomDBGrid>("OrgGrid"), "INN");
+  Reach({700, 740});
+  auto* cards = Panel<TGridFrame>("RegCardFrame");
+  ASSERT_NE(cards, nullptr);
+  refused(cards->DBGrid, "NUM");
+  refused(dynamic_cast<TOrvCustomDBGrid*>(cards->FindComponent("RegDBGrid")), "NAME");
+  Shot(QStringLiteral("gost-2-registers.png"));
+}
+
 }  // namespace
