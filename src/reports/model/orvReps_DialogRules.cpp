@@ -55,7 +55,7 @@ void TDlgCell::ValidateEdit() {
     int v = 0;
     valid = TryStrToInt(Text.trimmed(), v);
     if (!valid)
-      Problem = QStringLiteral("\"%1\" is an invalid integer").arg(Text);
+      Problem = QStringLiteral("Неверное целое значение \"%1\"").arg(Text);
     else if (v < 0)
       TextColor = kDlgRed;
   } else if (IsFloatType(DataType)) {
@@ -64,7 +64,7 @@ void TDlgCell::ValidateEdit() {
     double v = 0;
     valid = TryStrToFloat(Text.trimmed(), v, fs);
     if (!valid)
-      Problem = QStringLiteral("\"%1\" is an invalid floating point value").arg(Text);
+      Problem = QStringLiteral("Неверное числовое значение \"%1\"").arg(Text);
     else if (v < 0)
       TextColor = kDlgRed;
   } else if (IsDateCheckType(DataType)) {

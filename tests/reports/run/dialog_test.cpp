@@ -375,13 +375,14 @@ TEST_F(DialogTest, InputChecks) {
     const char* text;
     bool valid;
     qint32 color;
+    const char* problem = nullptr;  // the text the user reads, when it matters
   };
   const Case cases[] = {
       {"TYPE INTEGER", "12", true, 0},
       {"TYPE INTEGER", "-3", true, kDlgRed},
-      {"TYPE INTEGER", "1.5", false, 0},
+      {"TYPE INTEGER", "1.5", false, 0, "Неверное целое значение \"1.5\""},
       {"TYPE FLOAT", "1.5", true, 0},
-      {"TYPE FLOAT", "x", false, 0},
+      {"TYPE FLOAT", "x", false, 0, "Неверное числовое значение \"x\""},
       {"TYPE DATE", "05.03.1990", true, 0},
       {"TYPE DATE", "05.03.2024", true, kDlgRed},
       {"TYPE DATE", "31.02.2024", false, 0},
@@ -407,6 +408,9 @@ TEST_F(DialogTest, InputChecks) {
     EXPECT_EQ(forward, c.valid) << c.keys << " " << c.text;
     EXPECT_EQ(pressed, c.valid) << c.keys << " " << c.text;
     EXPECT_EQ(problem.isEmpty(), c.valid) << c.keys << " " << c.text;
+    if (c.problem != nullptr) {
+      EXPECT_EQ(problem, QString::fromUtf8(c.problem)) << c.keys;
+    }
     if (c.valid || c.color) {
       EXPECT_EQ(color, c.color) << c.keys << " " << c.text;
     }
