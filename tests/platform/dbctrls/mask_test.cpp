@@ -92,7 +92,8 @@ TEST_F(MaskEditTest, ADataAwareEditTakesTheFieldsMask) {
   other->SetFocus();  // the second letter is required
   DeliverPendingMessages();
   ASSERT_EQ(headless_.Requests.size(), 1u);
-  EXPECT_TRUE(headless_.Requests[0].Text.startsWith(QString::fromUtf8("Значение введено не полностью")));
+  EXPECT_TRUE(
+      headless_.Requests[0].Text.startsWith(QString::fromUtf8("Значение введено не полностью")));
   EXPECT_EQ(form_->ActiveControl(), e);
   e->SetSelStart(1);
   Type(e, "w");
