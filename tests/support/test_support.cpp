@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
@@ -26,6 +27,17 @@ QString TempFolder() {
   folders.push_back(std::make_unique<QTemporaryDir>());
   return folders.back()->path();
 }
+
+namespace {
+// Every test program keeps its own registry (saved searches, fixed filters, layouts), fresh at
+// its start: the user's file is shared by all the programs running at once, so one program's
+// searches reached the lists of another.
+const bool kOwnRegistry = [] {
+  if (qEnvironmentVariableIsEmpty("ORV_REGISTRY_FILE"))
+    qputenv("ORV_REGISTRY_FILE", QFile::encodeName(TempFolder() + QStringLiteral("/registry")));
+  return true;
+}();
+}  // namespace
 
 QString XmllintComplaints(const QString& file, bool html) {
   QProcess p;
