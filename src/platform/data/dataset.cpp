@@ -685,14 +685,14 @@ void TDataSet::SetFieldValue(TField* field, const Variant& value, const QByteArr
   if (state_ == dsSetKey) return SetKeyValue(field, value);
   if (field->FieldKind() != fkData) {
     if (!calculating_)
-      DbError(QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayName()));
+      DbError(QStringLiteral("Поле \"%1\" нельзя изменить").arg(field->DisplayName()));
     calcValues_[size_t(field->calcIndex_)] = value;
     return;
   }
   if (!InEditOrInsert(state_))
     DbError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(Name()));
   if (field->ReadOnly())
-    DbError(QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayName()));
+    DbError(QStringLiteral("Поле \"%1\" нельзя изменить").arg(field->DisplayName()));
   const int col = field->FieldNo() - 1;
   if (col < 0 || size_t(col) >= editSet_.size())
     DbError(QStringLiteral("Field '%1' is not bound to the dataset").arg(field->DisplayName()));
@@ -834,7 +834,7 @@ void TDataSet::UpdateRecord() {
 void TDataSet::CheckRequiredFields() {
   for (TField* f : fields_->list_)
     if (f->Required() && !f->ReadOnly() && f->FieldKind() == fkData && f->IsNull())
-      DbError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
+      DbError(QStringLiteral("Поле \"%1\" должно быть заполнено").arg(f->DisplayName()));
 }
 
 void TDataSet::Post() {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -241,6 +242,22 @@ TEST(FieldConversions, TypedTextIsRefusedInRussian) {
     }
     EXPECT_TRUE(f->IsNull());
   }
+  // A field that may not be changed, and a required one left empty, are refused alike.
+  const auto refusal = [](const std::function<void()>& act) {
+    try {
+      act();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return QString();
+  };
+  TField* fixed = ds.FieldByName("F");
+  fixed->SetReadOnly(true);
+  EXPECT_EQ(refusal([&] { fixed->SetText("1"); }), "Поле \"Поле F\" нельзя изменить");
+  fixed->SetReadOnly(false);
+  ds.FieldByName("N")->SetRequired(true);
+  EXPECT_EQ(refusal([&] { ds.Post(); }), "Поле \"Поле N\" должно быть заполнено");
+  EXPECT_EQ(ds.State(), dsInsert);
 }
 
 // With no edit format a number's edit text is its display text, digit groups included: the
