@@ -428,6 +428,20 @@ TEST_F(Accountant, EachRegisterKeepsItsOwnOrderAndColumns) {
   Reach({200, 240});
   EXPECT_EQ(nums(grid->DataSet()), ordered(contracts, "docdate, id"));
   EXPECT_EQ(Column(grid, "DOCDATE"), -1);
+
+  // Another kind of list in between builds the panel anew: it takes nothing of the registers',
+  // and they come back with their own.
+  Reach({100, 110});
+  auto* orgs = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(orgs, nullptr);
+  EXPECT_EQ(orgs->DBGrid->DataSet()->RecordCount(), Sql("SELECT count(*) FROM orgs").toInt());
+  Reach({200, 210});
+  list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(nums(list->DBGrid->DataSet()), byNum);
+  Reach({200, 240});
+  EXPECT_EQ(Column(list->DBGrid, "DOCDATE"), -1);
+  EXPECT_EQ(client().BoxTexts(), QStringList());
 }
 
 }  // namespace
