@@ -53,10 +53,11 @@ SELECT pg_temp.l('документ_строки', 'Строки документ
      FROM lines l JOIN goods g ON g.id = l.goodid JOIN units u ON u.id = g.unitid
      WHERE $2 IS NULL OR l.docid = $2$b$, 'ID', 'docid, lineno', 'sp_lines');
 SELECT pg_temp.l('фп_карточки', 'Карточки документов', ':ID, :REGID, :FILTER, :ORDER',
-  '"ID" int, "DOCTYPEID" int, "NUM" varchar(20), "DOCDATE" date, "ORGNAME" varchar(150), "STATENAME" varchar(60), "SUMMA" numeric(15,2), "VIEWFLAG" boolean',
+  '"ID" int, "DOCTYPEID" int, "NUM" varchar(20), "DOCDATE" date, "ORGNAME" varchar(150), "STATENAME" varchar(60), "SUMMA" numeric(15,2), "VIEWFLAG" boolean, "DOCTYPENAME" varchar(60)',
   $b$SELECT d.id, d.typeid AS doctypeid, d.num, d.docdate, o.name AS orgname, s.name AS statename,
-            d.summa, d.viewed AS viewflag
+            d.summa, d.viewed AS viewflag, t.name AS doctypename
      FROM documents d JOIN orgs o ON o.id = d.orgid JOIN states s ON s.id = d.stateid
+     JOIN doctypes t ON t.id = d.typeid
      WHERE $2 IS NULL OR d.typeid = $2$b$, 'ID', 'docdate, id');
 SELECT pg_temp.l('фп_реестры', 'Реестры документов', ':ID, NULL, :FILTER, :ORDER',
   '"ID" int, "NAME" varchar(60), "DOCCOUNT" int, "SUMMA" numeric(15,2)',

@@ -12,7 +12,7 @@ INSERT INTO captions VALUES
   ('WAREHOUSEID', 'Склад'), ('WAREHOUSENAME', 'Склад'), ('BASEID', 'Основание'), ('STATEID', 'Состояние'),
   ('STATENAME', 'Состояние'), ('SUMMA', 'Сумма~''с НДС'), ('VAT', 'В т.ч.~''НДС'),
   ('DOCID', 'Документ'), ('LINENO', '№'), ('GOODID', 'Товар'), ('GOODNAME', 'Товар'),
-  ('QTY', 'Кол-во'), ('DOCTYPEID', 'Тип документа'), ('VIEWFLAG', 'Прочитан'),
+  ('QTY', 'Кол-во'), ('DOCTYPEID', 'Тип документа'), ('DOCTYPENAME', 'Тип документа'), ('VIEWFLAG', 'Прочитан'),
   ('DOCCOUNT', 'Документов'), ('CHANGED', 'Изменено'), ('USERNAME', 'Пользователь'),
   ('ENDDATE', 'Срок'), ('SENDER', 'Отправитель'), ('SENDERNAME', 'Отправитель'),
   ('TEXT', 'Текст'), ('CREATED', 'Создано'), ('DONE', 'Исполнено'),

@@ -225,8 +225,14 @@ TEST_F(Accountant, TheAccountantsDay) {
   auto* card = Panel<TCardFrame>("CardFrame");
   ASSERT_TRUE(cards && card);
   TDataSet* states = card->StatesDBGrid->DataSet();
+  // The kind of document reads by its name, the id behind it hidden.
+  EXPECT_EQ(Column(cards->DBGrid, "DOCTYPEID"), -1);
+  EXPECT_EQ(Column(cards->DBGrid, "DOCTYPENAME"), 0);
   ClickAt(cards->DBGrid, Cell(cards->DBGrid, "NUM", 3));
   const int doc = cards->DBGrid->DataSet()->FieldByName("ID")->AsInteger();
+  EXPECT_EQ(cards->DBGrid->DataSet()->FieldByName("DOCTYPENAME")->AsString(),
+            Sql(QStringLiteral("SELECT t.name FROM documents d JOIN doctypes t ON t.id = d.typeid "
+                               "WHERE d.id = %1").arg(doc)));
   EXPECT_EQ(
       states->RecordCount(),
       Sql(QStringLiteral("SELECT count(*) FROM docstates WHERE docid = %1").arg(doc)).toInt());
