@@ -15,7 +15,25 @@
 
 namespace {
 
-class ToolBarTest : public UiTest {};
+class ToolBarTest : public UiTest {
+ protected:
+  // A bar on the form that shows captions right of the images.
+  static TToolBar* CaptionBar(TForm* f) {
+    auto* bar = new TToolBar(f);
+    bar->SetParent(f);
+    bar->SetList(true);
+    bar->SetShowCaptions(true);
+    return bar;
+  }
+  // The darkest pixel of the button: the ink of its words.
+  static int Ink(TToolButton* button) {
+    const QImage img = button->Widget()->grab().toImage();
+    int darkest = 255;
+    for (int y = 2; y < img.height() - 2; ++y)
+      for (int x = 2; x < img.width() - 2; ++x) darkest = std::min(darkest, qGray(img.pixel(x, y)));
+    return darkest;
+  }
+};
 
 TEST_F(ToolBarTest, ButtonsSitInOrderWithOneAtTheRightEnd) {
   TForm* f = NewForm("Bars");
@@ -114,11 +132,8 @@ TEST_F(ToolBarTest, AClickOnAButtonLeavesTheFocusOnTheControl) {
 TEST_F(ToolBarTest, ButtonsPastTheWidthGoUnderTheChevronAndStillWork) {
   TForm* f = NewForm("Bars");
   f->SetClientWidth(600);
-  auto* bar = new TToolBar(f);
-  bar->SetParent(f);
+  TToolBar* bar = CaptionBar(f);
   bar->SetAlign(alNone);
-  bar->SetList(true);
-  bar->SetShowCaptions(true);
   TProbe changed, clicked;
   bar->OnButtonsChanged.Bind<&TProbe::Notify>(&changed);
   std::vector<TToolButton*> buttons;
@@ -200,10 +215,7 @@ TEST_F(ToolBarTest, MonthCalendarKeepsItsDate) {
 TEST_F(ToolBarTest, AButtonWithoutCaptionOrPictureReadsItsHint) {
   TForm* f = NewForm("Bars");
   f->SetClientWidth(800);
-  auto* bar = new TToolBar(f);
-  bar->SetParent(f);
-  bar->SetShowCaptions(true);
-  bar->SetList(true);
+  TToolBar* bar = CaptionBar(f);
   auto* actions = new TActionList(f);
   auto* files = new TAction(f);
   files->SetActionList(actions);
@@ -219,14 +231,7 @@ TEST_F(ToolBarTest, AButtonWithoutCaptionOrPictureReadsItsHint) {
   const QString words = QString::fromUtf8("Показать список файлов документа");
   EXPECT_EQ(b->ShownText(), words);
   EXPECT_GE(b->Width(), bare->Width() + FontTextWidth(*bar->Font(), words));
-  auto ink = [](TToolButton* button) {
-    const QImage img = button->Widget()->grab().toImage();
-    int darkest = 255;
-    for (int y = 2; y < img.height() - 2; ++y)
-      for (int x = 2; x < img.width() - 2; ++x) darkest = std::min(darkest, qGray(img.pixel(x, y)));
-    return darkest;
-  };
-  EXPECT_LT(ink(b), 60) << "the hint is drawn";
+  EXPECT_LT(Ink(b), 60) << "the hint is drawn";
   // A caption is shown as it stands, the hint only in its absence.
   files->SetCaption("Файлы");
   EXPECT_EQ(b->ShownText(), "Файлы");
@@ -245,26 +250,15 @@ TEST_F(ToolBarTest, AButtonWithoutCaptionOrPictureReadsItsHint) {
 // The search button is switched off while no grid has the focus; its caption must show it.
 TEST_F(ToolBarTest, ADisabledButtonsCaptionIsGrey) {
   TForm* f = NewForm("Bars");
-  auto* bar = new TToolBar(f);
-  bar->SetParent(f);
-  bar->SetShowCaptions(true);
-  bar->SetList(true);
+  TToolBar* bar = CaptionBar(f);
   auto* b = new TToolButton(f);
   b->SetCaption("Отбор");
   b->SetParent(bar);
   bar->ArrangeButtons();
   f->Show();
-  // The darkest pixel of the button: the caption's ink.
-  auto ink = [&] {
-    const QImage img = b->Widget()->grab().toImage();
-    int darkest = 255;
-    for (int y = 2; y < img.height() - 2; ++y)
-      for (int x = 2; x < img.width() - 2; ++x) darkest = std::min(darkest, qGray(img.pixel(x, y)));
-    return darkest;
-  };
-  const int enabled = ink();
+  const int enabled = Ink(b);
   b->SetEnabled(false);
-  const int disabled = ink();
+  const int disabled = Ink(b);
   EXPECT_LT(enabled, 60);
   EXPECT_GT(disabled, enabled + 60) << "the caption of a disabled button is drawn as enabled";
 }
