@@ -22,11 +22,12 @@ void TCol::Assign(const TCol& source) {
 double TCol::GetTotal(int level, int recCount, int kind) const {
   if (level < 0 || level >= static_cast<int>(Totals.size())) return 0;
   const TTtlSum& t = Totals[level];
-  const auto average = [&](qint32 count) { return count == 0 ? t.Sum : t.Sum / count; };
+  const double sum = t.Sum.Value();
+  const auto average = [&](qint32 count) { return count == 0 ? sum : sum / count; };
   switch (kind < 0 ? TotalKind : static_cast<TTtlType>(kind)) {
     case ttSum:
     case ttSumExist:
-    case ttSumVisible: return t.Sum;
+    case ttSumVisible: return sum;
     case ttAverage: return average(recCount);
     case ttAverageExist: return average(t.ExistCount);
     case ttAverageNotNull: return average(t.NotNullCount);
@@ -69,7 +70,7 @@ void TCol::AddToTotals(const Variant& value, bool hadRecord) {
     ++t.ExistCount;
     ++t.NotNullCount;
     if (d != 0) {
-      t.Sum += d;
+      t.Sum.Add(d);
       ++t.NotZeroCount;
     }
   }

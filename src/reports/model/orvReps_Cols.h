@@ -2,6 +2,7 @@
 // Report columns: binding, totals per grouping level, widths, automatic widths and their
 // placement on horizontal pages; calculated columns in calculation order.
 #include "platform/rtl/variant.h"
+#include "reports/model/orvReps_ExactSum.h"
 #include "reports/model/orvReps_Marks.h"
 #include "reports/model/orvReps_Packs.h"
 #include "reports/model/orvReps_Span.h"
@@ -34,10 +35,10 @@ enum TTtlType : qint32 {
 };
 
 struct TTtlSum {
-  double Sum = 0;
+  TExactSum Sum;
   qint32 ExistCount = 0, NotNullCount = 0, NotZeroCount = 0;
   bool IsEmpty() const {
-    return Sum == 0 && ExistCount == 0 && NotNullCount == 0 && NotZeroCount == 0;
+    return ExistCount == 0 && NotNullCount == 0 && NotZeroCount == 0 && Sum.IsZero();
   }
 };
 

@@ -79,15 +79,25 @@ void ResetPackField(TPackField& pack) {
   pack.RangeLen = 0;
   pack.SeenValues.clear();
   pack.Acc = Variant();
+  pack.Sum = TExactSum();
 }
 
-void PackAccumulate(const TPackField& pack, Variant& acc, const Variant& value) {
+void PackAccumulate(TPackField& pack, Variant& acc, const Variant& value) {
   if (pack.Form == ftFirst) {
     if (pack.Count == 0) acc = value;
     return;
   }
   if (Missing(acc)) {
     acc = value;
+    pack.Sum = TExactSum();
+    if (value.VType() == varDouble) pack.Sum.Add(pack.SumGiven = value.ToDouble());
+  } else if (acc.VType() == varDouble && value.VType() == varDouble) {
+    // Doubles add up exactly and are rounded once: the sum does not depend on the order of
+    // the records, which a query ordered by the row's key leaves open. A value set from
+    // elsewhere since starts the sum afresh.
+    if (acc.ToDouble() != pack.SumGiven) pack.Sum = TExactSum(acc.ToDouble());
+    pack.Sum.Add(value.ToDouble());
+    acc = Variant(pack.SumGiven = pack.Sum.Value());
   } else if (!Missing(value)) {
     try {
       acc = acc + value;

@@ -3,6 +3,7 @@
 // group) made into one cell: the first value, a sum or an average, or a text glued from the
 // values with separators, ranges of neighbouring values, repeats and empty texts left out.
 #include "platform/rtl/variant.h"
+#include "reports/model/orvReps_ExactSum.h"
 
 #include <QtCore/QString>
 
@@ -52,6 +53,9 @@ struct TPackField {
   qint32 Count = 0;
   Variant RangeFirst;
   qint32 RangeLen = 0;
+  // A sum of doubles, kept exact while the accumulated value is the one it last gave.
+  TExactSum Sum;
+  double SumGiven = 0;
   std::vector<Variant> SeenValues;
 };
 
@@ -63,7 +67,8 @@ using TElementText = std::function<QString(const Variant&)>;
 void InitPackField(TPackField& pack);
 // A new row or group: nothing fed yet.
 void ResetPackField(TPackField& pack);
-void PackAccumulate(const TPackField& pack, Variant& acc, const Variant& value);
+// The next value into what the pack accumulates in acc by its form (first, sum, average).
+void PackAccumulate(TPackField& pack, Variant& acc, const Variant& value);
 // v is in one range with the previous value p for the largest step r.
 bool InRange(const Variant& p, const Variant& v, double r);
 void PackPutValue(TPackField& pack, const Variant& value, const TElementText& text);

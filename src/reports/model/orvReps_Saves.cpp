@@ -59,7 +59,7 @@ void SaveGroupTitle(TSaveTtls& titles, const TCols& cols, const TGroupBys& group
     TCol& c = cols.GetItem(i);
     const TTtlSum* s = DeepestSum(c, deepest);
     if (!s) continue;
-    t.Sums[k++] = TOneSaveTtl{&c, s->Sum, s->ExistCount, s->NotNullCount, s->NotZeroCount};
+    t.Sums[k++] = TOneSaveTtl{&c, s->Sum.Value(), s->ExistCount, s->NotNullCount, s->NotZeroCount};
   }
 }
 
@@ -75,7 +75,7 @@ void SumGroupTitles(const TSaveTtls& titles, int first, int level, bool sums, qi
       for (const TOneSaveTtl& s : t.Sums) {
         if (!s.Col || level >= static_cast<int>(s.Col->Totals.size())) continue;
         TTtlSum& acc = s.Col->Totals[size_t(level)];
-        acc.Sum += s.Sum;
+        acc.Sum.Add(s.Sum);
         acc.ExistCount += s.ExistCount;
         acc.NotNullCount += s.NotNullCount;
         acc.NotZeroCount += s.NotZeroCount;

@@ -154,7 +154,7 @@ void TRF::AddRowToTotals() {
         ++t.ExistCount;
         ++t.NotNullCount;
         if (x != 0) {
-          t.Sum += x;
+          t.Sum.Add(x);
           ++t.NotZeroCount;
         }
       }

@@ -55,7 +55,7 @@ TEST(Cols, TotalKindsOverZeroNullAndValues) {
   t.Totals.assign(1, TTtlSum{});
   t.AddToTotals(Variant(QString()), true);
   t.AddToTotals(Variant(QStringLiteral("a")), true);
-  EXPECT_EQ(t.Totals[0].Sum, 0);
+  EXPECT_EQ(t.Totals[0].Sum.Value(), 0);
   EXPECT_EQ(t.Totals[0].NotNullCount, 2);
   EXPECT_EQ(t.Totals[0].NotZeroCount, 1);
 
@@ -160,7 +160,7 @@ TEST(Groups, BreaksTailsCountersAndTotalLevel) {
   QStringList log;
   TBreakHooks hooks;
   hooks.WriteTail = [&](int level) {
-    log << QStringLiteral("tail%1=%2").arg(level).arg(v.Totals[level].Sum);
+    log << QStringLiteral("tail%1=%2").arg(level).arg(v.Totals[level].Sum.Value());
   };
   const struct {
     const char *x, *y;
@@ -180,9 +180,9 @@ TEST(Groups, BreaksTailsCountersAndTotalLevel) {
   EXPECT_EQ(groups.GetItem(1).GroupNo, 2);
   EXPECT_EQ(groups.GetItem(2).GroupNo, 1);
   EXPECT_EQ(groups.GetItem(2).RecCount, 1);
-  EXPECT_EQ(v.Totals[0].Sum, 15);
+  EXPECT_EQ(v.Totals[0].Sum.Value(), 15);
   // TOTALLEVEL 1 adds only rows that open a level-1 group.
-  EXPECT_EQ(first.Totals[0].Sum, 9);
+  EXPECT_EQ(first.Totals[0].Sum.Value(), 9);
 
   TGroupBys unknown;
   unknown.Add().GroupFields = "X, NOPE";

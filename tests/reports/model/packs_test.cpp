@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace {
 
 using namespace orvReps_Packs;
@@ -91,6 +93,27 @@ TEST(Packs, RangeRuleTable) {
     EXPECT_EQ(InRange(c.prev, c.next, c.range), c.in)
         << c.prev.ToString().toStdString() << " -> " << c.next.ToString().toStdString() << " r "
         << c.range;
+}
+
+// Doubles are summed exactly: the order of a row's records does not change the sum. A value
+// the caller set in between is where the sum goes on from.
+TEST(Packs, SumsOfDoublesDoNotDependOnTheOrder) {
+  const auto sum = [](std::initializer_list<double> values, double setAfterFirst = 0) {
+    TPackField pack;
+    pack.Form = ftSum;
+    Variant acc;
+    bool first = true;
+    for (double v : values) {
+      PackAccumulate(pack, acc, Variant(v));
+      if (first && setAfterFirst != 0) acc = Variant(setAfterFirst);
+      first = false;
+    }
+    return acc.ToDouble();
+  };
+  EXPECT_EQ(sum({1e16, 1, -1e16}), 1);
+  EXPECT_EQ(sum({1e16, -1e16, 1}), 1);
+  EXPECT_EQ(sum({0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}), 1);
+  EXPECT_EQ(sum({1e16, 1, -1e16}, 5), 5 + 1 - 1e16);
 }
 
 TEST(Packs, SumsAndFirstValues) {

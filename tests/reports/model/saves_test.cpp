@@ -63,21 +63,21 @@ TEST(SavedTitles, RestoreLevelSumsTheGroupsTitlesAndSaveGivesBack) {
   const TTtlSum before = m.q->Totals[1];
   qint32 rec = 0, exist = 0, visible = 0;
   orvReps_Saves::RestoreLevelValues(m.titles, 0, m.cols, 1, rec, exist, visible);
-  EXPECT_EQ(m.q->Totals[1].Sum, 12);
+  EXPECT_EQ(m.q->Totals[1].Sum.Value(), 12);
   EXPECT_EQ(m.q->Totals[1].ExistCount, 5);
   EXPECT_EQ(exist, 5);
   EXPECT_EQ(visible, 3);
   orvReps_Saves::SaveLevelValues(m.cols, 1);
-  EXPECT_EQ(m.q->Totals[1].Sum, before.Sum);
+  EXPECT_EQ(m.q->Totals[1].Sum.Value(), before.Sum.Value());
   EXPECT_EQ(m.q->Totals[1].ExistCount, before.ExistCount);
 
   orvReps_Saves::RestoreLevelValues(m.titles, 1, m.cols, 2, rec, exist, visible);
-  EXPECT_EQ(m.q->Totals[2].Sum, 7);
+  EXPECT_EQ(m.q->Totals[2].Sum.Value(), 7);
   EXPECT_EQ(rec, 3);
   orvReps_Saves::SaveLevelValues(m.cols, 2);
   // The whole part walks to the last title.
   orvReps_Saves::RestoreLevelValues(m.titles, 0, m.cols, 0, rec, exist, visible);
-  EXPECT_EQ(m.q->Totals[0].Sum, 23);
+  EXPECT_EQ(m.q->Totals[0].Sum.Value(), 23);
   EXPECT_EQ(rec, 9);
 }
 

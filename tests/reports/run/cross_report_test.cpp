@@ -120,6 +120,41 @@ TEST_F(CrossReport, EquivalentScriptsWriteTheSameReport) {
   }
 }
 
+// A query ordered by the row key alone leaves the order of a key's records to the server: the
+// sums of the cells, the rows, the groups and the tail must not depend on it. Added as they
+// come, 1e16, 1 and -1e16 give 0 in one order and 1 in the other.
+TEST_F(CrossReport, SumsDoNotDependOnTheOrderOfTheRecords) {
+  const auto build = [this](const char* name, const char* layout, const char* rows) {
+    const QString out = File(QString::fromLatin1(name));
+    EXPECT_TRUE(Run(QStringLiteral("-REPFORMAT TEXT -FILE \"%1\" -REPQ \"\" FIELDS \"KIND, MON i, "
+                                   "SUM f\" %2 -WIDTH SUM 20 %3 -TAIL -REPBUILD")
+                        .arg(out, QLatin1String(rows), QLatin1String(layout))))
+        << messages.join('|').toStdString();
+    // The lines of the records themselves come in their order: only the sums are compared.
+    QStringList sums = QString::fromUtf8(ReadBytes(out)).split(QStringLiteral("\r\n"));
+    sums.removeIf([](const QString& l) { return l.contains(QStringLiteral("E16")); });
+    return sums.join('\n');
+  };
+  const char* const layouts[] = {
+      "-KEYFIELDS KIND -CROSS A.MON A.SUM -CALCFIELD ALLSUM Float \"Result := Sum('SUM')\" "
+      "-TOTAL \"SUM,ALLSUM\" Sum",
+      "-GROUPBY KIND TAIL -TOTAL SUM Sum",
+  };
+  for (const char* layout : layouts) {
+    SCOPED_TRACE(layout);
+    const QString one = build("one.txt", layout,
+                              "VALS \"A,1,1e16\" VALS \"A,1,1\" VALS \"A,1,-1e16\" "
+                              "VALS \"B,1,2\" VALS \"B,2,1e16\" VALS \"B,2,1\" VALS \"B,2,-1e16\"");
+    const QString two = build("two.txt", layout,
+                              "VALS \"A,1,1e16\" VALS \"A,1,-1e16\" VALS \"A,1,1\" "
+                              "VALS \"B,2,-1e16\" VALS \"B,1,2\" VALS \"B,2,1e16\" VALS \"B,2,1\"");
+    EXPECT_EQ(one, two);
+    // The sums of A and of B: 1 and 3.
+    EXPECT_TRUE(one.contains(QRegularExpression(QStringLiteral("\\s1\\s")))) << one.toStdString();
+    EXPECT_TRUE(one.contains(QRegularExpression(QStringLiteral("\\s3\\s")))) << one.toStdString();
+  }
+}
+
 // Cases declared as the data has them lay the text out as the ones found: the key column
 // keeps its separator, though the found cases join the columns only when records reach them.
 TEST_F(CrossReport, DeclaredCasesWriteTheTextOfTheFoundOnes) {

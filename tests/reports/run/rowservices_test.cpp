@@ -122,12 +122,12 @@ TEST_F(RowServices, TotalsByKindAndLevel) {
     rf.AddRowToTotals();
   }
   const TTtlSum& t = sum.Totals[1];
-  EXPECT_EQ(t.Sum, 20);
+  EXPECT_EQ(t.Sum.Value(), 20);
   EXPECT_EQ(t.ExistCount, 3);  // the Null row without a record does not exist
   EXPECT_EQ(t.NotNullCount, 3);
   EXPECT_EQ(t.NotZeroCount, 2);
-  EXPECT_EQ(visible.Totals[0].Sum, 10);     // the hidden row is left out
-  EXPECT_EQ(onceAGroup.Totals[0].Sum, 10);  // only rows that open a level-1 group
+  EXPECT_EQ(visible.Totals[0].Sum.Value(), 10);     // the hidden row is left out
+  EXPECT_EQ(onceAGroup.Totals[0].Sum.Value(), 10);  // only rows that open a level-1 group
   EXPECT_EQ(onceAGroup.Totals[0].ExistCount, 1);
   EXPECT_EQ(text.Totals[0].NotNullCount, 2);
   EXPECT_EQ(text.Totals[0].NotZeroCount, 1);  // "0" reads as zero
@@ -217,7 +217,7 @@ TEST_F(RowServices, EmptyRowsKeepTheRowState) {
   rf.AddEmptyRows(2);
   EXPECT_EQ(steps.rows, QStringList({"Null0", "Null0"}));
   EXPECT_EQ(p.GroupBys.GetItem(0).ExistRowCount, 2);
-  EXPECT_EQ(c.Totals[0].Sum, 0);  // nothing added to sums
+  EXPECT_EQ(c.Totals[0].Sum.Value(), 0);  // nothing added to sums
   EXPECT_EQ(c.Totals[0].ExistCount, 0);
   EXPECT_EQ(c.Value, Variant(qint64(7)));
   EXPECT_TRUE(c.HasValue);
