@@ -1,5 +1,5 @@
 // The data grid over a live list dataset against QTableView over a QSqlQueryModel (QPSQL),
-// the same query of ROWS rows x 10 columns, same size and row height, offscreen:
+// the same query of ROWS rows x 10 columns, same size, row height and column width, offscreen:
 //   - time to first paint: open the data (ours: the list dataset, which reads its first rows
 //     and leaves the others on the server; Qt: setQuery) and paint once into a QImage; beside
 //     them psql fetching the first page of the same query through a cursor (its whole
@@ -94,6 +94,10 @@ struct TOurs {
     QApplication::processEvents();
     auto* area = static_cast<QAbstractScrollArea*>(widget);
     grid->SetViewportSize(area->viewport()->width(), area->viewport()->height());
+    // Qt's view shows every column at its default width: so does the grid.
+    grid->Columns()->BeginUpdate();
+    for (int i = 0; i < grid->Columns()->Count(); ++i) grid->Column(i)->SetWidth(kColWidth - 1);
+    grid->Columns()->EndUpdate();
   }
 };
 
