@@ -102,7 +102,9 @@ void DrawCellText(TCanvas* canvas, const ::TRect& cell, const QString& text, ::T
   const int lineHeight = canvas->TextHeight(text);
   const int height = lineHeight * int(lines.size());
   for (int i = 0; i < lines.size(); ++i) {
-    const TRect r = CellTextRect(box, canvas->TextWidth(lines[i]), height, a, l);
+    // A left-aligned line needs no width: measuring it would lay it out once more.
+    const TRect r =
+        CellTextRect(box, a == taLeftJustify ? 0 : canvas->TextWidth(lines[i]), height, a, l);
     const ::TRect out{r.Left, r.Top + i * lineHeight, r.Right, r.Bottom};
     if (out.Right <= out.Left || out.Bottom <= out.Top) continue;
     canvas->TextRect(out, out.Left, out.Top, lines[i]);

@@ -271,7 +271,15 @@ TCanvas::TCanvas()
 TCanvas::~TCanvas() = default;
 
 int TCanvas::TextWidth(const QString& text) {
-  return QFontMetrics(font_->ToQFont()).horizontalAdvance(text);
+  // A grid measures a cell's text to fit it and then again to align it: the last width is
+  // kept for the same text in the same font (the font's QFont is remade when it changes).
+  const QFont& font = font_->ToQFont();
+  if (!measuredFont_.isCopyOf(font) || measuredText_ != text) {
+    measuredWidth_ = QFontMetrics(font).horizontalAdvance(text);
+    measuredFont_ = font;
+    measuredText_ = text;
+  }
+  return measuredWidth_;
 }
 int TCanvas::TextHeight(const QString& text) {
   (void)text;
@@ -355,8 +363,18 @@ void TCanvas::MoveTo(int x, int y) { penPos_ = TPoint{x, y}; }
 
 void TCanvas::LineTo(int x, int y) {
   if (painter_ != nullptr) {
-    ApplyPen();
-    painter_->drawLine(penPos_.X, penPos_.Y, x, y);
+    // A solid line one pixel wide along an axis covers the rectangle between its ends, both
+    // drawn: filling that skips the stroker, which was most of a grid's cost of lines.
+    if ((x == penPos_.X || y == penPos_.Y) && pen_->Style() == psSolid && pen_->Width() <= 1 &&
+        pen_->Mode() == pmCopy && painter_->worldTransform().type() == QTransform::TxNone &&
+        !painter_->testRenderHint(QPainter::Antialiasing)) {
+      painter_->fillRect(QRect(QPoint(std::min(x, penPos_.X), std::min(y, penPos_.Y)),
+                               QPoint(std::max(x, penPos_.X), std::max(y, penPos_.Y))),
+                         ToQColor(pen_->Color()));
+    } else {
+      ApplyPen();
+      painter_->drawLine(penPos_.X, penPos_.Y, x, y);
+    }
   }
   penPos_ = TPoint{x, y};
 }

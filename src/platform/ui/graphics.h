@@ -286,6 +286,9 @@ class TCanvas : public TPersistent {
   std::unique_ptr<TBrush> brush_;
   TPoint penPos_;
   QPainter* painter_ = nullptr;
+  QFont measuredFont_;
+  QString measuredText_;
+  int measuredWidth_ = 0;
 };
 
 // Records each call ("FillRect 0,0,10,10 brush=$00FFFFFF") and measures every character 7

@@ -2,7 +2,9 @@
 #include "platform/ui/grids.h"
 #include "platform/ui/maskedit.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QPaintEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractScrollArea>
@@ -432,6 +434,76 @@ TEST(StringGridWidget, FollowsTheCore) {
   // Painting through QPainter into an image does not fail.
   QImage image(300, 200, QImage::Format_RGB32);
   area->viewport()->render(&image);
+}
+
+// The canvas fills a straight line of one pixel instead of stroking it: the pixels are the
+// stroker's, for every direction and length; other pens and transformed painters stroke.
+TEST(Canvas, LinesDrawTheStrokersPixels) {
+  struct Line {
+    int X1, Y1, X2, Y2;
+  };
+  const Line lines[] = {{5, 5, 30, 5}, {30, 6, 5, 6},  {8, 2, 8, 35},  {9, 35, 9, 2},
+                        {12, 12, 12, 12}, {-4, 20, 60, 20}, {3, 3, 30, 25}};
+  const TPenStyle styles[] = {psSolid, psDot};
+  for (const Line& l : lines) {
+    for (int width : {0, 1, 2}) {
+      for (TPenStyle style : styles) {
+        for (bool moved : {false, true}) {
+          SCOPED_TRACE(testing::Message() << l.X1 << "," << l.Y1 << "-" << l.X2 << "," << l.Y2
+                                          << " width " << width << " style " << int(style)
+                                          << (moved ? " translated" : ""));
+          QImage ours(40, 40, QImage::Format_RGB32), qt(40, 40, QImage::Format_RGB32);
+          ours.fill(Qt::white);
+          qt.fill(Qt::white);
+          {
+            QPainter p(&ours);
+            if (moved) p.translate(2, 3);
+            TCanvas canvas;
+            canvas.SetPainter(&p);
+            canvas.Pen()->SetColor(clSilver);
+            canvas.Pen()->SetWidth(width);
+            canvas.Pen()->SetStyle(style);
+            canvas.MoveTo(l.X1, l.Y1);
+            canvas.LineTo(l.X2, l.Y2);
+            EXPECT_EQ(canvas.PenPos(), (TPoint{l.X2, l.Y2}));
+          }
+          {
+            QPainter p(&qt);
+            if (moved) p.translate(2, 3);
+            QPen pen(ToQColor(clSilver));
+            pen.setWidth(width);
+            if (style == psDot) pen.setStyle(Qt::DotLine);
+            p.setPen(pen);
+            p.drawLine(l.X1, l.Y1, l.X2, l.Y2);
+          }
+          EXPECT_EQ(ours, qt);
+        }
+      }
+    }
+  }
+}
+
+// The width of the last text measured is kept only while the font stays the same.
+TEST(Canvas, TextWidthFollowsTheFont) {
+  TCanvas canvas;
+  const QString text = QStringLiteral("Организация 2969");
+  const auto qtWidth = [&](const QString& t) {
+    return QFontMetrics(canvas.Font()->ToQFont()).horizontalAdvance(t);
+  };
+  canvas.Font()->SetHeight(-11);
+  const int narrow = canvas.TextWidth(text);
+  EXPECT_EQ(narrow, qtWidth(text));
+  EXPECT_EQ(canvas.TextWidth(text), narrow);
+  EXPECT_EQ(canvas.TextWidth(text.left(5)), qtWidth(text.left(5)));
+  canvas.Font()->SetHeight(-22);
+  EXPECT_EQ(canvas.TextWidth(text), qtWidth(text));
+  EXPECT_GT(canvas.TextWidth(text), narrow);
+  canvas.Font()->SetStyle(TFontStyles{fsBold});
+  EXPECT_EQ(canvas.TextWidth(text), qtWidth(text));
+  TFont small;
+  small.SetHeight(-11);
+  canvas.Font()->Assign(&small);
+  EXPECT_EQ(canvas.TextWidth(text), narrow);
 }
 
 // Characters typed into a cell, each where the focus is when it is typed: the first opens the
