@@ -4,6 +4,8 @@
 #include "core/orvlib.h"
 #include "core/orvlib_forms.h"
 
+#include <algorithm>
+
 // ---- TOrvFirstGrid -------------------------------------------------------------------
 
 ORV_DESCRIBE(TOrvFirstGrid) {}
@@ -514,25 +516,47 @@ QString TTextGrid::FitText(const QString& text, int width, int reserve, int& mar
   const QString dots = QStringLiteral("...");
   const int limit = width - 3;
   auto fits = [&](qsizetype n) { return canvas->TextWidth(text.left(n) + dots) <= limit; };
-  // The longest prefix that still fits with the dots, found by halving: widths grow with
-  // the prefix, so a long cell costs a few measurements, not one per character.
-  qsizetype keep = 1;
+  // The longest prefix (one character at least) that still fits with the dots. Widths grow
+  // with the prefix: the search starts where the text's average character width puts the
+  // end (the dots about two characters wide), gallops away from there until it has the end
+  // between two prefixes, and halves that range: two measurements for most cells, and a few
+  // for a long text of uneven characters, never one per character.
+  qsizetype keep = text.size();
   if (text.size() > 1) {
-    qsizetype lo = 1, hi = text.size() - 1;
-    if (fits(hi)) {
-      keep = hi;
-    } else {
-      while (lo < hi) {
-        const qsizetype mid = lo + (hi - lo + 1) / 2;
-        if (fits(mid))
-          lo = mid;
-        else
-          hi = mid - 1;
+    const qsizetype last = text.size() - 1;
+    const qsizetype guess = std::clamp<qsizetype>(
+        qsizetype(qint64(limit) * text.size() / std::max(1, textWidth)) - 2, 1, last);
+    qsizetype lo = 1, hi = last;  // the prefix is in [lo, hi]; lo fits unless it is 1
+    if (fits(guess)) {
+      lo = guess;
+      for (qsizetype step = 1; lo < last; step *= 2) {
+        const qsizetype next = std::min(last, lo + step);
+        if (!fits(next)) {
+          hi = next - 1;
+          break;
+        }
+        lo = next;
       }
-      keep = lo;
+    } else {
+      hi = guess - 1;
+      for (qsizetype step = 1; hi > 1; step *= 2) {
+        const qsizetype probe = std::max<qsizetype>(1, guess - step);
+        if (probe == 1) break;
+        if (fits(probe)) {
+          lo = probe;
+          break;
+        }
+        hi = probe - 1;
+      }
     }
-  } else {
-    keep = text.size();
+    while (lo < hi) {
+      const qsizetype mid = lo + (hi - lo + 1) / 2;
+      if (fits(mid))
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    keep = lo;
   }
   QString result = text.left(keep) + dots;
   truncated = true;

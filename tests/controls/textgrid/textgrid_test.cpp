@@ -8,9 +8,12 @@ namespace {
 class TCountingCanvas : public TRecordingCanvas {
  public:
   int Widths = 0;
+  bool Uneven = false;  // then W is 21 wide and i 3, the rest 7
   int TextWidth(const QString& text) override {
     ++Widths;
-    return TRecordingCanvas::TextWidth(text);
+    if (!Uneven) return TRecordingCanvas::TextWidth(text);
+    return int(text.size() * CharWidth + text.count(QLatin1Char('W')) * 14 -
+               text.count(QLatin1Char('i')) * 4);
   }
 };
 
@@ -130,6 +133,38 @@ TEST(TextGrid, FitText) {
   EXPECT_TRUE(truncated);
   EXPECT_EQ(r, QString(10, QLatin1Char('x')) + "...");  // 13 * 7 = 91 <= 95
   EXPECT_LT(g.Measure.Widths, 40);
+}
+
+// Texts of narrow and wide characters, where the average width misleads: the cut keeps the
+// longest prefix that fits with the dots, and a long one costs a few measurements still.
+TEST(TextGrid, FitTextOfUnevenCharacters) {
+  TTestGrid g;
+  g.Measure.Uneven = true;
+  const QString texts[] = {"WWWWWWiiiiiiiiiiiiiiiiii", "iiiiiiiiiiiiiiiiiiWWWWWW", "WiWiWiWiWiWiWi",
+                           "aWiiiiiiiiiiiiiiiiiiiiiiiiiiiiW"};
+  for (const QString& text : texts) {
+    for (int width = 30; width < g.Measure.TextWidth(text); width += 3) {
+      SCOPED_TRACE(QStringLiteral("%1 in %2").arg(text).arg(width).toStdString());
+      qsizetype longest = 1;
+      for (qsizetype n = 1; n < text.size(); ++n)
+        if (g.Measure.TextWidth(text.left(n) + "...") <= width - 5) longest = n;
+      if (longest < 2) continue;  // the shortest results lose their dots instead
+      int margin = 0;
+      bool truncated = false;
+      EXPECT_EQ(g.FitText(text, width, 0, margin, truncated), text.left(longest) + "...");
+    }
+  }
+  const QString longText = QString(50000, QLatin1Char('W')) + QString(50000, QLatin1Char('i'));
+  for (int width : {100, 1000, 100000, 500000}) {
+    g.Measure.Widths = 0;
+    int margin = 0;
+    bool truncated = false;
+    const QString r = g.FitText(longText, width, 0, margin, truncated);
+    EXPECT_TRUE(truncated);
+    EXPECT_LE(g.Measure.TextWidth(r), width - 5);
+    EXPECT_GT(g.Measure.TextWidth(longText.left(r.size() - 2) + "..."), width - 5);
+    EXPECT_LT(g.Measure.Widths, 80) << width;
+  }
 }
 
 TEST(TextGrid, GlyphsFormatsAndImagesPerCell) {
