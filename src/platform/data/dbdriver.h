@@ -109,17 +109,6 @@ class DbConnection {
   // gone, and the caller looks at the session's state (a COMMIT given up leaves its
   // transaction open or, cancelled, rolled back).
   virtual void CancelAhead(int ticket) = 0;
-  // Execute for a result read behind the caller: the first rows (at least firstRows, or all
-  // of a shorter result) come back at once and the worker reads the rest while the caller
-  // goes on; `stream` then holds its ticket, else 0. Only at level 0 outside a transaction
-  // block (elsewhere it is Execute, whose result comes whole). Every other use of the
-  // connection waits until the worker has read the result to its end; CancelAhead gives it up.
-  virtual DbResult ExecuteStreamed(const QByteArray& sql, const std::vector<DbParam>& params,
-                                   int firstRows, int& stream) = 0;
-  // The rows of the stream read since the last call, appended to `rows` (made when null):
-  // all that are left with `all`, else at least one block, waiting for it. False once the
-  // result has ended (the ticket is gone then). Raises the statement's error, once.
-  virtual bool TakeStreamed(int stream, bool all, std::unique_ptr<Rowset>& rows) = 0;
   // Calls `done` on the event loop of the thread that opened the connection once the
   // ticket's statement has run (at the loop's next turn when it has already); never without
   // an event loop, or once the connection is gone.

@@ -1,6 +1,5 @@
 // The PostgreSQL driver over libpq. Results arrive in single-row mode (a small FETCH as one
-// block) and go straight into a compact rowset, so a large result never exists twice in memory;
-// a long one may be read on by the worker while the caller walks the rows read so far.
+// block) and go straight into a compact rowset, so a large result never exists twice in memory.
 #include "platform/data/dbdriver.h"
 #include "platform/data/pgtypes_p.h"
 #include "platform/data/statementwait_p.h"
@@ -57,10 +56,9 @@ void CallHook(const std::function<void()>& hook) {
   tInHook = false;
 }
 
-// The cancel objects of the connections with a statement in hand (a stream's is there twice
-// for a moment, while the caller hands it to the worker).
+// The cancel objects of the connections with a statement in hand.
 std::mutex gRunningMutex;
-std::multiset<PGcancel*> gRunning;
+std::set<PGcancel*> gRunning;
 
 // Registers a connection's cancel object while one of its statements runs.
 class RunningStatement {
@@ -73,7 +71,7 @@ class RunningStatement {
   ~RunningStatement() {
     if (!cancel_) return;
     std::lock_guard<std::mutex> lock(gRunningMutex);
-    gRunning.erase(gRunning.find(cancel_));
+    gRunning.erase(cancel_);
   }
   RunningStatement(const RunningStatement&) = delete;
   RunningStatement& operator=(const RunningStatement&) = delete;
@@ -221,19 +219,7 @@ class PgConnection final : public DbConnection {
 
   // Close without the busy check: the destructor must not throw.
   void Release() {
-    {
-      // A stream still read is given up rather than read to its end.
-      std::lock_guard<std::mutex> lock(mutex_);
-      const bool streaming = std::any_of(jobs_.begin(), jobs_.end(),
-                                         [](const Job& j) { return j.stream; }) ||
-                             (running_ != 0 && streams_.count(running_) != 0);
-      if (streaming && cancel_) {
-        char error[256];
-        Pq().PQcancel(cancel_, error, int(sizeof error));
-      }
-    }
     WaitForWorker();
-    streams_.clear();
     ahead_.clear();
     if (cancel_) Pq().PQfreeCancel(cancel_);
     cancel_ = nullptr;
@@ -274,45 +260,6 @@ class PgConnection final : public DbConnection {
   }
 
   DbResult ExecuteBlock(const QByteArray& sql) override { return Guarded(sql, {}, true); }
-
-  DbResult ExecuteStreamed(const QByteArray& sql, const std::vector<DbParam>& params,
-                           int firstRows, int& stream) override {
-    stream = 0;
-    RequireOpen();
-    ReviveIfLost();
-    // A failure of rows read later must not spoil the caller's transaction.
-    if (level_ > 0 || Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE || !StartWorker())
-      return Guarded(sql, params, false);
-    gStatementCount.fetch_add(1, std::memory_order_relaxed);
-    const InStatement inStatement(inStatement_);
-    return Run(sql, params, false, std::max(1, firstRows), &stream);
-  }
-
-  bool TakeStreamed(int stream, bool all, std::unique_ptr<Rowset>& rows) override {
-    WaitUntil([this, stream, all] {
-      const auto it = streams_.find(stream);
-      return it == streams_.end() || it->second.done || (!all && !it->second.blocks.empty());
-    });
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = streams_.find(stream);
-    if (it == streams_.end()) return false;
-    Stream& s = it->second;
-    if (s.error) {
-      const std::exception_ptr error = s.error;
-      streams_.erase(it);
-      std::rethrow_exception(error);
-    }
-    for (std::unique_ptr<Rowset>& block : s.blocks) {
-      if (rows)
-        rows->Absorb(*block);
-      else
-        rows = std::move(block);
-    }
-    s.blocks.clear();
-    if (!s.done) return true;
-    streams_.erase(it);
-    return false;
-  }
 
   void StartTransaction() override {
     RequireOpen();
@@ -407,7 +354,11 @@ class PgConnection final : public DbConnection {
     if (level_ > 0 || pq.PQtransactionStatus(conn_) != PQTRANS_IDLE)
       throw EDbError(QStringLiteral("A cursor of its own needs a session outside transactions"));
     gStatementCount.fetch_add(3, std::memory_order_relaxed);
-    const InStatement inStatement(inStatement_);
+    struct InStatement {
+      bool& flag;
+      explicit InStatement(bool& f) : flag(f) { flag = true; }
+      ~InStatement() { flag = false; }
+    } inStatement(inStatement_);
     if (!pq.PQenterPipelineMode(conn_))
       throw EDbError(QString::fromUtf8(pq.PQerrorMessage(conn_)).trimmed());
     const bool sent =
@@ -459,11 +410,9 @@ class PgConnection final : public DbConnection {
       std::lock_guard<std::mutex> lock(mutex_);
       const auto queued = std::find_if(jobs_.begin(), jobs_.end(),
                                        [ticket](const Job& j) { return j.ticket == ticket; });
-      // A stream's statement is the server's statement in hand even while its job waits: it
-      // is cancelled, and the job stays to read what the server still sends.
-      if (queued != jobs_.end() && !queued->stream) {
+      if (queued != jobs_.end()) {
         jobs_.erase(queued);
-      } else if ((running_ == ticket || queued != jobs_.end()) && cancel_) {
+      } else if (running_ == ticket && cancel_) {
         char error[256];
         Pq().PQcancel(cancel_, error, int(sizeof error));
       }
@@ -513,34 +462,20 @@ class PgConnection final : public DbConnection {
     WaitForTicket(ticket);
     std::lock_guard<std::mutex> lock(mutex_);
     ahead_.erase(ticket);
-    streams_.erase(ticket);
   }
 
  private:
   static QByteArray LevelName(int level) { return "orv_level_" + QByteArray::number(level); }
 
-  struct InStatement {
-    bool& flag;
-    explicit InStatement(bool& f) : flag(f) { flag = true; }
-    ~InStatement() { flag = false; }
-    InStatement(const InStatement&) = delete;
-    InStatement& operator=(const InStatement&) = delete;
-  };
-
-  // The worker, started on first use; false when no thread can be had.
-  bool StartWorker() {
-    if (worker_.joinable()) return true;
-    try {
-      worker_ = std::thread([this] { WorkerLoop(); });
-    } catch (const std::system_error&) {
-      return false;
-    }
-    return true;
-  }
-
-  // Hands a statement to the worker.
+  // Hands a statement to the worker (started on first use).
   int Queue(const QByteArray& sql) {
-    if (!StartWorker()) return 0;  // no thread to spare: the caller reads when it needs the rows
+    if (!worker_.joinable()) {
+      try {
+        worker_ = std::thread([this] { WorkerLoop(); });
+      } catch (const std::system_error&) {
+        return 0;  // no thread to spare: the caller reads when it needs the rows
+      }
+    }
     gStatementCount.fetch_add(1, std::memory_order_relaxed);
     int ticket;
     {
@@ -580,7 +515,11 @@ class PgConnection final : public DbConnection {
     }
     try {
       // Only the caller's own statements mark the connection busy, not the worker's.
-      const InStatement inStatement(inStatement_);
+      struct InStatement {
+        bool& flag;
+        explicit InStatement(bool& f) : flag(f) { flag = true; }
+        ~InStatement() { flag = false; }
+      } inStatement(inStatement_);
       return Run(sql, params, whole);
     } catch (...) {
       if (guarded && Pq().PQtransactionStatus(conn_) == PQTRANS_INERROR) {
@@ -666,8 +605,8 @@ class PgConnection final : public DbConnection {
     void Take(PGresult* raw, DbResult& out) {
       const PqApi& pq = Pq();
       const int nf = pq.PQnfields(raw);
-      if (!out.rows) out.rows = std::make_unique<Rowset>(connection_.DescribeColumns(raw));
-      if (cells_.size() != size_t(nf)) {
+      if (!out.rows) {
+        out.rows = std::make_unique<Rowset>(connection_.DescribeColumns(raw));
         cells_.resize(size_t(nf));
         decoded_.resize(size_t(nf));
         binaryColumn_.resize(size_t(nf));
@@ -703,9 +642,7 @@ class PgConnection final : public DbConnection {
 
   // Results come row by row (single-row mode), so that a large one never exists twice in
   // memory; a small one (whole) comes as one result, which costs no copy and free per row.
-  // With `stream`, a result longer than firstRows goes to the worker after them (ReadStream).
-  DbResult Run(const QByteArray& sql, const std::vector<DbParam>& params, bool whole,
-               int firstRows = 0, int* stream = nullptr) {
+  DbResult Run(const QByteArray& sql, const std::vector<DbParam>& params, bool whole) {
     const PqApi& pq = Pq();
     const int sent =
         params.empty() ? pq.PQsendQuery(conn_, sql.constData()) : SendParams(sql, params);
@@ -729,10 +666,6 @@ class PgConnection final : public DbConnection {
         case PGRES_SINGLE_TUPLE:
         case PGRES_TUPLES_OK: {
           reader.Take(raw, out);
-          if (stream && st == PGRES_SINGLE_TUPLE && out.rows->RowCount() >= firstRows) {
-            *stream = HandOverStream(out.rows->Columns());
-            return out;
-          }
           if (st == PGRES_TUPLES_OK) {
             out.commandTag = QString::fromLatin1(pq.PQcmdStatus(raw));
             out.rowsAffected = out.rows->RowCount();
@@ -755,67 +688,6 @@ class PgConnection final : public DbConnection {
     }
     if (!error.isEmpty()) throw EDbError(error, state);
     return out;
-  }
-
-  // The rest of the result in hand goes to the worker, which reads it in blocks.
-  int HandOverStream(const std::vector<RowsetColumn>& columns) {
-    int ticket;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ticket = ++lastTicket_;
-      Job job;
-      job.ticket = ticket;
-      job.stream = true;
-      job.columns = columns;
-      jobs_.push_back(std::move(job));
-      streams_[ticket];
-    }
-    wake_.notify_all();
-    return ticket;
-  }
-
-  // The worker's reading of a stream: blocks growing to a bound, each handed over at once. A
-  // stream dropped meanwhile reads on to the result's end, keeping nothing.
-  void ReadStream(int ticket, const std::vector<RowsetColumn>& columns) {
-    const PqApi& pq = Pq();
-    const RunningStatement running(cancel_);
-    RowReader reader(*this);
-    DbResult block;
-    QString error, state;
-    int blockRows = 1024;
-    const auto handOver = [&](bool done) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      const auto it = streams_.find(ticket);
-      if (it != streams_.end()) {
-        if (block.rows && block.rows->RowCount() > 0) it->second.blocks.push_back(std::move(block.rows));
-        if (done) {
-          it->second.done = true;
-          if (!error.isEmpty()) it->second.error = std::make_exception_ptr(EDbError(error, state));
-        }
-      }
-      block.rows.reset();
-      idle_.notify_all();
-    };
-    for (;;) {
-      PGresult* raw = pq.PQgetResult(conn_);
-      if (!raw) break;
-      ResultGuard r{raw};
-      if (!error.isEmpty()) continue;  // drain what is left after an error
-      const ExecStatusType st = pq.PQresultStatus(raw);
-      if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
-        if (!block.rows) block.rows = std::make_unique<Rowset>(columns);
-        reader.Take(raw, block);
-        if (block.rows->RowCount() >= blockRows) {
-          handOver(false);
-          blockRows = std::min(blockRows * 2, 16384);
-        }
-      } else if (st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY) {
-        error = ErrorText(raw, conn_);
-        state = SqlStateOf(raw);
-        if (error.isEmpty()) error = QStringLiteral("Statement failed");
-      }
-    }
-    handOver(true);
   }
 
   // Waits until the next result is in without blocking the hook's thread: the hook runs about
@@ -875,17 +747,13 @@ class PgConnection final : public DbConnection {
       const int ticket = running_ = job.ticket;
       lock.unlock();
       Ahead done;
-      if (job.stream) {
-        ReadStream(ticket, job.columns);
-      } else {
-        try {
-          done.result = Run(sql, {}, true);
-        } catch (...) {
-          done.error = std::current_exception();
-        }
+      try {
+        done.result = Run(sql, {}, true);
+      } catch (...) {
+        done.error = std::current_exception();
       }
       lock.lock();
-      if (forget_.erase(ticket) == 0 && !job.stream) ahead_[ticket] = std::move(done);
+      if (forget_.erase(ticket) == 0) ahead_[ticket] = std::move(done);
       running_ = 0;
       // Calls waiting for this statement go to the thread that asked for them.
       for (auto it = whenDone_.begin(); it != whenDone_.end();) {
@@ -957,16 +825,7 @@ class PgConnection final : public DbConnection {
   struct Job {
     int ticket = 0;
     QByteArray sql;
-    bool stream = false;  // the rest of the caller's result, read by ReadStream
-    std::vector<RowsetColumn> columns;
   };
-  // A result read behind the caller: the blocks not taken yet, and its end.
-  struct Stream {
-    std::deque<std::unique_ptr<Rowset>> blocks;
-    bool done = false;
-    std::exception_ptr error;
-  };
-  std::map<int, Stream> streams_;
   std::deque<Job> jobs_;              // statements waiting for the worker, in order
   int running_ = 0, lastTicket_ = 0;  // running_: the statement in hand, 0 when none
   bool stop_ = false;
@@ -991,9 +850,9 @@ qint64 DbStatementCount() { return gStatementCount.load(std::memory_order_relaxe
 int DbCancelRunningStatements() {
   std::lock_guard<std::mutex> lock(gRunningMutex);
   int asked = 0;
-  for (auto it = gRunning.begin(); it != gRunning.end(); it = gRunning.upper_bound(*it)) {
+  for (PGcancel* cancel : gRunning) {
     char error[256];
-    if (Pq().PQcancel(*it, error, int(sizeof error))) ++asked;
+    if (Pq().PQcancel(cancel, error, int(sizeof error))) ++asked;
   }
   return asked;
 }

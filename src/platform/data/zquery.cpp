@@ -260,9 +260,6 @@ constexpr qint64 kMaxBlockPages = 1 << 20;
 // bounds of each later read, which grows with the rows read so far.
 constexpr int kFirstDemandRows = 100, kMinDemandRows = 256, kMaxDemandRows = 16384;
 
-// A result read behind the caller: the rows the opening waits for.
-constexpr int kFirstStreamRows = 1000;
-
 bool SqlStateAllowsWholeRead(const QString& state) {
   const QString kind = state.left(2);
   return kind == QLatin1String("42") || kind == QLatin1String("0A");
@@ -307,7 +304,7 @@ void TZAbstractRODataset::InternalOpen() {
     return;
   }
   SetRows(ReadResult());
-  if (ReadsOnDemand() || streamTicket_) SetUnreadRows(kUncounted);
+  if (ReadsOnDemand()) SetUnreadRows(kUncounted);
   OpenFields();
 }
 
@@ -315,15 +312,7 @@ void TZAbstractRODataset::InternalOpen() {
 std::unique_ptr<Rowset> TZAbstractRODataset::ReadResult() {
   if (WantsOnDemand())
     if (std::unique_ptr<Rowset> rows = OpenOnDemand()) return rows;
-  int stream = 0;
-  DbResult r = WantsStream()
-                   ? RunAs(sqlText_, *params_,
-                           [&stream](DbConnection& c, const QByteArray& text,
-                                     const std::vector<DbParam>& values) {
-                             return c.ExecuteStreamed(text, values, kFirstStreamRows, stream);
-                           })
-                   : Run(sqlText_, *params_);
-  if (stream) StartStream(stream);
+  DbResult r = Run(sqlText_, *params_);
   if (!r.rows)
     throw EDatabaseError(QStringLiteral("%1: The statement returns no rows").arg(Name()));
   return std::move(r.rows);
@@ -466,11 +455,6 @@ void TZAbstractRODataset::DemandFailed() {
 }
 
 int TZAbstractRODataset::CountUnreadRows() {
-  if (streamTicket_ || streamRows_ || streamError_) {
-    TakeStream(true);
-    if (streamError_) std::rethrow_exception(std::exchange(streamError_, nullptr));
-    return streamRows_ ? streamRows_->RowCount() : 0;
-  }
   if (demandCursor_.isEmpty()) return 0;
   try {
     TakeDemandCount();
@@ -481,7 +465,6 @@ int TZAbstractRODataset::CountUnreadRows() {
 }
 
 std::unique_ptr<Rowset> TZAbstractRODataset::ReadRows(int rows) {
-  if (streamTicket_ || streamRows_ || streamError_) return ReadStreamed(rows < 0);
   if (demandCursor_.isEmpty()) return TDataSet::ReadRows(rows);
   try {
     TakeDemandCount();
@@ -522,75 +505,6 @@ std::unique_ptr<Rowset> TZAbstractRODataset::ReadRows(int rows) {
   SetUnreadRows(demandTotal_ - demandRead_);
   if (UnreadRows() == 0) CloseDemandCursor();
   return std::move(r.rows);
-}
-
-// Reading behind the caller pays where the records are walked as the rows come: a local
-// filter, order or master link reads every row at the opening anyway, and a time limit is
-// the session's until the result is in. One select alone: the rows of several statements
-// would join one result.
-bool TZAbstractRODataset::WantsStream() const {
-  QString text = sqlText_.trimmed();
-  while (text.endsWith(QLatin1Char(';'))) text = text.chopped(1).trimmed();
-  return fetchBlock_ == 0 && timeout_ == 0 && IsSelect(text) && !text.contains(QLatin1Char(';')) &&
-         !Filtered() && IndexFieldNames().trimmed().isEmpty() && MasterSource() == nullptr;
-}
-
-// The records count once the worker has read the result to its end: data links hear of it.
-void TZAbstractRODataset::StartStream(int ticket) {
-  streamTicket_ = ticket;
-  streamAlive_ = std::make_shared<char>();
-  const std::weak_ptr<char> alive = streamAlive_;
-  const auto ended = [this, alive] {
-    if (!alive.expired()) StreamEnded();
-  };
-  connection_->Driver().WhenAheadDone(ticket, [this, alive, ended] {
-    if (alive.expired()) return;
-    // Inside another statement's wait the connection is busy: once that one has ended.
-    if (!DbPutOffWhileWaiting(qint64(reinterpret_cast<quintptr>(this)) + 1, ended)) ended();
-  });
-}
-
-// The rows the worker has read so far (all: to the result's end) join streamRows_; an error
-// waits in streamError_ for the next read, and ends the stream.
-void TZAbstractRODataset::TakeStream(bool all) {
-  if (!streamTicket_) return;
-  try {
-    if (!connection_->Driver().TakeStreamed(streamTicket_, all, streamRows_)) {
-      streamTicket_ = 0;
-      streamAlive_.reset();
-    }
-  } catch (...) {
-    streamTicket_ = 0;
-    streamAlive_.reset();
-    streamError_ = std::current_exception();
-  }
-}
-
-std::unique_ptr<Rowset> TZAbstractRODataset::ReadStreamed(bool all) {
-  if (!streamRows_ || all) TakeStream(all);
-  if (streamError_) {
-    streamRows_.reset();
-    SetUnreadRows(0);
-    std::rethrow_exception(std::exchange(streamError_, nullptr));
-  }
-  if (!streamTicket_) SetUnreadRows(0);
-  return std::move(streamRows_);
-}
-
-void TZAbstractRODataset::StreamEnded() {
-  if (!Active() || !streamTicket_ || UnreadRows() != kUncounted) return;
-  TakeStream(true);
-  if (streamError_) return;
-  UnreadRowsCounted(streamRows_ ? streamRows_->RowCount() : 0);
-}
-
-// Rows nobody will read are not read to the end: a result left at once is left quickly.
-void TZAbstractRODataset::CloseStream() {
-  const int ticket = std::exchange(streamTicket_, 0);
-  streamRows_.reset();
-  streamError_ = nullptr;
-  streamAlive_.reset();
-  if (ticket && connection_ && connection_->Connected()) connection_->Driver().CancelAhead(ticket);
 }
 
 void TZAbstractRODataset::CloseDemandCursor() {
@@ -823,7 +737,6 @@ void TZAbstractRODataset::SeekRow(int row) {
 }
 
 void TZAbstractRODataset::CloseServerCursor() {
-  CloseStream();
   CloseDemandCursor();
   const QString name = std::exchange(cursorName_, QString());
   const QString table = std::exchange(stagedTable_, QString());
@@ -859,7 +772,7 @@ void TZAbstractRODataset::InternalRefresh() {
   std::unique_ptr<Rowset> rows = ReadResult();
   const bool sameColumns = Rows() && Rows()->ColumnCount() == rows->ColumnCount();
   SetRows(std::move(rows));
-  if (ReadsOnDemand() || streamTicket_) SetUnreadRows(kUncounted);
+  if (ReadsOnDemand()) SetUnreadRows(kUncounted);
   if (!sameColumns) {
     BindFields(false);
     OpenFields();

@@ -1,6 +1,6 @@
 // Results read on demand against the test cluster: the first rows at once, the others as the
 // records are reached, the count from the server, and the session left as a caller expects.
-#include "item_rows_fixture.h"
+#include "pg_test_db.h"
 #include "recording.h"
 
 #include "platform/data/datasource.h"
@@ -16,10 +16,16 @@
 
 namespace {
 
-class ReadOnDemand : public ItemRowsTest {
+class ReadOnDemand : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetUpItems(1000);
+    REQUIRE_PG();
+    db = std::make_unique<PgTestDb>();
+    ConnectInSchema(conn, *db);
+    conn.ExecuteDirect(
+        "create table item (id int primary key, name varchar(30));"
+        "insert into item select i, 'n' || i from generate_series(1, 1000) i");
+    q.SetConnection(&conn);
     q.SetReadOnDemand(true);
   }
   // Asked through the list's own session: cursors and transactions belong to it.
@@ -31,6 +37,11 @@ class ReadOnDemand : public ItemRowsTest {
     c.Open();
     return c.Fields()[0]->AsString();
   }
+  // What another session sees: committed rows only.
+  QString Committed(const QString& sql) { return db->Scalar(sql.arg(db->Schema()).toUtf8()); }
+  std::unique_ptr<PgTestDb> db;
+  TZConnection conn{nullptr};
+  TZQuery q{nullptr};
 };
 
 // Waits until the statements sent ahead on the connection have run, then lets their
