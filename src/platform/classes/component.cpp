@@ -165,6 +165,11 @@ void TComponent::ValidateRename(TComponent* component, const QString& curName,
   }
 }
 
+void TComponent::ReadyPendingComponents() {
+  componentsPending_ = false;
+  MakeComponents();
+}
+
 TComponent* TComponent::Components(int index) const {
   if (index < 0 || index >= ComponentCount()) {
     throw EListError(QStringLiteral("List index (%1) out of bounds").arg(index));
@@ -198,6 +203,7 @@ void TComponent::SetComponentIndex(int index) {
 
 TComponent* TComponent::FindComponent(const QString& name) const {
   if (name.isEmpty()) return nullptr;
+  ReadyComponents();
   if (components_.size() >= kBookFrom) {
     std::lock_guard lock(gBooksLock);
     if (const TOwnerBook* book = FindBook(this)) {
@@ -227,6 +233,7 @@ TComponent* TComponent::FindComponent(const QString& name) const {
 void TComponent::InsertComponent(TComponent* component) {
   if (component == nullptr) return;
   if (component->owner_ != nullptr) component->owner_->RemoveComponent(component);
+  ReadyComponents();
   ValidateRename(component, QString(), component->name_);
   components_.push_back(component);
   ++listChanges_;

@@ -42,9 +42,15 @@ class TComponent : public TPersistent, public IInterfaceComponentReference {
   qint64 Tag() const { return tag_; }
   void SetTag(qint64 tag) { tag_ = tag; }
 
-  int ComponentCount() const { return int(components_.size()); }
+  int ComponentCount() const {
+    ReadyComponents();
+    return int(components_.size());
+  }
   TComponent* Components(int index) const;
-  const std::vector<TComponent*>& ComponentList() const { return components_; }
+  const std::vector<TComponent*>& ComponentList() const {
+    ReadyComponents();
+    return components_;
+  }
   int ComponentIndex() const;
   void SetComponentIndex(int index);
   // The owned component of that name (letter case ignored), or nullptr.
@@ -90,13 +96,24 @@ class TComponent : public TPersistent, public IInterfaceComponentReference {
   IInterface* VCLComObject() const { return vclComObject_; }
   void SetVCLComObject(IInterface* provider) { vclComObject_ = provider; }
 
+  // Owned components made on first use: while pending, the first reach through the list
+  // accessors, FindComponent or InsertComponent calls MakeComponents once. Free notification
+  // and destruction do not count as a reach.
+  void SetComponentsPending(bool on) { componentsPending_ = on; }
+  bool ComponentsPending() const { return componentsPending_; }
+
  protected:
+  virtual void MakeComponents() {}
   virtual void ValidateRename(TComponent* component, const QString& curName,
                               const QString& newName);
 
  private:
   void Teardown();
   void RemoveNotification(TComponent* component);
+  void ReadyComponents() const {
+    if (componentsPending_) const_cast<TComponent*>(this)->ReadyPendingComponents();
+  }
+  void ReadyPendingComponents();
 
   TComponent* owner_ = nullptr;
   QString name_;
@@ -108,6 +125,7 @@ class TComponent : public TPersistent, public IInterfaceComponentReference {
   IInterface* vclComObject_ = nullptr;
   qint32 designInfo_ = 0;  // left in the low word, top in the high word
   bool tornDown_ = false;
+  bool componentsPending_ = false;
 };
 
 // A valid component name: a letter or "_", then letters, digits and "_".
