@@ -147,6 +147,11 @@ void TDataSetDesc::AfterConstruction() {
   props_ = CreateProps();
 }
 
+void TDataSetDesc::ReadyPendingProps() {
+  propsPending_ = false;
+  MakeProps();
+}
+
 TFieldDescList* TDataSetDesc::CreateProps() {
   return new TFieldDescList(TFieldDesc::StaticClass(), this);
 }

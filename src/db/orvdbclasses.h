@@ -146,16 +146,25 @@ class TDataSetDesc : public TDisplayedObjectDesc {
 
   TDBAliasDesc* AliasDesc() const { return aliasDesc_; }
   void SetAliasDesc(TDBAliasDesc* alias) { aliasDesc_ = alias; }
-  TFieldDescList* Props() const { return props_; }
+  // The field descriptions; pending ones are made by MakeProps on this first reach.
+  TFieldDescList* Props() const {
+    if (propsPending_) const_cast<TDataSetDesc*>(this)->ReadyPendingProps();
+    return props_;
+  }
+  bool PropsPending() const { return propsPending_; }
   TDBObjectDesc* TableDesc() const { return tableDesc_; }
   void SetTableDesc(TDBObjectDesc* table) { tableDesc_ = table; }
 
  protected:
   virtual TFieldDescList* CreateProps();
+  void SetPropsPending(bool on) { propsPending_ = on; }
+  virtual void MakeProps() {}
 
  private:
+  void ReadyPendingProps();
   TDBAliasDesc* aliasDesc_ = nullptr;
   TFieldDescList* props_ = nullptr;
+  bool propsPending_ = false;
   TDBObjectDesc* tableDesc_ = nullptr;
 };
 

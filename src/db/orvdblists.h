@@ -12,7 +12,9 @@
 #include "db/orvusersetup.h"
 
 #include <array>
+#include <memory>
 
+class Rowset;
 class TListDesc;
 class TOrvDescList;
 class TOrvPropDesc;
@@ -281,12 +283,29 @@ class TGridSetups : public TListDescViews {
 
 // ---- List descriptions -------------------------------------------------------------------
 
+// LISTFLD rows of one list kept as read until the list's fields are first reached: the rows
+// of one read of the table (ranges of row numbers), and whether the title lines were aligned
+// after that read.
+struct TPendingPropRows {
+  std::shared_ptr<const Rowset> rows;
+  std::vector<std::pair<int, int>> ranges;  // [first, end) row numbers
+  bool align = false;
+  qint64 joinBase = 0;  // the links' join order of row 0 (see TLinkList::JoinClock)
+};
+
 class TListDesc : public TMovesListDesc, public IListDescInfo, public IListDescObject {
   ORV_CLASS(TListDesc, TMovesListDesc)
   using TCreateArg = TCollection;
   explicit TListDesc(TCollection* collection);
   ~TListDesc() override;
   void AfterConstruction() override;
+  void BeforeDestruction() override;
+
+  // Rows of the list's fields to be read when its fields are first reached.
+  void AddPendingRows(const std::shared_ptr<const Rowset>& rows, int row, qint64 joinBase);
+  void AlignPendingRows();
+  // A list whose waiting rows link into this one: reaching this list's links makes its fields.
+  void AddLinkSource(TListDesc* source);
 
   TClass ComponentClass() const override;
   QString CustomFields;
@@ -318,8 +337,12 @@ class TListDesc : public TMovesListDesc, public IListDescInfo, public IListDescO
   TFieldDescList* CreateProps() override;
   TListDescViews* CreateViews() override;
   TObjectControls* CreateControls() override;
+  void MakeProps() override;
+  void MakeLinks() override;
 
  private:
+  std::vector<TPendingPropRows> pendingRows_;
+  QStringList linkSources_;
   TOrvEntryDesc* entryDesc_ = nullptr;
   TOrvUserSetupObjects* userSetupObjects_ = nullptr;
   QString objectName_;
@@ -374,6 +397,8 @@ class TOrvDataListDesc : public TCoItemComponent {
 
  protected:
   void AssignTo(TPersistent* dest) override;
+  // The fields of a list whose rows wait: reaching the components reads them.
+  void MakeComponents() override;
 };
 
 class TOrvDBListDesc : public TOrvDataListDesc {
@@ -411,7 +436,17 @@ class TOrvDescList : public TComponent, public IrLists, public IDescListRef {
   // raises the dataset's "field not found", keeping what was read.
   void LoadListsFrom(TDataSet* dataSet);
   void LoadPropsFrom(TDataSet* dataSet);
+  // The list-fields rows kept as read, each list's fields made when they are first reached
+  // (what LoadPropsFrom makes at once). False, keeping nothing, for rows it cannot sort by
+  // list without reading them (no ROOTID or FieldName column, or a ROOTID that is not text).
+  static bool CanKeepPropRows(const Rowset& rows);
+  bool KeepPropRows(std::shared_ptr<const Rowset> rows);
+  // Off: KeepPropRows is refused and the fields are made at once (tests, comparisons).
+  static bool& KeepingPropRows();
+  // Reads one list's kept rows (its pending fields).
+  void MakeListProps(TListDesc* list, std::vector<TPendingPropRows> pending);
   void ResolveLinks();
+  void ResolveListLinks(TListDesc* list);
   void UpdateLinks();
   void AlignTitleLines(TListDesc* list);
   void AlignAllTitleLines();

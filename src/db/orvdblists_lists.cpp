@@ -51,6 +51,56 @@ void TListDesc::AfterConstruction() {
   gMakingCompanion = was;
 }
 
+void TListDesc::BeforeDestruction() {
+  // Rows that wait are dropped, not read for fields about to go.
+  pendingRows_.clear();
+  SetPropsPending(false);
+  linkSources_.clear();
+  SetLinksPending(false);
+  TMovesListDesc::BeforeDestruction();
+}
+
+void TListDesc::AddPendingRows(const std::shared_ptr<const Rowset>& rows, int row,
+                               qint64 joinBase) {
+  if (pendingRows_.empty() || pendingRows_.back().rows != rows || pendingRows_.back().align)
+    pendingRows_.push_back(TPendingPropRows{rows, {}, false, joinBase});
+  auto& ranges = pendingRows_.back().ranges;
+  if (!ranges.empty() && ranges.back().second == row)
+    ++ranges.back().second;
+  else
+    ranges.emplace_back(row, row + 1);
+  SetPropsPending(true);
+  if (TComponent* companion = Companion()) companion->SetComponentsPending(true);
+}
+
+void TListDesc::AlignPendingRows() {
+  if (!pendingRows_.empty()) pendingRows_.back().align = true;
+}
+
+void TListDesc::AddLinkSource(TListDesc* source) {
+  const QString id = source->GetListID();
+  if (linkSources_.isEmpty() || linkSources_.last() != id) linkSources_ << id;
+  SetLinksPending(true);
+}
+
+void TListDesc::MakeLinks() {
+  QStringList sources;
+  sources.swap(linkSources_);
+  TOrvDescList* registry = Registry();
+  for (const QString& id : sources)
+    if (TListDesc* source = registry != nullptr ? registry->FindListDesc(id) : nullptr)
+      source->Props();
+  LinksAsTheyStand()->SortByJoinOrder();
+}
+
+void TListDesc::MakeProps() {
+  std::vector<TPendingPropRows> pending;
+  pending.swap(pendingRows_);
+  if (TComponent* companion = Companion()) companion->SetComponentsPending(false);
+  TOrvDescList* registry = Registry();
+  if (registry != nullptr && !pending.empty()) registry->MakeListProps(this, std::move(pending));
+}
+
 TListDesc::~TListDesc() {
   delete userSetupObjects_;
   if (entryDesc_ != nullptr) entryDesc_->Free();
@@ -93,6 +143,10 @@ void TOrvDataListDesc::AfterConstruction() {
   TOrvDescList* registry = orvdblists::GetDescList();
   if (Owner() != registry) registry->InsertComponent(this);
   SetParentComponent(registry);
+}
+
+void TOrvDataListDesc::MakeComponents() {
+  if (TListDesc* d = ListDesc()) d->Props();
 }
 
 void TOrvDataListDesc::DoCalcFields(TDataSet* dataSet) {

@@ -94,11 +94,46 @@ void TOrvDescList::LoadListsFrom(TDataSet* dataSet) {
   orvprgs::ProgressText(QStringLiteral("Списки загружены"));
 }
 
+namespace {
+// One LISTFLD row into its list: the field found or added by name reads the row.
+void LoadPropRow(TListDesc* list, const QString& name, TRowColumns& columns) {
+  TPropDesc* prop = list->Props()->FindOrAdd(name);
+  if (auto* component = prop != nullptr ? prop->OwnerComponent() : nullptr)
+    component->LoadFromRow(columns);
+}
+
+// A dataset over rows copied from kept rows, read with the fields a query over the same
+// columns would have.
+class TKeptRows : public TDataSet {
+ public:
+  explicit TKeptRows(std::unique_ptr<Rowset> rows) : TDataSet(nullptr), kept_(std::move(rows)) {}
+
+ protected:
+  void InternalOpen() override {
+    SetRows(std::move(kept_));
+    OpenFields();
+  }
+
+ private:
+  std::unique_ptr<Rowset> kept_;
+};
+
+int ColumnOf(const Rowset& rows, const QString& name) {
+  for (int c = 0; c < rows.ColumnCount(); ++c)
+    if (rows.Columns()[size_t(c)].name.compare(name, Qt::CaseInsensitive) == 0) return c;
+  return -1;
+}
+
+const QString kRootID = QStringLiteral("ROOTID");
+const QString kFieldName = QStringLiteral("FieldName");
+const QString kLinkListID = QStringLiteral("LINKLISTID");
+}  // namespace
+
 void TOrvDescList::LoadPropsFrom(TDataSet* dataSet) {
   if (dataSet == nullptr) return;
   orvmsg::DebugTrace(QStringLiteral("TOrvDescList.LoadPropsFrom.1"));
-  TField* root = dataSet->FieldByName(QStringLiteral("ROOTID"));
-  TField* fieldName = dataSet->FieldByName(QStringLiteral("FieldName"));
+  TField* root = dataSet->FieldByName(kRootID);
+  TField* fieldName = dataSet->FieldByName(kFieldName);
   TRowColumns columns(dataSet);
   TLoadDots dots(QStringLiteral("Загружаются поля"));
   const bool trace = orvmsg::DebugTraceEnabled();
@@ -116,58 +151,161 @@ void TOrvDescList::LoadPropsFrom(TDataSet* dataSet) {
     if (trace)
       orvmsg::DebugTrace(QStringLiteral("TOrvDescList.LoadPropsFrom.2 ... '") + id +
                          QStringLiteral("', '") + name + QLatin1Char('\''));
-    TPropDesc* prop = list->Props()->FindOrAdd(name);
-    if (auto* component = prop != nullptr ? prop->OwnerComponent() : nullptr)
-      component->LoadFromRow(columns);
+    LoadPropRow(list, name, columns);
   }
   orvmsg::DebugTrace(QStringLiteral("TOrvDescList.LoadPropsFrom.3 ... complete"));
   orvprgs::ProgressText(QStringLiteral("Поля загружены"));
 }
 
+bool& TOrvDescList::KeepingPropRows() {
+  static bool keeping = true;
+  return keeping;
+}
+
+bool TOrvDescList::CanKeepPropRows(const Rowset& rows) {
+  const int root = ColumnOf(rows, kRootID);
+  if (root < 0 || ColumnOf(rows, kFieldName) < 0) return false;
+  // A text ROOTID reads as its bytes; any other type is left to its field.
+  auto text = [&](int column) {
+    const RowsetColumn& c = rows.Columns()[size_t(column)];
+    return !c.binary && !c.zoneOffset &&
+           (c.type == ftString || c.type == ftWideString || c.type == ftMemo);
+  };
+  const int link = ColumnOf(rows, kLinkListID);
+  return KeepingPropRows() && text(root) && (link < 0 || text(link));
+}
+
+bool TOrvDescList::KeepPropRows(std::shared_ptr<const Rowset> rows) {
+  if (rows == nullptr || !CanKeepPropRows(*rows)) return false;
+  orvmsg::DebugTrace(QStringLiteral("TOrvDescList.LoadPropsFrom.1"));
+  const int root = ColumnOf(*rows, kRootID);
+  const int link = ColumnOf(*rows, kLinkListID);
+  TLoadDots dots(QStringLiteral("Загружаются поля"));
+  QByteArrayView previous;
+  bool first = true;
+  TListDesc* list = nullptr;
+  std::vector<TListDesc*> withClass;
+  // Each row keeps the place in the links' order that reading it now would give.
+  const qint64 joinBase = TLinkList::JoinClock();
+  TLinkList::JoinClock() += rows->RowCount();
+  for (int r = 0; r < rows->RowCount(); ++r) {
+    const QByteArrayView id = rows->Cell(r, root);
+    if (first || id != previous) {
+      const QString text = QString::fromUtf8(id);
+      dots.Row(text);
+      list = FindListDesc(text);
+      first = false;
+      previous = id;
+      // A list with a script class has its fields as that class's properties: made now.
+      if (list != nullptr && list->Cls() != nullptr &&
+          std::find(withClass.begin(), withClass.end(), list) == withClass.end())
+        withClass.push_back(list);
+    }
+    if (list == nullptr) continue;
+    list->AddPendingRows(rows, r, joinBase);
+    // The link's target list is found or added now, as the field's own read would do, and
+    // learns which list to make when its links are reached.
+    const QByteArrayView target = link >= 0 ? rows->Cell(r, link) : QByteArrayView();
+    if (target.isEmpty()) continue;
+    const QString targetID = QString::fromUtf8(target).section(QLatin1Char(';'), 0, 0);
+    TDBDescList* lists = TDBDescList::Default();
+    if (auto* t = dynamic_cast<TListDesc*>(lists != nullptr ? lists->FindOrAdd(targetID) : nullptr))
+      t->AddLinkSource(list);
+  }
+  for (TListDesc* l : withClass) l->Props();
+  orvmsg::DebugTrace(QStringLiteral("TOrvDescList.LoadPropsFrom.3 ... complete"));
+  orvprgs::ProgressText(QStringLiteral("Поля загружены"));
+  return true;
+}
+
+void TOrvDescList::MakeListProps(TListDesc* list, std::vector<TPendingPropRows> pending) {
+  const bool trace = orvmsg::DebugTraceEnabled();
+  for (TPendingPropRows& part : pending) {
+    const Rowset& source = *part.rows;
+    auto rows = std::make_unique<Rowset>(std::vector<RowsetColumn>(source.Columns()));
+    std::vector<RowsetCell> cells(size_t(source.ColumnCount()));
+    std::vector<qint64> joins;
+    for (const auto& [from, to] : part.ranges) {
+      for (int r = from; r < to; ++r) {
+        for (int c = 0; c < source.ColumnCount(); ++c) {
+          const QByteArrayView cell = source.Cell(r, c);
+          cells[size_t(c)] = RowsetCell{cell.data(), cell.size(), source.IsNull(r, c)};
+        }
+        rows->Append(cells.data());
+        joins.push_back(part.joinBase + r + 1);
+      }
+    }
+    part.rows.reset();
+    TKeptRows dataSet(std::move(rows));
+    dataSet.Open();
+    TField* fieldName = dataSet.FieldByName(kFieldName);
+    TRowColumns columns(&dataSet);
+    struct TJoinScope {
+      ~TJoinScope() { TLinkList::DeferredJoin() = 0; }
+    } joinScope;
+    for (size_t at = 0; !dataSet.Eof(); dataSet.Next(), ++at) {
+      TLinkList::DeferredJoin() = joins[at];
+      const QString name = fieldName->AsString();
+      if (trace)
+        orvmsg::DebugTrace(QStringLiteral("TOrvDescList.LoadPropsFrom.2 ... '") +
+                           list->GetListID() + QStringLiteral("', '") + name + QLatin1Char('\''));
+      LoadPropRow(list, name, columns);
+    }
+    // What followed the read of the table: its links, then the title lines.
+    ResolveListLinks(list);
+    if (part.align) AlignTitleLines(list);
+  }
+}
+
 void TOrvDescList::ResolveLinks() {
   for (int l = 0; l < lists_->Count(); ++l) {
+    // A list whose rows wait resolves its links when it reads them.
     TListDesc* list = lists_->GetItem(l);
-    TPropDescList* props = list->Props();
-    const int count = props->Count();
-    // The views are taken in the order the first pass reaches them (taking one may make it)
-    // and kept: moving a view leaves the fields and their views where they are. A pass
-    // that moves nothing leaves the same state to the next, which looks at fewer pairs.
-    std::vector<TFieldView*> views(size_t(std::max(count, 0)), nullptr);
-    auto view = [&](int p) {
-      TFieldView*& v = views[size_t(p)];
-      if (v == nullptr) v = props->GetItem(p)->GetDefaultView();
-      return v;
-    };
-    for (int pass = 0; pass < count - 1; ++pass) {
-      bool moved = false;
-      for (int p = 0; p <= count - 2 - pass; ++p) {
-        TFieldView* a = view(p);
-        TFieldView* b = view(p + 1);
-        if (b->GetIndex() < a->GetIndex()) {
-          b->SetIndex(p);
-          moved = true;
-        }
+    if (!list->PropsPending()) ResolveListLinks(list);
+  }
+}
+
+void TOrvDescList::ResolveListLinks(TListDesc* list) {
+  TPropDescList* props = list->Props();
+  const int count = props->Count();
+  // The views are taken in the order the first pass reaches them (taking one may make it)
+  // and kept: moving a view leaves the fields and their views where they are. A pass
+  // that moves nothing leaves the same state to the next, which looks at fewer pairs.
+  std::vector<TFieldView*> views(size_t(std::max(count, 0)), nullptr);
+  auto view = [&](int p) {
+    TFieldView*& v = views[size_t(p)];
+    if (v == nullptr) v = props->GetItem(p)->GetDefaultView();
+    return v;
+  };
+  for (int pass = 0; pass < count - 1; ++pass) {
+    bool moved = false;
+    for (int p = 0; p <= count - 2 - pass; ++p) {
+      TFieldView* a = view(p);
+      TFieldView* b = view(p + 1);
+      if (b->GetIndex() < a->GetIndex()) {
+        b->SetIndex(p);
+        moved = true;
       }
-      if (!moved) break;
     }
-    for (int i = 0; i < count; ++i) {
-      TPropDesc* d = props->GetItem(i);
-      TLinkDesc* link = d->Link();
-      if (link == nullptr || link->ListDesc() == nullptr || link->NextPropDesc() != nullptr)
-        continue;
-      QStringList chain;
-      std::vector<TPropDesc*> visited;
-      for (TPropDesc* p = d; p != nullptr;) {
-        if (std::find(visited.begin(), visited.end(), p) != visited.end()) break;
-        visited.push_back(p);
-        if (!p->Link()->LinkID().isEmpty()) chain << p->Link()->LinkID();
-        const QString next = p->Link()->NextFieldName();
-        p = next.isEmpty() ? nullptr : props->FindDesc(next);
-      }
-      link->SetLinkIDChain(chain.join(QLatin1Char(';')));
-      const QString next = link->NextFieldName();
-      link->SetNextPropDesc(next.isEmpty() ? nullptr : props->FindDesc(next));
+    if (!moved) break;
+  }
+  for (int i = 0; i < count; ++i) {
+    TPropDesc* d = props->GetItem(i);
+    TLinkDesc* link = d->Link();
+    if (link == nullptr || link->ListDesc() == nullptr || link->NextPropDesc() != nullptr)
+      continue;
+    QStringList chain;
+    std::vector<TPropDesc*> visited;
+    for (TPropDesc* p = d; p != nullptr;) {
+      if (std::find(visited.begin(), visited.end(), p) != visited.end()) break;
+      visited.push_back(p);
+      if (!p->Link()->LinkID().isEmpty()) chain << p->Link()->LinkID();
+      const QString next = p->Link()->NextFieldName();
+      p = next.isEmpty() ? nullptr : props->FindDesc(next);
     }
+    link->SetLinkIDChain(chain.join(QLatin1Char(';')));
+    const QString next = link->NextFieldName();
+    link->SetNextPropDesc(next.isEmpty() ? nullptr : props->FindDesc(next));
   }
 }
 
@@ -211,7 +349,13 @@ void TOrvDescList::AlignTitleLines(TListDesc* list) {
 }
 
 void TOrvDescList::AlignAllTitleLines() {
-  for (int l = 0; l < lists_->Count(); ++l) AlignTitleLines(lists_->GetItem(l));
+  for (int l = 0; l < lists_->Count(); ++l) {
+    TListDesc* list = lists_->GetItem(l);
+    if (list->PropsPending())
+      list->AlignPendingRows();
+    else
+      AlignTitleLines(list);
+  }
 }
 
 // ---- Routines ----------------------------------------------------------------------------

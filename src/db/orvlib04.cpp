@@ -38,8 +38,19 @@ void TOrvListsTable::LoadDescs() {
   if (Active()) orvdblists::GetDescList()->LoadListsFrom(this);
 }
 
+// The rows go to the registry as read, each list's fields made when first reached; the table
+// stays open and empty.
 void TOrvListFieldsTable::LoadDescs() {
-  if (Active()) orvdblists::GetDescList()->LoadPropsFrom(this);
+  if (!Active()) return;
+  TOrvDescList* registry = orvdblists::GetDescList();
+  if (UnreadRows() != 0 || Rows() == nullptr || !TOrvDescList::CanKeepPropRows(*Rows())) {
+    registry->LoadPropsFrom(this);
+    return;
+  }
+  std::shared_ptr<const Rowset> rows = TakeRows();
+  SetRows(std::make_unique<Rowset>(std::vector<RowsetColumn>(rows->Columns())));
+  First();
+  registry->KeepPropRows(std::move(rows));
 }
 
 ORV_DESCRIBE(TOrvDescTable) {}

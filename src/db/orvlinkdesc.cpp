@@ -34,6 +34,27 @@ TLinkList::~TLinkList() {
   }
 }
 
+qint64& TLinkList::JoinClock() {
+  static qint64 clock = 0;
+  return clock;
+}
+
+qint64& TLinkList::DeferredJoin() {
+  static qint64 deferred = 0;
+  return deferred;
+}
+
+void TLinkList::SortByJoinOrder() {
+  std::vector<TLinkDesc*> links;
+  for (int i = 0; i < Count(); ++i) links.push_back(GetItem(i));
+  if (std::is_sorted(links.begin(), links.end(),
+                     [](TLinkDesc* a, TLinkDesc* b) { return a->JoinOrder() < b->JoinOrder(); }))
+    return;
+  std::stable_sort(links.begin(), links.end(),
+                   [](TLinkDesc* a, TLinkDesc* b) { return a->JoinOrder() < b->JoinOrder(); });
+  for (int i = 0; i < int(links.size()); ++i) links[size_t(i)]->SetIndex(i);
+}
+
 TLinkDesc* TLinkList::GetItem(int index) const {
   return index >= 0 && index < Count() ? static_cast<TLinkDesc*>(Items(index)) : nullptr;
 }
@@ -165,7 +186,11 @@ void TLinkDesc::SetListID(const QString& text) {
   TDBDescList* lists = TDBDescList::Default();
   auto* target =
       lists != nullptr ? dynamic_cast<TLinkedListDesc*>(lists->FindOrAdd(first)) : nullptr;
-  if (target != nullptr && Collection() != target->Links()) SetCollection(target->Links());
+  if (target != nullptr && Collection() != target->LinksAsTheyStand()) {
+    SetCollection(target->LinksAsTheyStand());
+    const qint64 deferred = TLinkList::DeferredJoin();
+    joinOrder_ = deferred != 0 ? deferred : ++TLinkList::JoinClock();
+  }
 }
 
 void TLinkDesc::SetListIDFieldName(const QString& value) {
@@ -233,6 +258,11 @@ TLinkedListDesc::~TLinkedListDesc() {
 
 TLinkedPropDescList* TLinkedListDesc::LinkedProps() const {
   return dynamic_cast<TLinkedPropDescList*>(Props());
+}
+
+void TLinkedListDesc::ReadyPendingLinks() {
+  linksPending_ = false;
+  MakeLinks();
 }
 
 void TLinkedListDesc::BindCls(const QString& parentClassName, const QString& className) {

@@ -39,6 +39,13 @@ class TLinkList : public TCoCollection {
   TLinkedPropDesc* SourcePropByChain(const QString& prefix, int index) const;
   QString DisplayFieldNames;
   void Notification(TComponent* component, TOperation operation) override;
+  // The order links joined their lists in: each joining link takes the clock's next number,
+  // or, while Deferred is set, that number (a field made later than its row was read takes
+  // the place it would have had then).
+  static qint64& JoinClock();
+  static qint64& DeferredJoin();
+  // Back into the order the links joined in.
+  void SortByJoinOrder();
 
  private:
   TLinkedListDesc* owner_;
@@ -94,6 +101,7 @@ class TLinkDesc : public TCoCollectionItem, public ILinkInfo {
   TLinkedListDesc* ListDesc() const;
   TDataSet* LookupDataSet() const;
   const QString& DisplayFieldNames() const { return displayFieldNames_; }
+  qint64 JoinOrder() const { return joinOrder_; }
 
   QString GetDisplayFieldNames() override;
   QString GetListID() override { return ListID(); }
@@ -116,6 +124,7 @@ class TLinkDesc : public TCoCollectionItem, public ILinkInfo {
   QStringList listFields_;
   QString linkID_, linkIDChain_, listIDChain_, listIDFieldName_;
   QString nextFieldName_, priorFieldName_, displayFieldNames_;
+  qint64 joinOrder_ = 0;
 };
 
 class TLinkedListDesc : public TDBListDesc {
@@ -127,7 +136,14 @@ class TLinkedListDesc : public TDBListDesc {
 
   ICls* Cls() const { return cls_; }
   QString ClsName, ClsParentName;
-  TLinkList* Links() const { return links_; }
+  // The links into this list; those of fields still to be made are made first.
+  TLinkList* Links() const {
+    if (linksPending_) const_cast<TLinkedListDesc*>(this)->ReadyPendingLinks();
+    return links_;
+  }
+  // The same collection as it stands: for a link moving in, and for the lookup dataset kept
+  // beside the links.
+  TLinkList* LinksAsTheyStand() const { return links_; }
   TLinkedPropDescList* LinkedProps() const;
   // Registers the class name as a script type of the parent class (made when unknown).
   void BindCls(const QString& parentClassName, const QString& className);
@@ -139,10 +155,14 @@ class TLinkedListDesc : public TDBListDesc {
 
  protected:
   TFieldDescList* CreateProps() override;
+  void SetLinksPending(bool on) { linksPending_ = on; }
+  virtual void MakeLinks() {}
 
  private:
+  void ReadyPendingLinks();
   ICls* cls_ = nullptr;
   TLinkList* links_ = nullptr;
+  bool linksPending_ = false;
   TOrvLookupList* lookupCache_ = nullptr;
 };
 

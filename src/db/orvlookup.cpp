@@ -125,8 +125,8 @@ TOrvLookup* TOrvLookup::Current() { return orvlookup::CurrentHolder(); }
 TDataSet* TOrvLookup::LookupDataSet(TListDesc* list) {
   if (orvappserverintf::IsAppServerMode() || list == nullptr) return nullptr;
   // The link list asks the factory itself on its first read; its dataset is the one.
-  if (list->Links() != nullptr && list->Links()->HasLookupDataSet())
-    return list->Links()->LookupDataSet();
+  if (TLinkList* links = list->LinksAsTheyStand(); links != nullptr && links->HasLookupDataSet())
+    return links->LookupDataSet();
   auto* ds = new TOrvLookupZeos(this);
   ds->AfterConstruction();
   ds->SetName(QStringLiteral("LU_") + QString::number(orvlookup::SerialOf(list)));

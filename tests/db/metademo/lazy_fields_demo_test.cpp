@@ -1,0 +1,218 @@
+// The field descriptions of the demo's lists are made when a list is first reached: every
+// way in sees what a login that made them all at once sees.
+#include "core/orvcls.h"
+#include "db/orvdb.h"
+#include "db/orvdblists.h"
+#include "db/orvlinkdesc.h"
+#include "db/orvzeosdb.h"
+#include "platform/classes/writer.h"
+#include "support/demo_db.h"
+#include "support/demo_registry.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+QString Flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+
+QString FieldText(TPropDesc* p) {
+  TFieldView* v = p->GetDefaultView();
+  TLinkDesc* k = p->Link();
+  auto name = [](TLinkedPropDesc* d) { return d != nullptr ? d->GetName() : QStringLiteral("-"); };
+  TComponent* c = p->Companion();
+  QStringList t{p->GetName(),
+                p->Caption(),
+                p->DisplayLabel(),
+                p->FieldHint(),
+                p->DisplayFormat,
+                p->EditFormat(),
+                Flag(p->ReadOnly) + Flag(p->Search) + Flag(p->Required) + Flag(p->CustomField) +
+                    Flag(p->ImageDisplay),
+                QString::number(p->Role),
+                p->SelfFieldName,
+                p->ParentFieldName(),
+                p->ParamName(),
+                p->DefaultValue,
+                p->PropertyName(),
+                p->StyleNames[0] + p->StyleNames[1] + p->StyleNames[2] + p->StyleNames[3],
+                QString::number(v->GetIndex()) + Flag(v->Visible()) + Flag(v->PropertyVisible()),
+                QString::number(v->DisplayWidth()),
+                c != nullptr ? c->Name() + QString::number(c->Tag()) : QStringLiteral("-"),
+                k->ListID(),
+                k->ListIDChain(),
+                k->LinkID(),
+                k->LinkIDChain(),
+                k->KeyFields(),
+                k->LookupKeyFields(),
+                k->ListIDFieldName(),
+                k->DisplayFieldNames(),
+                name(k->NextPropDesc()),
+                name(k->PriorPropDesc())};
+  return t.join(QLatin1Char('|'));
+}
+
+// What one way into a list sees of its fields.
+enum TWay { wProps, wFindComponent, wComponents, wListInfo, wLinksIn, wComponentText, wWays };
+
+QString Seen(TListDesc* list, TWay way, const QStringList& names) {
+  QStringList out;
+  switch (way) {
+    case wProps:
+      for (int i = 0; i < list->Props()->Count(); ++i) out << FieldText(list->Props()->GetItem(i));
+      if (TPropDesc* id = list->Props()->ListIDProp) out << QStringLiteral("listid ") + id->GetName();
+      break;
+    case wFindComponent:
+      for (const QString& n : names) {
+        TComponent* c = list->Companion()->FindComponent(n);
+        out << (c != nullptr ? c->Name() + QLatin1Char(' ') + c->ClassName() : QStringLiteral("-"));
+      }
+      break;
+    case wComponents:
+      for (int i = 0; i < list->Companion()->ComponentCount(); ++i)
+        out << list->Companion()->Components(i)->Name();
+      break;
+    case wListInfo: {
+      IListDescInfo* info = list;
+      out << QString::number(info->PropCount());
+      for (int i = 0; i < info->PropCount(); ++i)
+        out << dynamic_cast<IPropDescInfo*>(info->GetPropInfo(i))->GetDisplayName();
+      break;
+    }
+    case wLinksIn:
+      for (int i = 0; i < list->Links()->Count(); ++i) {
+        TLinkDesc* k = list->Links()->GetItem(i);
+        out << k->SourceListDesc()->GetName() + QLatin1Char('.') + k->SourceFieldName() +
+                   QLatin1Char(' ') + k->LinkIDChain();
+      }
+      break;
+    case wComponentText: out << WriteComponentText(list->Companion()); break;
+    case wWays: break;
+  }
+  return out.join(QLatin1Char('\n'));
+}
+
+struct TLoaded {
+  QStringList lists;                         // the registry's listing, in order
+  std::map<QString, QStringList> names;      // field names of each list
+  std::map<QString, QString> firstSeen;      // each list through its first way in
+  std::map<QString, QString> whole;          // each list through every way, afterwards
+  int pendingAfterLogin = 0;
+};
+
+TWay WayOf(int index) { return TWay(index % wWays); }
+
+class LazyFieldsDemo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(testsupport::DemoDatabase().isEmpty());
+    Reset();
+  }
+  void TearDown() override {
+    Reset();
+    TOrvDescList::KeepingPropRows() = true;
+  }
+  static void Reset() {
+    orvdblists::FreeDescList();
+    orvdb::ResetState();
+    orvcls::DBKind = 0;
+  }
+
+  // A login's read of the setup tables, then every list reached by the way its place gives
+  // it (names: the field names to look up by, from an earlier load).
+  TLoaded Load(bool lazily, const std::map<QString, QStringList>& names) {
+    Reset();
+    TOrvDescList::KeepingPropRows() = lazily;
+    TZConnection* c = orvzeosdb::GetConnection(demoregistry::ConnectionText(
+        testsupport::PgHost(), testsupport::DemoDatabase(), QStringLiteral("orv"),
+        testsupport::DemoPassword("orv")));
+    demoregistry::LoadAliases(c);
+    TOrvDescList* registry = demoregistry::LoadSetupTables(c);
+    TLoaded out;
+    TDescList* lists = registry->Lists();
+    for (int i = 0; i < lists->Count(); ++i) {
+      out.lists << lists->GetItem(i)->GetListID();
+      if (lists->GetItem(i)->PropsPending()) ++out.pendingAfterLogin;
+    }
+    for (int i = 0; i < lists->Count(); ++i) {
+      TListDesc* list = lists->GetItem(i);
+      const auto known = names.find(list->GetListID());
+      out.firstSeen[list->GetListID()] =
+          Seen(list, WayOf(i), known != names.end() ? known->second : QStringList());
+    }
+    for (int i = 0; i < lists->Count(); ++i) {
+      TListDesc* list = lists->GetItem(i);
+      QStringList& n = out.names[list->GetListID()];
+      for (int p = 0; p < list->Props()->Count(); ++p) n << list->Props()->GetItem(p)->GetName();
+      QString& whole = out.whole[list->GetListID()];
+      for (int w = 0; w < wWays; ++w) whole += Seen(list, TWay(w), n) + QLatin1Char('\n');
+    }
+    // Nothing reached here added a list.
+    EXPECT_EQ(lists->Count(), out.lists.size());
+    return out;
+  }
+};
+
+TEST_F(LazyFieldsDemo, EveryWayIntoEveryListSeesWhatTheEagerLoadMade) {
+  const TLoaded eager = Load(false, {});
+  EXPECT_EQ(eager.pendingAfterLogin, 0);
+  // The eager load again, now looking up every field by name.
+  const TLoaded eagerByName = Load(false, eager.names);
+  const TLoaded lazy = Load(true, eager.names);
+
+  // Most lists wait after the login; the listing is the same, lists found through links
+  // included.
+  EXPECT_GT(lazy.pendingAfterLogin, eager.lists.size() / 2);
+  EXPECT_EQ(lazy.lists, eager.lists);
+  int fields = 0;
+  for (const QString& id : eager.lists) {
+    SCOPED_TRACE(id.toStdString());
+    const auto at = eager.lists.indexOf(id);
+    SCOPED_TRACE(int(WayOf(int(at))));
+    EXPECT_EQ(lazy.firstSeen.at(id), eagerByName.firstSeen.at(id));
+    EXPECT_EQ(lazy.whole.at(id), eager.whole.at(id));
+    fields += int(eager.names.at(id).size());
+  }
+  EXPECT_GT(fields, 100);
+}
+
+TEST_F(LazyFieldsDemo, ReachingAListMakesOnlyItAndTheListsThatLinkIntoIt) {
+  Load(true, {});  // warms the connection and the aliases
+  Reset();
+  TZConnection* c = orvzeosdb::GetConnection(demoregistry::ConnectionText(
+      testsupport::PgHost(), testsupport::DemoDatabase(), QStringLiteral("orv"),
+      testsupport::DemoPassword("orv")));
+  demoregistry::LoadAliases(c);
+  TOrvDescList* registry = demoregistry::LoadSetupTables(c);
+  auto pending = [&] {
+    int n = 0;
+    for (int i = 0; i < registry->Lists()->Count(); ++i)
+      if (registry->Lists()->GetItem(i)->PropsPending()) ++n;
+    return n;
+  };
+  const int before = pending();
+  TListDesc* docs = registry->FindListDesc(QStringLiteral("документы"));
+  ASSERT_NE(docs, nullptr);
+  ASSERT_TRUE(docs->PropsPending());
+  ASSERT_NE(docs->Props()->FindDesc(QStringLiteral("ORGID")), nullptr);
+  EXPECT_EQ(pending(), before - 1);
+
+  // The states' links come from the lists whose fields point there, "документы" (made
+  // first) among them.
+  TListDesc* states = registry->FindListDesc(QStringLiteral("справочник_состояния"));
+  ASSERT_NE(states, nullptr);
+  TLinkList* links = states->Links();
+  ASSERT_GE(links->Count(), 3);
+  QStringList sources;
+  for (int i = 0; i < links->Count(); ++i) {
+    auto* source = dynamic_cast<TListDesc*>(links->GetItem(i)->SourceListDesc());
+    EXPECT_FALSE(source->PropsPending());
+    sources << source->GetListID();
+  }
+  EXPECT_TRUE(sources.contains(QStringLiteral("документы")));
+  EXPECT_GT(pending(), 0);
+}
+
+}  // namespace
