@@ -53,6 +53,7 @@ class TQueryMasterLink : public TDataLink {
       closedWithMaster_ = true;
       return;
     }
+    if (detail_->MasterNow() == detail_->masterSeen_) return;
     detail_->RefreshParams();
   }
   TZAbstractRODataset* detail_;
@@ -173,7 +174,14 @@ void TZAbstractRODataset::SetDataSource(TDataSource* source) {
   source->FreeNotification(this);
 }
 
+TZAbstractRODataset::TMasterSeen TZAbstractRODataset::MasterNow() const {
+  TDataSet* master = masterLink_ ? masterLink_->DataSet() : nullptr;
+  if (!master || !master->Active()) return {};
+  return {master, master->OpenGeneration(), master->DataStamp(), master->RecNo()};
+}
+
 void TZAbstractRODataset::SetParamsFromMaster() {
+  masterSeen_ = MasterNow();
   TDataSet* master = masterLink_ ? masterLink_->DataSet() : nullptr;
   if (!master || !master->Active()) return;
   for (int i = 0; i < params_->Count(); ++i) {

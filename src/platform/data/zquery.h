@@ -127,6 +127,7 @@ class TZAbstractRODataset : public TDataSet {
 
  protected:
   friend class TZConnection;
+  friend class TQueryMasterLink;
   friend class TZUpdateSQL;
   void InternalOpen() override;
   void InternalClose() override;
@@ -210,6 +211,17 @@ class TZAbstractRODataset : public TDataSet {
   bool paramCheck_ = true;
   std::unique_ptr<TParams> params_;
   std::unique_ptr<TQueryMasterLink> masterLink_;
+  // The master as the parameters were last taken from it: a change it reports later that
+  // leaves it as it was (a notice of what happened before this open) reopens nothing.
+  struct TMasterSeen {
+    const TDataSet* master = nullptr;
+    int generation = 0;
+    quint64 stamp = 0;
+    int recNo = 0;
+    bool operator==(const TMasterSeen&) const = default;
+  };
+  TMasterSeen MasterNow() const;
+  TMasterSeen masterSeen_;
   qint64 rowsAffected_ = -1;
   bool prepared_ = false;
   int timeout_ = 0;

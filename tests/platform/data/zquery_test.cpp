@@ -3,6 +3,7 @@
 #include "pg_test_db.h"
 
 #include "platform/data/datasource.h"
+#include "platform/data/dbdriver.h"
 #include "platform/data/fields.h"
 #include "platform/data/transactionscope.h"
 #include "platform/data/zconnection.h"
@@ -295,6 +296,38 @@ TEST_F(ZQuery, DetailReopensWhenTheMasterMoves) {
   EXPECT_EQ(detail.FieldByName("NICK")->AsString(), "ёж");
   master.Close();
   EXPECT_FALSE(detail.Active());
+}
+
+// The client's tree moves its master with controls disabled while a script opens the detail
+// for the new record; the notice that comes when the controls return reports nothing the
+// detail has not read.
+TEST_F(ZQuery, ADetailOpenedAfterItsMasterMovedIgnoresTheLateNotice) {
+  conn.ExecuteDirect(
+      "create table toy (owner int, nick text);"
+      "insert into toy values (1, 'мяч'), (2, 'кукла'), (3, 'юла')");
+  TZQuery master(nullptr), detail(nullptr);
+  master.SetConnection(&conn);
+  master.SetSQLText("select id from person order by id");
+  detail.SetConnection(&conn);
+  detail.SetSQLText("select nick from toy where owner = :ID");
+  TDataSource src(nullptr);
+  src.SetDataSet(&master);
+  detail.SetDataSource(&src);
+  master.Open();
+  master.DisableControls();
+  master.Next();
+  detail.Open();
+  EXPECT_EQ(detail.FieldByName("NICK")->AsString(), "кукла");
+  const qint64 before = DbStatementCount();
+  master.EnableControls();
+  EXPECT_EQ(DbStatementCount(), before);
+  EXPECT_TRUE(detail.Active());
+  // What does change the master still reopens the detail: a move, a refresh.
+  master.Next();
+  EXPECT_EQ(detail.FieldByName("NICK")->AsString(), "юла");
+  conn.ExecuteDirect("update toy set nick = 'волчок' where owner = 3");
+  master.Refresh();
+  EXPECT_EQ(detail.FieldByName("NICK")->AsString(), "волчок");
 }
 
 TEST_F(ZQuery, RefreshReadsServerChangesAndKeepsThePosition) {
