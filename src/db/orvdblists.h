@@ -2,7 +2,8 @@
 // The metadata registry and its descriptions. TOrvDescList is the one process-wide
 // registry of list descriptions (TListDesc), made on first use with one list per alias and
 // four built-in lists, then filled from the setup tables: one list per LISTS row, one field
-// (TPropDesc) per LISTFLD row, and the links between lists resolved once. Each description
+// (TPropDesc) per LISTFLD row, and the links between lists resolved once. The LISTFLD rows
+// are kept as read and a list makes its fields when it is first reached. Each description
 // has a companion component (TOrvListDesc, TOrvPropDesc) that scripts and component text
 // see. Also the per-view grid setups (TGridSetup) and the property control that binds a
 // field description to a live field.
@@ -478,6 +479,9 @@ void ReadPropertyInto(TFiler* filer, TPersistent* target);
 // The list's call in a dialect (1 MS SQL Server, 2 Oracle, 3 PostgreSQL) as a list dataset
 // of that server would send it; "" when the dialect builds none.
 QString ListCallText(TListDesc* list, int dbKind);
+// The rows of those [first, end) ranges, in a rowset of the same columns.
+std::unique_ptr<Rowset> CopyRows(const Rowset& source,
+                                 const std::vector<std::pair<int, int>>& ranges);
 // A list field's copy step of an INC text: the next number of the same width, or the text
 // unchanged when it is not a whole number.
 QString IncCopiedText(const QString& text);

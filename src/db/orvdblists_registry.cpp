@@ -222,19 +222,10 @@ void TOrvDescList::MakeListProps(TListDesc* list, std::vector<TPendingPropRows> 
   const bool trace = orvmsg::DebugTraceEnabled();
   for (TPendingPropRows& part : pending) {
     const Rowset& source = *part.rows;
-    auto rows = std::make_unique<Rowset>(std::vector<RowsetColumn>(source.Columns()));
-    std::vector<RowsetCell> cells(size_t(source.ColumnCount()));
+    std::unique_ptr<Rowset> rows = orvdblists::CopyRows(source, part.ranges);
     std::vector<qint64> joins;
-    for (const auto& [from, to] : part.ranges) {
-      for (int r = from; r < to; ++r) {
-        for (int c = 0; c < source.ColumnCount(); ++c) {
-          const QByteArrayView cell = source.Cell(r, c);
-          cells[size_t(c)] = RowsetCell{cell.data(), cell.size(), source.IsNull(r, c)};
-        }
-        rows->Append(cells.data());
-        joins.push_back(part.joinBase + r + 1);
-      }
-    }
+    for (const auto& [from, to] : part.ranges)
+      for (int r = from; r < to; ++r) joins.push_back(part.joinBase + r + 1);
     part.rows.reset();
     TKeptRows dataSet(std::move(rows));
     dataSet.Open();
@@ -413,6 +404,22 @@ TOrvDescList* GetDescList() {
 }
 
 TOrvDescList* ExistingDescList() { return gRegistry; }
+
+std::unique_ptr<Rowset> CopyRows(const Rowset& source,
+                                 const std::vector<std::pair<int, int>>& ranges) {
+  auto rows = std::make_unique<Rowset>(std::vector<RowsetColumn>(source.Columns()));
+  std::vector<RowsetCell> cells(size_t(source.ColumnCount()));
+  for (const auto& [from, to] : ranges) {
+    for (int r = from; r < to; ++r) {
+      for (int c = 0; c < source.ColumnCount(); ++c) {
+        const QByteArrayView cell = source.Cell(r, c);
+        cells[size_t(c)] = RowsetCell{cell.data(), cell.size(), source.IsNull(r, c)};
+      }
+      rows->Append(cells.data());
+    }
+  }
+  return rows;
+}
 
 void FreeDescList() {
   TOrvDescList* r = gRegistry;

@@ -38,8 +38,7 @@ void TOrvListsTable::LoadDescs() {
   if (Active()) orvdblists::GetDescList()->LoadListsFrom(this);
 }
 
-// The rows go to the registry as read, each list's fields made when first reached; the table
-// stays open and empty.
+// The rows go to the registry as read, each list's fields made when first reached.
 void TOrvListFieldsTable::LoadDescs() {
   if (!Active()) return;
   TOrvDescList* registry = orvdblists::GetDescList();
@@ -47,9 +46,14 @@ void TOrvListFieldsTable::LoadDescs() {
     registry->LoadPropsFrom(this);
     return;
   }
-  std::shared_ptr<const Rowset> rows = TakeRows();
-  SetRows(std::make_unique<Rowset>(std::vector<RowsetColumn>(rows->Columns())));
-  First();
+  std::shared_ptr<const Rowset> rows;
+  if (HandRowsOver) {
+    rows = TakeRows();
+    SetRows(std::make_unique<Rowset>(std::vector<RowsetColumn>(rows->Columns())));
+    First();
+  } else {
+    rows = orvdblists::CopyRows(*Rows(), {{0, Rows()->RowCount()}});
+  }
   registry->KeepPropRows(std::move(rows));
 }
 

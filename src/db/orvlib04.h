@@ -28,6 +28,9 @@ class TOrvListFieldsTable : public TOrvDescTable {
   using TCreateArg = TComponent;
   explicit TOrvListFieldsTable(TComponent* owner) : TOrvDescTable(owner) {}
   void LoadDescs() override;
+  // The registry keeps the rows read: a copy of them, or, for a table that is closed right
+  // after the load (the settings load), the rows themselves, leaving the table empty.
+  bool HandRowsOver = false;
 };
 
 namespace orvlib04 {

@@ -102,6 +102,7 @@ class TAliasLoad {
         t.SetConnection(table_->Connection());
         t.SetListIDText(name_);
         t.SetTableName(QStringLiteral("LISTFLD"));
+        t.HandRowsOver = true;
         t.Open();
       }
       loaded = true;

@@ -34,6 +34,7 @@ TOrvDescList* LoadSetupTables(TZConnection* connection) {
   fields.SetConnection(connection);
   fields.SetListIDText(QStringLiteral("  SETUP  "));
   fields.SetTableName(QStringLiteral("LISTFLD"));
+  fields.HandRowsOver = true;
   fields.Open();
   fields.Close();
   registry->AlignAllTitleLines();

@@ -101,6 +101,59 @@ TEST(Component, NamesAreCheckedUniqueAndFoundIgnoringCase) {
   EXPECT_EQ(c->Owner(), &owner);
 }
 
+// Makes its owned components on first reach, counting how often.
+class TLazyOwner : public TComponent {
+  ORV_CLASS(TLazyOwner, TComponent)
+  using TComponent::TComponent;
+  int made = 0;
+  int* counter = &made;
+
+ protected:
+  void MakeComponents() override {
+    ++*counter;
+    for (const char* name : {"First", "Second"}) {
+      auto* c = new TComponent(nullptr);
+      c->SetName(QString::fromLatin1(name));
+      InsertComponent(c);
+    }
+  }
+};
+ORV_DESCRIBE(TLazyOwner) {}
+
+TEST(Component, PendingComponentsAreMadeOnceByAnyReachAndNeverByTeardown) {
+  using TReach = std::function<QString(TComponent&)>;
+  const std::vector<std::pair<const char*, TReach>> reaches = {
+      {"count", [](TComponent& o) { return QString::number(o.ComponentCount()); }},
+      {"index", [](TComponent& o) { return o.Components(1)->Name(); }},
+      {"list", [](TComponent& o) { return o.ComponentList().front()->Name(); }},
+      {"find", [](TComponent& o) { return o.FindComponent("second")->Name(); }},
+      {"insert", [](TComponent& o) {
+         auto* c = new TComponent(nullptr);
+         c->SetName("Third");
+         o.InsertComponent(c);
+         return QString::number(c->ComponentIndex());
+       }}};
+  const QStringList expected = {"2", "Second", "First", "Second", "2"};
+  for (size_t i = 0; i < reaches.size(); ++i) {
+    SCOPED_TRACE(reaches[i].first);
+    TLazyOwner owner(nullptr);
+    owner.SetComponentsPending(true);
+    EXPECT_EQ(reaches[i].second(owner), expected[int(i)]);
+    reaches[i].second(owner);
+    EXPECT_EQ(owner.made, 1);
+    EXPECT_FALSE(owner.ComponentsPending());
+  }
+  // Free notification and destruction walk the components as they stand.
+  int made = 0;
+  auto* untouched = new TLazyOwner(nullptr);
+  untouched->counter = &made;
+  untouched->SetComponentsPending(true);
+  TComponent other(nullptr);
+  other.FreeNotification(untouched);
+  untouched->Free();
+  EXPECT_EQ(made, 0);
+}
+
 // Hears every insertion into its owner, like a frame that binds the grids its form gets.
 class TInsertListener : public TComponent {
   ORV_CLASS(TInsertListener, TComponent)
