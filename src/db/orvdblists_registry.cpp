@@ -10,6 +10,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QSet>
 
 namespace {
@@ -185,6 +186,7 @@ bool TOrvDescList::KeepPropRows(std::shared_ptr<const Rowset> rows) {
   bool first = true;
   TListDesc* list = nullptr;
   std::vector<TListDesc*> withClass;
+  QHash<QByteArray, TListDesc*> targets;  // by link text: the list it names, found or added
   // Each row keeps the place in the links' order that reading it now would give.
   const qint64 joinBase = TLinkList::JoinClock();
   TLinkList::JoinClock() += rows->RowCount();
@@ -207,10 +209,15 @@ bool TOrvDescList::KeepPropRows(std::shared_ptr<const Rowset> rows) {
     // learns which list to make when its links are reached.
     const QByteArrayView target = link >= 0 ? rows->Cell(r, link) : QByteArrayView();
     if (target.isEmpty()) continue;
-    const QString targetID = QString::fromUtf8(target).section(QLatin1Char(';'), 0, 0);
-    TDBDescList* lists = TDBDescList::Default();
-    if (auto* t = dynamic_cast<TListDesc*>(lists != nullptr ? lists->FindOrAdd(targetID) : nullptr))
-      t->AddLinkSource(list);
+    const QByteArray key = target.toByteArray();
+    auto known = targets.constFind(key);
+    if (known == targets.cend()) {
+      const QString targetID = QString::fromUtf8(target).section(QLatin1Char(';'), 0, 0);
+      TDBDescList* lists = TDBDescList::Default();
+      known = targets.insert(
+          key, dynamic_cast<TListDesc*>(lists != nullptr ? lists->FindOrAdd(targetID) : nullptr));
+    }
+    if (*known != nullptr) (*known)->AddLinkSource(list);
   }
   for (TListDesc* l : withClass) l->Props();
   orvmsg::DebugTrace(QStringLiteral("TOrvDescList.LoadPropsFrom.3 ... complete"));
