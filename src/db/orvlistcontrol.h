@@ -163,7 +163,8 @@ class TListControl : public TDBListControl, public IListFields, public IListFilt
   TObject* GetListControl() override { return this; }
   TListDesc* GetListDesc() override { return ResolvedListDesc(); }
 
-  QString GetFilterText() override { return filterText_; }
+  // Empty while the list's FILTER is: the caption tells only of a search in force.
+  QString GetFilterText() override;
   void SetFilterText(const QString& text) override { filterText_ = text; }
   // Object scripts do not run for a list control.
   Variant RunObjScript(TObject*, const QString&, const QString&, TObject*) { return Variant(); }

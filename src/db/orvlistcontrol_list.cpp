@@ -31,6 +31,16 @@ IInterface* TListControl::QueryInterface(const TGUID& iid) {
   return TDBListControl::QueryInterface(iid);
 }
 
+QString TListControl::GetFilterText() {
+  // A search can end without the search form (a panel script emptying FILTER for another
+  // item): its text must go with it.
+  if (IDataParamRef filter = FindParamIntf(QStringLiteral("FILTER"))) {
+    const Variant v = filter->GetValue();
+    if (v.IsNull() || v.IsEmpty() || v.ToString().isEmpty()) return {};
+  }
+  return filterText_;
+}
+
 bool TListControl::GetCopyDataInProgress() const {
   return TDBListControl::GetCopyDataInProgress() || savedRecord_ != nullptr;
 }

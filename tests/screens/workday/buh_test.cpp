@@ -40,6 +40,9 @@ class Accountant : public Workday {
                     static_cast<TBasicAction*>(client().Window()->FindComponent("SearchAction")));
   }
 
+  // The search form's condition box as the last search found it on opening.
+  QString condition;
+
   // A click on the grid's first row, then "Отбор": in the search form the criteria left from
   // the last search are cleared with "Очистить", the property's criterion cell is clicked and
   // the text typed into its editor (no property: cleared only), then OK, or Escape until the
@@ -55,6 +58,7 @@ class Accountant : public Workday {
       auto* form = dynamic_cast<TSearchForm*>(f);
       ASSERT_NE(form, nullptr);
       TOrvSearchGrid* g = form->SearchGrid;
+      condition = form->ConditionComboBox->GetText();
       QTest::mouseClick(form->ClearBtn->Widget(), Qt::LeftButton);
       client().Drain();
       if (property != nullptr) {
@@ -382,6 +386,44 @@ TEST_F(Accountant, ASearchNarrowsTheRegister) {
   EXPECT_EQ(grid->DataSet()->RecordCount(), all);
   EXPECT_TRUE(list->GroupBox->Caption().contains(count.arg(all)))
       << list->GroupBox->Caption().toStdString();
+}
+
+// A search belongs to the register it was made in: "Договоры" opened next lists all its rows,
+// its caption and its search form tell of no search, and back in "Счета" the search is over.
+TEST_F(Accountant, ASearchStaysWithItsRegister) {
+  ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
+  Reach({200, 210});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
+  TOrvDBGrid* grid = list->DBGrid;
+  const QString plain = list->GroupBox->Caption();
+  Search(grid, "DOCDATE", QStringLiteral("01.03.2024..31.03.2024"));
+  const QString searched = list->GroupBox->Caption();
+  ASSERT_NE(searched, plain) << "the caption tells of the search";
+  const QString told = searched.mid(searched.indexOf(QLatin1Char(']')) + 1).trimmed();
+  ASSERT_FALSE(told.isEmpty()) << searched.toStdString();
+
+  const auto unsearched = [&](const QString& where) {
+    SCOPED_TRACE(where.toStdString());
+    Settle();  // the count shows once the list is read
+    const int all = Sql("SELECT count(*) FROM documents WHERE " + where).toInt();
+    EXPECT_EQ(grid->DataSet()->RecordCount(), all) << where.toStdString();
+    const QString caption = list->GroupBox->Caption();
+    EXPECT_TRUE(caption.trimmed().endsWith(QStringLiteral("[%1]").arg(all)))
+        << caption.toStdString();
+    EXPECT_FALSE(caption.contains(told)) << caption.toStdString();
+  };
+  Reach({200, 240});
+  ASSERT_EQ(Panel<TGridFrame>("GridFrame"), list) << "one panel for the registers";
+  unsearched(QStringLiteral("typeid = 4"));
+  Shot(QStringLiteral("buh-contracts-unsearched.png"));
+  Search(grid, nullptr, {}, {}, true);
+  EXPECT_TRUE(condition.isEmpty()) << condition.toStdString();
+  unsearched(QStringLiteral("typeid = 4"));
+
+  Reach({200, 210});
+  unsearched(QStringLiteral("typeid = 1 AND docdate >= date '2024-01-01'"));
+  EXPECT_EQ(client().BoxTexts(), QStringList());
 }
 
 // Registers share their panel, yet each keeps its own order and hidden columns: a title clicked
