@@ -1,6 +1,5 @@
 #include "reports/model/orvReps_ExactSum.h"
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -92,14 +91,9 @@ double TExactSum::Value() const {
   if (special_ != 0 || std::isnan(special_)) return special_;
   if (fixed_ == 0)
     return more_.empty() ? Round(inline_, size_t(count_)) : Round(more_.data(), more_.size());
-  if (count_ == 0 && more_.empty()) {
-    // Sums of amounts alone: the integer's pieces, each below half a unit of the one before.
-    double pieces[4];
-    size_t n = 0;
-    FixedPieces(fixed_, [&](double d) { pieces[n++] = d; });
-    std::reverse(pieces, pieces + n);
-    return Round(pieces, n);
-  }
+  // Sums of amounts alone: the integer converts rounded to the nearest, ties to even, and the
+  // power of two scales it exactly.
+  if (count_ == 0 && more_.empty()) return static_cast<double>(fixed_) * 0x1p-64;
   TExactSum all = *this;
   all.FlushFixed();
   return all.Value();

@@ -27,6 +27,8 @@ TEST(ExactSum, EveryOrderGivesTheCorrectlyRoundedSum) {
       {std::vector<double>(10, 0.1), 1.0},      // added as they come: 0.9999999999999999
       {{1, 1e-16, 1e-16}, 1.0000000000000002},  // added as they come: 1
       {{1, 0x1p-53, 0x1p-106}, 1 + 0x1p-52},    // half-way, decided by the term below
+      // Large amounts: a tie at the last place, as the sum converts from the integer.
+      {{0x1p40 - 0x1p-12, 0x1p40 - 0x1p-12, 0x1p40 - 0x1p-12}, 3 * 0x1p40 - 0x1p-10},
       {{inf, 1, 2}, inf},
       {{-0.0, 0.0}, 0},
   };
