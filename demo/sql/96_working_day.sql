@@ -16,8 +16,8 @@ INSERT INTO texts (id, baseid, typeid, text) VALUES
 -DEF "FROM,01.01.2024"
 -DEF "TILL,31.12.2024"
 -DIALOG FORM CAP "Реестр счетов за период"
-   EDIT CAP "С даты" VAR FROM INVVAR FROMISO TYPE DATE DEFHISTORY yes
-   EDIT CAP "По дату" VAR TILL INVVAR TILLISO TYPE DATE DEFHISTORY yes
+   EDIT CAP "С даты" VAR FROM INVVAR FROMISO TYPE DATE DEF "%FROM" DEFHISTORY yes
+   EDIT CAP "По дату" VAR TILL INVVAR TILLISO TYPE DATE DEF "%TILL" DEFHISTORY yes
    SHOW LAST
 -REPFORMAT HTML
 -REPQ "select d.num as ""Номер"", d.docdate as ""Дата"", o.name as ""Организация"",
@@ -47,8 +47,8 @@ INSERT INTO texts (id, baseid, typeid, text) VALUES
 -OPEN ORGS "select id, name from orgs order by name"
 -DIALOG FORM CAP "Акт сверки"
    COMBOBOX CAP "Организация" VAR ORG DEFHISTORY yes ITEMINDEX 0 TABLE ORGS "[*ORGS.ID]" "[*ORGS.NAME]"
-   EDIT CAP "С даты" VAR FROM TYPE DATE DEFHISTORY yes
-   EDIT CAP "По дату" VAR TILL TYPE DATE DEFHISTORY yes
+   EDIT CAP "С даты" VAR FROM TYPE DATE DEF "%FROM" DEFHISTORY yes
+   EDIT CAP "По дату" VAR TILL TYPE DATE DEF "%TILL" DEFHISTORY yes
    SHOW LAST
 -OPEN s "select o.name as org, o.inn,
               replace(to_char(coalesce(sum(case when d.docdate < to_date('%FROM', 'DD.MM.YYYY')
@@ -90,8 +90,8 @@ $j$),
 -DEF "FROM,01.01.2024"
 -DEF "TILL,31.12.2024"
 -DIALOG FORM CAP "Оборотная ведомость"
-   EDIT CAP "С даты" VAR FROM TYPE DATE DEFHISTORY yes
-   EDIT CAP "По дату" VAR TILL TYPE DATE DEFHISTORY yes
+   EDIT CAP "С даты" VAR FROM TYPE DATE DEF "%FROM" DEFHISTORY yes
+   EDIT CAP "По дату" VAR TILL TYPE DATE DEF "%TILL" DEFHISTORY yes
    SHOW LAST
 -REPFORMAT FLATODS
 -PAGE LANDSCAPE On

@@ -119,6 +119,9 @@ class Accountant : public Workday {
       ASSERT_TRUE(dates.size() >= 2 && forward != nullptr) << "the period dialog";
       TMaskEdit* fromEdit = dates[dates.size() - 2];
       TMaskEdit* tillEdit = dates.back();
+      // The job's own period shows until the user types another.
+      EXPECT_EQ(fromEdit->Text(), QStringLiteral("01.01.2024"));
+      EXPECT_EQ(tillEdit->Text(), QStringLiteral("31.12.2024"));
       for (auto [edit, text] : {std::pair{fromEdit, from}, std::pair{tillEdit, till}}) {
         QTest::mouseDClick(edit->Widget(), Qt::LeftButton);
         QTest::keyClick(edit->Widget(), Qt::Key_A, Qt::ControlModifier);
