@@ -19,6 +19,8 @@ QString RoundingFormat(int tag) {
 }
 
 QString CleanCaption(QString text) {
+  // Breaks at the end only pad a caption to the height of its neighbours' titles.
+  while (text.endsWith(QLatin1Char('\r')) || text.endsWith(QLatin1Char('\n'))) text.chop(1);
   text.replace(QLatin1Char('\r'), QLatin1Char(' '));
   text.remove(QLatin1Char('\n'));
   return text;

@@ -466,6 +466,8 @@ TEST_F(Accountant, EachRegisterKeepsItsOwnOrderAndColumns) {
   QString hide;
   for (const QString& item : MenuCaptions(menu))
     if (item.startsWith(S("Скрыть"))) hide = item;
+  // The date's title is padded to the two-line titles beside it; the menu names it as it reads.
+  EXPECT_EQ(hide, S("Скрыть \"Дата\""));
   ASSERT_TRUE(ClickMenuItem(menu, hide)) << MenuCaptions(menu).join("|").toStdString();
   Settle();
   EXPECT_EQ(Column(grid, "DOCDATE"), -1) << hide.toStdString();
