@@ -9,11 +9,13 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFontDialog>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -44,6 +46,14 @@ int RunDialog(QDialog& dialog) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return dialog.result();
+}
+
+int MessageTitleWidth(const QFont& font, const QString& title) {
+  QFont bold = font;
+  bold.setBold(true);  // window managers mostly draw titles bold
+  const QFontMetrics metrics(bold);
+  // The frame's icon and three buttons, each about a title bar's height wide.
+  return metrics.horizontalAdvance(title) + 4 * (metrics.height() + 8) + 16;
 }
 
 int TQtDialogs::MessageBox(const QString& text, const QString& caption, int flags) {
@@ -87,6 +97,13 @@ int TQtDialogs::MessageBox(const QString& text, const QString& caption, int flag
     if (b.id == DefaultButton(flags)) box.setDefaultButton(pb);
   }
   box.setEscapeButton(ids.back().first);
+  // Qt sizes the box by its text alone: a short question under a long title would cut the
+  // title. Leave room for the title with the frame's icon and buttons beside it.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const int width = MessageTitleWidth(box.font(), box.windowTitle());
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   RunDialog(box);
   QAbstractButton* clicked = box.clickedButton();
   for (const auto& [button, id] : ids) {

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QDialog;
+class QFont;
 
 class TQtDialogs : public IDialogService {
  public:
@@ -30,6 +31,8 @@ QString ConvertFileFilter(const QString& filter);
 
 using TDialogDriver = std::function<void(QDialog* dialog)>;
 void SetDialogDriver(TDialogDriver driver);
+// The width a message box needs beside its frame's icon and buttons to show its title whole.
+int MessageTitleWidth(const QFont& font, const QString& title);
 // Runs a dialog modally (through the driver when there is one); answers QDialog's result.
 int RunDialog(QDialog& dialog);
 

@@ -7,6 +7,8 @@
 
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
 namespace {
 
@@ -171,6 +173,26 @@ TEST_F(DialogsTest, ColourAndFontDialogs) {
   });
   EXPECT_TRUE(colour.Execute());
   EXPECT_EQ(colour.Color(), clGreen);
+}
+
+TEST_F(DialogsTest, AQtMessageBoxIsWideEnoughForItsTitle) {
+  TQtDialogs qt;
+  const QString title = QStringLiteral("Предупреждение пользователю");
+  int width = 0, room = 0;
+  SetDialogDriver([&](QDialog* d) {
+    auto* box = qobject_cast<QMessageBox*>(d);
+    ASSERT_NE(box, nullptr);
+    QCoreApplication::processEvents();
+    width = box->width();
+    room = MessageTitleWidth(box->font(), box->windowTitle());
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == QStringLiteral("Нет")) b->click();
+  });
+  EXPECT_EQ(qt.MessageBox(QStringLiteral("Да?"), title, mbYesNo | mbIconQuestion), idNo);
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  EXPECT_GT(room, QFontMetrics(bold).horizontalAdvance(title));
+  EXPECT_GE(width, room) << "a short question under a long title";
 }
 
 TEST_F(DialogsTest, FindDialogIsNonModalWithAHandleOnlyWhileShown) {
