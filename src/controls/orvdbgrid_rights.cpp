@@ -6,6 +6,7 @@
 #include "db/orvdblists.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/data/zquery.h"
 #include "platform/rtl/scopeexit.h"
 
 bool TOrvCustomDBGrid::CanEdit() {
@@ -30,6 +31,10 @@ bool TOrvCustomDBGrid::CanEditCell() {
   if (!TOrvCustomGrid::CanEditCell() || dataLink_->ReadOnly()) return false;
   IAccessObjects* access = orvaccessutils::AccessObjects();
   if (access != nullptr && !access->IsAllowed(this, accessIdent_, OpEditAccess)) return false;
+  // A cell typed into must have somewhere to go when the record is saved.
+  if (auto* z = dynamic_cast<TZAbstractDataset*>(DataSet());
+      z != nullptr && !InEditOrInsert(z->State()) && !z->CanWriteBack())
+    return false;
   // Showing the editor only asks; the record goes into editing when the user types.
   if (editorShowing_) {
     TDataSet* ds = DataSet();

@@ -357,6 +357,14 @@ void TOrvZeosSPList::PrepareUpdates() {
   }
 }
 
+// The description's statements become the update object only at the first edit.
+bool TOrvZeosSPList::CanWriteBack() const {
+  if (TOrvZeosSelectProc::CanWriteBack()) return true;
+  const TDBListDesc* l = ListDesc();
+  return l != nullptr && !l->InsertSQL.isEmpty() && !l->ModifySQL.isEmpty() &&
+         !l->DeleteSQL.isEmpty();
+}
+
 void TOrvZeosSPList::DoBeforeEdit() {
   TOrvZeosSelectProc::DoBeforeEdit();
   PrepareUpdates();

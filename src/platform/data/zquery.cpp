@@ -827,6 +827,10 @@ bool TZAbstractDataset::GetCanModify() const {
   return TZAbstractRODataset::GetCanModify() || updateObject_ != nullptr;
 }
 
+bool TZAbstractDataset::CanWriteBack() const {
+  return updateObject_ != nullptr || !Active() || Rows() == nullptr || ResultTable() != 0;
+}
+
 void TZAbstractDataset::InternalPost() {
   WriteRecord(State() == dsInsert ? ukInsert : ukModify);
   TZAbstractRODataset::InternalPost();

@@ -247,6 +247,9 @@ class TZAbstractDataset : public TZAbstractRODataset {
   bool UpdatesPending() const { return false; }
 
   void Notification(TComponent* component, TOperation operation) override;
+  // Whether a post could reach the server: through the update object, or into the one table
+  // the open result comes from. Edits of other results stay in memory until they fail.
+  virtual bool CanWriteBack() const;
 
  protected:
   void InternalPost() override;
@@ -255,6 +258,9 @@ class TZAbstractDataset : public TZAbstractRODataset {
   // Writes the current record to the server: through the update object when there is one,
   // else through statements on the one table the result comes from.
   virtual void WriteRecord(TUpdateKind kind);
+  // The one table the open result comes from (0 for none or several): what a dataset
+  // without an update object can write to.
+  unsigned ResultTable() const;
   bool RefreshRowByKey() override;
 
  private:

@@ -141,25 +141,28 @@ const ZTableInfo& TZAbstractRODataset::TableInfo(unsigned oid) {
   return *tableInfo_;
 }
 
+unsigned TZAbstractDataset::ResultTable() const {
+  const Rowset* rows = Rows();
+  if (rows == nullptr) return 0;
+  unsigned table = 0;
+  for (const RowsetColumn& c : rows->Columns()) {
+    if (c.tableOid == 0) continue;
+    if (table != 0 && c.tableOid != table) return 0;
+    table = c.tableOid;
+  }
+  return table;
+}
+
 void TZAbstractDataset::WriteRecord(TUpdateKind kind) {
   if (updateObject_) {
     updateObject_->Apply(kind);
     return;
   }
   const Rowset* rows = Rows();
-  unsigned table = 0;
-  for (const RowsetColumn& c : rows->Columns()) {
-    if (c.tableOid == 0) continue;
-    if (table != 0 && c.tableOid != table)
-      throw EDatabaseError(
-          QStringLiteral("%1: The result joins several tables; set an update object to write it")
-              .arg(Name()));
-    table = c.tableOid;
-  }
+  const unsigned table = ResultTable();
   if (table == 0)
     throw EDatabaseError(
-        QStringLiteral("%1: The result has no table to write to; set an update object")
-            .arg(Name()));
+        QStringLiteral("%1: Изменения некуда записать: результат не из одной таблицы").arg(Name()));
   DbConnection& db = Connection()->Driver();
   const ZTableInfo& info = TableInfo(table);
 

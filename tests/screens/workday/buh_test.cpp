@@ -23,6 +23,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabBar>
 
 #include <tuple>
@@ -495,6 +496,29 @@ TEST_F(Accountant, EachRegisterKeepsItsOwnOrderAndColumns) {
   Reach({200, 240});
   EXPECT_EQ(Column(list->DBGrid, "DOCDATE"), -1);
   EXPECT_EQ(client().BoxTexts(), QStringList());
+}
+
+// The reports of "Отчёты по документам" come from a list with no statements to write them:
+// neither F2 nor typing opens an editor there, so nothing is typed only to be lost at save.
+TEST_F(Accountant, AListWithNothingToWriteOpensNoEditor) {
+  ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
+  Reach({300, 330});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
+  TOrvDBGrid* grid = list->DBGrid;
+  ASSERT_TRUE(grid->DataSet() != nullptr && grid->DataSet()->RecordCount() > 0);
+  ASSERT_GE(Column(grid, "NAME"), 0);
+  const QString before = grid->DataSet()->FieldByName("NAME")->AsString();
+  ClickAt(grid, Cell(grid, "NAME", 1));
+  QTest::keyClick(Area(grid), Qt::Key_F2);
+  QTest::keyClicks(Area(grid), QStringLiteral("x"));
+  Settle();
+  auto* editor = Area(grid)->viewport()->findChild<QLineEdit*>();
+  EXPECT_FALSE(editor != nullptr && editor->isVisible());
+  EXPECT_EQ(grid->DataSet()->State(), dsBrowse);
+  EXPECT_EQ(grid->DataSet()->FieldByName("NAME")->AsString(), before);
+  EXPECT_TRUE(client().BoxTexts().isEmpty()) << client().BoxTexts().join("|").toStdString();
+  Shot(QStringLiteral("buh-reports-read-only.png"));
 }
 
 }  // namespace
