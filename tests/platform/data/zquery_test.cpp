@@ -274,18 +274,26 @@ TEST_F(ZQuery, TransactionScopesCommitOnlyWhenToldAndNest) {
   EXPECT_EQ(ServerNames(), "one,Борис,Вера");
 }
 
+// The persons as master and their pets (owner, nick rows) as its detail by :ID.
+struct TPersonDetail {
+  TPersonDetail(TZConnection& conn, const char* pets) {
+    conn.ExecuteDirect(QStringLiteral("create table pet (owner int, nick text);"
+                                      "insert into pet values %1").arg(QString::fromUtf8(pets)));
+    master.SetConnection(&conn);
+    master.SetSQLText("select id from person order by id");
+    detail.SetConnection(&conn);
+    detail.SetSQLText("select nick from pet where owner = :ID order by nick");
+    src.SetDataSet(&master);
+    detail.SetDataSource(&src);
+  }
+  TZQuery master{nullptr}, detail{nullptr};
+  TDataSource src{nullptr};
+};
+
 TEST_F(ZQuery, DetailReopensWhenTheMasterMoves) {
-  conn.ExecuteDirect(
-      "create table pet (owner int, nick text);"
-      "insert into pet values (1, 'кот'), (1, 'пёс'), (3, 'ёж')");
-  TZQuery master(nullptr), detail(nullptr);
-  master.SetConnection(&conn);
-  master.SetSQLText("select id from person order by id");
-  detail.SetConnection(&conn);
-  detail.SetSQLText("select nick from pet where owner = :ID order by nick");
-  TDataSource src(nullptr);
-  src.SetDataSet(&master);
-  detail.SetDataSource(&src);
+  TPersonDetail pets(conn, "(1, 'кот'), (1, 'пёс'), (3, 'ёж')");
+  TZQuery& master = pets.master;
+  TZQuery& detail = pets.detail;
   master.Open();
   detail.Open();
   EXPECT_EQ(detail.RecordCount(), 2);
@@ -302,17 +310,9 @@ TEST_F(ZQuery, DetailReopensWhenTheMasterMoves) {
 // for the new record; the notice that comes when the controls return reports nothing the
 // detail has not read.
 TEST_F(ZQuery, ADetailOpenedAfterItsMasterMovedIgnoresTheLateNotice) {
-  conn.ExecuteDirect(
-      "create table toy (owner int, nick text);"
-      "insert into toy values (1, 'мяч'), (2, 'кукла'), (3, 'юла')");
-  TZQuery master(nullptr), detail(nullptr);
-  master.SetConnection(&conn);
-  master.SetSQLText("select id from person order by id");
-  detail.SetConnection(&conn);
-  detail.SetSQLText("select nick from toy where owner = :ID");
-  TDataSource src(nullptr);
-  src.SetDataSet(&master);
-  detail.SetDataSource(&src);
+  TPersonDetail toys(conn, "(1, 'мяч'), (2, 'кукла'), (3, 'юла')");
+  TZQuery& master = toys.master;
+  TZQuery& detail = toys.detail;
   master.Open();
   master.DisableControls();
   master.Next();
@@ -325,7 +325,7 @@ TEST_F(ZQuery, ADetailOpenedAfterItsMasterMovedIgnoresTheLateNotice) {
   // What does change the master still reopens the detail: a move, a refresh.
   master.Next();
   EXPECT_EQ(detail.FieldByName("NICK")->AsString(), "юла");
-  conn.ExecuteDirect("update toy set nick = 'волчок' where owner = 3");
+  conn.ExecuteDirect("update pet set nick = 'волчок' where owner = 3");
   master.Refresh();
   EXPECT_EQ(detail.FieldByName("NICK")->AsString(), "волчок");
 }
