@@ -385,11 +385,15 @@ TEST_F(Accountant, ASearchNarrowsTheRegister) {
   EXPECT_TRUE(list->GroupBox->Caption().contains(count.arg(all)))
       << list->GroupBox->Caption().toStdString();
 
-  // A criterion typed and left with Escape changes nothing: the register's rows stay.
+  // A criterion typed and left with Escape changes nothing: the register's rows stay, and the
+  // form opened next tells of no search.
   Search(grid, "DOCDATE", QStringLiteral("01.03.2024..31.03.2024"), {}, true);
+  EXPECT_TRUE(condition.isEmpty()) << "cleared, yet the form shows " << condition.toStdString();
   EXPECT_EQ(grid->DataSet()->RecordCount(), all);
   EXPECT_TRUE(list->GroupBox->Caption().contains(count.arg(all)))
       << list->GroupBox->Caption().toStdString();
+  Search(grid, nullptr, {}, {}, true);
+  EXPECT_TRUE(condition.isEmpty()) << condition.toStdString();
 }
 
 // A search belongs to the register it was made in: "Договоры" opened next lists all its rows,
