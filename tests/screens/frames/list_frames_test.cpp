@@ -434,6 +434,9 @@ TEST(GridFrameMenu, HideNamesTheFieldOrTheGroupUnderTheMouse) {
   }
   // A single title row names only the field.
   EXPECT_EQ(orvgridfr::HideTarget(kGroups, "Поле A", 0, 1, 1).Text, "Поле A");
+  // Breaks that pad a caption to its neighbours' height name nothing; inner ones read as blanks.
+  EXPECT_EQ(orvgridfr::HideTarget(kGroups, "Поле A\r\r", 0, 1, 1).Text, "Поле A");
+  EXPECT_EQ(orvgridfr::HideTarget(kGroups, "Сумма\rс НДС\r", 0, 1, 1).Text, "Сумма с НДС");
   EXPECT_EQ(orvgridfr::GroupFields(kGroups, 2), (std::vector<int>{0, 1}));
   EXPECT_EQ(orvgridfr::GroupFields(kGroups, 4), (std::vector<int>{3}));
   EXPECT_EQ(orvgridfr::GroupFields(kGroups, 5), (std::vector<int>{0, 1, 3}));
