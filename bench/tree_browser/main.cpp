@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr int kDocumentsFolder = 200;  // its first child, "Счета", lists every document
+constexpr int kDocumentsFolder = 200;  // its first child, "Счета", lists the invoices from 2024
 constexpr int kBooksFolder = 100;      // its third child, "Единицы измерения", a short list
 constexpr int kBigBranch = 400;
 
@@ -45,11 +45,22 @@ void Drain() {
   }
 }
 
+// The first data grid among the components under owner (the panel places it in a grid frame).
+TOrvCustomDBGrid* FirstGrid(TComponent* owner) {
+  for (int i = 0; owner != nullptr && i < owner->ComponentCount(); ++i) {
+    TComponent* c = owner->Components(i);
+    if (auto* grid = dynamic_cast<TOrvCustomDBGrid*>(c)) return grid;
+    if (TOrvCustomDBGrid* grid = FirstGrid(c)) return grid;
+  }
+  return nullptr;
+}
+
+// The list's grid: the one in the panel's grid frame (the parameter frame has a grid too).
 TOrvCustomDBGrid* PanelGrid(TCustomBrowFrame* frame) {
   TComponent* host = frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
-  return host != nullptr
-             ? dynamic_cast<TOrvCustomDBGrid*>(host->FindComponent(QStringLiteral("Grid")))
-             : nullptr;
+  TComponent* gridFrame =
+      host != nullptr ? host->FindComponent(QStringLiteral("GridFrame")) : nullptr;
+  return FirstGrid(gridFrame != nullptr ? gridFrame : host);
 }
 
 struct TOpening {
@@ -142,9 +153,11 @@ int main(int argc, char** argv) {
   for (int round = 0; round < kRounds; ++round) {
     small = OpenByKey(frame, kBooksFolder, 3);
     big = OpenByKey(frame, kDocumentsFolder, 1);
-    const double page = PsqlSeconds(a, {QStringLiteral("BEGIN; DECLARE c NO SCROLL CURSOR FOR "
-                                                       "SELECT * FROM документы(NULL, NULL, NULL); "
-                                                       "FETCH 30 FROM c; COMMIT")});
+    // The same rows as the register: its kind and period start as the list's call parameters.
+    const double page = PsqlSeconds(
+        a, {QStringLiteral("BEGIN; DECLARE c NO SCROLL CURSOR FOR SELECT * FROM "
+                           "документы(NULL, NULL, NULL, 1, '2024-01-01', NULL); "
+                           "FETCH 30 FROM c; COMMIT")});
     const double shortList =
         PsqlSeconds(a, {QStringLiteral("SELECT * FROM справочник_единицы(NULL, NULL, NULL)")});
     bigTimes.push_back(big.seconds);
