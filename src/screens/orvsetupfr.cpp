@@ -33,6 +33,10 @@ void TSetupPanel::AfterConstruction() {
   TextMemo->SetReadOnly(true);
   TextMemo->SetWordWrap(false);
   TextMemo->SetScrollBars(ssBoth);
+  // Opened from its tree item the panel has nothing to show yet: say how it is filled.
+  TextMemo->SetText(QStringLiteral(
+      "Здесь показываются настройка списка и сценарий панели: в меню таблицы выберите\n"
+      "«Перейти на» с именем списка или сценария. Сюда же попадают ошибки сценариев панелей."));
   if (TMainForm* main = orvmainf::MainForm()) main->SetSetupPanel(this);
 }
 

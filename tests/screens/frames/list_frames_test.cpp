@@ -339,6 +339,17 @@ TEST_F(ListFrames, TheSystemUserJumpsToTheListSetup) {
   EXPECT_TRUE(panel->Text().contains("TParamFrame"));
 }
 
+// Opened from its own tree item, before anything was sent to it, the setup panel says how it
+// is filled rather than standing blank.
+TEST_F(ListFrames, TheSetupItemSaysHowItsPanelIsFilled) {
+  ASSERT_TRUE(LogIn("orv"));
+  Open(-1609);
+  auto* panel = dynamic_cast<TSetupPanel*>(orvmainf::MainForm()->GetSetupPanel());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->Title(), "Настройка");
+  EXPECT_TRUE(panel->Text().contains("«Перейти на»")) << panel->Text().toStdString();
+}
+
 // A client form's access entries, in place of the ones the login loads.
 class TDenyingChecker : public IAccessChecker {
  public:
