@@ -46,6 +46,17 @@ LANGUAGE sql STABLE AS $$
   WHERE p.proname = proc AND p.pronamespace = 'public'::regnamespace
 $$;
 
+-- A list's name field takes the place of its id field in the grid: the name where the id stood,
+-- the id kept (code reads it) but hidden behind the other fields.
+CREATE FUNCTION pg_temp.name_in_place_of_id(list text, namefield text, idfield text) RETURNS void
+LANGUAGE sql AS $$
+  UPDATE setup_listfld n SET aindex = i.aindex, visible = 1, propertyvisible = 1, displaywidth = 20
+  FROM setup_listfld i
+  WHERE n.rootid = list AND n.fieldname = namefield AND i.rootid = list AND i.fieldname = idfield;
+  UPDATE setup_listfld SET aindex = aindex + 100, visible = 0
+  WHERE rootid = list AND fieldname = idfield;
+$$;
+
 INSERT INTO setup_lists (rootid, name, key, aliasid, objectname, primaryfields, insertsql,
                          modifysql, deletesql)
 SELECT d.listid, d.caption, NULL, 'ORV', btrim(coalesce(d.proc, d.listid) || ' ' || d.params),

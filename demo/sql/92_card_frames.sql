@@ -7,9 +7,4 @@ INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid, panelsc
 
 -- A card's kind of document shows by its name, where its id stood (the id stays, hidden: the
 -- cards' code reads it).
-UPDATE setup_listfld n SET aindex = i.aindex, visible = 1, propertyvisible = 1, displaywidth = 20
-FROM setup_listfld i
-WHERE n.rootid = 'фп_карточки' AND n.fieldname = 'DOCTYPENAME'
-  AND i.rootid = 'фп_карточки' AND i.fieldname = 'DOCTYPEID';
-UPDATE setup_listfld SET aindex = aindex + 100, visible = 0
-WHERE rootid = 'фп_карточки' AND fieldname = 'DOCTYPEID';
+SELECT pg_temp.name_in_place_of_id('фп_карточки', 'DOCTYPENAME', 'DOCTYPEID');

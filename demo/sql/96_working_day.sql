@@ -161,9 +161,4 @@ WHERE (rootid, fieldname) IN (('документы', 'ORGID'), ('докумен�
 -- link follows the organisation's (the warehouse is asked next), which makes the link's key the
 -- pair of both ids, and the warehouses are keyed by their own id alone. The name the list brings
 -- stands where the id stood; picking a warehouse goes on through the organisation's button.
-UPDATE setup_listfld n SET aindex = i.aindex, visible = 1, propertyvisible = 1, displaywidth = 20
-FROM setup_listfld i
-WHERE n.rootid = 'документы' AND n.fieldname = 'WAREHOUSENAME'
-  AND i.rootid = 'документы' AND i.fieldname = 'WAREHOUSEID';
-UPDATE setup_listfld SET aindex = aindex + 100, visible = 0
-WHERE rootid = 'документы' AND fieldname = 'WAREHOUSEID';
+SELECT pg_temp.name_in_place_of_id('документы', 'WAREHOUSENAME', 'WAREHOUSEID');
