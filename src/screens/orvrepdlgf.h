@@ -3,7 +3,7 @@
 // component layer (title band, a panel per cell, the button band), kept in step with the
 // model both ways, with the wizard's buttons, keys and focus moves.
 #include "platform/ui/forms.h"
-#include "reports/model/orvReps_Dialog.h"
+#include "reports/model/dialog.h"
 #include "screens/orvrepdlgselect.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // break procedures reach a format through FormatWriter(type), so a new format is a writer
 // of its own (a file pair) and one line in FormatWriter's table.
 #include "reports/lang/orvReps_Values.h"
-#include "reports/model/orvReps_Types.h"
+#include "reports/model/layout_types.h"
 #include "reports/output/orvReps_DocBlocks.h"
 
 #include <QtCore/QString>

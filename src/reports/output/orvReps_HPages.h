@@ -10,8 +10,8 @@
 // kept apart and written first. The bytes of the file do not depend on the spill threshold,
 // except that a large flat ODS is made in its spool: its head goes into room kept for it at
 // the start, padded with blanks, and the spool becomes the result file without a copy.
-#include "reports/model/orvReps_Cols.h"
-#include "reports/model/orvReps_Types.h"
+#include "reports/model/columns.h"
+#include "reports/model/layout_types.h"
 #include "reports/output/orvReps_DocBlocks.h"
 #include "reports/output/orvReps_LevelRows.h"
 #include "reports/output/orvReps_PageLimits.h"

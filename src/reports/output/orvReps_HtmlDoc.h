@@ -3,7 +3,7 @@
 // spreadsheets, the XML island of workbook and worksheet options), the tail, the sheet
 // columns, print titles and row breaks, and the multi-sheet form: one file per sheet in the
 // companion folder and a frameset main file that lists them.
-#include "reports/model/orvReps_Types.h"
+#include "reports/model/layout_types.h"
 #include "reports/output/orvReps_SheetOptions.h"
 
 #include <QtCore/QString>

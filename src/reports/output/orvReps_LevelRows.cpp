@@ -1,7 +1,7 @@
 #include "reports/output/orvReps_LevelRows.h"
 
-#include "reports/model/orvReps_CellDescs.h"
-#include "reports/model/orvReps_Cross.h"
+#include "reports/model/head_cells.h"
+#include "reports/model/cross_tabs.h"
 
 #include <algorithm>
 #include <map>

@@ -3,7 +3,7 @@
 // every grouping level its head, number and total rows. The rows point at the columns'
 // current texts and cell properties; texts a row makes itself (column numbers, legend, title)
 // live in the page slot beside the row.
-#include "reports/model/orvReps_Groups.h"
+#include "reports/model/grouping_levels.h"
 #include "reports/output/orvReps_VirRows.h"
 
 #include <deque>

@@ -3,7 +3,7 @@
 // table of each sheet with its name and columns, what a finished sheet leaves for the head
 // (view settings, page layout, header and footer), and the sheet state the row writer keeps
 // while rows are written (outline groups, a pending page break, row heights).
-#include "reports/model/orvReps_Types.h"
+#include "reports/model/layout_types.h"
 #include "reports/output/orvReps_SheetOptions.h"
 
 #include <QtCore/QString>

@@ -1,5 +1,5 @@
 #pragma once
-#include "reports/model/orvReps_Types.h"
+#include "reports/model/layout_types.h"
 
 #include <QtCore/QStringList>
 

@@ -2,7 +2,7 @@
 // Small classes of a report run: a compiled formula, the RTF colour table and the names of
 // the sheets written so far.
 #include "platform/rtl/variant.h"
-#include "reports/model/orvReps_Types.h"
+#include "reports/model/layout_types.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

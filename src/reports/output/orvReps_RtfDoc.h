@@ -2,7 +2,7 @@
 // The frame of an RTF document: the head (code page, colour and font tables, window caption),
 // the section setup of a part (paper, view, orientation, header, footer, margins), the tail,
 // and the RTF table row: cell contents followed by the row's definitions.
-#include "reports/model/orvReps_Types.h"
+#include "reports/model/layout_types.h"
 
 #include <QtCore/QString>
 

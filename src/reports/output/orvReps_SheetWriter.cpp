@@ -2,7 +2,7 @@
 
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/output/orvReps_CellWriters.h"
-#include "reports/model/orvReps_Cols.h"
+#include "reports/model/columns.h"
 #include "reports/output/orvReps_HtmlDoc.h"
 #include "reports/output/orvReps_OdsDoc.h"
 #include "reports/output/orvReps_Output.h"

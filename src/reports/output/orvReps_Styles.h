@@ -2,7 +2,7 @@
 // Report styles: comparing and merging cell properties, the run's style lists, font
 // metrics, style sheets of every output type and the import of FRAME style definitions.
 #include "platform/rtl/textmetrics.h"
-#include "reports/model/orvReps_Types.h"
+#include "reports/model/layout_types.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>

@@ -2,7 +2,7 @@
 // Virtual rows: the template of one kind of table row on one horizontal page. Cells point at
 // their column's current text and cell properties, so each write shows the current record.
 #include "reports/lang/orvReps_Values.h"
-#include "reports/model/orvReps_Types.h"
+#include "reports/model/layout_types.h"
 
 #include <QtCore/QStringList>
 

@@ -4,7 +4,7 @@
 #include "reports/lang/orvReps_KeyDefs.h"
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/lang/orvReps_Values.h"
-#include "reports/model/orvReps_Cross.h"
+#include "reports/model/cross_tabs.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/run/orvReps_KeyArgs_p.h"

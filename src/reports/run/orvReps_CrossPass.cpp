@@ -3,8 +3,8 @@
 #include "reports/run/orvReps_CrossPass.h"
 
 #include "reports/lang/orvReps_Lib.h"
-#include "reports/model/orvReps_Cross.h"
-#include "reports/model/orvReps_Saves.h"
+#include "reports/model/cross_tabs.h"
+#include "reports/model/preview_saves.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_RepClasses.h"
 #include "reports/run/orvReps_Main.h"

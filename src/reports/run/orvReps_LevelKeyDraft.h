@@ -2,7 +2,7 @@
 // What the grouping-level, head, tail and style keys are building while a report is being
 // described: the level they fill, the head/tail selector, the NEWHEADBY text, and the
 // ROWSLESS, TEXTS and style parameters waiting for their sub-keys.
-#include "reports/model/orvReps_Groups.h"
+#include "reports/model/grouping_levels.h"
 
 #include <QtCore/QString>
 

@@ -7,7 +7,7 @@
 
 #include <QtCore/QString>
 
-#include "reports/model/orvReps_Groups.h"
+#include "reports/model/grouping_levels.h"
 
 class TRF;
 class TRepsOutput;

@@ -5,7 +5,7 @@
 // the report output fill; the default step set walks data object A and writes nothing.
 #include "reports/lang/orvReps_Keys.h"
 #include "reports/lang/orvReps_Run.h"
-#include "reports/model/orvReps_Dialog.h"
+#include "reports/model/dialog.h"
 #include "reports/output/orvReps_Output.h"
 #include "reports/run/orvReps_CalcFields.h"
 #include "reports/run/orvReps_Datas.h"

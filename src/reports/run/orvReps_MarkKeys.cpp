@@ -3,7 +3,7 @@
 #include "reports/lang/orvReps_KeyBinding.h"
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/lang/orvReps_Values.h"
-#include "reports/model/orvReps_Groups.h"
+#include "reports/model/grouping_levels.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/run/orvReps_KeyArgs_p.h"
 #include "reports/run/orvReps_MAINPrepare.h"

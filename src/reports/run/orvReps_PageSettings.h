@@ -2,7 +2,7 @@
 // What the page keys (PAGE, CONSTRAINT, CHARWIDTH) and the spreadsheet options (OPTIONS)
 // record for the page driver and the document writers. The run's page settings and sheet
 // options live in TRF; the part's own sheet options in TReportPart.
-#include "reports/model/orvReps_Types.h"
+#include "reports/model/layout_types.h"
 #include "reports/output/orvReps_PageLimits.h"
 #include "reports/output/orvReps_SheetOptions.h"
 

@@ -2,7 +2,7 @@
 // pass with its automatic-width samples, MIN rows and saved titles and heads.
 #include "reports/run/orvReps_ReadPass.h"
 
-#include "reports/model/orvReps_Saves.h"
+#include "reports/model/preview_saves.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/run/orvReps_CrossPass.h"

@@ -3,7 +3,7 @@
 // columns and styles, page slots, output stages and row heights.
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
-#include "reports/model/orvReps_Saves.h"
+#include "reports/model/preview_saves.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_HPages.h"
 #include "reports/output/orvReps_LevelRows.h"

@@ -2,10 +2,10 @@
 // Report-level lists of a run: named frames, separator rules, value ranges, key arguments kept
 // for the preparation, database links, the produced reports and the report parts.
 #include "reports/lang/orvReps_Values.h"
-#include "reports/model/orvReps_CellDescs.h"
-#include "reports/model/orvReps_Cross.h"
-#include "reports/model/orvReps_Groups.h"
-#include "reports/model/orvReps_Saves.h"
+#include "reports/model/head_cells.h"
+#include "reports/model/cross_tabs.h"
+#include "reports/model/grouping_levels.h"
+#include "reports/model/preview_saves.h"
 #include "reports/output/orvReps_LevelRows.h"
 #include "reports/run/orvReps_Datas.h"
 #include "reports/run/orvReps_PageSettings.h"

@@ -4,7 +4,7 @@
 // and false for tests (unless a function says otherwise).
 #include "platform/rtl/codepage.h"
 #include "reports/lang/orvReps_Lib.h"
-#include "reports/model/orvReps_Cross.h"
+#include "reports/model/cross_tabs.h"
 #include "reports/run/orvReps_FieldRefs.h"
 #include "reports/run/orvReps_Funcs_p.h"
 #include "reports/run/orvReps_Main.h"

@@ -3,7 +3,7 @@
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/lang/orvReps_Run.h"
 #include "reports/lang/orvReps_Values.h"
-#include "reports/model/orvReps_Cross.h"
+#include "reports/model/cross_tabs.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_HPages.h"
 #include "reports/output/orvReps_Styles.h"

@@ -1,6 +1,6 @@
 // Head cells of a head of several levels: grid positions, rows per level with cross-tab
 // grids, and output columns when a cross-tab cell is wider than its grid column.
-#include "reports/model/orvReps_CellDescs.h"
+#include "reports/model/head_cells.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "reports/model/orvReps_Groups.h"
+#include "reports/model/grouping_levels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Cross-tab cases: condition signs, case search with its insertion points, grid sizes.
-#include "reports/model/orvReps_Cross.h"
+#include "reports/model/cross_tabs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Sums of doubles that do not depend on the order of their terms.
-#include "reports/model/orvReps_ExactSum.h"
+#include "reports/model/exact_sum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Row rules of the grouping levels: visibility steps, ROWSLESS, MIN and MAX.
-#include "reports/model/orvReps_Groups.h"
+#include "reports/model/grouping_levels.h"
 #include "reports/output/orvReps_RepClasses.h"
 
 #include <gtest/gtest.h>

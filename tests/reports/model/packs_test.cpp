@@ -1,6 +1,6 @@
 // Packing values into one text: separators, ranges, first and last, repeats, sums, and the
 // range rule for numbers and texts.
-#include "reports/model/orvReps_Packs.h"
+#include "reports/model/packed_fields.h"
 
 #include <gtest/gtest.h>
 

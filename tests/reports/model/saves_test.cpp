@@ -1,6 +1,6 @@
 // Saved titles of closed groups and the level values a head restores from them.
-#include "reports/model/orvReps_Groups.h"
-#include "reports/model/orvReps_Saves.h"
+#include "reports/model/grouping_levels.h"
+#include "reports/model/preview_saves.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Cross-tabs written end to end: cases found from the data or declared, their order, sums per
 // case and per row, the cases a grid lacks, the cross-case formula functions.
 #include "platform/rtl/codepage.h"
-#include "reports/model/orvReps_Cross.h"
+#include "reports/model/cross_tabs.h"
 #include "reports/run/orvReps_Prepare.h"
 #include "run_fixture.h"
 

@@ -1,5 +1,5 @@
 // Cross-tab keys: what CROSS (and HORIZONTAL) and their sub-keys record.
-#include "reports/model/orvReps_Cross.h"
+#include "reports/model/cross_tabs.h"
 #include "run_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Conditional marks written end to end: row marks, FOR marks with CURCOL, level marks on
 // group rows and on the body, the order in which they override each other, ROW actions.
 #include "platform/rtl/codepage.h"
-#include "reports/model/orvReps_Marks.h"
+#include "reports/model/marks.h"
 #include "run_fixture.h"
 
 #include <QtCore/QRegularExpression>

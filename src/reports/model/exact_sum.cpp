@@ -1,4 +1,4 @@
-#include "reports/model/orvReps_ExactSum.h"
+#include "reports/model/exact_sum.h"
 
 #include <cmath>
 #include <utility>

@@ -3,7 +3,7 @@
 // group) made into one cell: the first value, a sum or an average, or a text glued from the
 // values with separators, ranges of neighbouring values, repeats and empty texts left out.
 #include "platform/rtl/variant.h"
-#include "reports/model/orvReps_ExactSum.h"
+#include "reports/model/exact_sum.h"
 
 #include <QtCore/QString>
 

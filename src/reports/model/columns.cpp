@@ -1,4 +1,4 @@
-#include "reports/model/orvReps_Cols.h"
+#include "reports/model/columns.h"
 
 #include "reports/lang/orvReps_Values.h"
 

@@ -1,4 +1,4 @@
-#include "reports/model/orvReps_Types.h"
+#include "reports/model/layout_types.h"
 
 #include <algorithm>
 

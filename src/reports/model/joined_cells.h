@@ -3,7 +3,7 @@
 // of its own (COLSPAN); a row span joins, or blanks out, the cells of a column over the body
 // rows that repeat its value (ROWSPAN).
 #include "platform/rtl/variant.h"
-#include "reports/model/orvReps_Types.h"
+#include "reports/model/layout_types.h"
 
 #include <QtCore/QString>
 

@@ -1,6 +1,6 @@
-#include "reports/model/orvReps_Saves.h"
+#include "reports/model/preview_saves.h"
 
-#include "reports/model/orvReps_Groups.h"
+#include "reports/model/grouping_levels.h"
 
 TSaveTtl& TSaveTtls::Add(qint32 breakLevel, qint32 recCount, qint32 existRows, qint32 visibleRows,
                          int sumCount) {

@@ -1,4 +1,4 @@
-#include "reports/model/orvReps_Marks.h"
+#include "reports/model/marks.h"
 
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/lang/orvReps_Values.h"

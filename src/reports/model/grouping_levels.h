@@ -1,6 +1,6 @@
 #pragma once
 // Grouping levels of a report part: the group columns, counters and the break of a record.
-#include "reports/model/orvReps_Cols.h"
+#include "reports/model/columns.h"
 
 #include <QtCore/QString>
 

@@ -1,4 +1,4 @@
-#include "reports/model/orvReps_CellDescs.h"
+#include "reports/model/head_cells.h"
 
 #include <algorithm>
 #include <set>

@@ -6,7 +6,7 @@
 #include "reports/lang/orvReps_Keys.h"
 #include "reports/lang/orvReps_Lib.h"
 #include "reports/lang/orvReps_Run.h"
-#include "reports/model/orvReps_Dialog.h"
+#include "reports/model/dialog.h"
 
 #include <QtCore/QElapsedTimer>
 

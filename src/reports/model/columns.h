@@ -2,11 +2,11 @@
 // Report columns: binding, totals per grouping level, widths, automatic widths and their
 // placement on horizontal pages; calculated columns in calculation order.
 #include "platform/rtl/variant.h"
-#include "reports/model/orvReps_ExactSum.h"
-#include "reports/model/orvReps_Marks.h"
-#include "reports/model/orvReps_Packs.h"
-#include "reports/model/orvReps_Span.h"
-#include "reports/model/orvReps_Types.h"
+#include "reports/model/exact_sum.h"
+#include "reports/model/marks.h"
+#include "reports/model/packed_fields.h"
+#include "reports/model/joined_cells.h"
+#include "reports/model/layout_types.h"
 
 #include <QtCore/QString>
 

@@ -1,5 +1,5 @@
 // Row rules of the grouping levels: visibility from LEVEL and ROWSIF, ROWSLESS, MIN.
-#include "reports/model/orvReps_Groups.h"
+#include "reports/model/grouping_levels.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // level) whose value picks cases; a case styles chosen columns or changes the row's
 // visibility. Level cases style group heads and totals, and the body rows of the group.
 #include "platform/rtl/variant.h"
-#include "reports/model/orvReps_Types.h"
+#include "reports/model/layout_types.h"
 
 #include <QtCore/QString>
 

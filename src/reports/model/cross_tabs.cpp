@@ -1,6 +1,6 @@
-#include "reports/model/orvReps_Cross.h"
+#include "reports/model/cross_tabs.h"
 
-#include "reports/model/orvReps_Cols.h"
+#include "reports/model/columns.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // What the preview pass keeps for the output pass: a title per closed group (its row counts
 // and the deepest level's accumulators), the columns of every head with the automatic widths
 // found for them, and the rows that spanning cells cover.
-#include "reports/model/orvReps_Cols.h"
+#include "reports/model/columns.h"
 
 #include <memory>
 #include <vector>

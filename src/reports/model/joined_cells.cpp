@@ -1,4 +1,4 @@
-#include "reports/model/orvReps_Span.h"
+#include "reports/model/joined_cells.h"
 
 namespace orvReps_Span {
 

@@ -1,4 +1,4 @@
-#include "reports/model/orvReps_Packs.h"
+#include "reports/model/packed_fields.h"
 
 #include <algorithm>
 

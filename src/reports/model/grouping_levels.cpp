@@ -1,5 +1,5 @@
-#include "reports/model/orvReps_Groups.h"
-#include "reports/model/orvReps_Saves.h"
+#include "reports/model/grouping_levels.h"
+#include "reports/model/preview_saves.h"
 
 #include <QtCore/QStringList>
 
