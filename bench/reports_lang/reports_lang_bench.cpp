@@ -1,8 +1,8 @@
 // Parsing and interpreting key scripts: every top-level word is found by a scan of the
 // catalogue and every sub-key by a scan of its block, and item texts are unescaped and
 // expanded each time they are read.
-#include "reports/lang/orvReps_Keys.h"
-#include "reports/lang/orvReps_Run.h"
+#include "reports/lang/key_script.h"
+#include "reports/lang/run_interface.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // width and case commands around variable references, against the same lines built with
 // QString::arg field widths and QLocale::c(). Both sides run in one program, alternating;
 // every line is compared; the better time of each side counts.
-#include "reports/lang/orvReps_Keys.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/key_script.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "support/bench_env.h"
 

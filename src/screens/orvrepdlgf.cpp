@@ -15,10 +15,10 @@
 #include "platform/ui/panels.h"
 #include "platform/ui/scrollbars.h"
 #include "platform/ui/timers.h"
-#include "reports/lang/orvReps_Defs.h"
-#include "reports/lang/orvReps_Keys.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Run.h"
+#include "reports/lang/variables.h"
+#include "reports/lang/key_script.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/run_interface.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>

@@ -1,6 +1,6 @@
 #include "reports/model/columns.h"
 
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/argument_words.h"
 
 #include <algorithm>
 

@@ -2,11 +2,11 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_Defs.h"
-#include "reports/lang/orvReps_Keys.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Run.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/variables.h"
+#include "reports/lang/key_script.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/run_interface.h"
+#include "reports/lang/argument_words.h"
 #include "reports/model/dialog.h"
 
 namespace {

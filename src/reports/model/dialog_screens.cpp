@@ -2,10 +2,10 @@
 // how a screen is shown (with a window when one is registered and wanted, else at once as if
 // confirmed).
 #include "platform/rtl/scopeexit.h"
-#include "reports/lang/orvReps_Defs.h"
-#include "reports/lang/orvReps_Keys.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Run.h"
+#include "reports/lang/variables.h"
+#include "reports/lang/key_script.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/run_interface.h"
 #include "reports/model/dialog.h"
 
 #include <QtCore/QElapsedTimer>

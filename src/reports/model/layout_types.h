@@ -1,7 +1,7 @@
 #pragma once
 // Plain records of the report output: a cell's visual properties, measure units, the mask
 // columns of a horizontal page and a page setup.
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/argument_words.h"
 
 #include <QtCore/QString>
 

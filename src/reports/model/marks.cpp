@@ -1,7 +1,7 @@
 #include "reports/model/marks.h"
 
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/argument_words.h"
 
 namespace orvReps_Marks {
 

@@ -3,7 +3,7 @@
 #include "core/orvcls.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_FormatWriter.h"
 

@@ -1,6 +1,6 @@
 #include "reports/output/orvReps_DocBlocks.h"
 
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/argument_words.h"
 #include "reports/output/orvReps_DocWriters.h"
 #include "reports/output/orvReps_FormatWriter.h"
 #include "reports/output/orvReps_OdsDoc.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Tables of the markup outputs and the file encoding of output lines; the HTML document
 // frames are in orvReps_HtmlDoc.h.
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/argument_words.h"
 #include "reports/model/layout_types.h"
 #include "reports/output/orvReps_HtmlDoc.h"
 

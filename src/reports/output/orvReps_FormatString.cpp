@@ -1,9 +1,9 @@
 #include "reports/output/orvReps_FormatString.h"
 
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_Defs.h"
-#include "reports/lang/orvReps_Keys.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/variables.h"
+#include "reports/lang/key_script.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/output/orvReps_CharCopy.h"
 

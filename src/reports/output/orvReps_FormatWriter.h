@@ -2,7 +2,7 @@
 // One writer per output format. Rows, style sheets, FRAME definitions, table openings and
 // break procedures reach a format through FormatWriter(type), so a new format is a writer
 // of its own (a file pair) and one line in FormatWriter's table.
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/argument_words.h"
 #include "reports/model/layout_types.h"
 #include "reports/output/orvReps_DocBlocks.h"
 

@@ -2,9 +2,9 @@
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/replacingfile.h"
-#include "reports/lang/orvReps_Errs.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Run.h"
+#include "reports/lang/errors.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/run_interface.h"
 #include "reports/output/orvReps_CharCopy.h"
 #include "reports/output/orvReps_DocWriters.h"
 

@@ -1,6 +1,6 @@
 #include "reports/output/orvReps_OdsWriter.h"
 
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/output/orvReps_CharCopy.h"
 #include "reports/output/orvReps_DocBlocks.h"

@@ -3,7 +3,7 @@
 // units, the registry of compiled format strings and the sheet-level lists of flat ODS.
 // The run window owns one; tests pair it with a plain TRepsRun.
 #include "platform/rtl/textmetrics.h"
-#include "reports/lang/orvReps_Run.h"
+#include "reports/lang/run_interface.h"
 #include "reports/output/orvReps_RepClasses.h"
 #include "reports/output/orvReps_Styles.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/orvcls.h"
 #include "platform/rtl/tobject.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_Styles.h"
 
 TCompileCode::~TCompileCode() {

@@ -1,6 +1,6 @@
 #include "reports/output/orvReps_SheetWriter.h"
 
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/model/columns.h"
 #include "reports/output/orvReps_HtmlDoc.h"

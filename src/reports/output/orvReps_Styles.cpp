@@ -1,7 +1,7 @@
 #include "reports/output/orvReps_Styles.h"
 
 #include "platform/rtl/codepage.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/output/orvReps_FormatWriter.h"
 #include "reports/output/orvReps_Output.h"

@@ -1,6 +1,6 @@
 #include "reports/output/orvReps_TextWriter.h"
 
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_VirRows.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Virtual rows: the template of one kind of table row on one horizontal page. Cells point at
 // their column's current text and cell properties, so each write shows the current record.
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/argument_words.h"
 #include "reports/model/layout_types.h"
 
 #include <QtCore/QStringList>

@@ -1,6 +1,6 @@
 // The build driver (parts, passes, the record loop) and the choice of the result file.
 #include "platform/rtl/exceptions.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/run/orvReps_Main.h"
 

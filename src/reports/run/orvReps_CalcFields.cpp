@@ -1,6 +1,6 @@
 #include "reports/run/orvReps_CalcFields.h"
 
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 
 const TRunCalcFields::TNumberingCol* TRunCalcFields::NumberingOf(const QString& fieldName) const {
   const QString ref = QStringLiteral("@.") + orvReps_Lib::UpperCase(fieldName);

@@ -1,9 +1,9 @@
 // Calculated-field keys: CALCFIELD and the numbering columns PP and GP, whose formulas the
 // keys build from the numbering functions.
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_KeyBinding.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/key_binding.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/argument_words.h"
 #include "reports/run/orvReps_KeyArgs_p.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_RunKeys.h"

@@ -3,9 +3,9 @@
 #include "reports/run/orvReps_CaseSelectors.h"
 
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_KeyDefs.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/key_catalog.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/argument_words.h"
 #include "reports/model/cross_tabs.h"
 #include "reports/model/grouping_levels.h"
 #include "reports/output/orvReps_CellWriters.h"

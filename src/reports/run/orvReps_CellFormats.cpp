@@ -1,9 +1,9 @@
 // Cell formats of a column per area: wrap and split for the outputs that wrap cells
 // themselves, formulas and number formats for the spreadsheet outputs.
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_KeyDefs.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/key_catalog.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/argument_words.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_Styles.h"
 #include "reports/run/orvReps_ColumnKeys.h"

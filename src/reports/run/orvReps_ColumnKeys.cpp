@@ -3,9 +3,9 @@
 #include "reports/run/orvReps_ColumnKeys.h"
 
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_KeyDefs.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/key_catalog.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/argument_words.h"
 #include "reports/run/orvReps_Main.h"
 
 namespace {

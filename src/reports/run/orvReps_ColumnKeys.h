@@ -1,7 +1,7 @@
 #pragma once
 // Column option keys: what their procedures record in the key history, and the lookups that
 // column setup runs over that history for one column.
-#include "reports/lang/orvReps_KeyBinding.h"
+#include "reports/lang/key_binding.h"
 
 #include <QtCore/QString>
 

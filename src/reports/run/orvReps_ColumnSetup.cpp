@@ -2,9 +2,9 @@
 // newest key whose column list names the column, else its default.
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_KeyDefs.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/key_catalog.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/argument_words.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/output/orvReps_CharCopy.h"
 #include "reports/output/orvReps_FormatString.h"

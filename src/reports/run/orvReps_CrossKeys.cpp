@@ -1,9 +1,9 @@
 // Cross-tab keys: CROSS (HORIZONTAL is its older name) and the sub-keys that give its cases,
 // their order, the grid limits and the direction in which the grid fills.
-#include "reports/lang/orvReps_KeyBinding.h"
-#include "reports/lang/orvReps_KeyDefs.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/key_binding.h"
+#include "reports/lang/key_catalog.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/argument_words.h"
 #include "reports/model/cross_tabs.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/output/orvReps_FormatString.h"

@@ -2,7 +2,7 @@
 // their cases, captions from the cases' head values, and the cases a grid lacks.
 #include "reports/run/orvReps_CrossPass.h"
 
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/model/cross_tabs.h"
 #include "reports/model/preview_saves.h"
 #include "reports/output/orvReps_FormatString.h"

@@ -4,7 +4,7 @@
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"
 #include "platform/data/zquery.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_RepClasses.h"
 #include "reports/run/orvReps_Queries.h"

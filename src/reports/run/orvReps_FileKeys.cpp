@@ -1,8 +1,8 @@
 // File keys: write texts and variables to files, delete and copy files by masks. The folder
 // keys report through LastErrText and never stop the run.
 #include "platform/rtl/fileutils.h"
-#include "reports/lang/orvReps_KeyBinding.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/key_binding.h"
+#include "reports/lang/routines.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_RunKeys.h"
 #include "reports/run/orvReps_KeyArgs_p.h"

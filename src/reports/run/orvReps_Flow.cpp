@@ -3,8 +3,8 @@
 // next to run: the interpreter adds one after each procedure.
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/variant.h"
-#include "reports/lang/orvReps_KeyBinding.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/key_binding.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_RunKeys.h"

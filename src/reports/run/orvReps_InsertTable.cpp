@@ -2,7 +2,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_Queries.h"

@@ -1,10 +1,10 @@
 // Column layout keys: automatic widths, width allowances, key fields, COLSIF, separators of
 // texts taller than a line count, and the widths, levels and visibility of grid columns.
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_KeyBinding.h"
-#include "reports/lang/orvReps_KeyDefs.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/key_binding.h"
+#include "reports/lang/key_catalog.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/argument_words.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/run/orvReps_ColumnKeys.h"
 #include "reports/run/orvReps_KeyArgs_p.h"

@@ -2,10 +2,10 @@
 // and the small part and run options of the report output (NOCOL, UNDERLINE, SEPSTR, STICK,
 // DEFFONT, DEFSIZE, DEFSTYLE, OPTIONS VIEW and TITLE, COPY).
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_KeyBinding.h"
-#include "reports/lang/orvReps_KeyDefs.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/key_binding.h"
+#include "reports/lang/key_catalog.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/argument_words.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_Styles.h"

@@ -1,8 +1,8 @@
 // Level texts and report frames of a part: frames named in head and tail slots are compiled
 // once per slot, their spreadsheet sub-columns merged, and the areas told how they are written.
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/argument_words.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/run/orvReps_MAINPrepare.h"

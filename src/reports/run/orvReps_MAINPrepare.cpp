@@ -7,9 +7,9 @@
 
 #include "platform/rtl/sysutils.h"
 
-#include "reports/lang/orvReps_KeyDefs.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/key_catalog.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/argument_words.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_Styles.h"

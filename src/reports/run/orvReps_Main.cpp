@@ -2,7 +2,7 @@
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_ReadData.h"
 
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_HPages.h"

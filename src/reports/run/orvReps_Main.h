@@ -3,8 +3,8 @@
 // parts, data objects, result file, build state) and drives the build. What the build does
 // at each of its points is delegated to a step set (IRepsBuildSteps), which the writers of
 // the report output fill; the default step set walks data object A and writes nothing.
-#include "reports/lang/orvReps_Keys.h"
-#include "reports/lang/orvReps_Run.h"
+#include "reports/lang/key_script.h"
+#include "reports/lang/run_interface.h"
 #include "reports/model/dialog.h"
 #include "reports/output/orvReps_Output.h"
 #include "reports/run/orvReps_CalcFields.h"

@@ -1,8 +1,8 @@
 // Conditional-mark keys: MARK with its formula, FOR, FORLEVEL, the cases (CASE, ELSE) and the
 // cell styles and row setting of a case.
-#include "reports/lang/orvReps_KeyBinding.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/key_binding.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/argument_words.h"
 #include "reports/model/grouping_levels.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/run/orvReps_KeyArgs_p.h"

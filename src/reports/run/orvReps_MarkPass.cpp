@@ -1,6 +1,6 @@
 #include "reports/run/orvReps_MarkPass.h"
 
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/argument_words.h"
 #include "reports/output/orvReps_DocBlocks.h"
 #include "reports/output/orvReps_RepClasses.h"
 #include "reports/output/orvReps_Styles.h"

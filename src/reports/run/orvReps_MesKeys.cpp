@@ -2,8 +2,8 @@
 // status texts and messages.
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_KeyBinding.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/key_binding.h"
+#include "reports/lang/routines.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_RunKeys.h"
 #include "reports/run/orvReps_KeyArgs_p.h"

@@ -1,7 +1,7 @@
 // Run option keys: EXIT, TEST, FORM, INTERFACE (REPSHOWING, PARAM) and the run's separators.
-#include "reports/lang/orvReps_KeyBinding.h"
-#include "reports/lang/orvReps_KeyDefs.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/key_binding.h"
+#include "reports/lang/key_catalog.h"
+#include "reports/lang/routines.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_RunKeys.h"
 #include "reports/run/orvReps_KeyArgs_p.h"

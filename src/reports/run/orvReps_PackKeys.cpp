@@ -1,9 +1,9 @@
 // Packed-field keys: PACK (columns) and PACKVAR (variables) and the sub-keys that give their
 // joining rules; PACK reaches PACKVAR's sub-keys through the catalogue.
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_KeyBinding.h"
-#include "reports/lang/orvReps_KeyDefs.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/key_binding.h"
+#include "reports/lang/key_catalog.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/run/orvReps_KeyArgs_p.h"
 #include "reports/run/orvReps_Main.h"

@@ -2,8 +2,8 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_KeyDefs.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/key_catalog.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_DocBlocks.h"
 #include "reports/output/orvReps_DocWriters.h"
 #include "reports/output/orvReps_FormatString.h"

@@ -2,7 +2,7 @@
 #include "reports/run/orvReps_Progress.h"
 
 #include "platform/data/dbdriver.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/run/orvReps_Main.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // READFILE of REPQ and its sub-keys: they fill the rules of the data-file reader, and the
 // READFILE after step reads the file into the query's hand-made data object.
-#include "reports/lang/orvReps_KeyDefs.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/key_catalog.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/argument_words.h"
 #include "reports/run/orvReps_KeyArgs_p.h"
 #include "reports/run/orvReps_ReadData.h"
 #include "reports/run/orvReps_RunKeys.h"

@@ -2,9 +2,9 @@
 // and DO. Programs start without a shell (only DOS asks for one) and never leave a zombie.
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_KeyBinding.h"
-#include "reports/lang/orvReps_KeyDefs.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/key_binding.h"
+#include "reports/lang/key_catalog.h"
+#include "reports/lang/routines.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_RunKeys.h"
 #include "reports/run/orvReps_KeyArgs_p.h"

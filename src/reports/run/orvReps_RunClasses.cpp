@@ -1,7 +1,7 @@
 #include "reports/run/orvReps_RunClasses.h"
 
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/run/orvReps_Main.h"
 
 #include <QtCore/QDir>

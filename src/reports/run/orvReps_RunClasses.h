@@ -1,7 +1,7 @@
 #pragma once
 // Report-level lists of a run: named frames, separator rules, value ranges, key arguments kept
 // for the preparation, database links, the produced reports and the report parts.
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/argument_words.h"
 #include "reports/model/head_cells.h"
 #include "reports/model/cross_tabs.h"
 #include "reports/model/grouping_levels.h"

@@ -3,7 +3,7 @@
 // no current column or nothing found they answer Null for values, "" for texts, 0 for counts
 // and false for tests (unless a function says otherwise).
 #include "platform/rtl/codepage.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/model/cross_tabs.h"
 #include "reports/run/orvReps_FieldRefs.h"
 #include "reports/run/orvReps_Funcs_p.h"

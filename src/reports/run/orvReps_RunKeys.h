@@ -1,6 +1,6 @@
 #pragma once
 // The key procedures of the run and the query services behind the data keys.
-#include "reports/lang/orvReps_KeyBinding.h"
+#include "reports/lang/key_binding.h"
 
 #include <QtCore/QString>
 

@@ -3,7 +3,7 @@
 #include "reports/run/orvReps_RunLog.h"
 
 #include "platform/rtl/codepage.h"
-#include "reports/lang/orvReps_Run.h"
+#include "reports/lang/run_interface.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>

@@ -1,6 +1,6 @@
 #include "reports/run/orvReps_Prepare.h"
 
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_DocBlocks.h"
 #include "reports/output/orvReps_DocWriters.h"
 #include "reports/output/orvReps_FormatString.h"

@@ -2,7 +2,7 @@
 // The interpreter's side of a report run: the script text and its parsed items, the parse
 // time, the version the script asked for (VER), where the current report's keys begin in the
 // key history and the return positions of the open SUB calls.
-#include "reports/lang/orvReps_Keys.h"
+#include "reports/lang/key_script.h"
 
 #include <QtCore/QString>
 

@@ -2,7 +2,7 @@
 
 #include "core/orvcls.h"
 #include "platform/data/dbdriver.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/run/orvReps_RunKeys.h"
 

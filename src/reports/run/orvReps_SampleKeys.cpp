@@ -2,9 +2,9 @@
 // replacement of a report whose main table is empty; the named frames heads and tails insert.
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/replacingfile.h"
-#include "reports/lang/orvReps_KeyBinding.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/key_binding.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/argument_words.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/run/orvReps_KeyArgs_p.h"
 #include "reports/run/orvReps_Main.h"

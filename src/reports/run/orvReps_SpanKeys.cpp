@@ -1,10 +1,10 @@
 // Column-span and row-span keys: COLSPAN (a joint heading over a range of columns) and
 // ROWSPAN (cells of repeating values joined or blanked), with their style parameters.
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_KeyBinding.h"
-#include "reports/lang/orvReps_KeyDefs.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/key_binding.h"
+#include "reports/lang/key_catalog.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/argument_words.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_Styles.h"
 #include "reports/run/orvReps_KeyArgs_p.h"

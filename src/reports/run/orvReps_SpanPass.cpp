@@ -1,8 +1,8 @@
 #include "reports/run/orvReps_SpanPass.h"
 
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Run.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/run_interface.h"
+#include "reports/lang/argument_words.h"
 #include "reports/model/cross_tabs.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_HPages.h"

@@ -1,7 +1,7 @@
 // The step trace of DEBUG: a header, then one line per top-level key with the time the
 // previous key took; in step-by-step mode a wait for a key before each key.
-#include "reports/lang/orvReps_Keys.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/key_script.h"
+#include "reports/lang/routines.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_RunKeys.h"
 

@@ -1,9 +1,9 @@
 // Cell-style parameters of heads and tails: per-column ones recorded for preparation, the
 // numbering row's and the legend's applied at once.
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_KeyBinding.h"
-#include "reports/lang/orvReps_Lib.h"
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/key_binding.h"
+#include "reports/lang/routines.h"
+#include "reports/lang/argument_words.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "reports/output/orvReps_Styles.h"
 #include "reports/run/orvReps_KeyArgs_p.h"

@@ -3,7 +3,7 @@
 #include "fuzz.h"
 
 #include "platform/rtl/codepage.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 
 ORV_FUZZ_TARGET(codepage) {
   const QByteArray bytes = orvfuzz::Bytes(data, size);

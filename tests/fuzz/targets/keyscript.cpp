@@ -8,8 +8,8 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/streams.h"
-#include "reports/lang/orvReps_Keys.h"
-#include "reports/lang/orvReps_Run.h"
+#include "reports/lang/key_script.h"
+#include "reports/lang/run_interface.h"
 
 #include <QtCore/QDir>
 

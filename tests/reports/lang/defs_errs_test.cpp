@@ -1,6 +1,6 @@
 // Run variables and their substitution; report error texts.
-#include "reports/lang/orvReps_Defs.h"
-#include "reports/lang/orvReps_Errs.h"
+#include "reports/lang/variables.h"
+#include "reports/lang/errors.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Value histories in the per-user store: the most recent value first, entries known by their
 // text before a separator, deletion, and values that cannot be read as text.
 #include "platform/rtl/registry.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

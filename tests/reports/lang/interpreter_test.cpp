@@ -1,7 +1,7 @@
 // The interpreter loop with a small test run: sub-keys, aliases, jumps, unknown words,
 // stopping errors, exceptions, breaks and the run's own format settings.
-#include "reports/lang/orvReps_Keys.h"
-#include "reports/lang/orvReps_Run.h"
+#include "reports/lang/key_script.h"
+#include "reports/lang/run_interface.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

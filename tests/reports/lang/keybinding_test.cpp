@@ -1,5 +1,5 @@
 // The binding of key procedures by catalogue path and its check against the keys' shapes.
-#include "reports/lang/orvReps_KeyBinding.h"
+#include "reports/lang/key_binding.h"
 
 #include <gtest/gtest.h>
 

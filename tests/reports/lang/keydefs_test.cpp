@@ -1,5 +1,5 @@
 // The generated key catalogue checks its own structure, and the argument-code lookups.
-#include "reports/lang/orvReps_KeyDefs.h"
+#include "reports/lang/key_catalog.h"
 
 #include <gtest/gtest.h>
 

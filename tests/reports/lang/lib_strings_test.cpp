@@ -1,5 +1,5 @@
 // The report library's text routines.
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

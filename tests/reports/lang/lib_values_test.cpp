@@ -1,5 +1,5 @@
 // The report library's values, files, data-file fields and typed dates.
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 
 #include "platform/data/fieldtypes.h"
 #include "platform/rtl/datetime.h"

@@ -1,5 +1,5 @@
 // Parsing key scripts into items: words, quotes, escapes, comments, classification, includes.
-#include "reports/lang/orvReps_Keys.h"
+#include "reports/lang/key_script.h"
 
 #include "platform/rtl/codepage.h"
 #include "support/test_support.h"

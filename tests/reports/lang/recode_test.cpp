@@ -1,5 +1,5 @@
 // Code-page recoding of report texts.
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 
 #include "platform/rtl/codepage.h"
 #include "support/test_support.h"

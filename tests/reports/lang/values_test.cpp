@@ -1,5 +1,5 @@
 // Word parsers of key arguments and the markup helpers.
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/argument_words.h"
 
 #include "platform/rtl/exceptions.h"
 #include "support/test_support.h"

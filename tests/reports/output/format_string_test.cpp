@@ -4,7 +4,7 @@
 
 #include "core/orvcls.h"
 #include "platform/rtl/exceptions.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/output/orvReps_CellWriters.h"
 #include "script/orvcode2.h"
 #include "script/orvcodeh.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A report run's output state over a plain run, measured with fixed metrics.
-#include "reports/lang/orvReps_Keys.h"
+#include "reports/lang/key_script.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "support/test_support.h"
 

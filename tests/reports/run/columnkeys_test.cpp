@@ -1,6 +1,6 @@
 // Column property keys: what their procedures record, and the options column setup takes
 // from the key history for each column.
-#include "reports/lang/orvReps_KeyDefs.h"
+#include "reports/lang/key_catalog.h"
 #include "reports/run/orvReps_ColumnKeys.h"
 #include "reports/run/orvReps_Prepare.h"
 #include "run_fixture.h"

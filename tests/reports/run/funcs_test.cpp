@@ -1,7 +1,7 @@
 // Formula functions that need no run, as one table of formulas; conversion errors in a run.
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/fileutils.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/run/orvReps_Runner.h"
 
 #include "run_fixture.h"

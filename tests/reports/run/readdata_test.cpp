@@ -2,7 +2,7 @@
 // damaged files that must end in a message with the line, never in a crash or a hang.
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/datetime.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 #include "reports/run/orvReps_Datas.h"
 #include "reports/run/orvReps_ReadData.h"
 

@@ -3,7 +3,7 @@
 #include "platform/data/fielddefs.h"
 #include "platform/data/zquery.h"
 #include "platform/rtl/codepage.h"
-#include "reports/lang/orvReps_KeyBinding.h"
+#include "reports/lang/key_binding.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/run/orvReps_RunKeys.h"
 

@@ -1,7 +1,7 @@
 // The report dialogs' control helpers.
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
-#include "reports/lang/orvReps_LibControls.h"
+#include "reports/lang/dialog_helpers.h"
 
 #include <gtest/gtest.h>
 

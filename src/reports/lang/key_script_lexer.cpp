@@ -1,5 +1,5 @@
 // The report text's lexer: words, quoted spans, comments and escapes.
-#include "reports/lang/orvReps_Keys.h"
+#include "reports/lang/key_script.h"
 
 #include "platform/rtl/codepage.h"
 

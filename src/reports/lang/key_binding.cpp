@@ -1,4 +1,4 @@
-#include "reports/lang/orvReps_KeyBinding.h"
+#include "reports/lang/key_binding.h"
 
 namespace orvReps_KeyBinding {
 

@@ -1,4 +1,4 @@
-#include "reports/lang/orvReps_Errs.h"
+#include "reports/lang/errors.h"
 
 #include <array>
 

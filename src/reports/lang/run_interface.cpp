@@ -1,6 +1,6 @@
-#include "reports/lang/orvReps_Run.h"
+#include "reports/lang/run_interface.h"
 
-#include "reports/lang/orvReps_Keys.h"
+#include "reports/lang/key_script.h"
 
 TRepsRun::TRepsRun(TRepsRunOptions options) : Options(options), Format(FormatSettings()) {}
 

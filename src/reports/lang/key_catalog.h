@@ -2,7 +2,7 @@
 // The report key catalogue: one row per key and sub-key (TKeys ordinal = row), generated at
 // build time from keys.txt and argcodes.txt beside this file by tools/keycatalog, and the
 // lookups of coded key arguments.
-#include "reports/lang/orvReps_KeyEnum.h"
+#include "reports/lang/key_catalog_enum.h"
 
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>

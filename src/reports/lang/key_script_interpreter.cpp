@@ -1,9 +1,9 @@
 // The interpreter: runs parsed keys through their procedures. The lexer, items, parser and
-// key lookup of the same class live in orvReps_Keys{Lexer,Items,Parser,Lookup}.cpp.
-#include "reports/lang/orvReps_Keys.h"
+// key lookup of the same class live in key_script_{lexer,items,parser,lookup}.cpp.
+#include "reports/lang/key_script.h"
 
-#include "reports/lang/orvReps_KeyBinding.h"
-#include "reports/lang/orvReps_Run.h"
+#include "reports/lang/key_binding.h"
+#include "reports/lang/run_interface.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QScopedValueRollback>

@@ -1,6 +1,6 @@
-#include "reports/lang/orvReps_Defs.h"
+#include "reports/lang/variables.h"
 
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 
 using orvReps_Lib::CompareText;
 

@@ -4,9 +4,9 @@
 //
 // Naming: T and I prefixes belong to names that scripts and stored texts know; names that
 // only C++ code uses go without them.
-#include "reports/lang/orvReps_Defs.h"
-#include "reports/lang/orvReps_Errs.h"
-#include "reports/lang/orvReps_KeyDefs.h"
+#include "reports/lang/variables.h"
+#include "reports/lang/errors.h"
+#include "reports/lang/key_catalog.h"
 
 #include <QtCore/QString>
 

@@ -1,7 +1,7 @@
 // Key lookup in the catalogue: top-level keys, sub-keys and aliases.
-#include "reports/lang/orvReps_Keys.h"
+#include "reports/lang/key_script.h"
 
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "reports/lang/orvReps_Values.h"
+#include "reports/lang/argument_words.h"
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringfuncs.h"
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 
 #include <array>
 #include <climits>

@@ -1,7 +1,7 @@
 // Six fixed 256-entry tables between code page 1251, 866, KOI8-R and KOI8-U. The letters come
 // from the runtime's code-page converter; the rest follows the report generator's own rules.
 #include "platform/rtl/codepage.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 
 #include <array>
 #include <initializer_list>

@@ -1,6 +1,6 @@
-#include "reports/lang/orvReps_KeyDefs.h"
+#include "reports/lang/key_catalog.h"
 
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 
 #include <QtCore/QHash>
 

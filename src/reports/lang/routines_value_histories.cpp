@@ -1,7 +1,7 @@
 // The value histories of the per-user store that report dialogs remember values in.
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/registry.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 
 namespace orvReps_Lib {
 

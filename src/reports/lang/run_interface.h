@@ -3,7 +3,7 @@
 // argument readers, the message log, waits and the error flow. The full run window derives
 // from it; tests and unattended jobs run a plain TRepsRun.
 #include "platform/rtl/formatsettings.h"
-#include "reports/lang/orvReps_Errs.h"
+#include "reports/lang/errors.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

@@ -1,4 +1,4 @@
-#include "reports/lang/orvReps_LibControls.h"
+#include "reports/lang/dialog_helpers.h"
 
 #include "platform/classes/typinfo.h"
 

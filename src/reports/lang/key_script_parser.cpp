@@ -1,8 +1,8 @@
 // The parser: classifies words as keys, sub-keys and arguments and follows PARAMFILE includes.
-#include "reports/lang/orvReps_Keys.h"
+#include "reports/lang/key_script.h"
 
-#include "reports/lang/orvReps_Errs.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/errors.h"
+#include "reports/lang/routines.h"
 
 #include <QtCore/QFileInfo>
 

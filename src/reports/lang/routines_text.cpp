@@ -1,4 +1,4 @@
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/stringfuncs.h"

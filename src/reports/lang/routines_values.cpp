@@ -4,7 +4,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
-#include "reports/lang/orvReps_Lib.h"
+#include "reports/lang/routines.h"
 
 #include <QtCore/QtEndian>
 

@@ -1,5 +1,5 @@
 // Parsed items: their texts (escapes and definitions applied) and their files.
-#include "reports/lang/orvReps_Keys.h"
+#include "reports/lang/key_script.h"
 
 TRepsFile& TRepsFiles::AddFile(const QString& name) {
   items_.push_back(std::make_unique<TRepsFile>(TRepsFile{name, QString()}));

@@ -2,7 +2,7 @@
 // The binding of key procedures to catalogue rows: a hand-written list keyed by the row's path
 // ("HEAD.BORDER.LEFT"), turned into the dispatch table and checked against the declared shape
 // of the keys (which rows have an on-key and which an after-sub-keys procedure).
-#include "reports/lang/orvReps_Keys.h"
+#include "reports/lang/key_script.h"
 
 #include <QtCore/QStringList>
 
