@@ -7,8 +7,8 @@
 // sides, and N new texts compiled on both sides.
 //   bench_script [--loops]    --loops: Fib and the loop shapes only
 #include "core/orvenv.h"
-#include "script/orvcode2.h"
-#include "script/orvcodeh.h"
+#include "script/compiler_names.h"
+#include "script/symbols.h"
 #include "support/bench_env.h"
 
 #include <QtCore/QFile>

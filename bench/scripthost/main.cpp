@@ -17,9 +17,9 @@
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
 #include "platform/ui/dialogservice.h"
-#include "script/orvcodeh.h"
-#include "script/orvcodes.h"
-#include "script/orvlib99.h"
+#include "script/symbols.h"
+#include "script/host.h"
+#include "script/application.h"
 #include "screens/screens.h"
 #include "support/bench_env.h"
 

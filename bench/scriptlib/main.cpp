@@ -2,8 +2,8 @@
 // beside Lua 5.4 doing the same work. Prints both times and the ratio (ours / Lua's).
 #include "core/orvenv.h"
 #include "script/lib/orvopf.h"
-#include "script/orvcode2.h"
-#include "script/orvcodeh.h"
+#include "script/compiler_names.h"
+#include "script/symbols.h"
 #include "support/bench_env.h"
 
 #include <QtCore/QFile>

@@ -8,10 +8,10 @@
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/forms.h"
 #include "script/lib/orvopf.h"
-#include "script/orvcode2.h"
-#include "script/orvcodeh.h"
+#include "script/compiler_names.h"
+#include "script/symbols.h"
 #include "screens/orvmainf.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>

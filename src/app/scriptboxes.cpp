@@ -3,7 +3,7 @@
 
 #include "core/orvmsg.h"
 #include "platform/ui/dialogservice.h"
-#include "script/orvcodeh.h"
+#include "script/symbols.h"
 
 namespace orvapp {
 

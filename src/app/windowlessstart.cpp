@@ -13,8 +13,8 @@
 #include "script/lib/orvlib97.h"
 #include "script/lib/orvlib98.h"
 #include "script/lib/orvopf.h"
-#include "script/orvcode2.h"
-#include "script/orvcodeh.h"
+#include "script/compiler_names.h"
+#include "script/symbols.h"
 
 namespace orvapp {
 

@@ -7,7 +7,7 @@
 #include "orvrootf.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/messages.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 #include <algorithm>
 

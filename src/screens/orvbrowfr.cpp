@@ -13,7 +13,7 @@
 #include "platform/data/field.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/stdctrls.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 ORV_DESCRIBE(TCustomBrowFrame) {
   c.Implements<IXOrvClientForm>();

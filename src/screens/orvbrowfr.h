@@ -15,7 +15,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/listviews.h"
 #include "platform/ui/toolbar.h"
-#include "script/orvformsvc.h"
+#include "script/form_services.h"
 
 class TCustomBrowForm;
 class TDBTreeListView;

@@ -14,7 +14,7 @@
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messages.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 #include <memory>
 

@@ -14,7 +14,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/screen.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 void TCustomBrowFrame::RegisterMessages() {
   RegisterMessageHandler(StaticClass(), AM_GOTOITEM, [](TObject* self, TMessage& m) {

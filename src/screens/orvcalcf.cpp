@@ -7,8 +7,8 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/ui/labels.h"
 #include "platform/ui/listboxes.h"
-#include "script/orvlib99.h"
-#include "script/orvty.h"
+#include "script/application.h"
+#include "script/function_components.h"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 #include "platform/data/field.h"
 #include "platform/rtl/datetime.h"
 #include "platform/ui/toolbar.h"
-#include "script/orvlib99.h"
-#include "script/orvty.h"
+#include "script/application.h"
+#include "script/function_components.h"
 
 #include <cmath>
 

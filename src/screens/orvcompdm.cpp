@@ -6,7 +6,7 @@
 #include "db/orvfields.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 ORV_DESCRIBE(TCompDM) {
   c.Prop(

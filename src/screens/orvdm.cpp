@@ -3,7 +3,7 @@
 #include "core/orvmsg.h"
 #include "fields.h"
 #include "platform/classes/intf.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 ORV_DESCRIBE(TOrvDataModule) {
   c.Prop("StatusText", &TOrvDataModule::StatusText, &TOrvDataModule::SetStatusText).Stored(false);

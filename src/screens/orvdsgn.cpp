@@ -6,7 +6,7 @@
 #include "db/orvdb.h"
 #include "platform/classes/classregistry.h"
 #include "platform/ui/treeviews.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 ORV_DESCRIBE(TOrvDesignerForm) {}
 

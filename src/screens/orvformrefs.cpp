@@ -17,7 +17,7 @@
 #include "platform/rtl/scopeexit.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
-#include "script/orvty.h"
+#include "script/function_components.h"
 
 #include <memory>
 

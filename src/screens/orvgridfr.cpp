@@ -18,7 +18,7 @@
 #include "platform/ui/labels.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/treeviews.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 #include <QtWidgets/QWidget>
 

@@ -10,7 +10,7 @@
 #include "platform/ui/pagecontrols.h"
 #include "platform/ui/treeviews.h"
 #include "controls/dbtreeview.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 ORV_DESCRIBE(TGroupBoxFrame) {
   c.Field("GroupBox", &TGroupBoxFrame::GroupBox);

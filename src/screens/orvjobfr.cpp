@@ -11,7 +11,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "reports/run/orvReps_Runner.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 ORV_DESCRIBE(TJobFrame) {
   c.Field("CanceJobAction", &TJobFrame::CanceJobAction);

@@ -7,7 +7,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/ui/menus.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 ORV_DESCRIBE(TParamFrame) {
   c.Field("ParamDS", &TParamFrame::ParamDS);

@@ -19,7 +19,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/uientry.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>

@@ -15,8 +15,8 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/messages.h"
-#include "script/orvlib99.h"
-#include "script/orvty.h"
+#include "script/application.h"
+#include "script/function_components.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/ui/messages.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/screen.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 ORV_DESCRIBE(TObjDM) {
   c.Field("ObjDS", &TObjDM::ObjDS);

@@ -11,7 +11,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/ui/menus.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 ORV_DESCRIBE(TRecGridFrame) {
   c.Field("DBGrid", &TRecGridFrame::DBGrid);

@@ -22,7 +22,7 @@
 #include "platform/ui/buttons.h"
 #include "platform/ui/labels.h"
 #include "platform/ui/listboxes.h"
-#include "script/orvty.h"
+#include "script/function_components.h"
 
 #include <algorithm>
 #include <set>

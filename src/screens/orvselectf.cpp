@@ -16,8 +16,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/timers.h"
-#include "script/orvlib99.h"
-#include "script/orvty.h"
+#include "script/application.h"
+#include "script/function_components.h"
 
 ORV_DESCRIBE(TSelectForm) {
   c.Prop("ObjTable", &TSelectForm::ObjTable).Stored(false);

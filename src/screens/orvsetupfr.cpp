@@ -7,7 +7,7 @@
 #include "platform/ui/labels.h"
 #include "platform/ui/memos.h"
 #include "platform/ui/menus.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 ORV_DESCRIBE(TSetupPanel) {
   c.Info().AddInterface(TInterfaceEntry{IID_IrSetupFr, [](TObject* o) -> IInterface* {

@@ -2,8 +2,8 @@
 
 #include "core/orvcls.h"
 #include "core/orvlib_forms.h"
-#include "script/orvlib99.h"
-#include "script/orvty.h"
+#include "script/application.h"
+#include "script/function_components.h"
 
 ORV_DESCRIBE(TUtilForm) {
   c.Field("ButtomPanel", &TUtilForm::ButtomPanel);

@@ -21,7 +21,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/treeviews.h"
-#include "script/orvty.h"
+#include "script/function_components.h"
 
 ORV_DESCRIBE(TWiz) {
   c.Prop("ClientModule", &TWiz::ClientModule, &TWiz::SetClientModule);

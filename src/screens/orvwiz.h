@@ -9,7 +9,7 @@
 // of the page ("FormShow", "NextMIClick", "BackMIClick", "CancelMIClick"); a positive result
 // vetoes the default step that follows.
 #include "orvutilf.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 class TAction;
 class TCustomAction;

@@ -13,7 +13,7 @@
 #include "screens/orvbrowf.h"
 #include "screens/orvopf.h"
 #include "screens/orvrepsrunf.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 

@@ -20,7 +20,7 @@
 #include "screens/orvobjdm.h"
 #include "screens/orvrepsprogressf.h"
 #include "screens/orvrepsrunf.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 #include "support/demo_db.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"

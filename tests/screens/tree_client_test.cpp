@@ -18,7 +18,7 @@
 #include "screens/orvsearchf.h"
 #include "screens/orvsetupfr.h"
 #include "screens/orvtreedm.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 #include "support/demo_db.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"

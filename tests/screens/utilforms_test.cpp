@@ -1,8 +1,8 @@
 // Tool windows take the arguments pending when they show and leave a result only on OK.
 #include "screens/orvutilf.h"
 #include "core/orvlib_forms.h"
-#include "script/orvlib99.h"
-#include "script/orvty.h"
+#include "script/application.h"
+#include "script/function_components.h"
 #include "screens/screens.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"

@@ -22,7 +22,7 @@
 #include "screens/orvobjdm.h"
 #include "screens/orvopf.h"
 #include "screens/orvwizcard.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 #include "support/demo_db.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"

@@ -11,7 +11,7 @@
 #include "platform/data/dataset.h"
 #include "screens/orvwiz.h"
 #include "screens/orvwizrep.h"
-#include "script/orvty.h"
+#include "script/function_components.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 

@@ -6,8 +6,8 @@
 // when not, 2 for bad arguments or an unreadable program file.
 #include "../cli.h"
 #include "app/startlist.h"
-#include "script/orvcodeh.h"
-#include "script/orvcoder.h"
+#include "script/symbols.h"
+#include "script/scanner.h"
 
 #include <QtCore/QFile>
 

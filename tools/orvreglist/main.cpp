@@ -3,7 +3,7 @@
 // names must contain (letter case ignored).
 #include "../cli.h"
 #include "app/startlist.h"
-#include "script/orvcodeh.h"
+#include "script/symbols.h"
 
 #include <QtCore/QTextStream>
 

@@ -15,7 +15,7 @@
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
 #include "screens/screens.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>

@@ -2,7 +2,7 @@
 #include "script/lib/bind_app.h"
 
 #include "script/lib/bindkit.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 namespace {
 

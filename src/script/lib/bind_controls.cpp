@@ -5,7 +5,7 @@
 #include "platform/ui/forms.h"
 #include "script/lib/bindkit.h"
 #include "script/lib/orvbindings.h"
-#include "script/orvcodeh.h"
+#include "script/symbols.h"
 
 using namespace bindkit;
 

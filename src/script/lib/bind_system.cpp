@@ -5,7 +5,7 @@
 #include "script/lib/bindkit.h"
 #include "script/lib/orvbindings.h"
 #include "script/lib/registeronce.h"
-#include "script/orvcodeops.h"
+#include "script/operators.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -9,7 +9,7 @@
 #include "platform/data/field.h"
 #include "script/lib/bindkit.h"
 #include "script/lib/orvbindings.h"
-#include "script/orvcodeh.h"
+#include "script/symbols.h"
 
 #include <cmath>
 

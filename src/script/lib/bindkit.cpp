@@ -1,7 +1,7 @@
 #include "script/lib/bindkit.h"
 
 #include "core/orvsys.h"
-#include "script/orvcodeh.h"
+#include "script/symbols.h"
 #include "platform/classes/component.h"
 
 namespace bindkit {

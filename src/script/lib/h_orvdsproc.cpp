@@ -15,9 +15,9 @@
 #include "platform/data/zquery.h"
 #include "script/lib/bind_app.h"
 #include "script/lib/bindkit.h"
-#include "script/orvcodeh.h"
-#include "script/orvlib99.h"
-#include "script/orvty.h"
+#include "script/symbols.h"
+#include "script/application.h"
+#include "script/function_components.h"
 
 using namespace bindkit;
 

@@ -9,8 +9,8 @@
 #include "controls/orvsplitter.h"
 #include "controls/textstyles.h"
 #include "core/orvcls.h"
-#include "script/orvformsvc.h"
-#include "script/orvlib99.h"
+#include "script/form_services.h"
+#include "script/application.h"
 
 namespace h_orvdsproc {
 

@@ -3,7 +3,7 @@
 // of the argument stack (the left one below the right one), which must be tyrFloat values,
 // and replaces them by one tyrFloat: answer 0. Operands of another kind answer 1 and leave
 // the stack as it was; a stack too short raises the list's index error.
-#include "script/orvty.h"
+#include "script/function_components.h"
 
 class tyRound : public TY {
   ORV_CLASS(tyRound, TY)

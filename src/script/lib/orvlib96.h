@@ -3,7 +3,7 @@
 // rights, forward and backward walkers, default values and the link-id tail.
 #include "platform/classes/typinfo.h"
 #include "platform/rtl/classinfo.h"
-#include "script/orvty.h"
+#include "script/function_components.h"
 
 class TDataSet;
 class TDataSource;

@@ -1,7 +1,7 @@
 #pragma once
 // Field function components: a branch on the changed field's name, and a field named on a
 // dataset that is pushed, compared, assigned or read as a float.
-#include "script/orvty.h"
+#include "script/function_components.h"
 
 class TDataSet;
 

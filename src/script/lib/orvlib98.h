@@ -3,7 +3,7 @@
 // phase (answer 0). The tyGetValue family pushes the value that the value store keeps under
 // the component's own Name.
 #include "platform/classes/component.h"
-#include "script/orvty.h"
+#include "script/function_components.h"
 
 class tyFloat : public TY {
   ORV_CLASS(tyFloat, TY)

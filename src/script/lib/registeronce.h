@@ -1,7 +1,7 @@
 #pragma once
 // A group that registers once per registry: the group's first global name marks it, so a
 // second call meets the mark and does nothing while a fresh registry gets the group again.
-#include "script/orvcodeh.h"
+#include "script/symbols.h"
 
 namespace orvbindings {
 

@@ -5,7 +5,7 @@
 #include "core/orvenv.h"
 #include "platform/classes/classregistry.h"
 #include "script/lib/orvlib95.h"
-#include "script/orvcodeh.h"
+#include "script/symbols.h"
 
 #include <QtCore/QRegularExpression>
 

@@ -2,7 +2,7 @@
 #include "app/startlist.h"
 #include "core/orvcls.h"
 #include "core/orvenv.h"
-#include "script/orvformsvc.h"
+#include "script/form_services.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "platform/data/memdataset.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/stdctrls.h"
-#include "script/orvformsvc.h"
+#include "script/form_services.h"
 
 using orvaccess::opEdit;
 using orvaccess::opView;

@@ -3,7 +3,7 @@
 #include "core/orvparam.h"
 
 #include "platform/rtl/fileutils.h"
-#include "script/orvcodeh.h"
+#include "script/symbols.h"
 #include "platform/rtl/registry.h"
 #include "support/test_support.h"
 

@@ -15,8 +15,8 @@
 #include "controls/orvaccessctrls.h"
 #include "controls/orvgroupbox.h"
 #include "core/orvcls.h"
-#include "script/orvformsvc.h"
-#include "script/orvlib99.h"
+#include "script/form_services.h"
+#include "script/application.h"
 #include "support/demo_db.h"
 #include "support/test_support.h"
 

@@ -9,7 +9,7 @@
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"
 #include "script/lib/orvlib96.h"
-#include "script/orvty.h"
+#include "script/function_components.h"
 #include "support/demo_db.h"
 #include "support/test_support.h"
 

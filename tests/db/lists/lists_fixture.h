@@ -4,7 +4,7 @@
 // dataset (the narrow part of the script host these units read).
 #include "core/orvcls.h"
 #include "platform/data/dbdriver.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 
 #include <QtCore/QString>
 

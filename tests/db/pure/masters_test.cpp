@@ -7,9 +7,9 @@
 #include "platform/data/fields.h"
 #include "platform/data/memdataset.h"
 #include "platform/data/params.h"
-#include "script/orvcode2.h"
+#include "script/compiler_names.h"
 #include "script/lib/orvopf.h"
-#include "script/orvcodeh.h"
+#include "script/symbols.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

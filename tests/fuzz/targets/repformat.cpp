@@ -11,9 +11,9 @@
 #include "reports/lang/key_script.h"
 #include "reports/output/orvReps_FormatString.h"
 #include "reports/output/orvReps_RtfScan.h"
-#include "script/orvcode2.h"
-#include "script/orvcodeh.h"
-#include "script/orvcodex.h"
+#include "script/compiler_names.h"
+#include "script/symbols.h"
+#include "script/run_loop.h"
 
 namespace {
 

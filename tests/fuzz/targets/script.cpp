@@ -5,10 +5,10 @@
 #include "fuzz.h"
 
 #include "core/orvcls.h"
-#include "script/orvcode2.h"
-#include "script/orvcodeh.h"
-#include "script/orvcoder.h"
-#include "script/orvcodex.h"
+#include "script/compiler_names.h"
+#include "script/symbols.h"
+#include "script/scanner.h"
+#include "script/run_loop.h"
 
 #include <QtCore/QRegularExpression>
 

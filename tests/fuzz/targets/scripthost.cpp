@@ -7,9 +7,9 @@
 #include "core/orvcls.h"
 #include "platform/data/memdataset.h"
 #include "platform/ui/dialogservice.h"
-#include "script/orvcode2.h"
-#include "script/orvcodeh.h"
-#include "script/orvlib99.h"
+#include "script/compiler_names.h"
+#include "script/symbols.h"
+#include "script/application.h"
 
 ORV_FUZZ_TARGET(scripthost) {
   QByteArray first, second;

@@ -6,8 +6,8 @@
 #include "platform/rtl/exceptions.h"
 #include "reports/lang/routines.h"
 #include "reports/output/orvReps_CellWriters.h"
-#include "script/orvcode2.h"
-#include "script/orvcodeh.h"
+#include "script/compiler_names.h"
+#include "script/symbols.h"
 #include "support/test_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "reports/run/orvReps_Queries.h"
 #include "reports/run/orvReps_Runner.h"
 #include "script/lib/orvbindings.h"
-#include "script/orvcode2.h"
-#include "script/orvcodeh.h"
+#include "script/compiler_names.h"
+#include "script/symbols.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "screens/frames/panel_fixture.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 

@@ -14,7 +14,7 @@
 #include "platform/ui/splitters.h"
 #include "screens/orvcarddm.h"
 #include "screens/orvcardfr.h"
-#include "script/orvcodeh.h"
+#include "script/symbols.h"
 #include "panel_fixture.h"
 
 #include <gtest/gtest.h>

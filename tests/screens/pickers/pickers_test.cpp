@@ -23,7 +23,7 @@
 #include "screens/orvmdm.h"
 #include "screens/orvsearchf.h"
 #include "screens/orvselectf.h"
-#include "script/orvlib99.h"
+#include "script/application.h"
 #include "support/demo_db.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"

@@ -2,12 +2,12 @@
 // errors (data/programs.txt), a table of formulas, and the faults the engine guards against.
 #include "core/orvenv.h"
 #include "platform/classes/classregistry.h"
-#include "script/orvcode2.h"
-#include "script/orvcodeh.h"
-#include "script/orvcodei.h"
-#include "script/orvcodef.h"
-#include "script/orvcodeops.h"
-#include "script/orvcoder.h"
+#include "script/compiler_names.h"
+#include "script/symbols.h"
+#include "script/compiled_routine.h"
+#include "script/frames.h"
+#include "script/operators.h"
+#include "script/scanner.h"
 #include "support/test_support.h"
 
 #include <QtCore/QFile>

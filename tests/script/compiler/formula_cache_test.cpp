@@ -1,9 +1,9 @@
 // Formulas compiled once and reused: what must change a reused formula, what must not be
 // reused, and what a run may do to its own entry.
 #include "core/orvenv.h"
-#include "script/orvcode2.h"
-#include "script/orvcodeh.h"
-#include "script/orvcoder.h"
+#include "script/compiler_names.h"
+#include "script/symbols.h"
+#include "script/scanner.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
 #include "platform/ui/dialogservice.h"
-#include "script/orvcode2.h"
+#include "script/compiler_names.h"
 #include "support/test_support.h"
 
 #include <QtCore/QUuid>

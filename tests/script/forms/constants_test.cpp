@@ -4,8 +4,8 @@
 #include "platform/classes/rtlclasses.h"
 #include "platform/ui/dialogservice.h"
 #include "script/lib/orvopf.h"
-#include "script/orvcode2.h"
-#include "script/orvcodeh.h"
+#include "script/compiler_names.h"
+#include "script/symbols.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

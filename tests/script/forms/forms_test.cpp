@@ -7,8 +7,8 @@
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/stdctrls.h"
 #include "script/lib/orvopf.h"
-#include "script/orvcode2.h"
-#include "script/orvcodeh.h"
+#include "script/compiler_names.h"
+#include "script/symbols.h"
 #include "support/test_support.h"
 
 #include <QtWidgets/QApplication>

@@ -6,10 +6,10 @@
 #include "platform/classes/events.h"
 #include "platform/data/memdataset.h"
 #include "script/lib/orvopf.h"
-#include "script/orvcode2.h"
-#include "script/orvcodeh.h"
-#include "script/orvformsvc.h"
-#include "script/orvlib99.h"
+#include "script/compiler_names.h"
+#include "script/symbols.h"
+#include "script/form_services.h"
+#include "script/application.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

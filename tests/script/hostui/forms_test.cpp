@@ -5,9 +5,9 @@
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/forms.h"
 #include "script/lib/orvopf.h"
-#include "script/orvcode2.h"
-#include "script/orvcodeh.h"
-#include "script/orvlib99.h"
+#include "script/compiler_names.h"
+#include "script/symbols.h"
+#include "script/application.h"
 
 #include <gtest/gtest.h>
 

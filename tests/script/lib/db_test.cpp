@@ -10,7 +10,7 @@
 #include "platform/data/zquery.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/dialogservice.h"
-#include "script/orvcode2.h"
+#include "script/compiler_names.h"
 
 namespace {
 

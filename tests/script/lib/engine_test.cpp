@@ -3,7 +3,7 @@
 #include "fixture.h"
 
 #include "core/orvsys.h"
-#include "script/orvcode2.h"
+#include "script/compiler_names.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // A fresh root environment and registry with the runtime library registered, and calls of
 // registered names through the registry's native call path.
 #include "script/lib/orvopf.h"
-#include "script/orvcodeh.h"
+#include "script/symbols.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // allocation failures, recursion through natives, and the long trails of deep recursion.
 #include "fixture.h"
 
-#include "script/orvcode2.h"
-#include "script/orvcodex.h"
+#include "script/compiler_names.h"
+#include "script/run_loop.h"
 
 #include <QtCore/QThread>
 

@@ -1,7 +1,7 @@
 // The library as scripts see it: formulas through the compiler, with their results as text.
 #include "fixture.h"
 
-#include "script/orvcode2.h"
+#include "script/compiler_names.h"
 
 namespace {
 

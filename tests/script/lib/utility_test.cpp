@@ -6,7 +6,7 @@
 #include "platform/data/fields.h"
 #include "platform/data/memdataset.h"
 #include "platform/ui/dialogservice.h"
-#include "script/orvcode2.h"
+#include "script/compiler_names.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // counts allocations by replacing the global operators new and delete.
 #include "script/lib/fixture.h"
 
-#include "script/orvcode2.h"
+#include "script/compiler_names.h"
 
 #include <atomic>
 #include <cstdlib>

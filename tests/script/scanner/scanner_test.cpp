@@ -1,5 +1,5 @@
-#include "script/orvcodec.h"
-#include "script/orvcoder.h"
+#include "script/compiler_messages.h"
+#include "script/scanner.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

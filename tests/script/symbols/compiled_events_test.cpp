@@ -4,7 +4,7 @@
 #include "fixture.h"
 
 #include "platform/classes/typinfo.h"
-#include "script/orvcode2.h"
+#include "script/compiler_names.h"
 
 namespace {
 

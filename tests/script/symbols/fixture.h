@@ -1,6 +1,6 @@
 #pragma once
 // Native classes mirrored in the tests, and a registry made afresh for each test.
-#include "script/orvcodeh.h"
+#include "script/symbols.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

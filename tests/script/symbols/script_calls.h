@@ -2,8 +2,8 @@
 // The real compiler for the registry's compile paths, with natives through which test scripts
 // leave a trace: Log(name, arg) records "<name> slf=<class of Self, or nil> arg=<arg>",
 // Counted(x) counts a run and gives x, Boom counts a run and raises "boom".
-#include "script/orvcode2.h"
-#include "script/orvcodeh.h"
+#include "script/compiler_names.h"
+#include "script/symbols.h"
 
 #include <QtCore/QStringList>
 

@@ -1,6 +1,6 @@
 #include "platform/ui/dialogservice.h"
 #include "platform/rtl/exceptions.h"
-#include "script/orvty.h"
+#include "script/function_components.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "platform/classes/writer.h"
 #include "platform/classes/classregistry.h"
 #include "platform/rtl/exceptions.h"
-#include "script/orvty.h"
+#include "script/function_components.h"
 
 #include <gtest/gtest.h>
 
@@ -212,7 +212,7 @@ TEST_F(TYTextTest, APositiveCodeLeftAfterTheScanSkipsTheAfterPhase) {
 
 #include "script/lib/fixture.h"
 #include "script/lib/orvglobals.h"
-#include "script/orvcode2.h"
+#include "script/compiler_names.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/notebook.h"
-#include "script/orvcode2.h"
+#include "script/compiler_names.h"
 
 namespace {
 
