@@ -7,7 +7,7 @@
 #include "platform/classes/classregistry.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/forms.h"
-#include "script/lib/orvopf.h"
+#include "script/lib/runtime_startup.h"
 #include "script/compiler_names.h"
 #include "script/symbols.h"
 #include "screens/orvmainf.h"

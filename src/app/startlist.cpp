@@ -6,7 +6,7 @@
 #include "db/orvaccessutils.h"
 #include "screens/orvrepdlgf.h"
 #include "screens/orvrepsrunf.h"
-#include "script/lib/orvopf.h"
+#include "script/lib/runtime_startup.h"
 
 namespace orvapp {
 

@@ -35,7 +35,7 @@ namespace orvsetup {
 // loaded, the setup aliases table on it, which runs the load.
 void OpenAliasesTable(TComponent* owner, const QString& connectionText);
 // InitSetup, the empty start-up step, lives with the runtime library's registration
-// (script/lib/orvopf.h) that calls it.
+// (script/lib/runtime_startup.h) that calls it.
 bool SettingsLoaded();
 // Forgets the load (tests; a new process starts with nothing loaded).
 void ResetSettingsLoaded();

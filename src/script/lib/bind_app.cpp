@@ -1,7 +1,7 @@
 // The script application and its roots as scripts see them.
 #include "script/lib/bind_app.h"
 
-#include "script/lib/bindkit.h"
+#include "script/lib/bind_kit.h"
 #include "script/application.h"
 
 namespace {

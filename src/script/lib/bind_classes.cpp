@@ -3,8 +3,8 @@
 #include "platform/classes/rtlclasses.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/tlist.h"
-#include "script/lib/bindkit.h"
-#include "script/lib/orvbindings.h"
+#include "script/lib/bind_kit.h"
+#include "script/lib/bindings.h"
 
 using namespace bindkit;
 

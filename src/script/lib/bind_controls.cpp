@@ -3,8 +3,8 @@
 // package through which script routines serve the component layer's events.
 #include "platform/ui/comctrls.h"
 #include "platform/ui/forms.h"
-#include "script/lib/bindkit.h"
-#include "script/lib/orvbindings.h"
+#include "script/lib/bind_kit.h"
+#include "script/lib/bindings.h"
 #include "script/symbols.h"
 
 using namespace bindkit;

@@ -9,8 +9,8 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/tlist.h"
 #include "platform/ui/forms.h"
-#include "script/lib/bindkit.h"
-#include "script/lib/orvbindings.h"
+#include "script/lib/bind_kit.h"
+#include "script/lib/bindings.h"
 
 
 using namespace bindkit;

@@ -7,8 +7,8 @@
 #include "platform/ui/dbimage.h"
 #include "platform/ui/dblookup.h"
 #include "platform/ui/dbnavigator.h"
-#include "script/lib/bindkit.h"
-#include "script/lib/orvbindings.h"
+#include "script/lib/bind_kit.h"
+#include "script/lib/bindings.h"
 
 using namespace bindkit;
 

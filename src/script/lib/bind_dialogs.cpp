@@ -4,8 +4,8 @@
 #include "core/orvsys.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/dialogs.h"
-#include "script/lib/bindkit.h"
-#include "script/lib/orvbindings.h"
+#include "script/lib/bind_kit.h"
+#include "script/lib/bindings.h"
 
 using namespace bindkit;
 

@@ -5,8 +5,8 @@
 #include "platform/ui/comctrls.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/notebook.h"
-#include "script/lib/bindkit.h"
-#include "script/lib/orvbindings.h"
+#include "script/lib/bind_kit.h"
+#include "script/lib/bindings.h"
 
 using namespace bindkit;
 

@@ -5,9 +5,9 @@
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
-#include "script/lib/bindkit.h"
-#include "script/lib/orvbindings.h"
-#include "script/lib/registeronce.h"
+#include "script/lib/bind_kit.h"
+#include "script/lib/bindings.h"
+#include "script/lib/register_once.h"
 
 using namespace bindkit;
 

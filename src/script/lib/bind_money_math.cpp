@@ -1,9 +1,9 @@
 // Currency rounding and the Math group.
 #include "platform/rtl/sysutils.h"
-#include "script/lib/bindkit.h"
-#include "script/lib/orvbindings.h"
-#include "script/lib/registeronce.h"
-#include "script/lib/roundsum.h"
+#include "script/lib/bind_kit.h"
+#include "script/lib/bindings.h"
+#include "script/lib/register_once.h"
+#include "script/lib/money_rounding.h"
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,9 @@
 // Progress items and global variables for scripts.
 #include "core/orvclasses.h"
 #include "db/orvprgs.h"
-#include "script/lib/bindkit.h"
-#include "script/lib/orvbindings.h"
-#include "script/lib/orvglobals.h"
+#include "script/lib/bind_kit.h"
+#include "script/lib/bindings.h"
+#include "script/lib/global_variables.h"
 
 using namespace bindkit;
 

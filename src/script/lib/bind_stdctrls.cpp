@@ -4,8 +4,8 @@
 // against its class (creation entries accept nil).
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/extctrls.h"
-#include "script/lib/bindkit.h"
-#include "script/lib/orvbindings.h"
+#include "script/lib/bind_kit.h"
+#include "script/lib/bindings.h"
 
 using namespace bindkit;
 

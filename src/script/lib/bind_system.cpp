@@ -2,9 +2,9 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/stringfuncs.h"
 #include "platform/ui/messages.h"
-#include "script/lib/bindkit.h"
-#include "script/lib/orvbindings.h"
-#include "script/lib/registeronce.h"
+#include "script/lib/bind_kit.h"
+#include "script/lib/bindings.h"
+#include "script/lib/register_once.h"
 #include "script/operators.h"
 
 #include <cstdlib>

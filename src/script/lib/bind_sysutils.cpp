@@ -2,9 +2,9 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/stringfuncs.h"
 #include "platform/rtl/sysutils.h"
-#include "script/lib/bindkit.h"
-#include "script/lib/orvbindings.h"
-#include "script/lib/registeronce.h"
+#include "script/lib/bind_kit.h"
+#include "script/lib/bindings.h"
+#include "script/lib/register_once.h"
 
 #include <limits>
 

@@ -7,8 +7,8 @@
 #include "db/orvdbutils.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
-#include "script/lib/bindkit.h"
-#include "script/lib/orvbindings.h"
+#include "script/lib/bind_kit.h"
+#include "script/lib/bindings.h"
 #include "script/symbols.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "core/orvcls.h"
 #include "core/orvenv.h"
 #include "platform/classes/classregistry.h"
-#include "script/lib/orvlib95.h"
+#include "script/lib/components_arithmetic.h"
 #include "script/symbols.h"
 
 #include <QtCore/QRegularExpression>

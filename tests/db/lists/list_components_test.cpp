@@ -8,7 +8,7 @@
 #include "lists_fixture.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"
-#include "script/lib/orvlib96.h"
+#include "script/lib/components_dataset.h"
 #include "script/function_components.h"
 #include "support/demo_db.h"
 #include "support/test_support.h"

@@ -8,7 +8,7 @@
 #include "platform/data/memdataset.h"
 #include "platform/data/params.h"
 #include "script/compiler_names.h"
-#include "script/lib/orvopf.h"
+#include "script/lib/runtime_startup.h"
 #include "script/symbols.h"
 #include "support/test_support.h"
 

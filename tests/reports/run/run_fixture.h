@@ -6,7 +6,7 @@
 #include "reports/run/orvReps_Prepare.h"
 #include "reports/run/orvReps_Queries.h"
 #include "reports/run/orvReps_Runner.h"
-#include "script/lib/orvbindings.h"
+#include "script/lib/bindings.h"
 #include "script/compiler_names.h"
 #include "script/symbols.h"
 #include "support/test_support.h"

@@ -1,7 +1,7 @@
 // Formula functions over the columns, levels and counters of a small hand-built part; their
 // answers outside a run and without a current column; registration order and precedence.
 #include "reports/lang/routines.h"
-#include "script/lib/orvopf.h"
+#include "script/lib/runtime_startup.h"
 
 #include "run_fixture.h"
 

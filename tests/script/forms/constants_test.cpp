@@ -3,7 +3,7 @@
 #include "core/orvcls.h"
 #include "platform/classes/rtlclasses.h"
 #include "platform/ui/dialogservice.h"
-#include "script/lib/orvopf.h"
+#include "script/lib/runtime_startup.h"
 #include "script/compiler_names.h"
 #include "script/symbols.h"
 #include "support/test_support.h"

@@ -6,7 +6,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/stdctrls.h"
-#include "script/lib/orvopf.h"
+#include "script/lib/runtime_startup.h"
 #include "script/compiler_names.h"
 #include "script/symbols.h"
 #include "support/test_support.h"

@@ -2,8 +2,8 @@
 // bound to script routines through the function-component event package.
 #include "fixture.h"
 
-#include "script/lib/orvlib95.h"
-#include "script/lib/orvlib98.h"
+#include "script/lib/components_arithmetic.h"
+#include "script/lib/components_typed_value.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/orvcls.h"
 #include "platform/classes/events.h"
 #include "platform/data/memdataset.h"
-#include "script/lib/orvopf.h"
+#include "script/lib/runtime_startup.h"
 #include "script/compiler_names.h"
 #include "script/symbols.h"
 #include "script/form_services.h"

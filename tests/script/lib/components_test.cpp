@@ -15,10 +15,10 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/dialogservice.h"
-#include "script/lib/orvlib95.h"
-#include "script/lib/orvlib96.h"
-#include "script/lib/orvlib97.h"
-#include "script/lib/orvlib98.h"
+#include "script/lib/components_arithmetic.h"
+#include "script/lib/components_dataset.h"
+#include "script/lib/components_field.h"
+#include "script/lib/components_typed_value.h"
 #include "support/test_support.h"
 
 #include <QtCore/QFile>

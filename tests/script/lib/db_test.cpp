@@ -300,7 +300,7 @@ TEST_F(DbTest, DataSourceWritesReachTheDatasetsOwnPropertyOrFail) {
 }  // namespace
 
 #include "db/orvdblists.h"
-#include "script/lib/h_orvdsproc.h"
+#include "script/lib/bind_datasets.h"
 
 namespace {
 

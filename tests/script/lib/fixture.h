@@ -1,7 +1,7 @@
 #pragma once
 // A fresh root environment and registry with the runtime library registered, and calls of
 // registered names through the registry's native call path.
-#include "script/lib/orvopf.h"
+#include "script/lib/runtime_startup.h"
 #include "script/symbols.h"
 #include "support/test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/classes/collection.h"
 #include "platform/classes/component.h"
-#include "script/lib/bindkit.h"
+#include "script/lib/bind_kit.h"
 #include "support/test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "core/orvcls.h"
 #include "db/orvprgs.h"
 #include "platform/rtl/stringlist.h"
-#include "script/lib/orvglobals.h"
+#include "script/lib/global_variables.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "fixture.h"
 
 #include "platform/rtl/datetime.h"
-#include "script/lib/orvbindings.h"
+#include "script/lib/bindings.h"
 #include "support/test_support.h"
 
 namespace {

@@ -211,7 +211,7 @@ TEST_F(TYTextTest, APositiveCodeLeftAfterTheScanSkipsTheAfterPhase) {
 }  // namespace
 
 #include "script/lib/fixture.h"
-#include "script/lib/orvglobals.h"
+#include "script/lib/global_variables.h"
 #include "script/compiler_names.h"
 
 namespace {

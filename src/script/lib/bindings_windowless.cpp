@@ -1,6 +1,6 @@
 // The class library of programs without a window, in a file of its own: the full list
-// (orvbindings.cpp) names the control groups, and linking it brings in Qt Widgets.
-#include "script/lib/orvbindings.h"
+// (bindings.cpp) names the control groups, and linking it brings in Qt Widgets.
+#include "script/lib/bindings.h"
 
 namespace orvbindings {
 

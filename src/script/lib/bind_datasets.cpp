@@ -1,4 +1,4 @@
-#include "script/lib/h_orvdsproc.h"
+#include "script/lib/bind_datasets.h"
 
 #include "core/orvcls.h"
 #include "db/orvdbintf.h"
@@ -14,7 +14,7 @@
 #include "platform/data/field.h"
 #include "platform/data/zquery.h"
 #include "script/lib/bind_app.h"
-#include "script/lib/bindkit.h"
+#include "script/lib/bind_kit.h"
 #include "script/symbols.h"
 #include "script/application.h"
 #include "script/function_components.h"

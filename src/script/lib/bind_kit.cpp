@@ -1,4 +1,4 @@
-#include "script/lib/bindkit.h"
+#include "script/lib/bind_kit.h"
 
 #include "core/orvsys.h"
 #include "script/symbols.h"

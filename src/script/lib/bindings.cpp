@@ -1,4 +1,4 @@
-#include "script/lib/orvbindings.h"
+#include "script/lib/bindings.h"
 
 namespace orvbindings {
 

@@ -1,4 +1,4 @@
-#include "script/lib/roundsum.h"
+#include "script/lib/money_rounding.h"
 
 #include "platform/rtl/exceptions.h"
 

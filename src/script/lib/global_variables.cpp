@@ -1,4 +1,4 @@
-#include "script/lib/orvglobals.h"
+#include "script/lib/global_variables.h"
 
 #include "core/orvcls.h"
 #include "platform/classes/typinfo.h"

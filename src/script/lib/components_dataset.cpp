@@ -1,4 +1,4 @@
-#include "script/lib/orvlib96.h"
+#include "script/lib/components_dataset.h"
 
 #include "core/orvcls.h"
 #include "core/orvenv.h"

@@ -1,4 +1,4 @@
-#include "script/lib/orvlib95.h"
+#include "script/lib/components_arithmetic.h"
 
 #include "core/orvcls.h"
 #include "core/orvenv.h"

@@ -1,7 +1,7 @@
 // The control classes of grids and panels, the text styles and the component layer's forms
 // behind the script host, apart from the dataset bindings: programs without a window
 // register the bindings alone and so never link the controls' widgets.
-#include "script/lib/h_orvdsproc.h"
+#include "script/lib/bind_datasets.h"
 
 #include "controls/orvdbgrid.h"
 #include "controls/orvgroupbox.h"

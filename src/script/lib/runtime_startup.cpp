@@ -1,7 +1,7 @@
-#include "script/lib/orvopf.h"
+#include "script/lib/runtime_startup.h"
 
-#include "script/lib/h_orvdsproc.h"
-#include "script/lib/orvbindings.h"
+#include "script/lib/bind_datasets.h"
+#include "script/lib/bindings.h"
 
 
 namespace orvopf {

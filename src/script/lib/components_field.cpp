@@ -1,4 +1,4 @@
-#include "script/lib/orvlib97.h"
+#include "script/lib/components_field.h"
 
 #include "core/orvcls.h"
 #include "core/orvlib.h"

@@ -1,4 +1,4 @@
-#include "script/lib/orvlib98.h"
+#include "script/lib/components_typed_value.h"
 
 #include "core/orvcls.h"
 #include "db/orvvalues.h"

@@ -1,8 +1,8 @@
-// The runtime library of programs without a window, apart from orvopf.cpp for the same
-// reason as orvbindings_windowless.cpp.
-#include "script/lib/h_orvdsproc.h"
-#include "script/lib/orvbindings.h"
-#include "script/lib/orvopf.h"
+// The runtime library of programs without a window, apart from runtime_startup.cpp for the same
+// reason as bindings_windowless.cpp.
+#include "script/lib/bind_datasets.h"
+#include "script/lib/bindings.h"
+#include "script/lib/runtime_startup.h"
 
 namespace orvsetup {
 void InitSetup() {}
