@@ -4,7 +4,7 @@
 // every line is compared; the better time of each side counts.
 #include "reports/lang/key_script.h"
 #include "reports/lang/routines.h"
-#include "reports/output/orvReps_FormatString.h"
+#include "reports/output/format_strings.h"
 #include "support/bench_env.h"
 
 #include <QtCore/QLocale>

@@ -1,7 +1,7 @@
 // The build driver (parts, passes, the record loop) and the choice of the result file.
 #include "platform/rtl/exceptions.h"
 #include "reports/lang/routines.h"
-#include "reports/output/orvReps_FormatString.h"
+#include "reports/output/format_strings.h"
 #include "reports/run/orvReps_Main.h"
 
 #include <QtCore/QDir>

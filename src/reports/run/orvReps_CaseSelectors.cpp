@@ -8,8 +8,8 @@
 #include "reports/lang/argument_words.h"
 #include "reports/model/cross_tabs.h"
 #include "reports/model/grouping_levels.h"
-#include "reports/output/orvReps_CellWriters.h"
-#include "reports/output/orvReps_RepClasses.h"
+#include "reports/output/cell_writers.h"
+#include "reports/output/formulas_colours_sheets.h"
 #include "reports/run/orvReps_MAINPrepare.h"
 #include "reports/run/orvReps_Main.h"
 

@@ -5,8 +5,8 @@
 #include "platform/data/fielddefs.h"
 #include "platform/data/zquery.h"
 #include "reports/lang/routines.h"
-#include "reports/output/orvReps_FormatString.h"
-#include "reports/output/orvReps_RepClasses.h"
+#include "reports/output/format_strings.h"
+#include "reports/output/formulas_colours_sheets.h"
 #include "reports/run/orvReps_Queries.h"
 
 #include <QtCore/QScopedValueRollback>

@@ -7,9 +7,9 @@
 #include "reports/lang/key_catalog.h"
 #include "reports/lang/routines.h"
 #include "reports/lang/argument_words.h"
-#include "reports/output/orvReps_CellWriters.h"
-#include "reports/output/orvReps_FormatString.h"
-#include "reports/output/orvReps_RepClasses.h"
+#include "reports/output/cell_writers.h"
+#include "reports/output/format_strings.h"
+#include "reports/output/formulas_colours_sheets.h"
 #include "reports/run/orvReps_KeyArgs_p.h"
 #include "reports/run/orvReps_RunKeys.h"
 

@@ -3,7 +3,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
 #include "reports/lang/routines.h"
-#include "reports/output/orvReps_FormatString.h"
+#include "reports/output/format_strings.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_Prepare.h"
 

@@ -2,7 +2,7 @@
 // What format strings read from a run's data: the value of a field reference ("[*...]") from a
 // data object's current record, from its keyed record cache or from a report column of the
 // current row, and a column's caption ("[CAP ...]"). Installed on the run's output by TRF.
-#include "reports/output/orvReps_Output.h"
+#include "reports/output/output_state.h"
 
 class TRF;
 class TCol;

@@ -5,7 +5,7 @@
 #include "platform/rtl/variant.h"
 #include "reports/lang/key_binding.h"
 #include "reports/lang/routines.h"
-#include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/cell_writers.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_RunKeys.h"
 #include "reports/run/orvReps_KeyArgs_p.h"

@@ -3,7 +3,7 @@
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"
 #include "reports/lang/routines.h"
-#include "reports/output/orvReps_FormatString.h"
+#include "reports/output/format_strings.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_Queries.h"
 #include "reports/run/orvReps_RunKeys.h"

@@ -5,7 +5,7 @@
 #include "reports/lang/key_catalog.h"
 #include "reports/lang/routines.h"
 #include "reports/lang/argument_words.h"
-#include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/cell_writers.h"
 #include "reports/run/orvReps_ColumnKeys.h"
 #include "reports/run/orvReps_KeyArgs_p.h"
 #include "reports/run/orvReps_Main.h"

@@ -3,8 +3,8 @@
 #include "platform/rtl/sysutils.h"
 #include "reports/lang/routines.h"
 #include "reports/lang/argument_words.h"
-#include "reports/output/orvReps_CellWriters.h"
-#include "reports/output/orvReps_FormatString.h"
+#include "reports/output/cell_writers.h"
+#include "reports/output/format_strings.h"
 #include "reports/run/orvReps_MAINPrepare.h"
 #include "reports/run/orvReps_Main.h"
 

@@ -3,9 +3,9 @@
 #include "reports/run/orvReps_ReadData.h"
 
 #include "reports/lang/routines.h"
-#include "reports/output/orvReps_CellWriters.h"
-#include "reports/output/orvReps_FormatString.h"
-#include "reports/output/orvReps_HPages.h"
+#include "reports/output/cell_writers.h"
+#include "reports/output/format_strings.h"
+#include "reports/output/horizontal_pages.h"
 #include "reports/run/orvReps_FieldRefs.h"
 #include "reports/run/orvReps_Queries.h"
 #include "reports/run/orvReps_RunKeys.h"

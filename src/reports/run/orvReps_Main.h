@@ -6,7 +6,7 @@
 #include "reports/lang/key_script.h"
 #include "reports/lang/run_interface.h"
 #include "reports/model/dialog.h"
-#include "reports/output/orvReps_Output.h"
+#include "reports/output/output_state.h"
 #include "reports/run/orvReps_CalcFields.h"
 #include "reports/run/orvReps_Datas.h"
 #include "reports/run/orvReps_InputParams.h"

@@ -4,7 +4,7 @@
 #include "reports/lang/routines.h"
 #include "reports/lang/argument_words.h"
 #include "reports/model/grouping_levels.h"
-#include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/cell_writers.h"
 #include "reports/run/orvReps_KeyArgs_p.h"
 #include "reports/run/orvReps_MAINPrepare.h"
 #include "reports/run/orvReps_Main.h"

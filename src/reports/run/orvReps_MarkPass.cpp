@@ -1,9 +1,9 @@
 #include "reports/run/orvReps_MarkPass.h"
 
 #include "reports/lang/argument_words.h"
-#include "reports/output/orvReps_DocBlocks.h"
-#include "reports/output/orvReps_RepClasses.h"
-#include "reports/output/orvReps_Styles.h"
+#include "reports/output/document_blocks.h"
+#include "reports/output/formulas_colours_sheets.h"
+#include "reports/output/styles.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_RunKeys.h"
 

@@ -4,7 +4,7 @@
 #include "reports/lang/key_binding.h"
 #include "reports/lang/key_catalog.h"
 #include "reports/lang/routines.h"
-#include "reports/output/orvReps_FormatString.h"
+#include "reports/output/format_strings.h"
 #include "reports/run/orvReps_KeyArgs_p.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_RunKeys.h"

@@ -4,7 +4,7 @@
 #include "reports/lang/run_interface.h"
 #include "reports/lang/argument_words.h"
 #include "reports/model/cross_tabs.h"
-#include "reports/output/orvReps_FormatString.h"
+#include "reports/output/format_strings.h"
 #include "reports/run/orvReps_Main.h"
 
 #include <climits>

@@ -7,7 +7,7 @@
 #include "reports/lang/key_catalog.h"
 #include "reports/lang/routines.h"
 #include "reports/lang/argument_words.h"
-#include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/cell_writers.h"
 #include "reports/run/orvReps_KeyArgs_p.h"
 #include "reports/run/orvReps_Main.h"
 #include "reports/run/orvReps_RunKeys.h"

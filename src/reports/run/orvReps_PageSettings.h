@@ -3,8 +3,8 @@
 // record for the page driver and the document writers. The run's page settings and sheet
 // options live in TRF; the part's own sheet options in TReportPart.
 #include "reports/model/layout_types.h"
-#include "reports/output/orvReps_PageLimits.h"
-#include "reports/output/orvReps_SheetOptions.h"
+#include "reports/output/page_limits.h"
+#include "reports/output/sheet_options.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

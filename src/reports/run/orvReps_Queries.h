@@ -4,7 +4,7 @@
 // TRepsQueryFactory is the run's query factory over that path. A host without the list
 // machinery publishes TRepsConnDataSets, a factory over one connection (kinds 3 and 1).
 #include "db/orvdbintf.h"
-#include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/cell_writers.h"
 
 class TZConnection;
 

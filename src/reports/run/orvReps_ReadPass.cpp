@@ -3,8 +3,8 @@
 #include "reports/run/orvReps_ReadPass.h"
 
 #include "reports/model/preview_saves.h"
-#include "reports/output/orvReps_CellWriters.h"
-#include "reports/output/orvReps_FormatString.h"
+#include "reports/output/cell_writers.h"
+#include "reports/output/format_strings.h"
 #include "reports/run/orvReps_CrossPass.h"
 #include "reports/run/orvReps_MAINPrepare.h"
 #include "reports/run/orvReps_MarkPass.h"

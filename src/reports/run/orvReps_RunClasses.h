@@ -6,7 +6,7 @@
 #include "reports/model/cross_tabs.h"
 #include "reports/model/grouping_levels.h"
 #include "reports/model/preview_saves.h"
-#include "reports/output/orvReps_LevelRows.h"
+#include "reports/output/level_rows.h"
 #include "reports/run/orvReps_Datas.h"
 #include "reports/run/orvReps_PageSettings.h"
 

@@ -3,7 +3,7 @@
 #include "core/orvcls.h"
 #include "platform/data/dbdriver.h"
 #include "reports/lang/routines.h"
-#include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/cell_writers.h"
 #include "reports/run/orvReps_RunKeys.h"
 
 namespace orvReps_Run {

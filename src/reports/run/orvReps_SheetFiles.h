@@ -1,7 +1,7 @@
 #pragma once
 // The multi-sheet writers of spreadsheet HTML over a run: the run's result file, its
 // companion folder (made on first use) and the list of produced reports.
-#include "reports/output/orvReps_HtmlDoc.h"
+#include "reports/output/html_document.h"
 
 class TRF;
 

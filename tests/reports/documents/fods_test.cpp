@@ -4,7 +4,7 @@
 #include "support/lo_reader.h"
 
 #include "platform/rtl/codepage.h"
-#include "reports/output/orvReps_HPages.h"
+#include "reports/output/horizontal_pages.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>

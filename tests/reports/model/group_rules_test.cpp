@@ -1,6 +1,6 @@
 // Row rules of the grouping levels: visibility steps, ROWSLESS, MIN and MAX.
 #include "reports/model/grouping_levels.h"
-#include "reports/output/orvReps_RepClasses.h"
+#include "reports/output/formulas_colours_sheets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Group blocks over several horizontal pages, written into pages that record their lines.
 #include "output_fixture.h"
-#include "reports/output/orvReps_DocBlocks.h"
+#include "reports/output/document_blocks.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/orvcls.h"
 #include "platform/rtl/exceptions.h"
 #include "reports/lang/routines.h"
-#include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/cell_writers.h"
 #include "script/compiler_names.h"
 #include "script/symbols.h"
 #include "support/test_support.h"

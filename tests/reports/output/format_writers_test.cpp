@@ -2,9 +2,9 @@
 // text, HTML and spreadsheet HTML against golden files; the formats whose writers have no
 // rows yet.
 #include "output_fixture.h"
-#include "reports/output/orvReps_FormatWriter.h"
-#include "reports/output/orvReps_Styles.h"
-#include "reports/output/orvReps_VirRows.h"
+#include "reports/output/format_writer.h"
+#include "reports/output/styles.h"
+#include "reports/output/virtual_rows.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>

@@ -2,8 +2,8 @@
 // operation, joining pages and writing the result file, with and without spilling to disk.
 #include "output_fixture.h"
 #include "platform/rtl/codepage.h"
-#include "reports/output/orvReps_DocBlocks.h"
-#include "reports/output/orvReps_HPages.h"
+#include "reports/output/document_blocks.h"
+#include "reports/output/horizontal_pages.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

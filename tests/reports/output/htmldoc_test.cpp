@@ -2,9 +2,9 @@
 // panes, print titles and row breaks against golden files, and the multi-sheet form: sheet
 // files in the companion folder and the frameset that lists them.
 #include "output_fixture.h"
-#include "reports/output/orvReps_DocWriters.h"
-#include "reports/output/orvReps_HPages.h"
-#include "reports/output/orvReps_RepClasses.h"
+#include "reports/output/document_writers.h"
+#include "reports/output/horizontal_pages.h"
+#include "reports/output/formulas_colours_sheets.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

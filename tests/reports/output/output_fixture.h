@@ -1,7 +1,7 @@
 #pragma once
 // A report run's output state over a plain run, measured with fixed metrics.
 #include "reports/lang/key_script.h"
-#include "reports/output/orvReps_FormatString.h"
+#include "reports/output/format_strings.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Per-page rows: mask columns with their widths, body and title rows, level head, number and
 // total rows written by the row writers.
 #include "output_fixture.h"
-#include "reports/output/orvReps_LevelRows.h"
+#include "reports/output/level_rows.h"
 #include "reports/run/orvReps_RunClasses.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Virtual rows written by the text, HTML and spreadsheet-HTML writers, and document pieces.
 #include "output_fixture.h"
 #include "platform/rtl/codepage.h"
-#include "reports/output/orvReps_DocWriters.h"
-#include "reports/output/orvReps_OdsDoc.h"
-#include "reports/output/orvReps_SheetWriter.h"
-#include "reports/output/orvReps_VirRows.h"
+#include "reports/output/document_writers.h"
+#include "reports/output/ods_document.h"
+#include "reports/output/sheet_html_writer.h"
+#include "reports/output/virtual_rows.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // section and column list is checked as XML inside a minimal office document.
 #include "output_fixture.h"
 
-#include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/cell_writers.h"
 #include "support/test_support.h"
 
 #include <QtCore/QFile>

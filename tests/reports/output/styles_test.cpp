@@ -2,7 +2,7 @@
 #include "output_fixture.h"
 
 #include "platform/rtl/exceptions.h"
-#include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/cell_writers.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "output_fixture.h"
 
 #include "platform/rtl/exceptions.h"
-#include "reports/output/orvReps_CellWriters.h"
-#include "reports/output/orvReps_DocWriters.h"
-#include "reports/output/orvReps_RtfScan.h"
+#include "reports/output/cell_writers.h"
+#include "reports/output/document_writers.h"
+#include "reports/output/rtf_colour_scan.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Report runs that must fail cleanly (the exact text, no result file left, none claimed as
 // produced) and the escaping of values read from data objects per output type.
-#include "reports/output/orvReps_FormatString.h"
+#include "reports/output/format_strings.h"
 #include "reports/run/orvReps_Prepare.h"
 #include "run_fixture.h"
 

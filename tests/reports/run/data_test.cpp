@@ -2,7 +2,7 @@
 #include "core/orvenv.h"
 #include "platform/data/field.h"
 #include "platform/data/zquery.h"
-#include "reports/output/orvReps_CellWriters.h"
+#include "reports/output/cell_writers.h"
 #include "reports/run/orvReps_RunKeys.h"
 #include "run_fixture.h"
 

@@ -1,5 +1,5 @@
 // Group blocks, breaks and line modes of reports written end to end from key scripts.
-#include "reports/output/orvReps_DocBlocks.h"
+#include "reports/output/document_blocks.h"
 #include "run_fixture.h"
 
 #include <QtCore/QDir>

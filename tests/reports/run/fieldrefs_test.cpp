@@ -1,5 +1,5 @@
 // Field references and column captions of format strings over real data objects.
-#include "reports/output/orvReps_FormatString.h"
+#include "reports/output/format_strings.h"
 #include "reports/run/orvReps_Prepare.h"
 #include "run_fixture.h"
 

@@ -1,7 +1,7 @@
 // Report frames and level texts: the frame keys, FRAMES in heads and tails, their binding at
 // part preparation, spreadsheet widths, and what the writers make of them.
 #include "platform/rtl/codepage.h"
-#include "reports/output/orvReps_FormatString.h"
+#include "reports/output/format_strings.h"
 #include "reports/run/orvReps_MAINPrepare.h"
 #include "reports/run/orvReps_Prepare.h"
 #include "run_fixture.h"

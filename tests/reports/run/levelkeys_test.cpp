@@ -1,6 +1,6 @@
 // Grouping-level, head/tail and output option keys: what each script leaves in the model.
-#include "reports/output/orvReps_FormatString.h"
-#include "reports/output/orvReps_RepClasses.h"
+#include "reports/output/format_strings.h"
+#include "reports/output/formulas_colours_sheets.h"
 #include "run_fixture.h"
 
 namespace {

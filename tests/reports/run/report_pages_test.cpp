@@ -2,7 +2,7 @@
 // scripts: the page limits, through and together columns, sheet options in the XML island,
 // framesets, and the same bytes whatever the spool threshold.
 #include "platform/rtl/codepage.h"
-#include "reports/output/orvReps_HPages.h"
+#include "reports/output/horizontal_pages.h"
 #include "reports/run/orvReps_Prepare.h"
 #include "run_fixture.h"
 

@@ -4,7 +4,7 @@
 #include "platform/data/zquery.h"
 #include "platform/rtl/codepage.h"
 #include "reports/lang/key_binding.h"
-#include "reports/output/orvReps_FormatString.h"
+#include "reports/output/format_strings.h"
 #include "reports/run/orvReps_RunKeys.h"
 
 #include <QtCore/QFile>
