@@ -7,7 +7,7 @@
 #include "db/orvdb.h"
 #include "db/orvlookup.h"
 #include "db/orvzeossetup.h"
-#include "reports/run/orvReps_Runner.h"
+#include "reports/run/runner.h"
 #include "script/lib/components_arithmetic.h"
 #include "script/lib/components_dataset.h"
 #include "script/lib/components_field.h"

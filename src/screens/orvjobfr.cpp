@@ -10,7 +10,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
-#include "reports/run/orvReps_Runner.h"
+#include "reports/run/runner.h"
 #include "script/application.h"
 
 ORV_DESCRIBE(TJobFrame) {

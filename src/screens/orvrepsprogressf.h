@@ -4,7 +4,7 @@
 #include "platform/ui/comctrls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls.h"
-#include "reports/run/orvReps_Progress.h"
+#include "reports/run/progress.h"
 
 #include <functional>
 

@@ -2,9 +2,9 @@
 
 #include "fields.h"
 #include "orvrepsprogressf.h"
-#include "reports/run/orvReps_Main.h"
-#include "reports/run/orvReps_Prepare.h"
-#include "reports/run/orvReps_Runner.h"
+#include "reports/run/run.h"
+#include "reports/run/report_steps.h"
+#include "reports/run/runner.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>

@@ -9,7 +9,7 @@
 #include "platform/ui/extctrls.h"
 #include "platform/ui/comctrls.h"
 #include "platform/ui/forms.h"
-#include "reports/run/orvReps_Runner.h"
+#include "reports/run/runner.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvopf.h"
 #include "screens/orvrepsrunf.h"

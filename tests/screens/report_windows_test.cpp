@@ -12,7 +12,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/toolbar.h"
-#include "reports/run/orvReps_Runner.h"
+#include "reports/run/runner.h"
 #include "controls/dbtreeview.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"

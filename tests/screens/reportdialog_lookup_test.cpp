@@ -13,7 +13,7 @@
 #include "platform/ui/listboxes.h"
 #include "platform/ui/maskedit.h"
 #include "platform/ui/timers.h"
-#include "reports/run/orvReps_Runner.h"
+#include "reports/run/runner.h"
 #include "screens/orvselectf.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"

@@ -4,7 +4,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/ui/application.h"
 #include "platform/ui/buttons.h"
-#include "reports/run/orvReps_Runner.h"
+#include "reports/run/runner.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "platform/ui/maskedit.h"
 #include "platform/ui/panels.h"
 #include "platform/ui/scrollbars.h"
-#include "reports/run/orvReps_Runner.h"
+#include "reports/run/runner.h"
 #include "screens/orvrepdlgf.h"
 #include "script/compiler_names.h"
 #include "script/symbols.h"

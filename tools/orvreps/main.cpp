@@ -17,9 +17,9 @@
 #include "platform/rtl/textmetricsplugin.h"
 #include "reports/lang/key_script.h"
 #include "reports/lang/routines.h"
-#include "reports/run/orvReps_Prepare.h"
-#include "reports/run/orvReps_Queries.h"
-#include "reports/run/orvReps_Runner.h"
+#include "reports/run/report_steps.h"
+#include "reports/run/queries.h"
+#include "reports/run/runner.h"
 
 #include <QtCore/QFile>
 

@@ -9,9 +9,9 @@
 // Uses the cluster named by ORV_PG_HOST, or starts a private one under /tmp.
 #include "app/startlist.h"
 #include "platform/data/zconnection.h"
-#include "reports/run/orvReps_Prepare.h"
-#include "reports/run/orvReps_Queries.h"
-#include "reports/run/orvReps_Runner.h"
+#include "reports/run/report_steps.h"
+#include "reports/run/queries.h"
+#include "reports/run/runner.h"
 #include "support/bench_cluster.h"
 #include "support/bench_env.h"
 #include "support/bench_memory.h"

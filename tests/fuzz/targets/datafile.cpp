@@ -7,8 +7,8 @@
 #include "fuzz.h"
 
 #include "platform/rtl/codepage.h"
-#include "reports/run/orvReps_Datas.h"
-#include "reports/run/orvReps_ReadData.h"
+#include "reports/run/data_objects.h"
+#include "reports/run/data_file_reader.h"
 
 #include <QtCore/QStringList>
 

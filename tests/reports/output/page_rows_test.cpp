@@ -2,7 +2,7 @@
 // total rows written by the row writers.
 #include "output_fixture.h"
 #include "reports/output/level_rows.h"
-#include "reports/run/orvReps_RunClasses.h"
+#include "reports/run/run_lists.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // writers keep for row heights, and whole runs over several horizontal pages: growth, joined
 // spreadsheet pages and a sheet file that cannot be written.
 #include "platform/rtl/codepage.h"
-#include "reports/run/orvReps_Main.h"
+#include "reports/run/run.h"
 #include "run_fixture.h"
 
 #include <QtCore/QDir>

@@ -1,7 +1,7 @@
 // Report runs that must fail cleanly (the exact text, no result file left, none claimed as
 // produced) and the escaping of values read from data objects per output type.
 #include "reports/output/format_strings.h"
-#include "reports/run/orvReps_Prepare.h"
+#include "reports/run/report_steps.h"
 #include "run_fixture.h"
 
 #include <QtCore/QDir>

@@ -1,6 +1,6 @@
 // Calculated-field and column layout keys: the fields, formulas and layout settings they
 // leave in the run, and calculated columns in a written report.
-#include "reports/run/orvReps_Prepare.h"
+#include "reports/run/report_steps.h"
 #include "run_fixture.h"
 
 #include <QtCore/QFile>

@@ -1,8 +1,8 @@
 // Column property keys: what their procedures record, and the options column setup takes
 // from the key history for each column.
 #include "reports/lang/key_catalog.h"
-#include "reports/run/orvReps_ColumnKeys.h"
-#include "reports/run/orvReps_Prepare.h"
+#include "reports/run/keys_columns.h"
+#include "reports/run/report_steps.h"
 #include "run_fixture.h"
 
 #include <QtCore/QTemporaryDir>

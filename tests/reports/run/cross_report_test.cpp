@@ -2,7 +2,7 @@
 // case and per row, the cases a grid lacks, the cross-case formula functions.
 #include "platform/rtl/codepage.h"
 #include "reports/model/cross_tabs.h"
-#include "reports/run/orvReps_Prepare.h"
+#include "reports/run/report_steps.h"
 #include "run_fixture.h"
 
 #include <QtCore/QRegularExpression>

@@ -3,7 +3,7 @@
 #include "platform/data/field.h"
 #include "platform/data/zquery.h"
 #include "reports/output/cell_writers.h"
-#include "reports/run/orvReps_RunKeys.h"
+#include "reports/run/keys.h"
 #include "run_fixture.h"
 
 #include <QtCore/QFile>

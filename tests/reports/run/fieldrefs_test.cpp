@@ -1,6 +1,6 @@
 // Field references and column captions of format strings over real data objects.
 #include "reports/output/format_strings.h"
-#include "reports/run/orvReps_Prepare.h"
+#include "reports/run/report_steps.h"
 #include "run_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // part preparation, spreadsheet widths, and what the writers make of them.
 #include "platform/rtl/codepage.h"
 #include "reports/output/format_strings.h"
-#include "reports/run/orvReps_MAINPrepare.h"
-#include "reports/run/orvReps_Prepare.h"
+#include "reports/run/part_preparation.h"
+#include "reports/run/report_steps.h"
 #include "run_fixture.h"
 
 #include <QtCore/QFile>

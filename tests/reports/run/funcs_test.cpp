@@ -2,7 +2,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/fileutils.h"
 #include "reports/lang/routines.h"
-#include "reports/run/orvReps_Runner.h"
+#include "reports/run/runner.h"
 
 #include "run_fixture.h"
 

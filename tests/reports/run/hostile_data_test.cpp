@@ -1,6 +1,6 @@
 // A table of awkward data read from the cluster and written as HTML and as a spreadsheet: the
 // cells read back as the data, and the documents parse without a complaint.
-#include "reports/run/orvReps_Prepare.h"
+#include "reports/run/report_steps.h"
 #include "run_fixture.h"
 #include "support/test_support.h"
 

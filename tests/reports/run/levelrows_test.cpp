@@ -1,5 +1,5 @@
 // The level keys end to end: rows a report keeps, drops and adds, as the HTML shows them.
-#include "reports/run/orvReps_Prepare.h"
+#include "reports/run/report_steps.h"
 #include "run_fixture.h"
 #include "support/test_support.h"
 

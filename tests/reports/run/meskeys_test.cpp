@@ -1,6 +1,6 @@
 // Run-control and message keys: settings, hook sequences and the log lines.
 #include "platform/rtl/codepage.h"
-#include "reports/run/orvReps_RunKeys.h"
+#include "reports/run/keys.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>

@@ -1,6 +1,6 @@
 // Part preparation: what it refuses, the captions, level cell styles and separators it
 // derives, and what the samples do to a run.
-#include "reports/run/orvReps_Prepare.h"
+#include "reports/run/report_steps.h"
 #include "run_fixture.h"
 
 #include <QtCore/QFile>

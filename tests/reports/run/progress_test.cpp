@@ -3,7 +3,7 @@
 #include "run_fixture.h"
 
 #include "platform/data/dbdriver.h"
-#include "reports/run/orvReps_Progress.h"
+#include "reports/run/progress.h"
 
 #include <QtCore/QElapsedTimer>
 

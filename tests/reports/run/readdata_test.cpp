@@ -3,8 +3,8 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/datetime.h"
 #include "reports/lang/routines.h"
-#include "reports/run/orvReps_Datas.h"
-#include "reports/run/orvReps_ReadData.h"
+#include "reports/run/data_objects.h"
+#include "reports/run/data_file_reader.h"
 
 #include "support/test_support.h"
 

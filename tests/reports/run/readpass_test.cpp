@@ -1,8 +1,8 @@
 // Row reading over linked sources and rows of several records, the preview pass (positions,
 // automatic widths, MIN rows, saved titles) and a grouped report over the cluster.
 #include "platform/rtl/codepage.h"
-#include "reports/run/orvReps_Prepare.h"
-#include "reports/run/orvReps_ReadPass.h"
+#include "reports/run/report_steps.h"
+#include "reports/run/read_pass.h"
 #include "run_fixture.h"
 
 #include <QtCore/QFile>

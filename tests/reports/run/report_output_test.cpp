@@ -1,6 +1,6 @@
 // Reports written end to end from key scripts over hand-made tables.
 #include "platform/rtl/codepage.h"
-#include "reports/run/orvReps_Prepare.h"
+#include "reports/run/report_steps.h"
 #include "run_fixture.h"
 
 #include <QtCore/QDir>

@@ -3,7 +3,7 @@
 // framesets, and the same bytes whatever the spool threshold.
 #include "platform/rtl/codepage.h"
 #include "reports/output/horizontal_pages.h"
-#include "reports/run/orvReps_Prepare.h"
+#include "reports/run/report_steps.h"
 #include "run_fixture.h"
 
 #include <QtCore/QDir>

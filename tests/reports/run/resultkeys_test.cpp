@@ -1,6 +1,6 @@
 // Produced reports and programs: REPDEL over three reports, REPOPEN and OPENBYEXT through a
 // recording opener, DO through a recording stub program.
-#include "reports/run/orvReps_RunKeys.h"
+#include "reports/run/keys.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -1,6 +1,6 @@
 // The run's row and column services: value texts, totals, row visibility and counters, empty
 // rows around a kept row state, row-height rules; and reports written end to end with them.
-#include "reports/run/orvReps_Main.h"
+#include "reports/run/run.h"
 #include "run_fixture.h"
 
 #include <QtCore/QFile>

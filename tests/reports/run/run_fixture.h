@@ -3,9 +3,9 @@
 // a test asks for one.
 #include "core/orvcls.h"
 #include "platform/data/zconnection.h"
-#include "reports/run/orvReps_Prepare.h"
-#include "reports/run/orvReps_Queries.h"
-#include "reports/run/orvReps_Runner.h"
+#include "reports/run/report_steps.h"
+#include "reports/run/queries.h"
+#include "reports/run/runner.h"
 #include "script/lib/bindings.h"
 #include "script/compiler_names.h"
 #include "script/symbols.h"

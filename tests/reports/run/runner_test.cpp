@@ -5,7 +5,7 @@
 #include "platform/rtl/codepage.h"
 #include "reports/lang/key_binding.h"
 #include "reports/output/format_strings.h"
-#include "reports/run/orvReps_RunKeys.h"
+#include "reports/run/keys.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>

@@ -1,8 +1,8 @@
 // Sheet files of a run: the companion folder beside the result file, the files listed in the
 // produced report, and a folder that cannot be made.
 #include "reports/output/horizontal_pages.h"
-#include "reports/run/orvReps_Main.h"
-#include "reports/run/orvReps_SheetFiles.h"
+#include "reports/run/run.h"
+#include "reports/run/sheet_files.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The step trace of DEBUG over an injected clock, and the segments of the log's last line.
-#include "reports/run/orvReps_RunKeys.h"
+#include "reports/run/keys.h"
 
 #include "run_fixture.h"
 

@@ -1,0 +1,152 @@
+// The run state: creation, messages, per-report reset, parts and data lookup.
+#include "reports/run/run.h"
+#include "reports/run/data_file_reader.h"
+
+#include "reports/lang/routines.h"
+#include "reports/output/cell_writers.h"
+#include "reports/output/format_strings.h"
+#include "reports/output/horizontal_pages.h"
+#include "reports/run/field_references.h"
+#include "reports/run/queries.h"
+#include "reports/run/keys.h"
+
+namespace orvReps_Main {
+TRF* RF = nullptr;
+qint32 RepsFailed = 0;
+}  // namespace orvReps_Main
+
+std::atomic<bool> TRF::StopRequested{false};
+
+TRF::TRF(TRepsRunOptions options, std::unique_ptr<ITextMetrics> canvas)
+    : TRepsRun(options), OutPtr(std::make_unique<TRepsOutput>(*this, std::move(canvas))) {
+  SelectPart(&Parts.Add());
+  fieldAccess_ = std::make_unique<TRunFieldAccess>(*this);
+  OutPtr->DataAccess = fieldAccess_.get();
+  OutPtr->QueryFactory = &orvReps_Queries::RunFactory();
+  orvReps_Main::RepsFailed = 0;
+}
+
+THRepsPages& TRF::HPages() {
+  if (!HPagesPtr) HPagesPtr = std::make_unique<THRepsPages>(this);
+  return *HPagesPtr;
+}
+
+TRF::~TRF() {
+  OutPtr->DataAccess = nullptr;
+  if (FileFormat) orvReps_FormatString::UnregisterFormat(FileFormat.get());
+  FileFormat.reset();
+  CurData = nullptr;
+  SelectPart(nullptr);
+  Parts.Clear();
+  RepsDatas.Clear();
+}
+
+bool TRF::CheckStop() {
+  if (!StopRequested.load() && !Progress.Stopped) return false;
+  BreakFlag = true;
+  Failed = true;
+  return true;
+}
+
+void TRF::WaitForKey() {
+  if (IRepsRunHost* host = orvReps_Progress::RunHost()) host->WaitForKey(*this);
+}
+
+// ---- Messages -------------------------------------------------------------------------------
+
+void TRF::WriteMes(const QString& text, bool bringUp, bool newLine) {
+  Log.Write(*this, text, bringUp, newLine);
+}
+
+void TRF::ListVars() {
+  WriteMes(QString(), false, true);
+  WriteMes(QStringLiteral("СПИСОК ПЕРЕМЕННЫХ:"), false, false);
+  const TDefs& defs = Pars->Defs;
+  for (int i = 0; i < defs.Count(); ++i)
+    WriteMes(QStringLiteral("\"%1\" = \"%2\"").arg(defs.Item(i).Name, defs.Item(i).Value), false,
+             true);
+}
+
+void TRF::DoOnExitActions() {
+  if (Log.OnExitListVars) ListVars();
+  if (Log.OnExitPause) {
+    const bool saved = BreakFlag;
+    BreakFlag = false;
+    orvReps_KeyProcs::PauseForKey(*this, Log, true, true);
+    BreakFlag = saved;
+  }
+}
+
+QString TRF::FormatArg(const QString& text) const {
+  // Only a bracket or a backslash (the format strings' escape) makes the compiler change a text.
+  if (!text.contains(QLatin1Char('[')) && !text.contains(QLatin1Char('\\'))) return text;
+  QString r;
+  orvReps_FormatString::FormatText(r, text, *OutPtr, false, -1, 10, -1, false, false);
+  return r;
+}
+
+// ---- Settings -------------------------------------------------------------------------------
+
+void TRF::SetRepType(TRepType type) {
+  Out().RepType = type;
+  // Widths of markup documents are kept in twips, of text in characters.
+  orvReps_CellWriters::SetMeasureUnits(Out());
+  if (!Pars) return;
+  const TPropRepType& p = PropRepType(type);
+  Pars->Defs.SetDef(QStringLiteral("RepFormat"), QString::fromLatin1(p.FormatWord), dkSystem, true);
+  Pars->Defs.SetDef(QStringLiteral("RepExt"), QString::fromLatin1(p.Ext), dkSystem, true);
+}
+
+void TRF::SelectPart(TReportPart* part) {
+  CurPart = part;
+  CurCol = nullptr;  // a column of the part left behind is no column of this one
+}
+
+void TRF::ResetReportSettings() {
+  if (Pars) Script.FirstKeyOfReport = qMax(0, int(Pars->KeyHistory.size()) - 1);
+  OutputStage = -2;
+  ClearRowSizeRules();
+  RowSizeRulesNumbered = false;
+  CurPart->ResetSettings();
+  PackDefs.clear();
+  CurPack = nullptr;
+  CurMark = nullptr;
+  CurCase = nullptr;
+  CurCaseProp = nullptr;
+  RowSpanDefs.clear();
+  CurRowSpan = nullptr;
+  CurUnion = nullptr;
+  // A frame named by SAMPLE replaces one report, not the ones after it.
+  ReplacedByFrame = false;
+  LevelKeys.CurGroupIndex = 0;
+  LevelKeys.NewHeadByGiven = false;
+  Calc.Clear();
+  Log.ResetStatusTexts();
+  PrevContinued = Continued;
+  Continued = false;
+  if (!PrevContinued) {
+    if (FileFormat) orvReps_FormatString::UnregisterFormat(FileFormat.get());
+    FileFormat.reset();
+    FileNameLimit = 0;
+    ResultFile.clear();
+    FilesDir.clear();
+    Out().RepColors.Clear();
+    Out().Styles.Clear();
+    Out().TextStyles.Clear();
+    Out().DataStyles.Clear();
+    Out().OdsFontNames.clear();
+    PageSettings = {};
+    SheetOptions = {};
+    if (Log.ProgressStage < 3) orvReps_Progress::SetProgressStage(*this, 3);
+    Progress.ClearCounters();
+    Steps().ResetFormatDefaults(*this);
+  }
+}
+
+TRepsData* TRF::FindData(const QString& name) const {
+  if (name.size() == 1 && CurPart) {
+    const int i = name[0].toUpper().unicode() - 'A';
+    if (i >= 0 && i < CurPart->Datas.Count()) return CurPart->Datas.GetItem(i);
+  }
+  return RepsDatas.FindAnyCase(name);
+}

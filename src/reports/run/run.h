@@ -1,0 +1,329 @@
+#pragma once
+// The run of a report script: TRF holds everything one run knows (script, log, output,
+// parts, data objects, result file, build state) and drives the build. What the build does
+// at each of its points is delegated to a step set (IRepsBuildSteps), which the writers of
+// the report output fill; the default step set walks data object A and writes nothing.
+#include "reports/lang/key_script.h"
+#include "reports/lang/run_interface.h"
+#include "reports/model/dialog.h"
+#include "reports/output/output_state.h"
+#include "reports/run/calculated_fields.h"
+#include "reports/run/data_objects.h"
+#include "reports/run/input_parameters.h"
+#include "reports/run/level_key_draft.h"
+#include "reports/run/page_settings.h"
+#include "reports/run/progress.h"
+#include "reports/run/run_lists.h"
+#include "reports/run/run_log.h"
+#include "reports/run/run_script.h"
+
+#include <atomic>
+#include <memory>
+
+class TRF;
+class TCompileCode;
+class TRulesReadData;
+
+// A ROWHEIGHT target: an area (-1 every area, 0..10 the style areas, 11 a sheet row number)
+// with a number (row within the area from 1, 0 every row; or the sheet row).
+struct TRowSizeTarget {
+  qint32 Area = -1, Number = 0;
+  bool Excluded = false;
+};
+
+// A ROWHEIGHT rule: the height applies to rows its targets select when the condition holds
+// (a number from the condition scales the height).
+struct TRowSizeRule {
+  std::vector<TRowSizeTarget> Targets;
+  std::shared_ptr<TCompileCode> Condition;
+  double Height = 0;  // millimetres: 12.5 stays 12.5
+};
+class THRepsPages;
+
+// The points of the build at which the model, the preparation and the writers act.
+class IRepsBuildSteps {
+ public:
+  virtual ~IRepsBuildSteps() = default;
+  virtual void ResetFormatDefaults(TRF&) {}
+  virtual void PreparePart(TRF&) {}
+  virtual void PreviewPart(TRF&) {}
+  virtual void ResetCrossCounters(TRF&) {}
+  // Positions the part's data at its first record and sets EndOfData.
+  virtual void RefreshAtPassStart(TRF& rf);
+  virtual void ReadRow(TRF&) {}
+  virtual void FirstRowStep(TRF&) {}
+  // May set the run's stop flag.
+  virtual void GroupBreakStep(TRF&, bool /*newRow*/) {}
+  // Columns, refresh, calculated columns, marks, visibility and packs of the row.
+  virtual void RowSteps(TRF&) {}
+  virtual void GroupHeadsStep(TRF&, int /*firstLevel*/) {}
+  virtual void WriteBodyRow(TRF&) {}
+  virtual void AddRowToTotals(TRF&) {}
+  // One record handled: counts it for the progress window.
+  virtual void UpdateProgress(TRF& rf);
+  // Moves to the next record; sets EndOfData at the end.
+  virtual void AdvanceRecord(TRF& rf);
+  virtual int LevelCount(TRF&) { return 1; }
+  virtual void AddMinEmptyRows(TRF&) {}
+  virtual void WriteGroupTail(TRF&, int /*level*/) {}
+  // The level's break (page, sheet, file) after its tail at a group change.
+  virtual void LevelBreak(TRF&, int /*level*/) {}
+  // True when the level hands over to another part (its procedure has run).
+  virtual bool HandOver(TRF&, int /*level*/) { return false; }
+  virtual void LevelZeroProc(TRF&) {}
+  virtual void CloseTables(TRF&) {}
+  virtual void JoinPages(TRF&) {}
+};
+
+// One report run. Scripts, formula functions (through orvReps_Main::RF) and stored texts
+// reach it by this name.
+class TRF : public TRepsRun {
+ public:
+  explicit TRF(TRepsRunOptions options = {}, std::unique_ptr<ITextMetrics> canvas = nullptr);
+  ~TRF() override;
+
+  // Script and interpreter.
+  TRunScript Script;
+  // The output stage rows are being written for (-2 before the first).
+  qint32 OutputStage = -2;
+
+  // Messages.
+  TRunLog Log;
+  // The build's progress and the stop request of its window.
+  TRunProgress Progress;
+  bool FormHidden = false;  // FORM Hide
+  std::unique_ptr<TInputParams> InputParams;
+  // The program that opens produced files; empty in a non-interactive run opens nothing.
+  QString Opener;
+  std::function<void(const QString& file, bool& mayOpen)> OpenHook;
+
+  // Report dialogs (DIALOGSHOWING, on by default): what the screens need of the run, the
+  // memory of the run's screens and the screen being described; values given from outside
+  // by variable name, those a screen took, and why such a value was refused.
+  bool DialogShowing = true;
+  std::unique_ptr<IDlgRun> DlgHost;
+  std::unique_ptr<TDlgMems> DlgMems;
+  std::unique_ptr<TDlgRep> DlgRep;
+  std::vector<std::pair<QString, QString>> DialogPresets;
+  QStringList DialogPresetsTaken;
+  QString DialogInputError;
+
+  // Output and result file.
+  std::unique_ptr<TRepsOutput> OutPtr;
+  TRepsOutput& Out() { return *OutPtr; }
+  // The horizontal pages the run's output is laid on, made on first use.
+  std::unique_ptr<THRepsPages> HPagesPtr;
+  THRepsPages& HPages();
+  QString AuthorText = QStringLiteral("ORV");
+  std::unique_ptr<TFormatCommands> FileFormat;
+  qint32 FileNameLimit = 0;
+  QString ResultFile, FilesDir;
+  std::unique_ptr<TReports> Reports;
+  bool Continued = false, PrevContinued = false;
+  bool AppendMode = false;
+  QString Title;
+  bool RepShowing = true;
+  qint64 BuildTime = 0;
+  bool StopFlag = false;
+  bool FirstRowOfPass = false;
+  bool TailsWriting = false;
+  bool FirstReport = true;
+  bool CyclicPart = false;
+  bool RepNewNoClose = false;
+  // What the level, head, tail and style keys are building.
+  TLevelKeyDraft LevelKeys;
+  // Text reports' column separator; the default font style; the document's view mode
+  // (1 print, 2 master, 4 normal, 5 web; 0 not given) and window title.
+  QString SepStr;
+  qint32 DefFontStyle = 0;
+  qint32 ViewMode = 0;
+  QString WindowTitle;
+  // Column property keys: the special fields the running key made, the state bits of the key
+  // that the last column lookup found.
+  qint32 SpecFieldCount = 0;
+  qint32 FoundKeyFlags = 0;
+  // Calculated fields and numbering columns.
+  TRunCalcFields Calc;
+  // KEYFIELDS and NOKEYFIELDS were given; the field list of the IFMORELINES rules.
+  bool KeyFieldsGiven = false, NoKeyFieldsGiven = false;
+  // COLORDER: the order of the columns, the cross-tabs' places and the rows of the head.
+  QString ColOrder;
+  QString IfMoreLinesFields;
+  // SAMPLE/ONSAMPLE: a frame replaces the report; the script stops after the sample.
+  bool ReplacedByFrame = false, StopAfterSample = false;
+  // Milliseconds spent preparing parts; records of all prepared parts.
+  qint64 PrepareTime = 0, RecordTotal = 0;
+  // Milliseconds spent in preview passes.
+  qint64 PreviewTime = 0;
+
+  // Model.
+  TReportParts Parts{*this};
+  TReportPart* CurPart = nullptr;
+  // What formulas read of the row being written: the column whose value, text or formula is
+  // computed (none outside the record loop), the level whose head or tail is written (-1
+  // outside), whether totals of the whole part are written, and the row's physical records.
+  TCol* CurCol = nullptr;
+  qint32 CurLevel = -1;
+  bool PartTotals = false;
+  qint32 RowRecCount = 0;
+  TRepsDatas RepsDatas;
+  TDBLinks DBLinks;
+  TReportFrames ReportFrames;
+  TprepArgsKeys PrepArgsKeys;
+  // Page keys and spreadsheet options for the page driver and the writers; the run's sheet
+  // options are its view and rows (the columns are the parts').
+  TRepsPageSettings PageSettings;
+  TSheetOptions SheetOptions;
+
+  // PACK definitions of the report, and the definition (PACK or PACKVAR) that sub-keys fill.
+  std::vector<TPackField> PackDefs;
+  TPackField* CurPack = nullptr;
+
+  // The mark, case and cell properties that MARK's sub-keys fill; milliseconds in marks.
+  TMark* CurMark = nullptr;
+  TMarkCaseRec* CurCase = nullptr;
+  TCellProp* CurCaseProp = nullptr;
+  qint64 MarksTime = 0;
+
+  // ROWSPAN definitions waiting for the part's preparation, and the ROWSPAN and COLSPAN that
+  // sub-keys fill.
+  std::vector<TRowSpanDef> RowSpanDefs;
+  TRowSpanDef* CurRowSpan = nullptr;
+  TUnionCol* CurUnion = nullptr;
+
+  // Data keys.
+  QString DBName = QStringLiteral("ORV");
+  QString QueryAlias, QueryRawSQL, QuerySQL, QueryFields;
+  TRepsData* CurData = nullptr;
+  QString SkipFormula;
+  qint32 RefreshBy = -2;
+  QString SaveToFile, ExecSQL;
+  QString CashFields, CashOrdered;
+  bool CashDesc = false;
+  bool FieldsFromPending = false;
+  // The rules of the READFILE being interpreted; none outside one.
+  std::unique_ptr<TRulesReadData> ReadRules;
+  QString FieldsFromAlias;
+  QString FieldsFromFormats[5];
+  qint32 PartQueryIndex = 0;
+  QString InsertSource, InsertTable, InsertDestFields, InsertSourceFields;
+  std::vector<std::pair<QString, QString>> InsertFormats;
+  qint64 QueryStartTick = 0;
+  qint64 OpenTime = 0, RepQTime = 0, ExecTime = 0;
+  qint32& ReportTimeout() { return Out().ReportTimeout; }
+
+  // The build's step set; the default one until another is installed.
+  void SetBuildSteps(IRepsBuildSteps* steps) { steps_ = steps ? steps : &defaultSteps_; }
+  IRepsBuildSteps& Steps() { return *steps_; }
+
+  // A stop request from outside the run (a signal handler may set it).
+  static std::atomic<bool> StopRequested;
+  // Sets break and failure when a stop was requested.
+  bool CheckStop();
+  bool PollStop() override { return CheckStop(); }
+  // The run's window waits for a key (nothing waits without a host).
+  void WaitForKey() override;
+
+  // Messages.
+  void WriteMes(const QString& text) override { WriteMes(text, false, true); }
+  void WriteMes(const QString& text, bool bringUp, bool newLine);
+  void ShowLog() { Log.LogShown = true; }
+  void ListVars();
+  void DoOnExitActions() override;
+  QString FormatArg(const QString& text) const override;
+
+  void SetRepType(TRepType type);
+  void EscapeOutText(QString& text) const { OutPtr->EscapeOutText(text); }
+  void SelectPart(TReportPart* part);
+  void ResetReportSettings();
+  TRepsData* FindData(const QString& name) const;
+
+  // Build driver.
+  void BuildReport();
+  void BuildLoop();
+  void PrepareParts();
+  void OutputPass(bool first);
+  TReportPart* NextPendingPart(int bound) const;
+
+  // ---- Row and column services of the current part (run_row_services.cpp) ----
+  // The text a column prints for a value: level < 0 a body cell, level >= 0 the total of that
+  // grouping level. useFormat runs the column's body format (FORMAT BODY) on the value; an
+  // empty format falls back to the column's FLOAT/DATE pattern. Texts of strings are escaped
+  // for markup output; NULL, True, False, replacement, number and date texts never are.
+  QString ColValueToText(TCol& col, int colIndex, Variant& value, int level, int width = 0,
+                         bool useFormat = true, const QString& format = {}, bool escape = true);
+  // The body cell's text of the column's current value, as ColValueToText gives it, into the
+  // column's Text: plain texts are escaped into its own room instead of a new string a cell.
+  void SetBodyText(TCol& col);
+  // kind: 0 all rows, 1 existing rows, other visible rows; of the part or of the level.
+  qint32 GetLevelRowCount(bool fromPart, int level, int kind) const;
+  void AddRowToTotals();
+  // Calculated columns of a stage (1 AFTERALL, 2 default, 3 FORALLROW, 4 FOREACHREC).
+  void CalcStageColumns(int stage);
+  void CalcEachRecordColumns();
+  void SetConstColumns();
+  // Row exists, row visible, row level value; counts the row in every level.
+  void DecideRowVisibility();
+  void GroupBreakStep(bool newRow);
+  void ResetLevelCounters(bool clear, bool advance);
+  // Always in pairs around empty rows: nothing written meanwhile reaches the columns.
+  void SaveRowState();
+  void RestoreRowState();
+  void AddEmptyRows(int count);
+  void UpdateAutoWidths();
+  void RestoreColumnsForPass();
+  void StartNextHead();
+  void MarkColsOfPage(int page);
+  void CheckColValueInSet(TCol& col);
+  void FindTitleCols(TGroupBy& level);
+  void ResolveTitleStyle(TGroupBy& level);
+  void MergeCellStyle(TCellProp& out, const TCellProp& base, const TCellProp& over, bool flag);
+  void SetOutputStage(int stage);
+  // Height of a sheet row (1-based) of the stage that began at firstRow; false: no rule.
+  bool FindRowSizeRule(int stage, int row, int firstRow, double& height);
+  void ClearRowSizeRules();
+  TTextSize& DefaultTextSize();
+  // ROWHEIGHT rules, the row at which the current output stage began, and the first page's
+  // row count that SetOutputStage reads (the page driver keeps it).
+  std::vector<TRowSizeRule> RowSizeRules;
+  bool RowSizeRulesPresent = false;
+  qint32 StageStartRow = 0;
+  std::function<qint32()> FirstPageRowCount;
+  // ROWHEIGHT being read: its codes, condition and height texts and the output type FOR
+  // names (-1 every type); some rule numbers rows.
+  QString PendingRowHeight[3];
+  qint32 PendingRowHeightType = -1;
+  bool RowSizeRulesNumbered = false;
+  // The tails of a group break are written: the data objects already stand on the next
+  // group's record, the columns hold the closing group's values.
+  bool BreakTails = false;
+  // The captions of a cross-tab case are run: column values come unescaped, as the caption is
+  // escaped as a whole.
+  bool CaseCaptions = false;
+  // What lays the columns over the horizontal pages when a pass restores them; the page
+  // driver installs it.
+  std::function<void()> LayOutPages;
+  qint64 FormulaTime = 0;
+
+  // Result file.
+  QString DefaultResultFile();
+  void ClaimResultFile();
+  void EnsureResultFile();
+  void CreateFilesDir();
+
+ private:
+  void EndOfPass(bool first);
+  std::unique_ptr<TFormatDataAccess> fieldAccess_;
+  IRepsBuildSteps defaultSteps_;
+  IRepsBuildSteps* steps_ = &defaultSteps_;
+  // Where value targets point while empty rows are written; the kept MainDataEmpty.
+  Variant scratchValue_;
+  bool savedMainDataEmpty_ = false;
+};
+
+namespace orvReps_Main {
+// The run in progress (the innermost one when runs nest); nullptr outside runs.
+extern TRF* RF;
+// 0 at the start of a run; 1 once anything made it fail.
+extern qint32 RepsFailed;
+}  // namespace orvReps_Main
