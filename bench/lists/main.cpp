@@ -8,7 +8,7 @@
 // Targets: ratio <= 1.5, one statement for the open.
 //
 //   bench_lists --host H --db NAME [--user U]
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdb.h"
 #include "db/orvdblists.h"
 #include "db/orvlookup.h"

@@ -6,7 +6,7 @@
 // statements our load sent (counted at the driver) and the peak memory of the process.
 //
 //   bench_registry --host H --db NAME [--user U]
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdb.h"
 #include "db/orvdblists.h"
 #include "db/orvzeosdb.h"

@@ -6,7 +6,7 @@
 // Formula rows compare like with like: one text compiled once and called N times on both
 // sides, and N new texts compiled on both sides.
 //   bench_script [--loops]    --loops: Fib and the loop shapes only
-#include "core/orvenv.h"
+#include "core/environment_startup.h"
 #include "script/compiler_names.h"
 #include "script/symbols.h"
 #include "support/bench_env.h"

@@ -13,7 +13,7 @@
 // setup_scripts_v.
 #include "app/orvsweep.h"
 #include "app/startlist.h"
-#include "core/orvenv.h"
+#include "core/environment_startup.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
 #include "platform/ui/dialogservice.h"

@@ -1,6 +1,6 @@
 // The runtime library under a script: string routines, number and date formatting in a loop,
 // beside Lua 5.4 doing the same work. Prints both times and the ratio (ours / Lua's).
-#include "core/orvenv.h"
+#include "core/environment_startup.h"
 #include "script/lib/runtime_startup.h"
 #include "script/compiler_names.h"
 #include "script/symbols.h"

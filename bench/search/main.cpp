@@ -11,7 +11,7 @@
 //   bench_search --host H --db NAME [--user U]
 #include "app/startlist.h"
 #include "controls/orvsearchgrid.h"
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdb.h"
 #include "db/orvdblists.h"
 #include "db/orvzeosdb.h"

@@ -9,8 +9,8 @@
 // user line saves the login window instead. --open ID first opens the tree item ID in the tab
 // (as a click on it would), so that the picture shows a list on its data.
 #include "app/startlist.h"
-#include "core/orvlib_forms.h"
-#include "core/orvmsg.h"
+#include "core/routines_forms.h"
+#include "core/messages.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/heap.h"
 #include "platform/ui/dialogservice.h"

@@ -1,7 +1,7 @@
 #include "app/orvsweep.h"
 
 #include "app/scriptboxes.h"
-#include "core/orvenv.h"
+#include "core/environment_startup.h"
 #include "db/orvdb.h"
 #include "db/orvsetup.h"
 #include "platform/classes/classregistry.h"

@@ -1,7 +1,7 @@
 // The script registry's boxes go through the program's logged message boxes.
 #include "app/scriptboxes.h"
 
-#include "core/orvmsg.h"
+#include "core/messages.h"
 #include "platform/ui/dialogservice.h"
 #include "script/symbols.h"
 

@@ -2,7 +2,7 @@
 
 #include "controls/controlunits.h"
 #include "controls/orvaccessctrls.h"
-#include "core/orvlib_forms.h"
+#include "core/routines_forms.h"
 #include "db/orvaccessutils.h"
 #include "screens/orvrepdlgf.h"
 #include "screens/orvrepsrunf.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The program's start-up list: the one place that knows every subsystem's start-up step and
 // their order.
-#include "core/orvenv.h"
+#include "core/environment_startup.h"
 
 #include <vector>
 

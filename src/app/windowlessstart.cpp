@@ -2,8 +2,8 @@
 // every form and control class.
 #include "app/scriptboxes.h"
 #include "app/startlist.h"
-#include "core/orvcls.h"
-#include "core/orvparam.h"
+#include "core/root_environment.h"
+#include "core/parameters.h"
 #include "db/orvdb.h"
 #include "db/orvlookup.h"
 #include "db/orvzeossetup.h"

@@ -11,7 +11,7 @@
 // object freed while nodes still refer to it ("TDBNodeObject.Links.Count > 0") are broken
 // ownership. They are raised by SetNodeObject and by Free; a destructor never raises, so a
 // node being destroyed drops a foreign object without freeing it.
-#include "core/orvco.h"
+#include "core/base_objects.h"
 #include "platform/ui/comctrls.h"
 
 #include <vector>

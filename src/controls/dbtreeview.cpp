@@ -3,9 +3,9 @@
 #include "dbtreelistview.h"
 #include "textstyles.h"
 
-#include "core/orvclasses.h"
-#include "core/orvcls.h"
-#include "core/orvsys.h"
+#include "core/model_containers.h"
+#include "core/root_environment.h"
+#include "core/toolbox.h"
 #include "platform/classes/classregistry.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"

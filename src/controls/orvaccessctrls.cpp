@@ -1,7 +1,7 @@
 #include "controls/orvaccessctrls.h"
 
 #include "controls/orvgroupbox.h"
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvaccessobj.h"
 #include "platform/classes/classregistry.h"
 #include "platform/ui/forms.h"

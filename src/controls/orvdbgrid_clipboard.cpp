@@ -7,9 +7,9 @@
 // starts without the rights it needs, and a clipboard too long to paste at once is refused.
 #include "controls/orvdbgrid.h"
 
-#include "core/adminmode.h"
-#include "core/orvcls.h"
-#include "core/orvmsg.h"
+#include "core/admin_mode.h"
+#include "core/root_environment.h"
+#include "core/messages.h"
 #include "db/orvaccessobj.h"
 #include "db/orvdblists.h"
 #include "db/orvfields.h"

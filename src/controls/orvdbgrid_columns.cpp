@@ -3,8 +3,8 @@
 #include "controls/orvdbgrid.h"
 
 #include "controls/orvdbgrid_dates.h"
-#include "core/orvlib_fields.h"
-#include "core/orvmsg.h"
+#include "core/routines_fields.h"
+#include "core/messages.h"
 #include "db/orvdblists.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"

@@ -4,7 +4,7 @@
 // to the same record, and clicks select records when multi-selection is on.
 #include "controls/orvdbgrid.h"
 
-#include "core/orvmsg.h"
+#include "core/messages.h"
 #include "db/orvdblists.h"
 #include "db/orvlinkdesc.h"
 #include "db/orvlookup.h"

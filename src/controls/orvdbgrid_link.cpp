@@ -3,8 +3,8 @@
 // fast scrolling, text colours and hints.
 #include "controls/orvdbgrid.h"
 
-#include "core/orvcls.h"
-#include "core/orvenv.h"
+#include "core/root_environment.h"
+#include "core/environment_startup.h"
 #include "db/orvdblists.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"

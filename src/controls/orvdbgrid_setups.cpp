@@ -1,6 +1,6 @@
 #include "controls/orvdbgrid_setups.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdblists.h"
 #include "db/orvdbutils.h"
 #include "db/orvlookup.h"

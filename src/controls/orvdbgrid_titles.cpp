@@ -3,7 +3,7 @@
 // listed before it, and several in a row stack up a level each.
 #include "controls/orvdbgrid.h"
 
-#include "core/orvlib.h"
+#include "core/routines.h"
 #include "db/orvdblists.h"
 #include "platform/data/dataset.h"
 

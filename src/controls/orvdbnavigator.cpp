@@ -2,7 +2,7 @@
 
 #include "controlunits.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/classes/classregistry.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"

@@ -1,6 +1,6 @@
 #include "orvgroupbox.h"
 
-#include "core/orvsys.h"
+#include "core/toolbox.h"
 #include "db/orvdbintf.h"
 #include "platform/data/dataset.h"
 

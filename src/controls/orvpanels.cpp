@@ -4,8 +4,8 @@
 #include "orvsplitter.h"
 #include "panelgrad.h"
 
-#include "core/orvcls.h"
-#include "core/orvsys.h"
+#include "core/root_environment.h"
+#include "core/toolbox.h"
 #include "platform/classes/classregistry.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "orvdbgrid.h"
 
-#include "core/orvcls.h"
-#include "core/orvmsg.h"
-#include "core/orvsys.h"
+#include "core/root_environment.h"
+#include "core/messages.h"
+#include "core/toolbox.h"
 #include "db/orvappserverintf.h"
 #include "db/orvdbintf.h"
 #include "db/orvdblists.h"

@@ -1,6 +1,6 @@
 #include "sqlliterals.h"
 
-#include "core/orvmsg.h"
+#include "core/messages.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/stringfuncs.h"
 #include "platform/rtl/sysutils.h"

@@ -1,8 +1,8 @@
 #include "textgrid.h"
 
 #include "controls/controlunits.h"
-#include "core/orvlib.h"
-#include "core/orvlib_forms.h"
+#include "core/routines.h"
+#include "core/routines_forms.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "textstyles.h"
 
-#include "core/orvsys.h"
+#include "core/toolbox.h"
 #include "platform/classes/classregistry.h"
 
 // ---- TTextFormat ---------------------------------------------------------------------

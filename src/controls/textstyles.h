@@ -8,7 +8,7 @@
 //
 // The process keeps one style container, made on first use with the 34 default styles;
 // scripts reach it as the global component "TEXTSTYLES".
-#include "core/orvclasses.h"
+#include "core/model_containers.h"
 #include "platform/ui/controls.h"
 
 #include <array>

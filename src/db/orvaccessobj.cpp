@@ -1,6 +1,6 @@
 #include "db/orvaccessobj.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvaccessutils.h"
 #include "platform/classes/component.h"
 

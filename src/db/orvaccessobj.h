@@ -7,7 +7,7 @@
 // Every query allows when nothing rules: no owning form, no caption path, no base entry or
 // no matching entry answers True (or nil for the entry searches). The tree is walked with a
 // set of the entry ids already reached, so a cycle in stored entries ends the search.
-#include "core/orvco.h"
+#include "core/base_objects.h"
 
 #include <QtCore/QString>
 

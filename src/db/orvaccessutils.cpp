@@ -1,6 +1,6 @@
 #include "db/orvaccessutils.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvaccessobj.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/typinfo.h"

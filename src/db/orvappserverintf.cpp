@@ -1,6 +1,6 @@
 #include "db/orvappserverintf.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdb.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // The application-server mode, chosen once by the "APPSERVER" item of the connection text,
 // and the process-wide application data that screens ask for the mode, the database kind
 // and the login switches.
-#include "core/orvco.h"
+#include "core/base_objects.h"
 
 class IAppData : public IInterface {
  public:

@@ -1,6 +1,6 @@
 #include "db/orvcounter.h"
 
-#include "core/orvlib.h"
+#include "core/routines.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"

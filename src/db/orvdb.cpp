@@ -1,8 +1,8 @@
 #include "db/orvdb.h"
 
-#include "core/orvcls.h"
-#include "core/orvenv.h"
-#include "core/orvsys.h"
+#include "core/root_environment.h"
+#include "core/environment_startup.h"
+#include "core/toolbox.h"
 #include "db/orvcounter.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/dataset.h"

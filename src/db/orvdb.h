@@ -7,7 +7,7 @@
 //
 // Process-wide state (the connection text cache, the description list, the alias list) can
 // be reset by a test through ResetState.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdbclasses.h"
 
 #include <memory>

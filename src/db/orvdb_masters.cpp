@@ -1,7 +1,7 @@
 // Parameters of a list call filled from the master datasets' fields, from stored values and
 // from script formulas.
-#include "core/orvcls.h"
-#include "core/orvlib_fields.h"
+#include "core/root_environment.h"
+#include "core/routines_fields.h"
 #include "db/orvdb.h"
 #include "db/orvvalues.h"
 #include "platform/data/dataset.h"

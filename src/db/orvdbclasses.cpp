@@ -1,6 +1,6 @@
 #include "db/orvdbclasses.h"
 
-#include "core/orvsys.h"
+#include "core/toolbox.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"

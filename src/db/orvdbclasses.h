@@ -7,7 +7,7 @@
 // A description is a named collection item; a control is an item of its description's
 // controls and binds it to one live object, which then answers the control's interfaces
 // (and its description's) through its provider chain.
-#include "core/orvclasses.h"
+#include "core/model_containers.h"
 #include "db/orvdbintf.h"
 
 #include <memory>

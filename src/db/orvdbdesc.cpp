@@ -1,6 +1,6 @@
 #include "db/orvdbdesc.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvcounter.h"
 #include "db/orvdb.h"
 #include "db/orvdefaults.h"

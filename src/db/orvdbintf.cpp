@@ -1,7 +1,7 @@
 #include "db/orvdbintf.h"
 
-#include "core/orvclasses.h"
-#include "core/orvsys.h"
+#include "core/model_containers.h"
+#include "core/toolbox.h"
 #include "db/orvdbclasses.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"

@@ -1,8 +1,8 @@
 // List descriptions of the registry: the most derived description, its companion
 // component with the setup from explicit values or from a LISTS row, the built-in field
 // change reactions, and the grid setups of its views.
-#include "core/orvlib.h"
-#include "core/orvsys.h"
+#include "core/routines.h"
+#include "core/toolbox.h"
 #include "db/orvdbutils.h"
 #include "db/orvdblists.h"
 #include "db/orvlistcontrol.h"

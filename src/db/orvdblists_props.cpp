@@ -1,7 +1,7 @@
 // Field descriptions of the registry: the LISTFLD row reader, the companion component and
 // the property control of a live field.
-#include "core/orvcls.h"
-#include "core/orvsys.h"
+#include "core/root_environment.h"
+#include "core/toolbox.h"
 #include "db/orvdblists.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"

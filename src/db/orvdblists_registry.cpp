@@ -1,8 +1,8 @@
 // The metadata registry: made on first use, filled from the setup tables, links resolved
 // and title lines aligned once the fields are read.
-#include "core/orvcls.h"
-#include "core/orvenv.h"
-#include "core/orvmsg.h"
+#include "core/root_environment.h"
+#include "core/environment_startup.h"
+#include "core/messages.h"
 #include "db/orvdb.h"
 #include "db/orvdblists.h"
 #include "db/orvprgs.h"

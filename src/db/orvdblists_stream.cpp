@@ -1,8 +1,8 @@
 // Component text of list and field components: properties that a component does not
 // publish itself are read into the object it stands for (the description, its entries,
 // its link or its default view), so stored texts may carry them as the component's own.
-#include "core/orvlib.h"
-#include "core/orvsys.h"
+#include "core/routines.h"
+#include "core/toolbox.h"
 #include "db/orvdblists.h"
 #include "db/orvzeos.h"
 #include "platform/classes/filer.h"

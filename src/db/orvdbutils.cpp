@@ -1,8 +1,8 @@
 #include "db/orvdbutils.h"
 
-#include "core/orvcls.h"
-#include "core/orvenv.h"
-#include "core/orvsys.h"
+#include "core/root_environment.h"
+#include "core/environment_startup.h"
+#include "core/toolbox.h"
 #include "db/orvdblists.h"
 #include "db/orvzeos.h"
 #include "platform/data/datasource.h"

@@ -1,6 +1,6 @@
 #include "db/orvdefaults.h"
 
-#include "core/orvlib.h"
+#include "core/routines.h"
 #include "db/orvcounter.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"

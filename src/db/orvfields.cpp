@@ -1,9 +1,9 @@
 #include "db/orvfields.h"
 
-#include "core/orvcls.h"
-#include "core/orvenv.h"
-#include "core/orvlib_fields.h"
-#include "core/orvsys.h"
+#include "core/root_environment.h"
+#include "core/environment_startup.h"
+#include "core/routines_fields.h"
+#include "core/toolbox.h"
 #include "db/orvdbintf.h"
 #include "db/orvzeos.h"
 #include "platform/data/dataset.h"

@@ -1,6 +1,6 @@
 #include "db/orvlib04.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdblists.h"
 
 namespace orvlib04 {

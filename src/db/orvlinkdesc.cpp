@@ -1,8 +1,8 @@
 #include "db/orvlinkdesc.h"
 
-#include "core/orvcls.h"
-#include "core/orvenv.h"
-#include "core/orvlib_fields.h"
+#include "core/root_environment.h"
+#include "core/environment_startup.h"
+#include "core/routines_fields.h"
 #include "platform/data/dataset.h"
 #include "platform/data/fields.h"
 

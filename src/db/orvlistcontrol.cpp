@@ -1,6 +1,6 @@
 #include "db/orvlistcontrol.h"
 
-#include "core/orvsys.h"
+#include "core/toolbox.h"
 #include "db/orvdblists.h"
 #include "db/orvlookup.h"
 #include "platform/classes/typinfo.h"

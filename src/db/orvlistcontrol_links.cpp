@@ -1,8 +1,8 @@
 // TDBListControl: the list of the current row through "-LISTID-" fields and links, and the
 // default values of new records.
-#include "core/orvcls.h"
-#include "core/orvlib.h"
-#include "core/orvlib_fields.h"
+#include "core/root_environment.h"
+#include "core/routines.h"
+#include "core/routines_fields.h"
 #include "db/orvcounter.h"
 #include "db/orvdblists.h"
 #include "db/orvdefaults.h"

@@ -1,8 +1,8 @@
 // TListControl: the list a dataset asks for, its saved search and key fields, and the fields
 // and description offered through IListFields.
-#include "core/orvcls.h"
-#include "core/orvenv.h"
-#include "core/orvlib_fields.h"
+#include "core/root_environment.h"
+#include "core/environment_startup.h"
+#include "core/routines_fields.h"
 #include "db/orvdblists.h"
 #include "db/orvlistcontrol.h"
 #include "db/orvsearchobjects.h"

@@ -4,7 +4,7 @@
 // view of a field belongs to the n-th view of its list; a list view holds its field views
 // in display order. Fields named "-..." are title-group headers over the columns before
 // them. TDisplayedFieldDesc adds what grids read: label, hint, format, colours, styles.
-#include "core/orvlib.h"
+#include "core/routines.h"
 #include "db/orvlinkdesc.h"
 
 #include <vector>

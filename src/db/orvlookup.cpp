@@ -1,9 +1,9 @@
 #include "db/orvlookup.h"
 
-#include "core/orvcls.h"
-#include "core/orvco.h"
-#include "core/orvenv.h"
-#include "core/orvsys.h"
+#include "core/root_environment.h"
+#include "core/base_objects.h"
+#include "core/environment_startup.h"
+#include "core/toolbox.h"
 #include "db/orvappserverintf.h"
 #include "db/orvdblists.h"
 #include "db/orvdbutils.h"

@@ -2,7 +2,7 @@
 // metadata reads entries also in programs without a window, which never link the menus.
 #include "db/orvmenus.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 
 namespace orvmenus {
 void RegisterClasses() { orvcls::RegisterClasses({TOrvMenuItem::StaticClass()}); }

@@ -1,6 +1,6 @@
 #include "db/orvmenus.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/ui/forms.h"
 
 const QString TOrvEntryDesc::DefaultCaption = QStringLiteral("&_. По умолчанию");

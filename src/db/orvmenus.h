@@ -2,7 +2,7 @@
 // Menu entries of a list: named commands that run a script. A list's entry descriptor holds
 // them; its Key is the script id of the first entry, and setting a key on an empty
 // descriptor makes the default entry "&_. По умолчанию".
-#include "core/orvclasses.h"
+#include "core/model_containers.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
 

@@ -1,7 +1,7 @@
 #include "db/orvsearchobjects.h"
 
-#include "core/orvmsg.h"
-#include "core/orvclasses.h"
+#include "core/messages.h"
+#include "core/model_containers.h"
 #include "platform/rtl/regstore.h"
 #include "platform/rtl/sysutils.h"
 

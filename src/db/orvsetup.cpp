@@ -1,7 +1,7 @@
 #include "db/orvsetup.h"
 
-#include "core/orvcls.h"
-#include "core/orvenv.h"
+#include "core/root_environment.h"
+#include "core/environment_startup.h"
 #include "db/orvdatasets.h"
 #include "db/orvdb.h"
 #include "db/orvdblists.h"

@@ -1,6 +1,6 @@
 #include "db/orvspexec.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdblists.h"
 #include "db/orvzeos.h"
 #include "db/wheresplice.h"

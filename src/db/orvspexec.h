@@ -4,7 +4,7 @@
 // functions or "CALL" on Oracle), and a table name becomes the statement of a table dataset.
 // The builders are pure text functions; TZSPExec applies them to its select-procedure
 // dataset whenever its name or parameters change.
-#include "core/orvco.h"
+#include "core/base_objects.h"
 #include "db/orvdbintf.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "db/orvzeos.h"
 
-#include "core/orvcls.h"
-#include "core/orvmsg.h"
+#include "core/root_environment.h"
+#include "core/messages.h"
 #include "db/orvdblists.h"
 #include "db/orvdbutils.h"
 #include "db/orvfields.h"

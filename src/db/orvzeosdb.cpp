@@ -1,7 +1,7 @@
 #include "db/orvzeosdb.h"
 
-#include "core/orvcls.h"
-#include "core/orvsys.h"
+#include "core/root_environment.h"
+#include "core/toolbox.h"
 #include "db/orvzeos.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/field.h"

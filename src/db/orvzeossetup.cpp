@@ -1,8 +1,8 @@
 #include "db/orvzeossetup.h"
 
-#include "core/orvcls.h"
-#include "core/orvenv.h"
-#include "core/orvmsg.h"
+#include "core/root_environment.h"
+#include "core/environment_startup.h"
+#include "core/messages.h"
 #include "db/orvdatasource.h"
 #include "db/orvdb.h"
 #include "db/orvzeosdb.h"

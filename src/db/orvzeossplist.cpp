@@ -1,8 +1,8 @@
 #include "db/orvzeossplist.h"
 
-#include "core/orvcls.h"
-#include "core/orvmsg.h"
-#include "core/orvsys.h"
+#include "core/root_environment.h"
+#include "core/messages.h"
+#include "core/toolbox.h"
 #include "db/orvdb.h"
 #include "db/orvdbdesc.h"
 #include "db/orvdblists.h"

@@ -7,7 +7,7 @@
 #include "controls/dbtreeview.h"
 #include "controls/orvdbgrid.h"
 #include "controls/orvgroupbox.h"
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdatasource.h"
 #include "db/orvdbutils.h"
 #include "db/orvfields.h"

@@ -1,8 +1,8 @@
 #include "orvactionfr.h"
 
 #include "controls/orvdbgrid.h"
-#include "core/adminmode.h"
-#include "core/orvcls.h"
+#include "core/admin_mode.h"
+#include "core/root_environment.h"
 #include "fields.h"
 #include "orvrootf.h"
 #include "platform/ui/grids.h"

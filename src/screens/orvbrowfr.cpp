@@ -1,7 +1,7 @@
 #include "orvbrowfr.h"
 
 #include "controls/dbtreeview.h"
-#include "core/adminmode.h"
+#include "core/admin_mode.h"
 #include "db/orvdblists.h"
 #include "db/orvdbutils.h"
 #include "db/orvusersetup.h"

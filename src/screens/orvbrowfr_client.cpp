@@ -2,7 +2,7 @@
 #include "controls/dbtreelistview.h"
 #include "controls/dbtreeview.h"
 #include "controls/orvsearchgrid.h"
-#include "core/orvmsg.h"
+#include "core/messages.h"
 #include "db/orvappserverintf.h"
 #include "db/orvdbutils.h"
 #include "fields.h"

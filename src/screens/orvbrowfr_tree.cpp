@@ -1,7 +1,7 @@
 // Opening a node of the tree browser and the tree's navigation.
 #include "controls/dbtreeview.h"
-#include "core/orvco.h"
-#include "core/orvmsg.h"
+#include "core/base_objects.h"
+#include "core/messages.h"
 #include "db/orvaccessutils.h"
 #include "orvbrowfr.h"
 #include "db/orvdatasource.h"

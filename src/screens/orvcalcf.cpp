@@ -1,7 +1,7 @@
 #include "orvcalcf.h"
 
-#include "core/orvcls.h"
-#include "core/orvmsg.h"
+#include "core/root_environment.h"
+#include "core/messages.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"

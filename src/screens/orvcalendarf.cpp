@@ -1,6 +1,6 @@
 #include "orvcalendarf.h"
 
-#include "core/orvlib.h"
+#include "core/routines.h"
 #include "db/orvdbutils.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"

@@ -1,7 +1,7 @@
 #include "orvcarddm.h"
 
-#include "core/orvcls.h"
-#include "core/orvsys.h"
+#include "core/root_environment.h"
+#include "core/toolbox.h"
 #include "db/orvdatasource.h"
 #include "db/orvdbutils.h"
 #include "fields.h"

@@ -2,7 +2,7 @@
 
 #include "controls/orvdbgrid.h"
 #include "controls/orvgroupbox.h"
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdatasource.h"
 #include "db/orvdbintf.h"
 #include "db/orvdbutils.h"

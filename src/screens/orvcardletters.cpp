@@ -1,6 +1,6 @@
 #include "orvcardletters.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdbutils.h"
 #include "orvcardfields.h"
 #include "orvletters.h"

@@ -1,6 +1,6 @@
 #include "orvcompdm.h"
 
-#include "core/orvsys.h"
+#include "core/toolbox.h"
 #include "db/orvdbintf.h"
 #include "db/orvdbutils.h"
 #include "db/orvfields.h"

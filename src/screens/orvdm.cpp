@@ -1,6 +1,6 @@
 #include "orvdm.h"
 
-#include "core/orvmsg.h"
+#include "core/messages.h"
 #include "fields.h"
 #include "platform/classes/intf.h"
 #include "script/application.h"

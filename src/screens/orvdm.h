@@ -2,7 +2,7 @@
 // The data modules of the screens: TOrvDataModule joins the script root that made it and
 // shares the status line; TActionDM offers its action list to the hosting browser frame's
 // tool menu and bar and runs object scripts addressed to it through its runner components.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/classes/actions.h"
 #include "platform/ui/forms.h"
 

@@ -1,8 +1,8 @@
 #include "orvdsgn.h"
 
 #include "controls/textstyles.h"
-#include "core/orvcls.h"
-#include "core/orvenv.h"
+#include "core/root_environment.h"
+#include "core/environment_startup.h"
 #include "db/orvdb.h"
 #include "platform/classes/classregistry.h"
 #include "platform/ui/treeviews.h"

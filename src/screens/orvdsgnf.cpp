@@ -1,8 +1,8 @@
 #include "orvdsgnf.h"
 
-#include "core/orvlib.h"
-#include "core/orvlib_forms.h"
-#include "core/orvsys.h"
+#include "core/routines.h"
+#include "core/routines_forms.h"
+#include "core/toolbox.h"
 #include "fields.h"
 #include "orvrootf.h"
 #include "platform/classes/collection.h"

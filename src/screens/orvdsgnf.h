@@ -10,7 +10,7 @@
 //
 // Objects are kept by handle: an object freed while a designer is open (the non-modal one
 // lives on its own) shows nothing instead of being read.
-#include "core/orvclasses.h"
+#include "core/model_containers.h"
 #include "platform/ui/forms.h"
 
 class TLabel;

@@ -3,8 +3,8 @@
 #include "orvutilf.h"
 
 #include "controls/orvdbgrid.h"
-#include "core/orvcls.h"
-#include "core/orvlib_forms.h"
+#include "core/root_environment.h"
+#include "core/routines_forms.h"
 #include "db/orvdbintf.h"
 #include "db/orvdblists.h"
 #include "db/orvlinkdesc.h"

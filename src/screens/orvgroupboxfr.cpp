@@ -3,7 +3,7 @@
 #include "controls/orvaccessctrls.h"
 #include "controls/orvdbgrid.h"
 #include "controls/orvgroupbox.h"
-#include "core/orvsys.h"
+#include "core/toolbox.h"
 #include "db/orvdbutils.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/forms.h"

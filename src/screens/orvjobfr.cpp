@@ -1,8 +1,8 @@
 #include "orvjobfr.h"
 
 #include "controls/orvdbnavigator.h"
-#include "core/orvcls.h"
-#include "core/orvmsg.h"
+#include "core/root_environment.h"
+#include "core/messages.h"
 #include "db/orvdbintf.h"
 #include "db/orvdbutils.h"
 #include "db/orvfields.h"

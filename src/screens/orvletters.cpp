@@ -1,6 +1,6 @@
 #include "orvletters.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/rtl/datetime.h"
 
 #include <QtCore/QSysInfo>

@@ -1,9 +1,9 @@
 #include "orvmainf.h"
 
-#include "core/adminmode.h"
-#include "core/orvco.h"
-#include "core/orvenv.h"
-#include "core/orvmsg.h"
+#include "core/admin_mode.h"
+#include "core/base_objects.h"
+#include "core/environment_startup.h"
+#include "core/messages.h"
 #include "db/orvaccessload.h"
 #include "db/orvaccessobj.h"
 #include "db/orvappserverintf.h"

@@ -11,7 +11,7 @@
 // credential-less template, so a mistyped password does not stick until restart.
 #include "orvpassf.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 
 #include <functional>
 

@@ -7,7 +7,7 @@
 // timer asks only when "Сохранять с подтверждением" is checked, code (IrTrnCtrl.Commit, a
 // missing sender, the module itself) never asks. Saving commits every open transaction of
 // every alias: nothing is reported saved that the server did not commit.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/classes/actions.h"
 #include "platform/ui/forms.h"
 

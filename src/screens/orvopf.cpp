@@ -1,7 +1,7 @@
 #include "orvopf.h"
 
 #include "fields.h"
-#include "core/orvenv.h"
+#include "core/environment_startup.h"
 #include "platform/ui/messages.h"
 #include "orvmainf.h"
 

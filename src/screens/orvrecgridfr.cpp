@@ -3,7 +3,7 @@
 #include "controls/dbtreenodes.h"
 #include "controls/dbtreeview.h"
 #include "controls/orvdbgrid.h"
-#include "core/orvsys.h"
+#include "core/toolbox.h"
 #include "db/orvdbintf.h"
 #include "db/orvdbutils.h"
 #include "orvgridfr.h"

@@ -3,7 +3,7 @@
 #include "screens/orvrepdlgf.h"
 
 #include "controls/panelgrad.h"
-#include "core/orvmsg.h"
+#include "core/messages.h"
 #include "platform/rtl/codepage.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/dialogs.h"

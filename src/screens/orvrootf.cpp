@@ -2,7 +2,7 @@
 
 #include "fields.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 
 ORV_DESCRIBE(TRootForm) {
   c.Prop("DestroyTagComponents", &TRootForm::DestroyTagComponents,

@@ -1,9 +1,9 @@
 #include "orvselectf.h"
 
 #include "controls/orvdbgrid.h"
-#include "core/orvcls.h"
-#include "core/orvmsg.h"
-#include "core/orvsys.h"
+#include "core/root_environment.h"
+#include "core/messages.h"
+#include "core/toolbox.h"
 #include "db/orvdatasource.h"
 #include "db/orvdblists.h"
 #include "db/orvdbutils.h"

@@ -4,7 +4,7 @@
 // joins the main window while it lives. It shows a list's name, or a stored script with the
 // line of its error marked, or an error text; the project menu items stay disabled. A list's
 // setup is its id, name, parameters and a line per field (caption, visibility, width, format).
-#include "core/orvsetupfr.h"
+#include "core/setup_panel_operations.h"
 #include "platform/ui/extctrls.h"
 
 class TLabel;

@@ -1,7 +1,7 @@
 #include "orvstatusf.h"
 
 #include "fields.h"
-#include "core/orvsys.h"
+#include "core/toolbox.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/stringlist.h"
 

@@ -1,6 +1,6 @@
 #include "orvtreedm.h"
 
-#include "core/orvsys.h"
+#include "core/toolbox.h"
 #include "db/orvdatasource.h"
 #include "db/orvdbutils.h"
 #include "fields.h"

@@ -1,7 +1,7 @@
 #include "orvutilf.h"
 
-#include "core/orvcls.h"
-#include "core/orvlib_forms.h"
+#include "core/root_environment.h"
+#include "core/routines_forms.h"
 #include "script/application.h"
 #include "script/function_components.h"
 

@@ -2,8 +2,8 @@
 
 #include "controls/orvdbgrid.h"
 #include "controls/orvsplitter.h"
-#include "core/orvcls.h"
-#include "core/orvmsg.h"
+#include "core/root_environment.h"
+#include "core/messages.h"
 #include "db/orvdatasource.h"
 #include "db/orvdb.h"
 #include "db/orvdblists.h"

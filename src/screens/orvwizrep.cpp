@@ -1,6 +1,6 @@
 #include "orvwizrep.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdatasource.h"
 #include "db/orvdbutils.h"
 #include "fields.h"

@@ -2,7 +2,7 @@
 
 #include "controls/dbtreeview.h"
 #include "controls/orvpanels.h"
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "orvaccessf.h"
 #include "orvactionfr.h"
 #include "orvbrowf.h"

@@ -1,9 +1,9 @@
 #include "script/application.h"
 
-#include "core/orvenv.h"
-#include "core/orvlib.h"
-#include "core/orvmsg.h"
-#include "core/orvsys.h"
+#include "core/environment_startup.h"
+#include "core/routines.h"
+#include "core/messages.h"
+#include "core/toolbox.h"
 #include "db/orvdbintf.h"
 #include "platform/classes/binstream.h"
 #include "platform/classes/typinfo.h"

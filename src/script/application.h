@@ -2,7 +2,7 @@
 // The script application: runs stored scripts by ID on an owner, keeps the stack of IDs being
 // run and the line of the first failure, compiles the system units, answers the names that
 // component text refers to globally, and keeps one root per opened object.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvaccessobj.h"
 #include "db/orvaccessutils.h"
 #include "db/orvsetup.h"

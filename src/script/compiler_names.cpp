@@ -1,6 +1,6 @@
 #include "compiler_names.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "script/compiler_messages.h"
 #include "script/symbols.h"
 #include "script/compiled_routine.h"

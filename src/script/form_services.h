@@ -3,7 +3,7 @@
 // windows make the component layer's own forms the default (TUIFormServices, when the full
 // runtime library registers); without them the headless services answer, which show
 // nothing. A test or a tool installs services of its own over either.
-#include "core/orvcls.h"  // IXOrvClientForm, which the host asks created components for
+#include "core/root_environment.h"  // IXOrvClientForm, which the host asks created components for
 #include "platform/classes/component.h"
 #include "platform/classes/intf.h"
 

@@ -1,7 +1,7 @@
 #include "script/function_components.h"
 
-#include "core/orvlib_fields.h"
-#include "core/orvmsg.h"
+#include "core/routines_fields.h"
+#include "core/messages.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/typinfo.h"

@@ -1,8 +1,8 @@
 #include "script/host.h"
 
-#include "core/orvcls.h"
-#include "core/orvenv.h"
-#include "core/orvmsg.h"
+#include "core/root_environment.h"
+#include "core/environment_startup.h"
+#include "core/messages.h"
 #include "platform/classes/binstream.h"
 #include "platform/classes/reader.h"
 #include "platform/classes/classregistry.h"

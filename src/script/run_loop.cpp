@@ -1,7 +1,7 @@
 // The run loop over the run form of compiled code.
 #include "run_loop.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "script/frames.h"
 #include "script/symbols.h"
 #include "script/compiled_routine.h"

@@ -1,7 +1,7 @@
 // The symbol model: symbols, compounds, classes, data items and the class-table routines.
 #include "symbols.h"
 
-#include "core/orvenv.h"
+#include "core/environment_startup.h"
 #include "platform/classes/classregistry.h"
 #include "platform/rtl/stringfuncs.h"
 #include "script/symbols_p.h"

@@ -4,7 +4,7 @@
 // (TCls) add an inheritance parent; data items read and write values for an object; entry
 // items are called. The class registry (TRootCls) is the root class: its members are the
 // language's global names, and it holds the table of classes by name.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/classes/component.h"
 #include "platform/rtl/stringfuncs.h"
 #include "script/compiler_interface.h"

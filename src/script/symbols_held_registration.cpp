@@ -1,7 +1,7 @@
 // Start-up registration held back until the registry is first used.
 #include "symbols.h"
 
-#include "core/orvenv.h"
+#include "core/environment_startup.h"
 #include "platform/classes/classregistry.h"
 #include "platform/rtl/exceptions.h"
 #include "script/symbols_p.h"

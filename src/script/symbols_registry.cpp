@@ -2,8 +2,8 @@
 // and late binding.
 #include "symbols.h"
 
-#include "core/orvenv.h"
-#include "core/orvsys.h"
+#include "core/environment_startup.h"
+#include "core/toolbox.h"
 #include "platform/rtl/handlerange.h"
 #include "platform/rtl/stringfuncs.h"
 #include "script/scanner.h"

@@ -1,8 +1,8 @@
 // What a client's window leaves in the process when it goes: nothing of its login. Its
 // script roots with the tree module (the "last" pointers that frames and card modules read),
 // the login's rights, designer flags and title, and its server session all go with it.
-#include "core/adminmode.h"
-#include "core/orvcls.h"
+#include "core/admin_mode.h"
+#include "core/root_environment.h"
 #include "db/orvaccessobj.h"
 #include "platform/ui/application.h"
 #include "screens/orvbrowf.h"

@@ -1,6 +1,6 @@
 // The main window and its modules before any login: status bar, sizes, options and timers,
 // the transaction switches of the main data module, the root form's services.
-#include "core/orvenv.h"
+#include "core/environment_startup.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"
 #include "screens/orvmdm.h"

@@ -1,6 +1,6 @@
 // Tool windows take the arguments pending when they show and leave a result only on OK.
 #include "screens/orvutilf.h"
-#include "core/orvlib_forms.h"
+#include "core/routines_forms.h"
 #include "script/application.h"
 #include "script/function_components.h"
 #include "screens/screens.h"

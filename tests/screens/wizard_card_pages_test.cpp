@@ -5,7 +5,7 @@
 // save), the read confirmation and a damaged letter template.
 #include "controls/dbtreeview.h"
 #include "controls/orvdbgrid.h"
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdatasource.h"
 #include "db/orvdbutils.h"
 #include "platform/classes/actions.h"

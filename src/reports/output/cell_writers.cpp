@@ -1,6 +1,6 @@
 #include "reports/output/cell_writers.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
 #include "reports/lang/routines.h"

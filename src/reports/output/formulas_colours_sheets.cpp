@@ -1,6 +1,6 @@
 #include "reports/output/formulas_colours_sheets.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/rtl/tobject.h"
 #include "reports/lang/routines.h"
 #include "reports/output/styles.h"

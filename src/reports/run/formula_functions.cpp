@@ -1,5 +1,5 @@
 // Report formula functions that need no run: numbers, dates, words and files.
-#include "core/orvlib.h"
+#include "core/routines.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/fileutils.h"

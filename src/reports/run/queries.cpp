@@ -1,7 +1,7 @@
 #include "reports/run/queries.h"
 
-#include "core/orvcls.h"
-#include "core/orvenv.h"
+#include "core/root_environment.h"
+#include "core/environment_startup.h"
 #include "db/orvzeos.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/zconnection.h"

@@ -1,6 +1,6 @@
 #include "reports/run/runner.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/data/dbdriver.h"
 #include "reports/lang/routines.h"
 #include "reports/output/cell_writers.h"

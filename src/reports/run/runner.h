@@ -2,7 +2,7 @@
 // Starting report runs: the host entry points, the start of a run on its run object, the
 // end-of-run step, the interpreter callbacks, the script function "Reps" and the formula
 // functions that read the current run.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "reports/run/run.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "script/lib/bind_datasets.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdbintf.h"
 #include "db/orvdblists.h"
 #include "db/orvdbutils.h"

@@ -8,7 +8,7 @@
 #include "controls/orvpanels.h"
 #include "controls/orvsplitter.h"
 #include "controls/textstyles.h"
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "script/form_services.h"
 #include "script/application.h"
 

@@ -1,6 +1,6 @@
 // The DB group: datasets, data sources, fields, parameters and their constants.
-#include "core/orvmsg.h"
-#include "core/orvsys.h"
+#include "core/messages.h"
+#include "core/toolbox.h"
 #include "platform/classes/rtlclasses.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"

@@ -1,7 +1,7 @@
 // The Dialogs group: the common dialogs, the message-dialog and query routines (global: they
 // ignore Self) and the dialog-type, button, colour and print-range constants. Every member
 // entry checks its Self against its class (creation entries accept nil).
-#include "core/orvsys.h"
+#include "core/toolbox.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/dialogs.h"
 #include "script/lib/bind_kit.h"

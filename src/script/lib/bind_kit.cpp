@@ -1,6 +1,6 @@
 #include "script/lib/bind_kit.h"
 
-#include "core/orvsys.h"
+#include "core/toolbox.h"
 #include "script/symbols.h"
 #include "platform/classes/component.h"
 

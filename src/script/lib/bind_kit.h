@@ -3,7 +3,7 @@
 // Variant conversions, the object a member is called on checked against its class, and
 // registration from one table per group, rows in their fixed order (the registry keeps the
 // first registration of a name).
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/rtl/currency.h"
 #include "platform/rtl/tobject.h"
 

@@ -1,5 +1,5 @@
 // Progress items and global variables for scripts.
-#include "core/orvclasses.h"
+#include "core/model_containers.h"
 #include "db/orvprgs.h"
 #include "script/lib/bind_kit.h"
 #include "script/lib/bindings.h"

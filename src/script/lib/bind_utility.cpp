@@ -1,8 +1,8 @@
 // The program's own utilities: questions and file choice, name lists, dates, amounts in
 // words, words of a text, lookups, MD5, code page 866, late binding and typed field access by
 // name. The help texts are the script vocabulary's own, typos included.
-#include "core/orvlib.h"
-#include "core/orvlib_fields.h"
+#include "core/routines.h"
+#include "core/routines_fields.h"
 #include "db/orvdbintf.h"
 #include "db/orvdbutils.h"
 #include "platform/data/dataset.h"

@@ -1,7 +1,7 @@
 #include "script/lib/components_arithmetic.h"
 
-#include "core/orvcls.h"
-#include "core/orvenv.h"
+#include "core/root_environment.h"
+#include "core/environment_startup.h"
 #include "platform/rtl/exceptions.h"
 
 #include <functional>

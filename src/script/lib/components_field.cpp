@@ -1,8 +1,8 @@
 #include "script/lib/components_field.h"
 
-#include "core/orvcls.h"
-#include "core/orvlib.h"
-#include "core/orvlib_fields.h"
+#include "core/root_environment.h"
+#include "core/routines.h"
+#include "core/routines_fields.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 

@@ -1,6 +1,6 @@
 #include "script/lib/components_typed_value.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvvalues.h"
 
 ORV_DESCRIBE(tyFloat) { c.Prop("Value", &tyFloat::Value); }

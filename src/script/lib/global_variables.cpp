@@ -1,6 +1,6 @@
 #include "script/lib/global_variables.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/classes/typinfo.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // variable that holds an object goes with that object, and a scope emptied that way goes
 // too. Owners and objects are kept as handles (any object may be one, component or not),
 // so a freed owner or value is noticed, and its scope or variable freed, at the next use.
-#include "core/orvclasses.h"
+#include "core/model_containers.h"
 #include "platform/classes/component.h"
 #include "platform/rtl/variant.h"
 

@@ -1,8 +1,8 @@
 // The tools' start holds the runtime library's registration back until the registry is first
 // used: the registry must come out exactly as an eager start leaves it.
 #include "app/startlist.h"
-#include "core/orvcls.h"
-#include "core/orvenv.h"
+#include "core/root_environment.h"
+#include "core/environment_startup.h"
 #include "platform/classes/classregistry.h"
 #include "script/lib/components_arithmetic.h"
 #include "script/symbols.h"

@@ -1,7 +1,7 @@
 // The program's start list: its order and what a full start leaves behind.
 #include "app/startlist.h"
-#include "core/orvcls.h"
-#include "core/orvenv.h"
+#include "core/root_environment.h"
+#include "core/environment_startup.h"
 #include "script/form_services.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // name the line and the column, and the rights a paste needs.
 #include "dbgrid_fixture.h"
 
-#include "core/adminmode.h"
-#include "core/orvcls.h"
+#include "core/admin_mode.h"
+#include "core/root_environment.h"
 #include "db/orvzeossplist.h"
 #include "db/orvdatasource.h"
 #include "platform/classes/actions.h"

@@ -1,6 +1,6 @@
 #include "dbgrid_fixture.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdb.h"
 #include "db/orvdblists.h"
 #include "db/orvlookup.h"

@@ -4,7 +4,7 @@
 // lookup columns made as the client makes them), and a grid of a fixed client size over it.
 // GridOver makes a grid for any dataset.
 #include "controls/orvdbgrid.h"
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvaccessobj.h"
 
 #include "platform/data/dbdriver.h"

@@ -3,7 +3,7 @@
 #include "dbgrid_fixture.h"
 
 #include "controls/orvdbgrid_dates.h"
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"

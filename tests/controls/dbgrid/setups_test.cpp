@@ -4,7 +4,7 @@
 #include "dbgrid_fixture.h"
 
 #include "controls/orvdbgrid_setups.h"
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvaccessobj.h"
 #include "db/orvdatasource.h"
 #include "db/orvdblists.h"

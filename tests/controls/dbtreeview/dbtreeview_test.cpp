@@ -2,8 +2,8 @@
 // dataset, composite ids and the bounded retry.
 #include "tree_fixture.h"
 
-#include "core/orvclasses.h"
-#include "core/orvsys.h"
+#include "core/model_containers.h"
+#include "core/toolbox.h"
 #include "platform/data/field.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"

@@ -3,7 +3,7 @@
 // the same rows, and hostile texts change no table.
 #include "controls/searchfilter.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdb.h"
 #include "db/orvdblists.h"
 #include "db/orvzeosdb.h"

@@ -4,7 +4,7 @@
 // hand-written criterion that reaches the user as a message.
 #include "controls/orvsearchgrid.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdb.h"
 #include "db/orvdblists.h"
 #include "db/orvsearchobjects.h"

@@ -1,6 +1,6 @@
 #include "controls/textstyles.h"
 
-#include "core/orvsys.h"
+#include "core/toolbox.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/reader.h"
 #include "platform/classes/writer.h"

@@ -1,5 +1,5 @@
-#include "core/orvcls.h"
-#include "core/orvenv.h"
+#include "core/root_environment.h"
+#include "core/environment_startup.h"
 #include "platform/classes/component.h"
 #include "platform/classes/typinfo.h"
 #include "platform/rtl/exceptions.h"

@@ -1,6 +1,6 @@
 #include "forms_test.h"
 
-#include "core/orvlib_forms.h"
+#include "core/routines_forms.h"
 #include "platform/classes/comptext.h"
 #include "platform/classes/classregistry.h"
 #include "platform/ui/qtdialogs.h"

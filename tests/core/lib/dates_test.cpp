@@ -1,5 +1,5 @@
 // Calendar arithmetic, Russian dates, the default working date and time-stamp keys.
-#include "core/orvlib.h"
+#include "core/routines.h"
 
 #include "platform/rtl/datetime.h"
 

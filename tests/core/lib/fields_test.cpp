@@ -1,5 +1,5 @@
 // The field routines over an in-memory dataset.
-#include "core/orvlib_fields.h"
+#include "core/routines_fields.h"
 
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"

@@ -1,6 +1,6 @@
 // Variant tests, file helpers, the dialog helpers and the cell-text layout.
 #include "platform/ui/dialogservice.h"
-#include "core/orvlib.h"
+#include "core/routines.h"
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"

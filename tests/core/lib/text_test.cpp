@@ -1,5 +1,5 @@
 // ";"-lists, words, number texts and the name-suffix parser.
-#include "core/orvlib.h"
+#include "core/routines.h"
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"

@@ -1,5 +1,5 @@
 // Amounts in words and the currency texts.
-#include "core/orvlib.h"
+#include "core/routines.h"
 
 #include <gtest/gtest.h>
 

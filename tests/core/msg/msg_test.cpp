@@ -1,6 +1,6 @@
 // Message boxes, the daily log file, the debug trace and database error texts.
 #include "platform/ui/dialogservice.h"
-#include "core/orvmsg.h"
+#include "core/messages.h"
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/datetime.h"

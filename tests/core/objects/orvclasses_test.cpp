@@ -1,4 +1,4 @@
-#include "core/orvclasses.h"
+#include "core/model_containers.h"
 
 #include <gtest/gtest.h>
 

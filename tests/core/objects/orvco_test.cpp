@@ -1,4 +1,4 @@
-#include "core/orvco.h"
+#include "core/base_objects.h"
 
 #include <gtest/gtest.h>
 

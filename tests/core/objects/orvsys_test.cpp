@@ -1,4 +1,4 @@
-#include "core/orvsys.h"
+#include "core/toolbox.h"
 
 #include "platform/classes/classregistry.h"
 #include "platform/rtl/stringlist.h"

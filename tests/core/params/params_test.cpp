@@ -1,6 +1,6 @@
 // Program parameters: command line over registry profile, INI folders, script constants.
-#include "core/orvmsg.h"
-#include "core/orvparam.h"
+#include "core/messages.h"
+#include "core/parameters.h"
 
 #include "platform/rtl/fileutils.h"
 #include "script/symbols.h"

@@ -14,7 +14,7 @@
 #include "platform/ui/stdctrls.h"
 #include "controls/orvaccessctrls.h"
 #include "controls/orvgroupbox.h"
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "script/form_services.h"
 #include "script/application.h"
 #include "support/demo_db.h"

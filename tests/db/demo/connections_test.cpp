@@ -1,5 +1,5 @@
 // The database layer against a copy of the demo installation, as the demo user buh.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvcounter.h"
 #include "db/orvdb.h"
 #include "db/orvzeosdb.h"

@@ -2,7 +2,7 @@
 // kind forced: the statements they send are plain SQL that PostgreSQL runs too, so the
 // sequence (call, then read the temporary table; where and order spliced in; large
 // parameters carried ahead through the temporary tables) is checked by its rows.
-#include "core/orvmsg.h"
+#include "core/messages.h"
 #include "db/orvdblists.h"
 #include "db/orvzeos.h"
 #include "db/orvzeossplist.h"

@@ -2,7 +2,7 @@
 // descriptions give them (titles, visibility, tags, calculated and lookup fields), key
 // fields, defaults of new records seen from a second session, the default keywords, and the
 // description following the rows of a "-LISTID-" column.
-#include "core/orvlib.h"
+#include "core/routines.h"
 #include "db/orvdblists.h"
 #include "db/orvlistcontrol.h"
 #include "db/orvlookup.h"

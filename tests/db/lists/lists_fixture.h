@@ -2,7 +2,7 @@
 // Shared by the list-dataset tests: the demo connection as user orv, a superuser connection
 // that sees what is committed, and a script application whose last root has a values
 // dataset (the narrow part of the script host these units read).
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/data/dbdriver.h"
 #include "script/application.h"
 

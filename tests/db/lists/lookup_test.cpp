@@ -1,7 +1,7 @@
 // The dataset factory by kind, the lookup datasets of list descriptions and the behaviours of
 // list datasets that callers lean on: parameters set by name, batch updates, the commented
 // statement line.
-#include "core/orvmsg.h"
+#include "core/messages.h"
 #include "db/orvdblists.h"
 #include "db/orvlistcontrol.h"
 #include "db/orvlookup.h"

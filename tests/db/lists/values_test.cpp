@@ -1,7 +1,7 @@
 // The value store over the demo's value table: typed readers with their defaults, writers
 // that update or insert and really reach the server, the script root's values when there is
 // no value table, and a write with nowhere to go reported instead of lost.
-#include "core/orvsys.h"
+#include "core/toolbox.h"
 #include "db/orvdb.h"
 #include "db/orvvalues.h"
 #include "db/orvzeos.h"

@@ -1,5 +1,5 @@
 // Call texts per dialect, the EXEC-call family, blobs, OEM and MD5.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdbutils.h"
 #include "db/orvspexec.h"
 #include "platform/rtl/zstream.h"

@@ -1,6 +1,6 @@
 // The setup text of lists: object text, clause grammar, Oracle call rewrite, date macros,
 // statement numbering, and the list and field descriptions that apply them.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvcounter.h"
 #include "db/orvdb.h"
 #include "db/orvdbdesc.h"

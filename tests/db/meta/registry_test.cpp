@@ -1,6 +1,6 @@
 // The registry over hand-made setup rows: built-ins, list and field rows with their column
 // fallbacks, sum titles, failures that keep what was read, title alignment.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdb.h"
 #include "db/orvdblists.h"
 #include "db/orvdbutils.h"

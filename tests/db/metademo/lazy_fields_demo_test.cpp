@@ -1,6 +1,6 @@
 // The field descriptions of the demo's lists are made when a list is first reached: every
 // way in sees what a login that made them all at once sees.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdb.h"
 #include "db/orvdblists.h"
 #include "db/orvlinkdesc.h"

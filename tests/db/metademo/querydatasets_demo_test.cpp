@@ -2,8 +2,8 @@
 // server's dialect and opens with its parameters filled from the master's fields (untyped
 // ones left unfilled as integer Nulls); a list-bound query gets its statement back after
 // close and reports field changes while editing; a table dataset stays read-only for screens.
-#include "core/orvcls.h"
-#include "core/orvmsg.h"
+#include "core/root_environment.h"
+#include "core/messages.h"
 #include "db/orvdb.h"
 #include "db/orvdblists.h"
 #include "db/orvdbutils.h"

@@ -1,6 +1,6 @@
 // A fresh process reads the demo installation's metadata through the setup tables, finds
 // its lists by id and builds their calls in each dialect.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdb.h"
 #include "db/orvdblists.h"
 #include "db/orvlib04.h"

@@ -1,5 +1,5 @@
 // Parameters filled by name from the master datasets' fields, stored values and formulas.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvdb.h"
 #include "db/orvvalues.h"
 #include "platform/data/datasource.h"

@@ -1,6 +1,6 @@
 // Connection texts, their resolution, application-server modes and server-kind texts: all
 // without a server.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvappserverintf.h"
 #include "db/orvcounter.h"
 #include "db/orvdb.h"

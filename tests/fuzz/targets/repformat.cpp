@@ -4,7 +4,7 @@
 // report's own error (ERepsAbort) or EConvertError for a bad width, never anything else.
 #include "fuzz.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/textmetrics.h"
 #include "reports/lang/errors.h"

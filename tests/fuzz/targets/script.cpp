@@ -4,7 +4,7 @@
 // and time limit: any run ends with a result or a script error.
 #include "fuzz.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "script/compiler_names.h"
 #include "script/symbols.h"
 #include "script/scanner.h"

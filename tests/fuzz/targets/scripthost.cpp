@@ -4,7 +4,7 @@
 // created is freed with its owner.
 #include "fuzz.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/data/memdataset.h"
 #include "platform/ui/dialogservice.h"
 #include "script/compiler_names.h"

@@ -2,7 +2,7 @@
 // them; the report parsers of typed dates and words give a value or their own error.
 #include "fuzz.h"
 
-#include "core/orvlib.h"
+#include "core/routines.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"

@@ -2,7 +2,7 @@
 // escaping per output type, wrapping and the registry of a run.
 #include "output_fixture.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/rtl/exceptions.h"
 #include "reports/lang/routines.h"
 #include "reports/output/cell_writers.h"

@@ -1,5 +1,5 @@
 // Data objects of both kinds and the query keys over the test cluster.
-#include "core/orvenv.h"
+#include "core/environment_startup.h"
 #include "platform/data/field.h"
 #include "platform/data/zquery.h"
 #include "reports/output/cell_writers.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Report runs on the real script engine with no waits; a database schema of their own when
 // a test asks for one.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/data/zconnection.h"
 #include "reports/run/report_steps.h"
 #include "reports/run/queries.h"

@@ -5,7 +5,7 @@
 #include "controls/dbtreeview.h"
 #include "controls/orvdbgrid.h"
 #include "controls/orvgroupbox.h"
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvaccessobj.h"
 #include "db/orvaccessutils.h"
 #include "db/orvdbutils.h"

@@ -1,6 +1,6 @@
 // The compiler and interpreter from outside: golden programs with their results or compile
 // errors (data/programs.txt), a table of formulas, and the faults the engine guards against.
-#include "core/orvenv.h"
+#include "core/environment_startup.h"
 #include "platform/classes/classregistry.h"
 #include "script/compiler_names.h"
 #include "script/symbols.h"

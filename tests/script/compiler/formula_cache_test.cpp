@@ -1,6 +1,6 @@
 // Formulas compiled once and reused: what must change a reused formula, what must not be
 // reused, and what a run may do to its own entry.
-#include "core/orvenv.h"
+#include "core/environment_startup.h"
 #include "script/compiler_names.h"
 #include "script/symbols.h"
 #include "script/scanner.h"

@@ -1,6 +1,6 @@
 // Every constant the runtime library registers, read by a script: its value and the Variant
 // type it carries (stored scripts compare and pass them on to natives that read the type).
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/classes/rtlclasses.h"
 #include "platform/ui/dialogservice.h"
 #include "script/lib/runtime_startup.h"

@@ -1,7 +1,7 @@
 // Scripts driving forms through the Controls and Forms groups: creation, properties, modal
 // runs answered by the driver, the shared caption/text pair, constants and class checks.
-#include "core/orvcls.h"
-#include "core/orvlib_forms.h"
+#include "core/root_environment.h"
+#include "core/routines_forms.h"
 #include "platform/classes/rtlclasses.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/dialogservice.h"

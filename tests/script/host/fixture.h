@@ -2,7 +2,7 @@
 // A fresh environment with the registry, the compiler and the runtime library; the script
 // application over in-memory script tables; boxes and form requests recorded.
 #include "platform/ui/dialogservice.h"
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/classes/events.h"
 #include "platform/data/memdataset.h"
 #include "script/lib/runtime_startup.h"

@@ -1,6 +1,6 @@
 // Forms that scripts create are shown by the component layer: modal unless Tag is -999 or
 // the form is an MDI child, frames inline, "Application" the layer's application object.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/data/memdataset.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/forms.h"

@@ -3,7 +3,7 @@
 // component text where they are used that way.
 #include "fixture.h"
 
-#include "core/orvmsg.h"
+#include "core/messages.h"
 #include "db/orvdatasource.h"
 #include "db/orvdbintf.h"
 #include "db/orvvalues.h"

@@ -2,7 +2,7 @@
 // compiler, record lists, bookmarks, tryPOST, parameters and the class checks.
 #include "fixture.h"
 
-#include "core/orvsys.h"
+#include "core/toolbox.h"
 #include "platform/data/datasource.h"
 #include "platform/data/fields.h"
 #include "platform/data/memdataset.h"

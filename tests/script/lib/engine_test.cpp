@@ -2,7 +2,7 @@
 // stand, `v := v + e`, var arguments read at the call, and the program's own errors.
 #include "fixture.h"
 
-#include "core/orvsys.h"
+#include "core/toolbox.h"
 #include "script/compiler_names.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "fixture.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "db/orvprgs.h"
 #include "platform/rtl/stringlist.h"
 #include "script/lib/global_variables.h"

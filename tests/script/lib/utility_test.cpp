@@ -2,7 +2,7 @@
 // field access by name.
 #include "fixture.h"
 
-#include "core/orvlib.h"
+#include "core/routines.h"
 #include "platform/data/fields.h"
 #include "platform/data/memdataset.h"
 #include "platform/ui/dialogservice.h"

@@ -2,7 +2,7 @@
 #include "script_calls.h"
 #include "fixture.h"
 
-#include "core/orvsys.h"
+#include "core/toolbox.h"
 #include "platform/classes/classregistry.h"
 
 namespace {

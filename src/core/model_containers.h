@@ -3,7 +3,7 @@
 // index (TFastStringList) and its owning variant, collections whose items are found by
 // name, and the bases of descriptions and of the controls that bind a description to a
 // live component.
-#include "orvco.h"
+#include "base_objects.h"
 
 #include "platform/rtl/stringlist.h"
 

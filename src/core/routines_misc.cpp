@@ -1,5 +1,5 @@
 // Variant tests, key texts from the clock, files, dialogs and the cell-text layout.
-#include "core/orvlib.h"
+#include "core/routines.h"
 
 #include "platform/ui/dialogservice.h"
 #include "platform/rtl/datetime.h"

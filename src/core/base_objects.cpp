@@ -1,4 +1,4 @@
-#include "orvco.h"
+#include "base_objects.h"
 
 #include "platform/classes/rtlclasses.h"
 

@@ -1,8 +1,8 @@
-#include "orvcls.h"
+#include "root_environment.h"
 
-#include "core/adminmode.h"
+#include "core/admin_mode.h"
 
-#include "core/orvenv.h"
+#include "core/environment_startup.h"
 #include "platform/classes/events.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/tobject.h"

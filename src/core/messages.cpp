@@ -1,6 +1,6 @@
-#include "orvmsg.h"
+#include "messages.h"
 
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/data/zconnection.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/forms.h"

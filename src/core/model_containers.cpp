@@ -1,4 +1,4 @@
-#include "orvclasses.h"
+#include "model_containers.h"
 
 namespace orvclasses {
 ORV_DESCRIBE(TObjectList) {}

@@ -9,7 +9,7 @@
 //
 // Every named line and every string or integer value of the profile is also offered as a
 // script constant "orv" + name; the first offer of a name wins.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 #include "platform/rtl/variant.h"
 
 #include <QtCore/QString>

@@ -1,4 +1,4 @@
-#include "orvsys.h"
+#include "toolbox.h"
 
 #include "platform/classes/reader.h"
 #include "platform/ui/graphics.h"

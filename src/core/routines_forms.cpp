@@ -1,4 +1,4 @@
-#include "core/orvlib_forms.h"
+#include "core/routines_forms.h"
 
 #include "platform/ui/qtdialogs.h"
 #include "platform/ui/uiclasses.h"

@@ -1,7 +1,7 @@
-#include "orvparam.h"
+#include "parameters.h"
 
-#include "core/orvenv.h"
-#include "core/orvmsg.h"
+#include "core/environment_startup.h"
+#include "core/messages.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/inifiles.h"

@@ -2,7 +2,7 @@
 // The setup panel's operations after the list key of IrSetupFr (which shows a list's setup):
 // a script opened, or a script error shown, at a line; and the project menu items of a tree
 // item prepared. A panel that offers them derives from this class; callers ask with a cast.
-#include "core/orvcls.h"
+#include "core/root_environment.h"
 
 class SetupPanelOps : public IrSetupFr {
  public:

@@ -5,7 +5,7 @@
 // A form variable is a checked reference: a form that freed itself (caFree, Release) reads
 // as none, so ExecuteForm makes a new one instead of showing a dead one, and
 // ExecuteFormOnce never frees a form twice.
-#include "core/orvlib.h"
+#include "core/routines.h"
 #include "platform/ui/forms.h"
 
 namespace orvlib {

@@ -1,4 +1,4 @@
-#include "orvenv.h"
+#include "environment_startup.h"
 
 #include "platform/rtl/exceptions.h"
 

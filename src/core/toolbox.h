@@ -6,7 +6,7 @@
 //
 // The dataset helpers (BlobToStream, StreamToBlob, CacheFields, CacheParams) belong with
 // the dataset model and live there.
-#include "orvco.h"
+#include "base_objects.h"
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/varrec.h"

@@ -1,6 +1,6 @@
-#include "core/orvlib_fields.h"
+#include "core/routines_fields.h"
 
-#include "core/orvlib.h"
+#include "core/routines.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"

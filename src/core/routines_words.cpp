@@ -1,5 +1,5 @@
 // Amounts in Russian words.
-#include "core/orvlib.h"
+#include "core/routines.h"
 
 #include "platform/rtl/stringfuncs.h"
 #include "platform/rtl/sysutils.h"

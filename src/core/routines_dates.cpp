@@ -1,5 +1,5 @@
 // Calendar arithmetic, Russian date texts and the default working date.
-#include "core/orvlib.h"
+#include "core/routines.h"
 
 #include "platform/rtl/datetime.h"
 
