@@ -9,11 +9,11 @@
 //
 //   bench_lists --host H --db NAME [--user U]
 #include "core/root_environment.h"
-#include "db/orvdb.h"
-#include "db/orvdblists.h"
-#include "db/orvlookup.h"
-#include "db/orvzeosdb.h"
-#include "db/orvzeossplist.h"
+#include "db/connections.h"
+#include "db/metadata_registry.h"
+#include "db/lookups.h"
+#include "db/live_connections.h"
+#include "db/list_dataset.h"
 #include "platform/data/dbdriver.h"
 #include "platform/data/field.h"
 #include "platform/data/zconnection.h"

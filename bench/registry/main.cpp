@@ -7,9 +7,9 @@
 //
 //   bench_registry --host H --db NAME [--user U]
 #include "core/root_environment.h"
-#include "db/orvdb.h"
-#include "db/orvdblists.h"
-#include "db/orvzeosdb.h"
+#include "db/connections.h"
+#include "db/metadata_registry.h"
+#include "db/live_connections.h"
 #include "platform/data/dbdriver.h"
 #include "platform/data/zconnection.h"
 #include "support/demo_bench.h"

@@ -2,8 +2,8 @@
 
 #include "app/scriptboxes.h"
 #include "core/environment_startup.h"
-#include "db/orvdb.h"
-#include "db/orvsetup.h"
+#include "db/connections.h"
+#include "db/settings_load.h"
 #include "platform/classes/classregistry.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/forms.h"

@@ -3,7 +3,7 @@
 #include "controls/controlunits.h"
 #include "controls/orvaccessctrls.h"
 #include "core/routines_forms.h"
-#include "db/orvaccessutils.h"
+#include "db/access_controls.h"
 #include "screens/orvrepdlgf.h"
 #include "screens/orvrepsrunf.h"
 #include "script/lib/runtime_startup.h"

@@ -2,7 +2,7 @@
 
 #include "controls/orvgroupbox.h"
 #include "core/root_environment.h"
-#include "db/orvaccessobj.h"
+#include "db/access_registry.h"
 #include "platform/classes/classregistry.h"
 #include "platform/ui/forms.h"
 

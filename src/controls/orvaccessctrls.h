@@ -8,7 +8,7 @@
 // under its caption path, rights given below that path included. Without the application's
 // registry both stay as they are.
 #include "controls/orvpanels.h"
-#include "db/orvaccessutils.h"
+#include "db/access_controls.h"
 #include "platform/ui/pagecontrols.h"
 
 class TOrvTabSheet : public TTabSheet, public IAccessObject {

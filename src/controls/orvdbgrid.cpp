@@ -2,7 +2,7 @@
 
 #include "controls/orvdbgrid_setups.h"
 
-#include "db/orvdblists.h"
+#include "db/metadata_registry.h"
 #include "platform/classes/classregistry.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"

@@ -13,8 +13,8 @@
 // Units: orvdbgrid_link.cpp (link, field map, layout, moves), orvdbgrid_columns.cpp
 // (columns, bookmarks), orvdbgrid_rights.cpp (rights, access), orvdbgrid_clipboard.cpp.
 #include "controls/customgrid.h"
-#include "db/orvaccessutils.h"
-#include "db/orvdbintf.h"
+#include "db/access_controls.h"
+#include "db/interfaces.h"
 #include "platform/data/datasource.h"
 
 #include <functional>

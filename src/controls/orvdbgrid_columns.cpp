@@ -5,7 +5,7 @@
 #include "controls/orvdbgrid_dates.h"
 #include "core/routines_fields.h"
 #include "core/messages.h"
-#include "db/orvdblists.h"
+#include "db/metadata_registry.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/datetime.h"

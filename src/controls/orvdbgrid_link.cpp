@@ -5,7 +5,7 @@
 
 #include "core/root_environment.h"
 #include "core/environment_startup.h"
-#include "db/orvdblists.h"
+#include "db/metadata_registry.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/exceptions.h"

@@ -3,8 +3,8 @@
 // parameter (the list is read again and the same record made current).
 #include "controls/orvdbgrid.h"
 
-#include "db/orvdblists.h"
-#include "db/orvdbutils.h"
+#include "db/metadata_registry.h"
+#include "db/dataset_routines.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/scopeexit.h"

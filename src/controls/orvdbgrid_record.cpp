@@ -3,7 +3,7 @@
 // Keys are turned sideways before the data grid's own handling sees them.
 #include "controls/orvdbgrid.h"
 
-#include "db/orvdblists.h"
+#include "db/metadata_registry.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 

@@ -2,8 +2,8 @@
 // options) and its part in the access walk over a form's controls.
 #include "controls/orvdbgrid.h"
 
-#include "db/orvaccessobj.h"
-#include "db/orvdblists.h"
+#include "db/access_registry.h"
+#include "db/metadata_registry.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/zquery.h"

@@ -1,11 +1,11 @@
 #include "controls/orvdbgrid_setups.h"
 
 #include "core/root_environment.h"
-#include "db/orvdblists.h"
-#include "db/orvdbutils.h"
-#include "db/orvlookup.h"
-#include "db/orvspexec.h"
-#include "db/orvzeos.h"
+#include "db/metadata_registry.h"
+#include "db/dataset_routines.h"
+#include "db/lookups.h"
+#include "db/call_texts.h"
+#include "db/query_datasets.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 

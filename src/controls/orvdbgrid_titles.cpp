@@ -4,7 +4,7 @@
 #include "controls/orvdbgrid.h"
 
 #include "core/routines.h"
-#include "db/orvdblists.h"
+#include "db/metadata_registry.h"
 #include "platform/data/dataset.h"
 
 namespace orvdbgrid {

@@ -4,7 +4,7 @@
 #include "controls/orvdbgrid.h"
 #include "controls/orvdbgrid_setups.h"
 
-#include "db/orvdblists.h"
+#include "db/metadata_registry.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/scopeexit.h"

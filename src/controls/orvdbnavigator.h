@@ -3,7 +3,7 @@
 // data source's rights deny them (every other click, and every allowed one, takes the
 // standard path), and answers the same rights itself. The memos have no behaviour of their
 // own; they exist so that stored forms can name them.
-#include "db/orvdbintf.h"
+#include "db/interfaces.h"
 #include "platform/ui/dbctrls.h"
 #include "platform/ui/dbnavigator.h"
 

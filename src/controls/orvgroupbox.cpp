@@ -1,7 +1,7 @@
 #include "orvgroupbox.h"
 
 #include "core/toolbox.h"
-#include "db/orvdbintf.h"
+#include "db/interfaces.h"
 #include "platform/data/dataset.h"
 
 ORV_DESCRIBE(TOrvGroupBox) {

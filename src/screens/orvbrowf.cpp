@@ -3,7 +3,7 @@
 #include "controls/dbtreeview.h"
 #include "controls/orvdbgrid.h"
 #include "core/root_environment.h"
-#include "db/orvdbintf.h"
+#include "db/interfaces.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "core/parameters.h"

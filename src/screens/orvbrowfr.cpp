@@ -2,9 +2,9 @@
 
 #include "controls/dbtreeview.h"
 #include "core/admin_mode.h"
-#include "db/orvdblists.h"
-#include "db/orvdbutils.h"
-#include "db/orvusersetup.h"
+#include "db/metadata_registry.h"
+#include "db/dataset_routines.h"
+#include "db/user_setups.h"
 #include "fields.h"
 #include "orvbrowf.h"
 #include "orvmdm.h"

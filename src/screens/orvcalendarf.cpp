@@ -1,7 +1,7 @@
 #include "orvcalendarf.h"
 
 #include "core/routines.h"
-#include "db/orvdbutils.h"
+#include "db/dataset_routines.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/datetime.h"

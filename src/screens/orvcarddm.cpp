@@ -2,8 +2,8 @@
 
 #include "core/root_environment.h"
 #include "core/toolbox.h"
-#include "db/orvdatasource.h"
-#include "db/orvdbutils.h"
+#include "db/data_source.h"
+#include "db/dataset_routines.h"
 #include "fields.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/classregistry.h"

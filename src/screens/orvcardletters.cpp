@@ -1,7 +1,7 @@
 #include "orvcardletters.h"
 
 #include "core/root_environment.h"
-#include "db/orvdbutils.h"
+#include "db/dataset_routines.h"
 #include "orvcardfields.h"
 #include "orvletters.h"
 #include "platform/classes/component.h"

@@ -1,7 +1,7 @@
 #include "orvcompaccessdm.h"
 
-#include "db/orvdatasource.h"
-#include "db/orvdbutils.h"
+#include "db/data_source.h"
+#include "db/dataset_routines.h"
 #include "orvaccessf.h"
 #include "orvcompdm.h"
 #include "platform/classes/classregistry.h"

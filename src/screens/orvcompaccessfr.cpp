@@ -3,7 +3,7 @@
 #include "controls/orvdbgrid.h"
 #include "controls/orvgroupbox.h"
 #include "controls/orvsplitter.h"
-#include "db/orvdbutils.h"
+#include "db/dataset_routines.h"
 #include "orvaccessf.h"
 #include "orvmdm.h"
 #include "platform/data/dataset.h"

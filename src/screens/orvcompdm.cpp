@@ -1,9 +1,9 @@
 #include "orvcompdm.h"
 
 #include "core/toolbox.h"
-#include "db/orvdbintf.h"
-#include "db/orvdbutils.h"
-#include "db/orvfields.h"
+#include "db/interfaces.h"
+#include "db/dataset_routines.h"
+#include "db/field_classes.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "script/application.h"

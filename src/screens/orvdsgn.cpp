@@ -3,7 +3,7 @@
 #include "controls/textstyles.h"
 #include "core/root_environment.h"
 #include "core/environment_startup.h"
-#include "db/orvdb.h"
+#include "db/connections.h"
 #include "platform/classes/classregistry.h"
 #include "platform/ui/treeviews.h"
 #include "script/application.h"

@@ -4,7 +4,7 @@
 #include "controls/orvdbgrid.h"
 #include "controls/orvgroupbox.h"
 #include "core/toolbox.h"
-#include "db/orvdbutils.h"
+#include "db/dataset_routines.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/pagecontrols.h"

@@ -1,9 +1,9 @@
 #include "orvlistfr.h"
 
 #include "controls/orvdbgrid.h"
-#include "db/orvdatasource.h"
-#include "db/orvdbutils.h"
-#include "db/orvusersetup.h"
+#include "db/data_source.h"
+#include "db/dataset_routines.h"
+#include "db/user_setups.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/ui/menus.h"

@@ -1,8 +1,8 @@
 #include "screens/orvrepdlgselect.h"
 
-#include "db/orvdbintf.h"
-#include "db/orvdblists.h"
-#include "db/orvdbutils.h"
+#include "db/interfaces.h"
+#include "db/metadata_registry.h"
+#include "db/dataset_routines.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"

@@ -1,7 +1,7 @@
 #include "orvsetupfr.h"
 
-#include "db/orvdblists.h"
-#include "db/orvlistdesc.h"
+#include "db/metadata_registry.h"
+#include "db/list_views.h"
 #include "orvmainf.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/labels.h"

@@ -1,8 +1,8 @@
 #include "orvtreedm.h"
 
 #include "core/toolbox.h"
-#include "db/orvdatasource.h"
-#include "db/orvdbutils.h"
+#include "db/data_source.h"
+#include "db/dataset_routines.h"
 #include "fields.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"

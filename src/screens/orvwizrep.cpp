@@ -1,8 +1,8 @@
 #include "orvwizrep.h"
 
 #include "core/root_environment.h"
-#include "db/orvdatasource.h"
-#include "db/orvdbutils.h"
+#include "db/data_source.h"
+#include "db/dataset_routines.h"
 #include "fields.h"
 #include "orvcompdm.h"
 #include "platform/classes/classregistry.h"

@@ -4,7 +4,7 @@
 #include "core/routines.h"
 #include "core/messages.h"
 #include "core/toolbox.h"
-#include "db/orvdbintf.h"
+#include "db/interfaces.h"
 #include "platform/classes/binstream.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/dataset.h"

@@ -3,9 +3,9 @@
 // run and the line of the first failure, compiles the system units, answers the names that
 // component text refers to globally, and keeps one root per opened object.
 #include "core/root_environment.h"
-#include "db/orvaccessobj.h"
-#include "db/orvaccessutils.h"
-#include "db/orvsetup.h"
+#include "db/access_registry.h"
+#include "db/access_controls.h"
+#include "db/settings_load.h"
 #include "platform/classes/events.h"
 #include "script/host.h"
 #include "script/function_components.h"

@@ -3,7 +3,7 @@
 // the login's rights, designer flags and title, and its server session all go with it.
 #include "core/admin_mode.h"
 #include "core/root_environment.h"
-#include "db/orvaccessobj.h"
+#include "db/access_registry.h"
 #include "platform/ui/application.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"

@@ -2,7 +2,7 @@
 // close that breaks a run, the progress window whose stop ends the statement on the server,
 // and the stored-job frame that edits and runs the demo's jobs.
 #include "controls/orvdbnavigator.h"
-#include "db/orvdatasource.h"
+#include "db/data_source.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"

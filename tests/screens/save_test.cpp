@@ -1,8 +1,8 @@
 // Save and undo as the user does them, watched from another session: in manual-commit mode a
 // saved record waits for "Сохранить" (or the autosave timer), and "Отменить" drops it.
-#include "db/orvdblists.h"
-#include "db/orvzeosdb.h"
-#include "db/orvzeossplist.h"
+#include "db/metadata_registry.h"
+#include "db/live_connections.h"
+#include "db/list_dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/zconnection.h"
 #include "screens/orvbrowf.h"

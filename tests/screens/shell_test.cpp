@@ -1,8 +1,8 @@
 // The client as a user meets it: the login of each demo user, the main window with its tab,
 // save and undo seen from another session, the options and their timers, the status bar.
-#include "db/orvdb.h"
-#include "db/orvdbutils.h"
-#include "db/orvzeosdb.h"
+#include "db/connections.h"
+#include "db/dataset_routines.h"
+#include "db/live_connections.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/zconnection.h"

@@ -1,7 +1,7 @@
 // The data modules of a document card over the demo installation: the lists of a card and
 // how they hang together, and the rights that actions and rows carry.
-#include "db/orvdbutils.h"
-#include "db/orvfields.h"
+#include "db/dataset_routines.h"
+#include "db/field_classes.h"
 #include "platform/classes/actions.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"

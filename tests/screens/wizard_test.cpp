@@ -6,7 +6,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/memdataset.h"
 #include "platform/ui/forms.h"
-#include "db/orvdbutils.h"
+#include "db/dataset_routines.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/dataset.h"
 #include "screens/orvwiz.h"

@@ -1,9 +1,9 @@
 #include "support/demo_registry.h"
 
-#include "db/orvdblists.h"
-#include "db/orvlib04.h"
-#include "db/orvzeossetup.h"
-#include "db/orvzeossplist.h"
+#include "db/metadata_registry.h"
+#include "db/setup_tables.h"
+#include "db/aliases_reader.h"
+#include "db/list_dataset.h"
 #include "platform/data/dbdriver.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"

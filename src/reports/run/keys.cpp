@@ -16,7 +16,7 @@
 #include "reports/run/run.h"
 #include "reports/run/keys_arguments_p.h"
 #include "reports/run/queries.h"
-#include "db/orvzeos.h"
+#include "db/query_datasets.h"
 
 #include <QtCore/QElapsedTimer>
 

@@ -7,7 +7,7 @@
 #include "reports/run/run.h"
 #include "reports/run/queries.h"
 #include "reports/run/keys.h"
-#include "db/orvzeos.h"
+#include "db/query_datasets.h"
 
 namespace orvReps_ParQuery {
 

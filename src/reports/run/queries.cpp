@@ -2,7 +2,7 @@
 
 #include "core/root_environment.h"
 #include "core/environment_startup.h"
-#include "db/orvzeos.h"
+#include "db/query_datasets.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/zconnection.h"
 

@@ -3,7 +3,7 @@
 // makes them, a TRepsQuery owns one and reaches it through the interfaces it offers, and
 // TRepsQueryFactory is the run's query factory over that path. A host without the list
 // machinery publishes TRepsConnDataSets, a factory over one connection (kinds 3 and 1).
-#include "db/orvdbintf.h"
+#include "db/interfaces.h"
 #include "reports/output/cell_writers.h"
 
 class TZConnection;

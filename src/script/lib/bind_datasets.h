@@ -1,7 +1,7 @@
 #pragma once
 // Application, dataset and list bindings, the event packages of list datasets and function
 // components, and the control classes of grids and panels.
-#include "db/orvlistevents.h"
+#include "db/list_field_event.h"
 #include "script/function_components.h"
 
 // Resolves the links of every list of the metadata registry once, after its own after phase.

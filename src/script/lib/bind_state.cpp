@@ -1,6 +1,6 @@
 // Progress items and global variables for scripts.
 #include "core/model_containers.h"
-#include "db/orvprgs.h"
+#include "db/progress.h"
 #include "script/lib/bind_kit.h"
 #include "script/lib/bindings.h"
 #include "script/lib/global_variables.h"

@@ -3,8 +3,8 @@
 // name. The help texts are the script vocabulary's own, typos included.
 #include "core/routines.h"
 #include "core/routines_fields.h"
-#include "db/orvdbintf.h"
-#include "db/orvdbutils.h"
+#include "db/interfaces.h"
+#include "db/dataset_routines.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "script/lib/bind_kit.h"

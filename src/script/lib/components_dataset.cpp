@@ -6,7 +6,7 @@
 #include "core/routines_fields.h"
 #include "core/messages.h"
 #include "core/toolbox.h"
-#include "db/orvdbintf.h"
+#include "db/interfaces.h"
 #include "platform/classes/actions.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"

@@ -1,7 +1,7 @@
 #include "script/lib/components_typed_value.h"
 
 #include "core/root_environment.h"
-#include "db/orvvalues.h"
+#include "db/value_store.h"
 
 ORV_DESCRIBE(tyFloat) { c.Prop("Value", &tyFloat::Value); }
 ORV_DESCRIBE(tyDateTime) { c.Prop("Value", &tyDateTime::Value).Type(TypeInfoTDateTime()); }

@@ -5,8 +5,8 @@
 
 #include "core/admin_mode.h"
 #include "core/root_environment.h"
-#include "db/orvzeossplist.h"
-#include "db/orvdatasource.h"
+#include "db/list_dataset.h"
+#include "db/data_source.h"
 #include "platform/classes/actions.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"

@@ -5,7 +5,7 @@
 // GridOver makes a grid for any dataset.
 #include "controls/orvdbgrid.h"
 #include "core/root_environment.h"
-#include "db/orvaccessobj.h"
+#include "db/access_registry.h"
 
 #include "platform/data/dbdriver.h"
 

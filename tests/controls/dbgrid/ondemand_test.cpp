@@ -4,8 +4,8 @@
 #include "dbgrid_fixture.h"
 
 #include "controls/orvgroupbox.h"
-#include "db/orvdatasource.h"
-#include "db/orvzeossplist.h"
+#include "db/data_source.h"
+#include "db/list_dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"

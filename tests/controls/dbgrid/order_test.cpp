@@ -2,8 +2,8 @@
 // glyphs the titles show, and the rows the server sends back in that order.
 #include "dbgrid_fixture.h"
 
-#include "db/orvdbutils.h"
-#include "db/orvzeossplist.h"
+#include "db/dataset_routines.h"
+#include "db/list_dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"

@@ -1,10 +1,10 @@
 // The data grid's edit rights, the columns' read-only rules and the access walk.
 #include "dbgrid_fixture.h"
 
-#include "db/orvaccessobj.h"
-#include "db/orvdatasource.h"
-#include "db/orvdblists.h"
-#include "db/orvzeossplist.h"
+#include "db/access_registry.h"
+#include "db/data_source.h"
+#include "db/metadata_registry.h"
+#include "db/list_dataset.h"
 #include "platform/classes/actions.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"

@@ -3,7 +3,7 @@
 // dataset's current record.
 #include "dbgrid_fixture.h"
 
-#include "db/orvzeossplist.h"
+#include "db/list_dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/ui/graphics.h"

@@ -2,7 +2,7 @@
 // columns, with the look their names give.
 #include "dbgrid_fixture.h"
 
-#include "db/orvzeossplist.h"
+#include "db/list_dataset.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>

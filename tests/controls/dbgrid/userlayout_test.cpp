@@ -4,9 +4,9 @@
 #include "dbgrid_fixture.h"
 
 #include "controls/orvdbgrid_setups.h"
-#include "db/orvdatasource.h"
-#include "db/orvdblists.h"
-#include "db/orvzeossplist.h"
+#include "db/data_source.h"
+#include "db/metadata_registry.h"
+#include "db/list_dataset.h"
 #include "support/test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The screens' navigator refuses what its data source's rights deny.
 #include "controls/orvdbnavigator.h"
 
-#include "db/orvdatasource.h"
+#include "db/data_source.h"
 #include "platform/classes/actions.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"

@@ -4,7 +4,7 @@
 #include "controls/orvsplitter.h"
 #include "controls/panelgrad.h"
 
-#include "db/orvdbintf.h"
+#include "db/interfaces.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/reader.h"
 #include "platform/classes/writer.h"

@@ -2,9 +2,9 @@
 // ids, the entry tree), the tree walk ending at a cycle of stored entries read from the demo
 // as a restricted user, the walk telling controls to apply their rights, the caption path,
 // and the wrappers that let scripts call control operations on any control.
-#include "db/orvaccessobj.h"
-#include "db/orvaccessutils.h"
-#include "db/orvdb.h"
+#include "db/access_registry.h"
+#include "db/access_controls.h"
+#include "db/connections.h"
 #include "lists_fixture.h"
 #include "platform/data/field.h"
 #include "platform/data/zquery.h"

@@ -1,9 +1,9 @@
 // The database layer against a copy of the demo installation, as the demo user buh.
 #include "core/root_environment.h"
-#include "db/orvcounter.h"
-#include "db/orvdb.h"
-#include "db/orvzeosdb.h"
-#include "db/orvzeossetup.h"
+#include "db/counters.h"
+#include "db/connections.h"
+#include "db/live_connections.h"
+#include "db/aliases_reader.h"
 #include "platform/data/dbdriver.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"

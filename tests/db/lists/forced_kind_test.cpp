@@ -3,9 +3,9 @@
 // sequence (call, then read the temporary table; where and order spliced in; large
 // parameters carried ahead through the temporary tables) is checked by its rows.
 #include "core/messages.h"
-#include "db/orvdblists.h"
-#include "db/orvzeos.h"
-#include "db/orvzeossplist.h"
+#include "db/metadata_registry.h"
+#include "db/query_datasets.h"
+#include "db/list_dataset.h"
 #include "lists_fixture.h"
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"

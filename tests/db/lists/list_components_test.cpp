@@ -1,10 +1,10 @@
 // The dataset function components on list datasets of the demo: copies and continuations of
 // the current record through the list control, and default values filled into the current
 // record and saved.
-#include "db/orvdblists.h"
-#include "db/orvlistcontrol.h"
-#include "db/orvlookup.h"
-#include "db/orvzeossplist.h"
+#include "db/metadata_registry.h"
+#include "db/list_controls.h"
+#include "db/lookups.h"
+#include "db/list_dataset.h"
 #include "lists_fixture.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"

@@ -3,10 +3,10 @@
 // fields, defaults of new records seen from a second session, the default keywords, and the
 // description following the rows of a "-LISTID-" column.
 #include "core/routines.h"
-#include "db/orvdblists.h"
-#include "db/orvlistcontrol.h"
-#include "db/orvlookup.h"
-#include "db/orvzeossplist.h"
+#include "db/metadata_registry.h"
+#include "db/list_controls.h"
+#include "db/lookups.h"
+#include "db/list_dataset.h"
 #include "lists_fixture.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"

@@ -2,9 +2,9 @@
 // list datasets that callers lean on: parameters set by name, batch updates, the commented
 // statement line.
 #include "core/messages.h"
-#include "db/orvdblists.h"
-#include "db/orvlistcontrol.h"
-#include "db/orvlookup.h"
+#include "db/metadata_registry.h"
+#include "db/list_controls.h"
+#include "db/lookups.h"
 #include "lists_fixture.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"

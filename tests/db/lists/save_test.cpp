@@ -3,9 +3,9 @@
 // refuses (the procedure, a constraint, the deferred check at COMMIT) raises the server's
 // text, keeps the record as typed, leaves no transaction level behind, and the next save
 // works.
-#include "db/orvdb.h"
-#include "db/orvdblists.h"
-#include "db/orvzeossplist.h"
+#include "db/connections.h"
+#include "db/metadata_registry.h"
+#include "db/list_dataset.h"
 #include "lists_fixture.h"
 #include "platform/data/field.h"
 #include "platform/data/zconnection.h"

@@ -1,9 +1,9 @@
 // The settings load of a login on the demo: setup aliases only, by their markers, once per
 // process; a failing step reaches the caller and the next login loads again.
-#include "db/orvdb.h"
-#include "db/orvdblists.h"
-#include "db/orvsetup.h"
-#include "db/orvvalues.h"
+#include "db/connections.h"
+#include "db/metadata_registry.h"
+#include "db/settings_load.h"
+#include "db/value_store.h"
 #include "lists_fixture.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/menus.h"

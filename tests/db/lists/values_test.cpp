@@ -2,9 +2,9 @@
 // that update or insert and really reach the server, the script root's values when there is
 // no value table, and a write with nowhere to go reported instead of lost.
 #include "core/toolbox.h"
-#include "db/orvdb.h"
-#include "db/orvvalues.h"
-#include "db/orvzeos.h"
+#include "db/connections.h"
+#include "db/value_store.h"
+#include "db/query_datasets.h"
 #include "lists_fixture.h"
 #include "platform/data/field.h"
 #include "platform/data/fielddefs.h"

@@ -1,7 +1,7 @@
 // Call texts per dialect, the EXEC-call family, blobs, OEM and MD5.
 #include "core/root_environment.h"
-#include "db/orvdbutils.h"
-#include "db/orvspexec.h"
+#include "db/dataset_routines.h"
+#include "db/call_texts.h"
 #include "platform/rtl/zstream.h"
 #include "support/test_support.h"
 

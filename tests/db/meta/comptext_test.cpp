@@ -1,9 +1,9 @@
 // List and field components in component text: properties they lack go to the objects
 // they stand for; the field components are the list component's children.
-#include "db/orvdb.h"
-#include "db/orvdblists.h"
-#include "db/orvlistcontrol.h"
-#include "db/orvzeossplist.h"
+#include "db/connections.h"
+#include "db/metadata_registry.h"
+#include "db/list_controls.h"
+#include "db/list_dataset.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/reader.h"
 #include "support/test_support.h"

@@ -1,5 +1,5 @@
 // The program's field classes over an in-memory table.
-#include "db/orvfields.h"
+#include "db/field_classes.h"
 #include "platform/data/memdataset.h"
 #include "platform/rtl/datetime.h"
 #include "support/test_support.h"

@@ -1,7 +1,7 @@
 // Links between lists: key chains, targets, list-id field names, renames and a field's link
 // outliving its collection.
-#include "db/orvdb.h"
-#include "db/orvlinkdesc.h"
+#include "db/connections.h"
+#include "db/list_links.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

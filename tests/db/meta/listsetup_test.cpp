@@ -1,10 +1,10 @@
 // The setup text of lists: object text, clause grammar, Oracle call rewrite, date macros,
 // statement numbering, and the list and field descriptions that apply them.
 #include "core/root_environment.h"
-#include "db/orvcounter.h"
-#include "db/orvdb.h"
-#include "db/orvdbdesc.h"
-#include "db/orvlistsetup.h"
+#include "db/counters.h"
+#include "db/connections.h"
+#include "db/db_list_descriptions.h"
+#include "db/list_setup_text.h"
 #include "platform/data/params.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"

@@ -1,10 +1,10 @@
 // The registry over hand-made setup rows: built-ins, list and field rows with their column
 // fallbacks, sum titles, failures that keep what was read, title alignment.
 #include "core/root_environment.h"
-#include "db/orvdb.h"
-#include "db/orvdblists.h"
-#include "db/orvdbutils.h"
-#include "db/orvzeos.h"
+#include "db/connections.h"
+#include "db/metadata_registry.h"
+#include "db/dataset_routines.h"
+#include "db/query_datasets.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"
 #include "platform/rtl/exceptions.h"

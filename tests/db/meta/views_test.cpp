@@ -1,7 +1,7 @@
 // Views of lists, ordered placement, title groups, captions and styles of displayed
 // fields, grid setups and menu entries.
-#include "db/orvdb.h"
-#include "db/orvdblists.h"
+#include "db/connections.h"
+#include "db/metadata_registry.h"
 #include "platform/rtl/exceptions.h"
 #include "support/test_support.h"
 

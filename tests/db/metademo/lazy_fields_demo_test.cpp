@@ -1,10 +1,10 @@
 // The field descriptions of the demo's lists are made when a list is first reached: every
 // way in sees what a login that made them all at once sees.
 #include "core/root_environment.h"
-#include "db/orvdb.h"
-#include "db/orvdblists.h"
-#include "db/orvlinkdesc.h"
-#include "db/orvzeosdb.h"
+#include "db/connections.h"
+#include "db/metadata_registry.h"
+#include "db/list_links.h"
+#include "db/live_connections.h"
 #include "platform/classes/writer.h"
 #include "support/demo_db.h"
 #include "support/demo_registry.h"

@@ -1,11 +1,11 @@
 // A fresh process reads the demo installation's metadata through the setup tables, finds
 // its lists by id and builds their calls in each dialect.
 #include "core/root_environment.h"
-#include "db/orvdb.h"
-#include "db/orvdblists.h"
-#include "db/orvlib04.h"
-#include "db/orvzeosdb.h"
-#include "db/orvzeossetup.h"
+#include "db/connections.h"
+#include "db/metadata_registry.h"
+#include "db/setup_tables.h"
+#include "db/live_connections.h"
+#include "db/aliases_reader.h"
 #include "platform/data/dbdriver.h"
 #include "platform/data/zconnection.h"
 #include "platform/rtl/exceptions.h"

@@ -1,7 +1,7 @@
 // Parameters filled by name from the master datasets' fields, stored values and formulas.
 #include "core/root_environment.h"
-#include "db/orvdb.h"
-#include "db/orvvalues.h"
+#include "db/connections.h"
+#include "db/value_store.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"

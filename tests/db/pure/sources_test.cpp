@@ -1,8 +1,8 @@
 // The data source's rights and users, the null field and copy record, without a server.
-#include "db/orvdatasource.h"
-#include "db/orvdb.h"
-#include "db/orvdblinks.h"
-#include "db/orvzeossetup.h"
+#include "db/data_source.h"
+#include "db/connections.h"
+#include "db/null_field.h"
+#include "db/aliases_reader.h"
 #include "platform/classes/reader.h"
 #include "platform/classes/rtlclasses.h"
 #include "platform/classes/writer.h"

@@ -1,11 +1,11 @@
 // Connection texts, their resolution, application-server modes and server-kind texts: all
 // without a server.
 #include "core/root_environment.h"
-#include "db/orvappserverintf.h"
-#include "db/orvcounter.h"
-#include "db/orvdb.h"
-#include "db/orvzeosdb.h"
-#include "db/orvzeossetup.h"
+#include "db/app_server_mode.h"
+#include "db/counters.h"
+#include "db/connections.h"
+#include "db/live_connections.h"
+#include "db/aliases_reader.h"
 #include "platform/data/zconnection.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"

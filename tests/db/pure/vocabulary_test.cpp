@@ -1,8 +1,8 @@
 // Lookup caches, edit rights, guards, parameters and list switching, without a server.
-#include "db/orvdb.h"
-#include "db/orvdbclasses.h"
-#include "db/orvdbintf.h"
-#include "db/orvzeosdb.h"
+#include "db/connections.h"
+#include "db/description_model.h"
+#include "db/interfaces.h"
+#include "db/live_connections.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"

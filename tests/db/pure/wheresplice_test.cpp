@@ -1,5 +1,5 @@
 // The FILTER text spliced into a statement as its where clause.
-#include "db/wheresplice.h"
+#include "db/where_splice.h"
 
 #include <gtest/gtest.h>
 

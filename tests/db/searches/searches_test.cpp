@@ -1,7 +1,7 @@
 // Saved searches in the per-user store: save and load back as another client would, equal
 // filters kept once, the cap of 100 subkeys, the fixed filter, damaged values, saves in one
 // millisecond, and two processes saving at once.
-#include "db/orvsearchobjects.h"
+#include "db/saved_searches.h"
 
 #include "platform/rtl/regstore.h"
 #include "support/test_support.h"

@@ -3,7 +3,7 @@
 #include "controls/dbtreeview.h"
 #include "controls/orvaccessctrls.h"
 #include "controls/orvgroupbox.h"
-#include "db/orvaccessobj.h"
+#include "db/access_registry.h"
 #include "screens/frames/panel_fixture.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"

@@ -11,7 +11,7 @@
 #include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"
 #include "screens/orvcompaccessdm.h"
-#include "db/orvdbutils.h"
+#include "db/dataset_routines.h"
 #include "screens/orvmdm.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"

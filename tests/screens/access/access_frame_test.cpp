@@ -4,7 +4,7 @@
 #include "controls/dbtreeview.h"
 #include "controls/orvdbgrid.h"
 #include "controls/orvgroupbox.h"
-#include "db/orvdbutils.h"
+#include "db/dataset_routines.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"

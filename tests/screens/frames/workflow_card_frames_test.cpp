@@ -4,9 +4,9 @@
 // that never logged in.
 #include "controls/orvdbgrid.h"
 #include "controls/orvgroupbox.h"
-#include "db/orvdatasource.h"
-#include "db/orvdbintf.h"
-#include "db/orvdbutils.h"
+#include "db/data_source.h"
+#include "db/interfaces.h"
+#include "db/dataset_routines.h"
 #include "platform/classes/actions.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"

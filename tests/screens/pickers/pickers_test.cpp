@@ -4,9 +4,9 @@
 // of field gets, the select form started in place of the main window, and the file dialog's
 // filter.
 #include "controls/orvdbgrid.h"
-#include "db/orvdblists.h"
-#include "db/orvzeosdb.h"
-#include "db/orvzeossplist.h"
+#include "db/metadata_registry.h"
+#include "db/live_connections.h"
+#include "db/list_dataset.h"
 #include "platform/classes/actions.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"

@@ -4,9 +4,9 @@
 // from the main window's menu.
 #include "controls/orvdbgrid.h"
 #include "controls/orvsearchgrid.h"
-#include "db/orvdblists.h"
-#include "db/orvzeosdb.h"
-#include "db/orvzeossplist.h"
+#include "db/metadata_registry.h"
+#include "db/live_connections.h"
+#include "db/list_dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"

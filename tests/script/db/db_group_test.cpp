@@ -2,7 +2,7 @@
 // bits, Nulls, a post the server refuses, parameters of the dataset's own statement.
 #include "../lib/fixture.h"
 
-#include "db/orvzeos.h"
+#include "db/query_datasets.h"
 #include "platform/data/field.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"

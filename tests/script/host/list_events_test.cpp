@@ -2,8 +2,8 @@
 // dataset's list events with Info whole (an object as its handle), and field events by name.
 #include "fixture.h"
 
-#include "db/orvlistevents.h"
-#include "db/orvzeos.h"
+#include "db/list_field_event.h"
+#include "db/query_datasets.h"
 
 namespace {
 

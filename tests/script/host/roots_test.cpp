@@ -3,7 +3,7 @@
 #include "fixture.h"
 
 #include "controls/textstyles.h"
-#include "db/orvdbintf.h"
+#include "db/interfaces.h"
 #include "platform/classes/classregistry.h"
 #include "platform/data/field.h"
 

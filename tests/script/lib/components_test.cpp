@@ -4,9 +4,9 @@
 #include "fixture.h"
 
 #include "core/messages.h"
-#include "db/orvdatasource.h"
-#include "db/orvdbintf.h"
-#include "db/orvvalues.h"
+#include "db/data_source.h"
+#include "db/interfaces.h"
+#include "db/value_store.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/reader.h"

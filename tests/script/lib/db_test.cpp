@@ -299,7 +299,7 @@ TEST_F(DbTest, DataSourceWritesReachTheDatasetsOwnPropertyOrFail) {
 
 }  // namespace
 
-#include "db/orvdblists.h"
+#include "db/metadata_registry.h"
 #include "script/lib/bind_datasets.h"
 
 namespace {

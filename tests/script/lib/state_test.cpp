@@ -1,7 +1,7 @@
 #include "fixture.h"
 
 #include "core/root_environment.h"
-#include "db/orvprgs.h"
+#include "db/progress.h"
 #include "platform/rtl/stringlist.h"
 #include "script/lib/global_variables.h"
 #include "support/test_support.h"

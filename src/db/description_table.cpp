@@ -1,0 +1,3 @@
+#include "db/description_table.h"
+
+ORV_DESCRIBE(TDescTable) {}

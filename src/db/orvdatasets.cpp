@@ -1,3 +1,0 @@
-#include "db/orvdatasets.h"
-
-ORV_DESCRIBE(TDescTable) {}

@@ -1,0 +1,62 @@
+#include "db/setup_tables.h"
+
+#include "core/root_environment.h"
+#include "db/metadata_registry.h"
+
+namespace orvlib04 {
+QString ViewQueryText(const QString& tableName) {
+  return QStringLiteral("EXEC SP_TABLES 'SETUP_") + tableName +
+         QStringLiteral("_V','dbo',NULL,\"'VIEW'\"");
+}
+}  // namespace orvlib04
+
+void TOrvDescTable::DoBeforeOpen() {
+  TDescTable::DoBeforeOpen();
+  if (ComponentState().Contains(csDesigning) || orvcls::DBKind == orvcls::dbkUnknown) return;
+  const QString table = TableName();
+  // A second open keeps the view it already reads.
+  if (table.endsWith(QLatin1String("_V"), Qt::CaseInsensitive)) return;
+  bool view = true;
+  if (orvcls::DBKind == orvcls::dbkMSSQL) {
+    TZQuery probe(nullptr);
+    probe.SetConnection(Connection());
+    probe.SetParamCheck(false);
+    probe.SetSQLText(orvlib04::ViewQueryText(table));
+    probe.Open();
+    view = !probe.IsEmpty();
+  }
+  if (view) SetTableName(table + QStringLiteral("_V"));
+}
+
+void TOrvDescTable::DoAfterOpen() {
+  TDescTable::DoAfterOpen();
+  LoadDescs();
+  orvdblists::GetDescList()->ResolveLinks();
+}
+
+void TOrvListsTable::LoadDescs() {
+  if (Active()) orvdblists::GetDescList()->LoadListsFrom(this);
+}
+
+// The rows go to the registry as read, each list's fields made when first reached.
+void TOrvListFieldsTable::LoadDescs() {
+  if (!Active()) return;
+  TOrvDescList* registry = orvdblists::GetDescList();
+  if (UnreadRows() != 0 || Rows() == nullptr || !TOrvDescList::CanKeepPropRows(*Rows())) {
+    registry->LoadPropsFrom(this);
+    return;
+  }
+  std::shared_ptr<const Rowset> rows;
+  if (HandRowsOver) {
+    rows = TakeRows();
+    SetRows(std::make_unique<Rowset>(std::vector<RowsetColumn>(rows->Columns())));
+    First();
+  } else {
+    rows = orvdblists::CopyRows(*Rows(), {{0, Rows()->RowCount()}});
+  }
+  registry->KeepPropRows(std::move(rows));
+}
+
+ORV_DESCRIBE(TOrvDescTable) {}
+ORV_DESCRIBE(TOrvListsTable) {}
+ORV_DESCRIBE(TOrvListFieldsTable) {}
