@@ -23,8 +23,8 @@
 // <= 20 ms.
 //
 //   bench_datagrid --host H --db NAME [--user U] [--rows N] [--mode M]
-#include "controls/orvdbgrid.h"
-#include "controls/orvdbgrid_setups.h"
+#include "controls/data_grid.h"
+#include "controls/data_grid_setups.h"
 #include "db/data_source.h"
 #include "db/metadata_registry.h"
 #include "db/list_dataset.h"

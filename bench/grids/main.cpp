@@ -3,7 +3,7 @@
 // QImage, then 1,000 page-downs each followed by a full paint. Also the memory each grid
 // adds over the store for 1,000 and for 1,000,000 rows (resident size, /proc/self/statm).
 // Usage: bench_grids [rows]   (default 1000000)
-#include "controls/simplegrid.h"
+#include "controls/simple_grid.h"
 #include "platform/classes/rtlclasses.h"
 #include "support/bench_env.h"
 

@@ -10,7 +10,7 @@
 //
 //   bench_search --host H --db NAME [--user U]
 #include "app/startlist.h"
-#include "controls/orvsearchgrid.h"
+#include "controls/search_grid.h"
 #include "core/root_environment.h"
 #include "db/connections.h"
 #include "db/metadata_registry.h"

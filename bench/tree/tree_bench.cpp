@@ -4,7 +4,7 @@
 // per node. Target: ratio <= 1.5.
 //
 // Uses the cluster named by ORV_PG_HOST, or starts a private one under /tmp.
-#include "controls/dbtreeview.h"
+#include "controls/db_tree_view.h"
 
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"

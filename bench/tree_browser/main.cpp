@@ -11,8 +11,8 @@
 //
 //   PGPASSWORD=... bench_tree_browser --host H --db NAME
 #include "app/startlist.h"
-#include "controls/dbtreeview.h"
-#include "controls/orvdbgrid.h"
+#include "controls/db_tree_view.h"
+#include "controls/data_grid.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/messages.h"
 #include "screens/orvbrowf.h"

@@ -14,7 +14,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/heap.h"
 #include "platform/ui/dialogservice.h"
-#include "controls/dbtreeview.h"
+#include "controls/db_tree_view.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"
 #include "screens/orvmdm.h"

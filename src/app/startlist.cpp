@@ -1,7 +1,7 @@
 #include "app/startlist.h"
 
-#include "controls/controlunits.h"
-#include "controls/orvaccessctrls.h"
+#include "controls/control_registration.h"
+#include "controls/access_aware_controls.h"
 #include "core/routines_forms.h"
 #include "db/access_controls.h"
 #include "screens/orvrepdlgf.h"

@@ -1,6 +1,6 @@
 #include "orvactionfr.h"
 
-#include "controls/orvdbgrid.h"
+#include "controls/data_grid.h"
 #include "core/admin_mode.h"
 #include "core/root_environment.h"
 #include "fields.h"

@@ -2,7 +2,7 @@
 // Forms with wizard and grid actions: the form-reference object (orvformrefs.h) keeps the
 // form's search, copy-record, select and full-copy actions and hears its action updates,
 // insertions and removals; the panel list keeps the script panels placed on the form.
-#include "controls/orvpanels.h"
+#include "controls/script_panels.h"
 #include "orvformrefs.h"
 #include "orvrootf.h"
 

@@ -1,7 +1,7 @@
 #include "orvbrowf.h"
 
-#include "controls/dbtreeview.h"
-#include "controls/orvdbgrid.h"
+#include "controls/db_tree_view.h"
+#include "controls/data_grid.h"
 #include "core/root_environment.h"
 #include "db/interfaces.h"
 #include "platform/data/dataset.h"

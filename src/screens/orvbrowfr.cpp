@@ -1,6 +1,6 @@
 #include "orvbrowfr.h"
 
-#include "controls/dbtreeview.h"
+#include "controls/db_tree_view.h"
 #include "core/admin_mode.h"
 #include "db/metadata_registry.h"
 #include "db/dataset_routines.h"

@@ -1,7 +1,7 @@
 // The browse frame's list-view styles and the client frame's find in the tree.
-#include "controls/dbtreelistview.h"
-#include "controls/dbtreeview.h"
-#include "controls/orvsearchgrid.h"
+#include "controls/db_tree_list_view.h"
+#include "controls/db_tree_view.h"
+#include "controls/search_grid.h"
 #include "core/messages.h"
 #include "db/app_server_mode.h"
 #include "db/dataset_routines.h"

@@ -1,5 +1,5 @@
 // Editing the object tree by right-drag, its drop menu, and re-creating the tree.
-#include "controls/dbtreeview.h"
+#include "controls/db_tree_view.h"
 #include "core/admin_mode.h"
 #include "core/model_containers.h"
 #include "core/root_environment.h"

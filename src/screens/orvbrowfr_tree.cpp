@@ -1,5 +1,5 @@
 // Opening a node of the tree browser and the tree's navigation.
-#include "controls/dbtreeview.h"
+#include "controls/db_tree_view.h"
 #include "core/base_objects.h"
 #include "core/messages.h"
 #include "db/access_controls.h"

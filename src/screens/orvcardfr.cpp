@@ -1,7 +1,7 @@
 #include "orvcardfr.h"
 
-#include "controls/orvdbgrid.h"
-#include "controls/orvgroupbox.h"
+#include "controls/data_grid.h"
+#include "controls/group_boxes.h"
 #include "core/root_environment.h"
 #include "db/data_source.h"
 #include "db/interfaces.h"

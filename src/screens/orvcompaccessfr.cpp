@@ -1,8 +1,8 @@
 #include "orvcompaccessfr.h"
 
-#include "controls/orvdbgrid.h"
-#include "controls/orvgroupbox.h"
-#include "controls/orvsplitter.h"
+#include "controls/data_grid.h"
+#include "controls/group_boxes.h"
+#include "controls/collapsible_splitter.h"
 #include "db/dataset_routines.h"
 #include "orvaccessf.h"
 #include "orvmdm.h"

@@ -1,6 +1,6 @@
 #include "orvdsgn.h"
 
-#include "controls/textstyles.h"
+#include "controls/text_styles.h"
 #include "core/root_environment.h"
 #include "core/environment_startup.h"
 #include "db/connections.h"

@@ -2,7 +2,7 @@
 
 #include "orvutilf.h"
 
-#include "controls/orvdbgrid.h"
+#include "controls/data_grid.h"
 #include "core/root_environment.h"
 #include "core/routines_forms.h"
 #include "db/interfaces.h"

@@ -1,8 +1,8 @@
 #include "orvgridfr.h"
 
-#include "controls/dbtreenodes.h"
-#include "controls/orvdbgrid.h"
-#include "controls/orvgroupbox.h"
+#include "controls/db_tree_nodes.h"
+#include "controls/data_grid.h"
+#include "controls/group_boxes.h"
 #include "core/root_environment.h"
 #include "core/setup_panel_operations.h"
 #include "core/toolbox.h"

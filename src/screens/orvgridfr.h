@@ -7,7 +7,7 @@
 // list's setup and to the client form's script.
 #include "orvgroupboxfr.h"
 
-#include "controls/customgrid.h"
+#include "controls/custom_grid.h"
 
 #include <vector>
 

@@ -1,15 +1,15 @@
 #include "orvgroupboxfr.h"
 
-#include "controls/orvaccessctrls.h"
-#include "controls/orvdbgrid.h"
-#include "controls/orvgroupbox.h"
+#include "controls/access_aware_controls.h"
+#include "controls/data_grid.h"
+#include "controls/group_boxes.h"
 #include "core/toolbox.h"
 #include "db/dataset_routines.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/pagecontrols.h"
 #include "platform/ui/treeviews.h"
-#include "controls/dbtreeview.h"
+#include "controls/db_tree_view.h"
 #include "script/application.h"
 
 ORV_DESCRIBE(TGroupBoxFrame) {

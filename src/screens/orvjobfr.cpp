@@ -1,6 +1,6 @@
 #include "orvjobfr.h"
 
-#include "controls/orvdbnavigator.h"
+#include "controls/navigator_memos.h"
 #include "core/root_environment.h"
 #include "core/messages.h"
 #include "db/interfaces.h"

@@ -1,6 +1,6 @@
 #include "orvlistfr.h"
 
-#include "controls/orvdbgrid.h"
+#include "controls/data_grid.h"
 #include "db/data_source.h"
 #include "db/dataset_routines.h"
 #include "db/user_setups.h"

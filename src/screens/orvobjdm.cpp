@@ -1,6 +1,6 @@
 #include "orvobjdm.h"
 
-#include "controls/orvsplitter.h"
+#include "controls/collapsible_splitter.h"
 #include "core/base_objects.h"
 #include "core/admin_mode.h"
 #include "core/messages.h"

@@ -1,8 +1,8 @@
 #include "orvrecgridfr.h"
 
-#include "controls/dbtreenodes.h"
-#include "controls/dbtreeview.h"
-#include "controls/orvdbgrid.h"
+#include "controls/db_tree_nodes.h"
+#include "controls/db_tree_view.h"
+#include "controls/data_grid.h"
 #include "core/toolbox.h"
 #include "db/interfaces.h"
 #include "db/dataset_routines.h"

@@ -2,7 +2,7 @@
 // dialog model, buttons, keys and focus, the file chooser, and rich text cells.
 #include "screens/orvrepdlgf.h"
 
-#include "controls/panelgrad.h"
+#include "controls/aligned_panel.h"
 #include "core/messages.h"
 #include "platform/rtl/codepage.h"
 #include "platform/ui/buttons.h"

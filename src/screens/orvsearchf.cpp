@@ -4,9 +4,9 @@
 #include "orvcalendarf.h"
 #include "orvsearchself.h"
 
-#include "controls/orvdbgrid.h"
-#include "controls/orvsearchgrid.h"
-#include "controls/sqlliterals.h"
+#include "controls/data_grid.h"
+#include "controls/search_grid.h"
+#include "controls/sql_literals.h"
 #include "core/root_environment.h"
 #include "core/routines_forms.h"
 #include "db/metadata_registry.h"

@@ -1,6 +1,6 @@
 #include "orvsearchself.h"
 
-#include "controls/orvgroupbox.h"
+#include "controls/group_boxes.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/graphics.h"
 

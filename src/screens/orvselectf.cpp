@@ -1,6 +1,6 @@
 #include "orvselectf.h"
 
-#include "controls/orvdbgrid.h"
+#include "controls/data_grid.h"
 #include "core/root_environment.h"
 #include "core/messages.h"
 #include "core/toolbox.h"

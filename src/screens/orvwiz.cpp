@@ -1,9 +1,9 @@
 #include "orvwiz.h"
 
-#include "controls/dbtreeview.h"
-#include "controls/orvaccessctrls.h"
-#include "controls/orvdbgrid.h"
-#include "controls/orvsplitter.h"
+#include "controls/db_tree_view.h"
+#include "controls/access_aware_controls.h"
+#include "controls/data_grid.h"
+#include "controls/collapsible_splitter.h"
 #include "core/root_environment.h"
 #include "core/messages.h"
 #include "db/access_registry.h"

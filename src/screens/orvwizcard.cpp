@@ -1,7 +1,7 @@
 #include "orvwizcard.h"
 
-#include "controls/orvdbgrid.h"
-#include "controls/orvsplitter.h"
+#include "controls/data_grid.h"
+#include "controls/collapsible_splitter.h"
 #include "core/root_environment.h"
 #include "core/messages.h"
 #include "db/data_source.h"

@@ -1,7 +1,7 @@
 #include "screens.h"
 
-#include "controls/dbtreeview.h"
-#include "controls/orvpanels.h"
+#include "controls/db_tree_view.h"
+#include "controls/script_panels.h"
 #include "core/root_environment.h"
 #include "orvaccessf.h"
 #include "orvactionfr.h"

@@ -1,7 +1,7 @@
 // The base frames: admin-only "Все поля", the repeated editor hiding, the tool bar switch, the
 // right tool bar kept inside the frame, and the tab frame that folds its panel to the tab
 // strip.
-#include "controls/orvdbgrid.h"
+#include "controls/data_grid.h"
 #include "platform/classes/actions.h"
 #include "platform/ui/messages.h"
 #include "screens/orvbasef.h"

@@ -1,7 +1,7 @@
 // Report runs started from the client: the run window with its rich-text log, pauses and the
 // close that breaks a run, the progress window whose stop ends the statement on the server,
 // and the stored-job frame that edits and runs the demo's jobs.
-#include "controls/orvdbnavigator.h"
+#include "controls/navigator_memos.h"
 #include "db/data_source.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -13,7 +13,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/toolbar.h"
 #include "reports/run/runner.h"
-#include "controls/dbtreeview.h"
+#include "controls/db_tree_view.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"
 #include "screens/orvjobfr.h"

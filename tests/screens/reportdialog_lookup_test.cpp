@@ -3,7 +3,7 @@
 // over a list narrowed by PARAMS, a cancelled selection keeps the value, and a list that is
 // unknown or refuses to open, or a choice the combo box has no item for, is told to the user
 // with the value kept and the dialog going on.
-#include "controls/orvdbgrid.h"
+#include "controls/data_grid.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/rtl/codepage.h"

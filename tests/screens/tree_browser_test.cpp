@@ -1,8 +1,8 @@
 // The tree browser as the demo users meet it: the tree on the left, the node's list on the
 // right, nodes opened by keys, the node-change state machine, the tree module's locate and
 // moving nodes (refused below themselves, seen from another session when allowed).
-#include "controls/dbtreeview.h"
-#include "controls/orvdbgrid.h"
+#include "controls/db_tree_view.h"
+#include "controls/data_grid.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/ui/messages.h"

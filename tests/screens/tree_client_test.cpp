@@ -1,8 +1,8 @@
 // The browse frame's list of the node's children and its styles, finding items through the
 // client frame, and the component module under a root's object module.
-#include "controls/dbtreelistview.h"
-#include "controls/dbtreeview.h"
-#include "controls/orvsearchgrid.h"
+#include "controls/db_tree_list_view.h"
+#include "controls/db_tree_view.h"
+#include "controls/search_grid.h"
 #include "db/data_source.h"
 #include "db/interfaces.h"
 #include "db/dataset_routines.h"

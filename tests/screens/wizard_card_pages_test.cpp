@@ -3,8 +3,8 @@
 // sees each move), the notice letters queued byte for byte, a move the server refuses at
 // COMMIT or after its state row is written (saves committed at once or kept for the user's
 // save), the read confirmation and a damaged letter template.
-#include "controls/dbtreeview.h"
-#include "controls/orvdbgrid.h"
+#include "controls/db_tree_view.h"
+#include "controls/data_grid.h"
 #include "core/root_environment.h"
 #include "db/data_source.h"
 #include "db/dataset_routines.h"

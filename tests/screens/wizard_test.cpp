@@ -1,7 +1,7 @@
 // Wizards as a user walks them: pages shown modally in turn, Next, Back and Cancel, pages
 // skipped when disabled, step components that veto, the start action and its category.
-#include "controls/orvaccessctrls.h"
-#include "controls/orvdbgrid.h"
+#include "controls/access_aware_controls.h"
+#include "controls/data_grid.h"
 #include "platform/classes/actions.h"
 #include "platform/data/datasource.h"
 #include "platform/data/memdataset.h"

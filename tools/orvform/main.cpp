@@ -4,7 +4,7 @@
 // accepted without being bound, so any stored root opens. With --db the root's connections
 // reach that database and its datasets open, so the picture shows data.
 #include "../cli.h"
-#include "controls/controlunits.h"
+#include "controls/control_registration.h"
 #include "platform/data/conninfo.h"
 #include "platform/data/dataset.h"
 #include "platform/data/zconnection.h"

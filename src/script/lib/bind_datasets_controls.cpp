@@ -3,11 +3,11 @@
 // register the bindings alone and so never link the controls' widgets.
 #include "script/lib/bind_datasets.h"
 
-#include "controls/orvdbgrid.h"
-#include "controls/orvgroupbox.h"
-#include "controls/orvpanels.h"
-#include "controls/orvsplitter.h"
-#include "controls/textstyles.h"
+#include "controls/data_grid.h"
+#include "controls/group_boxes.h"
+#include "controls/script_panels.h"
+#include "controls/collapsible_splitter.h"
+#include "controls/text_styles.h"
 #include "core/root_environment.h"
 #include "script/form_services.h"
 #include "script/application.h"

@@ -1,4 +1,4 @@
-#include "controls/customgrid.h"
+#include "controls/custom_grid.h"
 
 #include <gtest/gtest.h>
 

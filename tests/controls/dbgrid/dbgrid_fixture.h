@@ -3,7 +3,7 @@
 // registry read as a login reads it, a list dataset bound to its list with a data source (its
 // lookup columns made as the client makes them), and a grid of a fixed client size over it.
 // GridOver makes a grid for any dataset.
-#include "controls/orvdbgrid.h"
+#include "controls/data_grid.h"
 #include "core/root_environment.h"
 #include "db/access_registry.h"
 

@@ -2,7 +2,7 @@
 // fast scrolling that gives the dataset's other controls their events back.
 #include "dbgrid_fixture.h"
 
-#include "controls/orvdbgrid_dates.h"
+#include "controls/data_grid_dates.h"
 #include "core/root_environment.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"

@@ -3,7 +3,7 @@
 // current record keeps after the data changed.
 #include "dbgrid_fixture.h"
 
-#include "controls/textstyles.h"
+#include "controls/text_styles.h"
 #include "db/data_source.h"
 #include "db/metadata_registry.h"
 #include "db/list_dataset.h"

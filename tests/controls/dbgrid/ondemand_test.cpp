@@ -3,7 +3,7 @@
 // is in, and a title click orders the list anew on the record that was current.
 #include "dbgrid_fixture.h"
 
-#include "controls/orvgroupbox.h"
+#include "controls/group_boxes.h"
 #include "db/data_source.h"
 #include "db/list_dataset.h"
 #include "platform/data/field.h"

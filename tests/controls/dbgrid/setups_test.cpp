@@ -3,7 +3,7 @@
 // list lacks or widths that are no widths is applied for the rest.
 #include "dbgrid_fixture.h"
 
-#include "controls/orvdbgrid_setups.h"
+#include "controls/data_grid_setups.h"
 #include "core/root_environment.h"
 #include "db/access_registry.h"
 #include "db/data_source.h"

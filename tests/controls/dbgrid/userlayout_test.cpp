@@ -3,7 +3,7 @@
 // dropped for the list's own layout; fixed data columns stay at the left.
 #include "dbgrid_fixture.h"
 
-#include "controls/orvdbgrid_setups.h"
+#include "controls/data_grid_setups.h"
 #include "db/data_source.h"
 #include "db/metadata_registry.h"
 #include "db/list_dataset.h"

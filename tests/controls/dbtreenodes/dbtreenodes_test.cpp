@@ -1,6 +1,6 @@
 // The node model of the data-aware tree and the SQL literal helpers.
-#include "controls/dbtreenodes.h"
-#include "controls/sqlliterals.h"
+#include "controls/db_tree_nodes.h"
+#include "controls/sql_literals.h"
 
 #include "platform/ui/dialogservice.h"
 #include "support/test_support.h"

@@ -2,8 +2,8 @@
 // component text of a form holding them.
 #include "tree_fixture.h"
 
-#include "controls/dbtreelistview.h"
-#include "controls/textstyles.h"
+#include "controls/db_tree_list_view.h"
+#include "controls/text_styles.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/reader.h"
 #include "platform/classes/writer.h"

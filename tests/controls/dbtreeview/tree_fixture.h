@@ -12,7 +12,7 @@
 //     3 Справочники
 //       6 Пусто             no children: COUNT 0
 //     10 Без счёта          COUNT null
-#include "controls/dbtreeview.h"
+#include "controls/db_tree_view.h"
 
 #include "platform/data/datasource.h"
 #include "platform/data/zconnection.h"

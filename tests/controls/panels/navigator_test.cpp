@@ -1,5 +1,5 @@
 // The screens' navigator refuses what its data source's rights deny.
-#include "controls/orvdbnavigator.h"
+#include "controls/navigator_memos.h"
 
 #include "db/data_source.h"
 #include "platform/classes/actions.h"

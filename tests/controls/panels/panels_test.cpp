@@ -1,8 +1,8 @@
 // Panels, group boxes, splitters and the ordered panel.
-#include "controls/orvgroupbox.h"
-#include "controls/orvpanels.h"
-#include "controls/orvsplitter.h"
-#include "controls/panelgrad.h"
+#include "controls/group_boxes.h"
+#include "controls/script_panels.h"
+#include "controls/collapsible_splitter.h"
+#include "controls/aligned_panel.h"
 
 #include "db/interfaces.h"
 #include "platform/classes/classregistry.h"

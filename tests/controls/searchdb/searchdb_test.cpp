@@ -1,7 +1,7 @@
 // The filter text of the criteria grammar applied to the demo's documents list through its
 // FILTER parameter: the rows match a hand-written query, two ways of writing one criterion give
 // the same rows, and hostile texts change no table.
-#include "controls/searchfilter.h"
+#include "controls/search_filter.h"
 
 #include "core/root_environment.h"
 #include "db/connections.h"

@@ -1,6 +1,6 @@
 // The criteria grammar: criteria per value class to the filter and display texts, byte for
 // byte, levels with their markers, state conditions and the values that stop a build.
-#include "controls/searchfilter.h"
+#include "controls/search_filter.h"
 
 #include "platform/ui/dialogservice.h"
 

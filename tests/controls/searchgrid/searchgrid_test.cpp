@@ -2,7 +2,7 @@
 // period applied as the list's FILTER (the rows of a hand-written query), the saved search
 // and the combo box, bad criteria that keep the filter, the column keys, and a refused
 // hand-written criterion that reaches the user as a message.
-#include "controls/orvsearchgrid.h"
+#include "controls/search_grid.h"
 
 #include "core/root_environment.h"
 #include "db/connections.h"

@@ -1,4 +1,4 @@
-#include "controls/simplegrid.h"
+#include "controls/simple_grid.h"
 
 #include "platform/classes/reader.h"
 #include "platform/classes/writer.h"

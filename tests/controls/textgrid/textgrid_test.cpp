@@ -1,4 +1,4 @@
-#include "controls/textgrid.h"
+#include "controls/text_grid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "controls/textstyles.h"
+#include "controls/text_styles.h"
 
 #include "core/toolbox.h"
 #include "platform/classes/classregistry.h"

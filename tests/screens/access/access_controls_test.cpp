@@ -1,8 +1,8 @@
 // The access-aware tab sheets and speed buttons: what the registry filled at login hides for
 // the demo's trainee, and how the controls answer a registry the test fills itself.
-#include "controls/dbtreeview.h"
-#include "controls/orvaccessctrls.h"
-#include "controls/orvgroupbox.h"
+#include "controls/db_tree_view.h"
+#include "controls/access_aware_controls.h"
+#include "controls/group_boxes.h"
 #include "db/access_registry.h"
 #include "screens/frames/panel_fixture.h"
 #include "screens/orvbrowf.h"

@@ -1,8 +1,8 @@
 // "Настройка доступа" as the administrator uses it: a right denied to the trainee on a tab of
 // the directories panel, saved, and the tab gone at the trainee's next login; the form's
 // grant and deny rules on the operations list.
-#include "controls/dbtreeview.h"
-#include "controls/orvdbgrid.h"
+#include "controls/db_tree_view.h"
+#include "controls/data_grid.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/ui/buttons.h"

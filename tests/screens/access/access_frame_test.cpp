@@ -1,9 +1,9 @@
 // The access settings embedded in a client form ("Доступ к элементу" of the demo): shown and
 // hidden with their lists, grants and denials written from a click or the space key, and
 // the view switched off when the object has no operations.
-#include "controls/dbtreeview.h"
-#include "controls/orvdbgrid.h"
-#include "controls/orvgroupbox.h"
+#include "controls/db_tree_view.h"
+#include "controls/data_grid.h"
+#include "controls/group_boxes.h"
 #include "db/dataset_routines.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"

@@ -1,7 +1,7 @@
 // Group-box frames on page controls: the tab made or adopted, the caption on the tab, the
 // view action outside a page control, and datasets opened and closed as pages switch.
-#include "controls/dbtreeview.h"
-#include "controls/orvgroupbox.h"
+#include "controls/db_tree_view.h"
+#include "controls/group_boxes.h"
 #include "platform/classes/actions.h"
 #include "platform/data/datasource.h"
 #include "platform/data/memdataset.h"

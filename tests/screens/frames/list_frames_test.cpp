@@ -1,10 +1,10 @@
 // The list frames on the demo's panels: tabs that open their lists when shown, the grid
 // frame's menu (hide and show columns, copy and paste, rounding, the system user's jumps),
 // a list the user may not see, and the column commands as tables.
-#include "controls/dbtreenodes.h"
-#include "controls/dbtreeview.h"
-#include "controls/orvdbgrid.h"
-#include "controls/orvgroupbox.h"
+#include "controls/db_tree_nodes.h"
+#include "controls/db_tree_view.h"
+#include "controls/data_grid.h"
+#include "controls/group_boxes.h"
 #include "core/root_environment.h"
 #include "db/access_registry.h"
 #include "db/access_controls.h"

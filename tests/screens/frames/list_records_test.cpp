@@ -1,8 +1,8 @@
 // Records of a list frame on the demo's panel: a record added through the grid takes the key
 // the server gave it, so it can be changed and deleted before the list is read again; the
 // frame's grid reaches the form's selection handler.
-#include "controls/dbtreeview.h"
-#include "controls/orvdbgrid.h"
+#include "controls/db_tree_view.h"
+#include "controls/data_grid.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "screens/orvbrowf.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A client logged in to the demo, with the first tab's browser frame, the tree items it
 // opens and the components their panels place.
-#include "controls/dbtreeview.h"
+#include "controls/db_tree_view.h"
 #include "screens/orvbrowf.h"
 #include "screens/orvbrowfr.h"
 #include "support/test_support.h"

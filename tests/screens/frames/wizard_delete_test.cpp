@@ -1,6 +1,6 @@
 // Ctrl+Delete on a wizard page's record grid: the page asks "Удалить и выйти?" in place of
 // the grid, and the grid's own delete question comes back whatever the answer.
-#include "controls/orvdbgrid.h"
+#include "controls/data_grid.h"
 #include "platform/data/datasource.h"
 #include "platform/data/memdataset.h"
 #include "platform/ui/controls.h"

@@ -2,8 +2,8 @@
 // document, hidden and shown by the frame's view; the registration cards that follow the
 // register chosen beside them. The tests log in: the file runs after those that need a client
 // that never logged in.
-#include "controls/orvdbgrid.h"
-#include "controls/orvgroupbox.h"
+#include "controls/data_grid.h"
+#include "controls/group_boxes.h"
 #include "db/data_source.h"
 #include "db/interfaces.h"
 #include "db/dataset_routines.h"

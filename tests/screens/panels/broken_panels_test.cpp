@@ -2,8 +2,8 @@
 // designer the setup panel shows the failing script at its line. A handler of a panel that
 // fails when the user types, scrolls or clicks is shown, and the client goes on. A program of its own: the
 // client reads the stored scripts once per process, and these tests change them first.
-#include "controls/dbtreeview.h"
-#include "controls/orvdbgrid.h"
+#include "controls/db_tree_view.h"
+#include "controls/data_grid.h"
 #include "platform/data/field.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/buttons.h"

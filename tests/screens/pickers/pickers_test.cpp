@@ -3,14 +3,14 @@
 // opens (saved and seen from another session), Escape and a refused edit keeping the value, the picker each kind
 // of field gets, the select form started in place of the main window, and the file dialog's
 // filter.
-#include "controls/orvdbgrid.h"
+#include "controls/data_grid.h"
 #include "db/metadata_registry.h"
 #include "db/live_connections.h"
 #include "db/list_dataset.h"
 #include "platform/classes/actions.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
-#include "controls/orvsearchgrid.h"
+#include "controls/search_grid.h"
 #include "platform/rtl/datetime.h"
 #include "platform/ui/application.h"
 #include "platform/ui/toolbar.h"

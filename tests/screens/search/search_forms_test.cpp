@@ -2,8 +2,8 @@
 // documents (a date period applied, a bad criterion keeping the dialog open), the value list
 // with its type-ahead, the calculator's results, and the calendar editing the session date
 // from the main window's menu.
-#include "controls/orvdbgrid.h"
-#include "controls/orvsearchgrid.h"
+#include "controls/data_grid.h"
+#include "controls/search_grid.h"
 #include "db/metadata_registry.h"
 #include "db/live_connections.h"
 #include "db/list_dataset.h"

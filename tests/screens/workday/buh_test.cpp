@@ -4,8 +4,8 @@
 // wizard, and the invoice register of a quarter run from its stored job.
 #include "workday.h"
 
-#include "controls/orvgroupbox.h"
-#include "controls/orvsearchgrid.h"
+#include "controls/group_boxes.h"
+#include "controls/search_grid.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/codepage.h"
 #include "platform/classes/actions.h"

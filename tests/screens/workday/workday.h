@@ -3,8 +3,8 @@
 // login, tree nodes clicked and double-clicked, grid titles and cells clicked, popup menus
 // opened by a right click and their items clicked, tool buttons pressed, modal dialogs
 // answered through their own controls. Every event is a QTest event on the client's widget.
-#include "controls/dbtreeview.h"
-#include "controls/orvdbgrid.h"
+#include "controls/db_tree_view.h"
+#include "controls/data_grid.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/ui/application.h"

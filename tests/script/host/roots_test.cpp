@@ -2,7 +2,7 @@
 // names component text resolves through it.
 #include "fixture.h"
 
-#include "controls/textstyles.h"
+#include "controls/text_styles.h"
 #include "db/interfaces.h"
 #include "platform/classes/classregistry.h"
 #include "platform/data/field.h"

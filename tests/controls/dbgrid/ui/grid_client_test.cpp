@@ -1,8 +1,8 @@
 // The data grid as a user meets it in the client: the demo's goods opened from the tree as
 // buh, keys and clicks sent to the grid's window, and what each does to the current record,
 // the in-cell editor and the database as a second session sees it.
-#include "controls/dbtreeview.h"
-#include "controls/orvdbgrid.h"
+#include "controls/db_tree_view.h"
+#include "controls/data_grid.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
