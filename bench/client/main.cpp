@@ -4,7 +4,7 @@
 // list fields, scripts, value lists) as the reference. Targets: <= 1 s, <= 30 statements.
 //
 //   PGPASSWORD=... bench_client --host H --db NAME   (the password of orv, as libpq reads it)
-#include "app/startlist.h"
+#include "app/start_list.h"
 #include "platform/data/dbdriver.h"
 #include "platform/rtl/heap.h"
 #include "screens/orvbrowf.h"

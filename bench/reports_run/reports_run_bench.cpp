@@ -5,7 +5,7 @@
 // the record loop. Targets: ratio <= 3; resident memory at 100 % within 5 % of that at 10 %.
 //
 // Uses the cluster named by ORV_PG_HOST, or starts a private one under /tmp.
-#include "app/startlist.h"
+#include "app/start_list.h"
 #include "platform/data/zconnection.h"
 #include "reports/run/queries.h"
 #include "reports/run/runner.h"

@@ -11,8 +11,8 @@
 //   bench_scripthost [--host H] [--db NAME] [--user U] [VIEW]
 // Defaults: the demo cluster of this checkout (scripts/demo start), orvdemo, postgres,
 // setup_scripts_v.
-#include "app/orvsweep.h"
-#include "app/startlist.h"
+#include "app/script_sweep.h"
+#include "app/start_list.h"
 #include "core/environment_startup.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"

@@ -9,7 +9,7 @@
 // Targets: ratio <= 1.2; the value form open in <= 0.5 s.
 //
 //   bench_search --host H --db NAME [--user U]
-#include "app/startlist.h"
+#include "app/start_list.h"
 #include "controls/search_grid.h"
 #include "core/root_environment.h"
 #include "db/connections.h"

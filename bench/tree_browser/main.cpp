@@ -10,7 +10,7 @@
 // rows within 1.5 times psql's first page, memory independent of the list size.
 //
 //   PGPASSWORD=... bench_tree_browser --host H --db NAME
-#include "app/startlist.h"
+#include "app/start_list.h"
 #include "controls/db_tree_view.h"
 #include "controls/data_grid.h"
 #include "platform/data/dataset.h"

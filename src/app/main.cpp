@@ -8,7 +8,7 @@
 // the main window with its first tab was saved, 1 when the login or the tab failed. An empty
 // user line saves the login window instead. --open ID first opens the tree item ID in the tab
 // (as a click on it would), so that the picture shows a list on its data.
-#include "app/startlist.h"
+#include "app/start_list.h"
 #include "core/routines_forms.h"
 #include "core/messages.h"
 #include "platform/rtl/exceptions.h"

@@ -33,7 +33,7 @@ struct TStartEntry {
 
 // Runs the Init of every entry of the list in order and remembers which ran; a second call
 // runs nothing. Names the failing entry in the raised error's message trail. The program's
-// own list is app/startlist.h's.
+// own list is app/start_list.h's.
 void Startup(const std::vector<TStartEntry>& list);
 // Runs the Fini of the entries that started, last first, and forgets them.
 void Shutdown();

@@ -56,7 +56,7 @@ void ApplyDebugParameter(IrParams& params);
 
 // Start-up of the unit: the trace hook's do-nothing target, the default error box and the
 // login prompt. The script registry's boxes are connected by the start list
-// (app/scriptboxes.h).
+// (app/script_boxes.h).
 void Initialize();
 
 // A fatal error while the program starts: shows it and answers the process exit code (not 0).

@@ -1,6 +1,6 @@
 #include "ui_driver.h"
 
-#include "app/startlist.h"
+#include "app/start_list.h"
 #include "demo_db.h"
 #include "demo_registry.h"
 #include "platform/classes/actions.h"

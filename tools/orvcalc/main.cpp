@@ -5,7 +5,7 @@
 // a TAB and the message), and shuts the units down. Exit code 0 when everything compiled, 1
 // when not, 2 for bad arguments or an unreadable program file.
 #include "../cli.h"
-#include "app/startlist.h"
+#include "app/start_list.h"
 #include "script/symbols.h"
 #include "script/scanner.h"
 

@@ -2,7 +2,7 @@
 // name, kind, signature class, result class, setter. Optional argument: a text that the
 // names must contain (letter case ignored).
 #include "../cli.h"
-#include "app/startlist.h"
+#include "app/start_list.h"
 #include "script/symbols.h"
 
 #include <QtCore/QTextStream>

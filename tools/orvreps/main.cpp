@@ -8,7 +8,7 @@
 // Exit codes: 0 success, 1 failed run, 2 bad arguments, no database or a dialog value missing
 // or refused, 3 stopped.
 #include "../cli.h"
-#include "app/startlist.h"
+#include "app/start_list.h"
 #include "platform/data/conninfo.h"
 #include "platform/data/dbdriver.h"
 #include "platform/data/zconnection.h"

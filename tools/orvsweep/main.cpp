@@ -10,8 +10,8 @@
 // the connection to the PG* variables of libpq. The password is taken from PGPASSWORD or the
 // password file, never from the command line.
 #include "../cli.h"
-#include "app/orvsweep.h"
-#include "app/startlist.h"
+#include "app/script_sweep.h"
+#include "app/start_list.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
 #include "screens/screens.h"

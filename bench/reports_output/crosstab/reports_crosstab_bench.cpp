@@ -7,7 +7,7 @@
 // bounds the report's from below.
 //
 // Uses the cluster named by ORV_PG_HOST, or starts a private one under /tmp.
-#include "app/startlist.h"
+#include "app/start_list.h"
 #include "platform/data/zconnection.h"
 #include "reports/run/report_steps.h"
 #include "reports/run/queries.h"

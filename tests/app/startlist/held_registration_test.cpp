@@ -1,6 +1,6 @@
 // The tools' start holds the runtime library's registration back until the registry is first
 // used: the registry must come out exactly as an eager start leaves it.
-#include "app/startlist.h"
+#include "app/start_list.h"
 #include "core/root_environment.h"
 #include "core/environment_startup.h"
 #include "platform/classes/classregistry.h"

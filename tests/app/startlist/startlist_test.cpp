@@ -1,5 +1,5 @@
 // The program's start list: its order and what a full start leaves behind.
-#include "app/startlist.h"
+#include "app/start_list.h"
 #include "core/root_environment.h"
 #include "core/environment_startup.h"
 #include "script/form_services.h"

@@ -3,7 +3,7 @@
 // and swept. What the sweep finds is printed; the host itself must never fail.
 #include "fixture.h"
 
-#include "app/orvsweep.h"
+#include "app/script_sweep.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
 #include "support/demo_db.h"

@@ -1,6 +1,6 @@
 #include "fixture.h"
 
-#include "app/scriptboxes.h"
+#include "app/script_boxes.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/typinfo.h"
 #include "platform/data/field.h"

@@ -2,7 +2,7 @@
 // shows nothing, and leaves nothing behind.
 #include "fixture.h"
 
-#include "app/orvsweep.h"
+#include "app/script_sweep.h"
 #include "support/test_support.h"
 
 #include <QtCore/QProcess>

@@ -1,5 +1,5 @@
 // The script registry's boxes go through the program's logged message boxes.
-#include "app/scriptboxes.h"
+#include "app/script_boxes.h"
 
 #include "core/messages.h"
 #include "platform/ui/dialogservice.h"

@@ -1,7 +1,7 @@
-// Kept apart from startlist.cpp: a program links whole object files, and the full list names
+// Kept apart from start_list.cpp: a program links whole object files, and the full list names
 // every form and control class.
-#include "app/scriptboxes.h"
-#include "app/startlist.h"
+#include "app/script_boxes.h"
+#include "app/start_list.h"
 #include "core/root_environment.h"
 #include "core/parameters.h"
 #include "db/connections.h"

@@ -8,7 +8,7 @@
 namespace orvapp {
 
 // The program's start-up order. Every unit that must initialise before the main block has
-// its entry here, at its place in the order (see startlist.cpp).
+// its entry here, at its place in the order (see start_list.cpp).
 const std::vector<orvenv::TStartEntry>& StartList();
 
 // Runs the program's start list (orvenv::Startup over StartList()).
@@ -16,7 +16,7 @@ void Startup();
 
 // The start list of programs without a window (the command-line tools): the same steps in
 // the same order, less those that register forms, controls, dialogs and their pictures, so
-// that such a program links and loads neither Qt Gui nor Qt Widgets (windowlessstart.cpp).
+// that such a program links and loads neither Qt Gui nor Qt Widgets (windowless_start.cpp).
 const std::vector<orvenv::TStartEntry>& WindowlessStartList();
 void StartupWindowless();
 

@@ -1,6 +1,6 @@
-#include "app/orvsweep.h"
+#include "app/script_sweep.h"
 
-#include "app/scriptboxes.h"
+#include "app/script_boxes.h"
 #include "core/environment_startup.h"
 #include "db/connections.h"
 #include "db/settings_load.h"

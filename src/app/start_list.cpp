@@ -1,4 +1,4 @@
-#include "app/startlist.h"
+#include "app/start_list.h"
 
 #include "controls/control_registration.h"
 #include "controls/access_aware_controls.h"
