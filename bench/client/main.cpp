@@ -7,8 +7,8 @@
 #include "app/start_list.h"
 #include "platform/data/dbdriver.h"
 #include "platform/rtl/heap.h"
-#include "screens/orvbrowf.h"
-#include "screens/orvmdm.h"
+#include "screens/main_window_browser.h"
+#include "screens/main_data.h"
 #include "screens/screens.h"
 #include "support/demo_bench.h"
 

@@ -15,9 +15,9 @@
 #include "platform/rtl/heap.h"
 #include "platform/ui/dialogservice.h"
 #include "controls/db_tree_view.h"
-#include "screens/orvbrowf.h"
-#include "screens/orvbrowfr.h"
-#include "screens/orvmdm.h"
+#include "screens/main_window_browser.h"
+#include "screens/tree_browser_frame.h"
+#include "screens/main_data.h"
 #include "screens/screens.h"
 
 #include <QtCore/QCoreApplication>

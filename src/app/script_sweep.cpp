@@ -10,7 +10,7 @@
 #include "script/lib/runtime_startup.h"
 #include "script/compiler_names.h"
 #include "script/symbols.h"
-#include "screens/orvmainf.h"
+#include "screens/main_window_login.h"
 #include "script/application.h"
 
 #include <QtCore/QElapsedTimer>

@@ -4,8 +4,8 @@
 #include "controls/access_aware_controls.h"
 #include "core/routines_forms.h"
 #include "db/access_controls.h"
-#include "screens/orvrepdlgf.h"
-#include "screens/orvrepsrunf.h"
+#include "screens/report_dialog_window.h"
+#include "screens/report_run_window.h"
 #include "script/lib/runtime_startup.h"
 
 namespace orvapp {

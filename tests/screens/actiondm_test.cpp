@@ -1,8 +1,8 @@
 // Data modules offer their actions to the browser frame that hosts them and their action list
 // to the window, share one status line and pass object scripts to their runner components.
-#include "screens/orvbrowf.h"
-#include "screens/orvbrowfr.h"
-#include "screens/orvdm.h"
+#include "screens/main_window_browser.h"
+#include "screens/tree_browser_frame.h"
+#include "screens/data_modules.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 

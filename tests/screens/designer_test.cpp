@@ -6,8 +6,8 @@
 #include "platform/ui/grids.h"
 #include "platform/ui/labels.h"
 #include "platform/ui/treeviews.h"
-#include "screens/orvdsgn.h"
-#include "screens/orvrootf.h"
+#include "screens/designer_roots.h"
+#include "screens/root_form.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 

@@ -1,11 +1,11 @@
 // The main window and its modules before any login: status bar, sizes, options and timers,
 // the transaction switches of the main data module, the root form's services.
 #include "core/environment_startup.h"
-#include "screens/orvbrowf.h"
-#include "screens/orvbrowfr.h"
-#include "screens/orvmdm.h"
-#include "screens/orvopf.h"
-#include "screens/orvstatusf.h"
+#include "screens/main_window_browser.h"
+#include "screens/tree_browser_frame.h"
+#include "screens/main_data.h"
+#include "screens/options_form.h"
+#include "screens/status_form.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 

@@ -1,5 +1,5 @@
 // Notice letters from a template, as a table of templates and the letters they give.
-#include "screens/orvletters.h"
+#include "screens/letter_template.h"
 
 #include "platform/rtl/datetime.h"
 

@@ -1,5 +1,5 @@
 // The connection text a login connects with, from the template and from the command line.
-#include "screens/orvmainf.h"
+#include "screens/main_window_login.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "platform/ui/maskedit.h"
 #include "platform/ui/timers.h"
 #include "reports/run/runner.h"
-#include "screens/orvselectf.h"
+#include "screens/select_form.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 #include "reportdialog_steps.h"

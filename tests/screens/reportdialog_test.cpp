@@ -8,7 +8,7 @@
 #include "platform/ui/panels.h"
 #include "platform/ui/scrollbars.h"
 #include "reports/run/runner.h"
-#include "screens/orvrepdlgf.h"
+#include "screens/report_dialog_window.h"
 #include "script/compiler_names.h"
 #include "script/symbols.h"
 #include "support/test_support.h"

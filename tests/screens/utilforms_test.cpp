@@ -1,5 +1,5 @@
 // Tool windows take the arguments pending when they show and leave a result only on OK.
-#include "screens/orvutilf.h"
+#include "screens/tool_windows.h"
 #include "core/routines_forms.h"
 #include "script/application.h"
 #include "script/function_components.h"

@@ -5,7 +5,7 @@
 #include "platform/classes/actions.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
-#include "screens/orvcarddm.h"
+#include "screens/card_data.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 

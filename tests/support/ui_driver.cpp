@@ -8,8 +8,8 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/stdctrls.h"
-#include "screens/orvbrowf.h"
-#include "screens/orvmdm.h"
+#include "screens/main_window_browser.h"
+#include "screens/main_data.h"
 #include "screens/screens.h"
 #include "test_support.h"
 

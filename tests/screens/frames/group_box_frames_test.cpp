@@ -8,8 +8,8 @@
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/pagecontrols.h"
-#include "screens/orvgroupboxfr.h"
-#include "screens/orvrecgridfr.h"
+#include "screens/group_box_frames.h"
+#include "screens/record_tree_frames.h"
 #include "support/ui_driver.h"
 
 #include <gtest/gtest.h>

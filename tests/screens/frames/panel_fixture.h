@@ -2,8 +2,8 @@
 // A client logged in to the demo, with the first tab's browser frame, the tree items it
 // opens and the components their panels place.
 #include "controls/db_tree_view.h"
-#include "screens/orvbrowf.h"
-#include "screens/orvbrowfr.h"
+#include "screens/main_window_browser.h"
+#include "screens/tree_browser_frame.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 

@@ -4,7 +4,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/memdataset.h"
 #include "platform/ui/controls.h"
-#include "screens/orvwiz.h"
+#include "screens/wizard.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 

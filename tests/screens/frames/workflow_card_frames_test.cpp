@@ -12,8 +12,8 @@
 #include "platform/data/field.h"
 #include "platform/ui/panels.h"
 #include "platform/ui/splitters.h"
-#include "screens/orvcarddm.h"
-#include "screens/orvcardfr.h"
+#include "screens/card_data.h"
+#include "screens/card_frames.h"
 #include "script/symbols.h"
 #include "panel_fixture.h"
 

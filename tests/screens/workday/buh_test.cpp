@@ -11,13 +11,13 @@
 #include "platform/classes/actions.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/maskedit.h"
-#include "screens/orvcarddm.h"
-#include "screens/orvcardfr.h"
-#include "screens/orvformrefs.h"
-#include "screens/orvjobfr.h"
-#include "screens/orvlistfr.h"
-#include "screens/orvsearchf.h"
-#include "screens/orvwizcard.h"
+#include "screens/card_data.h"
+#include "screens/card_frames.h"
+#include "screens/form_references.h"
+#include "screens/job_frame.h"
+#include "screens/parameter_link_frames.h"
+#include "screens/search_form.h"
+#include "screens/wizard_card.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>

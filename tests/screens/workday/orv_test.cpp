@@ -4,8 +4,8 @@
 #include "workday.h"
 
 #include "platform/classes/actions.h"
-#include "screens/orvaccessf.h"
-#include "screens/orvmdm.h"
+#include "screens/access_form.h"
+#include "screens/main_data.h"
 
 #include <QtWidgets/QLineEdit>
 

@@ -4,7 +4,7 @@
 #include "workday.h"
 
 #include "platform/classes/actions.h"
-#include "screens/orvselectf.h"
+#include "screens/select_form.h"
 
 #include <QtWidgets/QLineEdit>
 

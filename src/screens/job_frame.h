@@ -1,0 +1,38 @@
+#pragma once
+// The stored-job frame: the script of the job selected in the root's object list, saved or
+// cancelled as edited, and run as a report key script with the status line showing the run's
+// messages; the files the run produced are listed under the script.
+#include "action_frames.h"
+#include "platform/ui/stdctrls.h"
+
+class TDataSource;
+class TDataSet;
+class TOrvDBMemo;
+
+class TJobFrame : public TActionFrame {
+  ORV_CLASS(TJobFrame, TActionFrame)
+  // The object data source of the root that ran last is the job list.
+  explicit TJobFrame(TComponent* owner);
+  void AfterConstruction() override;
+
+  // Asks, then runs the job's script; the status line follows the run.
+  void RunOneJobActionExecute(TObject* sender);
+  // A modified record is posted, one without changes cancelled.
+  void PostJobActionExecute(TObject* sender);
+  void CanceJobActionExecute(TObject* sender);
+  void OnRepsMessage(const QString& text);
+
+  TAction* CanceJobAction = nullptr;
+  TAction* PostJobAction = nullptr;
+  TAction* RunOneJobAction = nullptr;
+  TWinControl* GroupBox = nullptr;
+  TOrvDBMemo* JobDBMemo = nullptr;
+  TDataSource* JobTextDS = nullptr;
+  TListBox* ResultList = nullptr;
+
+ private:
+  TDataSource* ObjectSource() const;
+  // The dataset whose field "Name" names the job.
+  TDataSet* ObjectDataSet() const;
+  qint64 objectSource_ = 0;
+};

@@ -1,0 +1,188 @@
+// Opening a node of the tree browser and the tree's navigation.
+#include "controls/db_tree_view.h"
+#include "core/base_objects.h"
+#include "core/messages.h"
+#include "db/access_controls.h"
+#include "tree_browser_frame.h"
+#include "db/data_source.h"
+#include "data_modules.h"
+#include "main_window_login.h"
+#include "main_data.h"
+#include "tree_data.h"
+#include "platform/data/dataset.h"
+#include "platform/rtl/scopeexit.h"
+#include "platform/ui/application.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/screen.h"
+#include "script/application.h"
+
+void TCustomBrowFrame::RegisterMessages() {
+  RegisterMessageHandler(StaticClass(), AM_GOTOITEM, [](TObject* self, TMessage& m) {
+    static_cast<TCustomBrowFrame*>(self)->GoToItem(m.WParam, m.LParam);
+  });
+  RegisterMessageHandler(StaticClass(), TObjDM::AM_UPDATECLIENTS, [](TObject* self, TMessage& m) {
+    static_cast<TCustomBrowFrame*>(self)->UpdateClients(m.WParam, m.LParam);
+  });
+  RegisterMessageHandler(StaticClass(), AM_REPLAYNODE, [](TObject* self, TMessage&) {
+    static_cast<TCustomBrowFrame*>(self)->ReplayPendingNode();
+  });
+  RegisterMessageHandler(StaticClass(), AM_REFRESHTREE, [](TObject* self, TMessage&) {
+    static_cast<TCustomBrowFrame*>(self)->TreeReCreateMIClick(self);
+  });
+}
+
+TTreeDM* TCustomBrowFrame::TreeDM() const {
+  return dynamic_cast<TTreeDM*>(TObject::FromHandle(treeDM_));
+}
+
+TTreeNode* TCustomBrowFrame::NodeOf(qint64 handle) const {
+  return dynamic_cast<TTreeNode*>(TObject::FromHandle(handle));
+}
+
+TTreeNode* TCustomBrowFrame::PendingNode() const { return NodeOf(pendingNode_); }
+
+bool TCustomBrowFrame::EnsureTreeDM() {
+  if (ComponentState().Contains(csDestroying)) return false;
+  if (TreeDM() != nullptr) return true;
+  TTreeDM* dm = TTreeDM::LastTreeDM();
+  if (dm == nullptr) return false;
+  treeDM_ = dm->ObjectHandle();
+  dm->FreeNotification(this);
+  if (TreeListViewPanel != nullptr) dm->SetParentComponent(TreeListViewPanel);
+  BindTree();
+  return true;
+}
+
+// The tree view reads the module's lists; they live in another owner, so they are bound here.
+void TCustomBrowFrame::BindTree() {
+  TTreeDM* dm = TreeDM();
+  if (DBTreeView == nullptr || dm == nullptr) return;
+  DBTreeView->SetRootSource(dm->RootDS);
+  DBTreeView->SetNodeDataSource(dm->NodesDS);
+  DBTreeView->SetDataSetSource(dm->PathDS);
+  DBTreeView->SetDataSource(dm->ObjDS);
+}
+
+void TCustomBrowFrame::DBTreeViewChanging(TObject*, TTreeNode* node, bool& allow) {
+  if (!EnsureTreeDM()) return;
+  allow = changeState_ == csIdle;
+  // While the node is located (its panels build) the last request waits for its turn.
+  if (changeState_ == csLocated && node != nullptr) pendingNode_ = node->ObjectHandle();
+}
+
+void TCustomBrowFrame::DBTreeViewChange(TObject*, TTreeNode* node) {
+  TTreeDM* dm = EnsureTreeDM() ? TreeDM() : nullptr;
+  if (dm == nullptr) return;
+  if (changeState_ == csIdle) {
+    changeState_ = csBusy;
+    pendingNode_ = 0;
+    const int cursor = Screen()->Cursor();
+    TOrvRoot* root = orvlib99::GetOrvRoot(dm);
+    try {
+      if (root != nullptr) root->SetNowChangeNode(true);
+      if (node != nullptr) {
+        SetNodeCaption(node->Text(), node->SelectedIndex());
+        if (TCustomForm* host = dynamic_cast<TCustomForm*>(TObject::FromHandle(host_)))
+          host->SetCaption(node->Text());
+      }
+      Screen()->SetCursor(crAppStart);
+      TDataSet* table = dm->ObjTable();
+      if (table != nullptr) table->DisableControls();
+      // The panels built below run scripts that may free the module or its table.
+      const qint64 tableHandle = table != nullptr ? table->ObjectHandle() : 0;
+      ScopeExit enable([tableHandle] {
+        auto* ds = dynamic_cast<TDataSet*>(TObject::FromHandle(tableHandle));
+        if (ds != nullptr && ds->ControlsDisabled()) ds->EnableControls();
+      });
+      dm->LocateId(node != nullptr ? GetTreeNodeId(node) : Variant(), false);
+      changeState_ = csLocated;
+      SetStatusText(QStringLiteral("Открытие узла \"%1\"").arg(node != nullptr ? node->Text() : QString()));
+      // The reopened item posted its update-clients request: the panels build now.
+      if (Application != nullptr) Application->ProcessMessages();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+      // The caption names the new node: the previous node's lists must not stay under it.
+      if (orvco::IsLiveObject(dm)) dm->ClearPanels();
+      orvmsg::ShowException(QString(), &e);
+    }
+    if (TTreeDM* live = TreeDM())
+      if (TOrvRoot* r = orvlib99::GetOrvRoot(live)) r->SetNowChangeNode(false);
+    Screen()->SetCursor(cursor);
+    if (PendingNode() != nullptr) {
+      changeState_ = csPending;
+      SendMessageTo(this, AM_REPLAYNODE);
+    } else {
+      changeState_ = csIdle;
+    }
+  }
+  orvaccessutils::ApplyAccess(this);
+}
+
+void TCustomBrowFrame::ReplayPendingNode() {
+  TTreeNode* node = PendingNode();
+  if (node == nullptr || changeState_ != csPending) return;
+  changeState_ = csIdle;
+  pendingNode_ = 0;
+  if (DBTreeView != nullptr && DBTreeView->Selected() != node) DBTreeView->SetSelected(node);
+}
+
+void TCustomBrowFrame::GoToItem(qint64 id, qint64 flags) {
+  if (id == 0 || DBTreeView == nullptr || !EnsureTreeDM()) return;
+  // Opening a node follows the item's dataset, which selects by id again: the roots are
+  // loaded (and the first one opened) on their own, so that this walk is not the one nested.
+  // Opening a node processes messages: a go-to that arrives meanwhile is the newer one and
+  // wins; this one then stops rather than take the tree back to its own item.
+  const int request = ++goToRequests_;
+  if (DBTreeView->Items()->GetFirstNode() == nullptr) DBTreeView->SelectById(Variant(-1));
+  if (request != goToRequests_) return;
+  DBTreeView->SelectById(Variant(int(id)));
+  TTreeNode* selected = DBTreeView->Selected();
+  if (id == kFirstItem && selected != nullptr && GetTreeNodeId(selected) == Variant(int(id)))
+    selected->Expand(false);
+  if ((flags & 1) != 0 && TreeViewPanel != nullptr && TreeViewPanel->Visible())
+    TreeViewActionExecute(this);
+}
+
+void TCustomBrowFrame::UpdateClients(qint64 dataModule, qint64 dataSet) {
+  if (ComponentState().Contains(csDestroying)) return;
+  TObject* dm = TObject::FromHandle(dataModule);
+  TObject* ds = TObject::FromHandle(dataSet);
+  if (dm == nullptr || !orvco::IsLiveObject(dm)) {
+    orvmsg::WriteLog(QStringLiteral("ObjDM is not exists"), QStringLiteral("AMUpdateClients"), 0, 0);
+    return;
+  }
+  if (ds == nullptr || !orvco::IsLiveObject(ds)) {
+    orvmsg::WriteLog(QStringLiteral("DataSet is not exists"), QStringLiteral("AMUpdateClients"), 0, 0);
+    return;
+  }
+  TTreeDM* tree = TreeDM();
+  auto* root = tree != nullptr ? dynamic_cast<TOrvRoot*>(tree->Owner()) : nullptr;
+  auto* module = dynamic_cast<TObjDM*>(dm);
+  if (root == nullptr || module == nullptr) return;
+  const auto& modules = root->Modules();
+  if (std::find(modules.begin(), modules.end(), module) != modules.end())
+    module->RefreshPanels(dynamic_cast<TDataSet*>(ds), true);
+}
+
+void TCustomBrowFrame::DBTreeViewCustomDrawItem(TObject*, TTreeNode* node, TCustomDrawState,
+                                                bool&) {
+  if (DBTreeView != nullptr) DBTreeView->ApplyItemTextStyle(node);
+}
+
+void TCustomBrowFrame::TreeHomeActionExecute(TObject*) {
+  if (DBTreeView != nullptr && EnsureTreeDM()) DBTreeView->SelectById(Variant(-1));
+}
+
+void TCustomBrowFrame::TreeUpActionExecute(TObject*) {
+  if (DBTreeView == nullptr) return;
+  TTreeNode* selected = DBTreeView->Selected();
+  if (selected != nullptr && selected->Parent() != nullptr) DBTreeView->SetSelected(selected->Parent());
+}
+
+void TCustomBrowFrame::TreeViewActionExecute(TObject*) {
+  if (TreeViewPanel == nullptr) return;
+  const bool show = !TreeViewPanel->Visible();
+  if (TreeListViewSplitter != nullptr) TreeListViewSplitter->SetVisible(show);
+  TreeViewPanel->SetVisible(show);
+  if (TreeViewAction != nullptr) TreeViewAction->SetChecked(TreeViewPanel->Visible());
+}
