@@ -17,31 +17,20 @@ add_library(orv_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
 target_link_libraries(orv_test_pch PRIVATE Qt6::Core GTest::gtest)
 target_precompile_headers(orv_test_pch PRIVATE ${ORV_PCH_HEADERS} <gtest/gtest.h>)
 
-# orv_library(NAME [DEPS target...] [EXCLUDE file...] [NO_SOURCES])
+# orv_library(NAME [DEPS target...] [EXCLUDE file...])
 # One static library from the .cpp files of the calling folder and its subfolders, except
 # subfolders with a CMakeLists.txt of their own (those add themselves) and the EXCLUDE files
-# (a program's main beside the library). NO_SOURCES declares a library whose sources come
-# from subfolders that call orv_sources.
+# (a program's main beside the library).
 function(orv_library name)
-  cmake_parse_arguments(A "NO_SOURCES" "" "DEPS;EXCLUDE" ${ARGN})
-  set(srcs)
-  if(NOT A_NO_SOURCES)
-    orv_folder_sources(srcs)
-    foreach(f IN LISTS A_EXCLUDE)
-      list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${f})
-    endforeach()
-  endif()
+  cmake_parse_arguments(A "" "" "DEPS;EXCLUDE" ${ARGN})
+  orv_folder_sources(srcs)
+  foreach(f IN LISTS A_EXCLUDE)
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   target_precompile_headers(${name} REUSE_FROM orv_pch)
-endfunction()
-
-# orv_sources(TARGET): adds the calling folder's sources (as orv_library picks them) to a
-# library declared in a parent folder.
-function(orv_sources target)
-  orv_folder_sources(srcs)
-  target_sources(${target} PRIVATE ${srcs})
 endfunction()
 
 function(orv_folder_sources out)
