@@ -20,7 +20,8 @@ target_precompile_headers(orv_test_pch PRIVATE ${ORV_PCH_HEADERS} <gtest/gtest.h
 # orv_library(NAME [DEPS target...] [EXCLUDE file...])
 # One static library from the .cpp files of the calling folder and its subfolders, except
 # subfolders with a CMakeLists.txt of their own (those add themselves) and the EXCLUDE files
-# (a program's main beside the library).
+# (a program's main beside the library). Every such library is a layer: tests/layers links
+# each one whole over only what it links (orv_link_alone).
 function(orv_library name)
   cmake_parse_arguments(A "" "" "DEPS;EXCLUDE" ${ARGN})
   orv_folder_sources(srcs)
@@ -31,6 +32,7 @@ function(orv_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   target_precompile_headers(${name} REUSE_FROM orv_pch)
+  set_property(GLOBAL APPEND PROPERTY ORV_LAYER_LIBRARIES ${name})
 endfunction()
 
 function(orv_folder_sources out)

@@ -1,0 +1,3 @@
+int UpperLayerCall();
+
+int LowerCallingUp() { return UpperLayerCall() + 1; }

@@ -1,0 +1,1 @@
+int LowerLayerCall() { return 1; }

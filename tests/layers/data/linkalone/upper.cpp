@@ -1,0 +1,1 @@
+int UpperLayerCall() { return 2; }

@@ -1,0 +1,3 @@
+int LowerLayerCall();
+
+int main() { return LowerLayerCall() - 1; }
