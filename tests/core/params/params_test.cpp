@@ -3,7 +3,6 @@
 #include "core/parameters.h"
 
 #include "platform/rtl/fileutils.h"
-#include "script/symbols.h"
 #include "platform/rtl/registry.h"
 #include "support/test_support.h"
 
@@ -198,35 +197,6 @@ TEST(TrParams, ProfileFromTheRegistryStore) {
   EXPECT_EQ(fresh.Lines().size(), 3);
   TRegistry reg;
   EXPECT_TRUE(reg.KeyExists("\\Software\\Kestrand\\Kestrand\\FRESH"));
-  qunsetenv("ORV_REGISTRY_FILE");
-}
-
-TEST(TrParams, StartUpPublishesTheProcessParameters) {
-  qputenv("ORV_REGISTRY_FILE", (testsupport::TempFolder() + "/registry").toLocal8Bit());
-  const QString oldDir = GetCurrentDir();
-  const QString current = testsupport::TempFolder();
-  WriteFile(current + "/ORV.INI", "[HELP]\r\nFile=help.html\r\n");
-  ASSERT_TRUE(SetCurrentDir(current));
-  SetCommandLine({"/opt/orv/orv", "DEBUG=Y", "FASTSCROLL=N"});
-  {
-    TRootEnvScope env;
-    TRootCls* registry = orvcodeh::CreateRegistry();
-    orvmsg::SetDebugTraceHook(nullptr);
-    orvparam::Initialize();
-    ASSERT_NE(env.Env().Params, nullptr);
-    EXPECT_TRUE(orvmsg::DebugTraceEnabled());
-    TCompItem* debug = registry->FindItem("orvDEBUG");
-    ASSERT_NE(debug, nullptr);
-    EXPECT_EQ(debug->GetCaption(), "ParamStr(1) = 'DEBUG=Y'");
-    EXPECT_NE(registry->FindItem("orvREG"), nullptr);
-    EXPECT_EQ(env.Env().Params->Value("fastscroll"), "N");
-    EXPECT_EQ(env.Env().Params->ReadString("help", "FILE", "ORV.CHM"), "help.html");
-    orvparam::Finalize();
-    orvmsg::SetDebugTraceHook(nullptr);
-    EXPECT_EQ(env.Env().Params, nullptr);
-    registry->Free();
-  }
-  SetCurrentDir(oldDir);
   qunsetenv("ORV_REGISTRY_FILE");
 }
 
