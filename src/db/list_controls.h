@@ -10,13 +10,14 @@
 // - fills defaults into new records (parent field, "@key" of the value store, keyword,
 //   literal) and switches the description while the user moves through rows of different
 //   lists ("-LISTID-" fields, links);
-// - answers IListFields and IListFilter for its dataset.
+// - owns the filter of its dataset (list_filter.h) and answers IListFields and IListFilter.
 //
 // Class chain: TOrvLocationControl > TClsListControl > TDBListControl > TListControl >
 // TDBParamsControl > TOrvZeosControl. Re-entry is guarded with the location control's state
 // flags: 2 a field change of the dataset, 3 a list re-resolution or row switch, 7 a property
 // application.
 #include "db/connections.h"
+#include "db/list_filter.h"
 
 #include <memory>
 #include <vector>
@@ -137,8 +138,10 @@ class TListControl : public TDBListControl, public IListFields, public IListFilt
   void ResolveListID(QString& name);
   // False when the script root forbids the switch (the dataset is closed then).
   bool ResolveListName(QString& name);
-  // The current saved search of the description (its filter becomes the filter text).
+  // The current saved search of the description.
   TOrvSearchObject* CurrentSearch();
+  // The filter of the dataset: its text, where it applies and its caption.
+  TListFilter& Filter() { return filter_; }
   void GetKeyFieldNames(QString& names, const QString& def);
   void ResetLookupCache();
   // The description, resolved first when none is bound.
@@ -163,9 +166,9 @@ class TListControl : public TDBListControl, public IListFields, public IListFilt
   TObject* GetListControl() override { return this; }
   TListDesc* GetListDesc() override { return ResolvedListDesc(); }
 
-  // Empty while the list's FILTER is: the caption tells only of a search in force.
-  QString GetFilterText() override;
-  void SetFilterText(const QString& text) override { filterText_ = text; }
+  // The filter's caption.
+  QString GetFilterText() override { return filter_.Caption(); }
+  void SetFilterText(const QString& text) override { filter_.SetCaption(text); }
   // Object scripts do not run for a list control.
   Variant RunObjScript(TObject*, const QString&, const QString&, TObject*) { return Variant(); }
   IInterface* QueryInterface(const TGUID& iid) override;
@@ -185,7 +188,7 @@ class TListControl : public TDBListControl, public IListFields, public IListFilt
   template <typename Op>
   void WithSavedRecord(Op op);
   std::unique_ptr<std::vector<TSavedValue>> savedRecord_;
-  QString filterText_;
+  TListFilter filter_;
   QString nameSuffix_;
   TField* lastChangedField_ = nullptr;
   int scrollDistance_ = 0;

@@ -23,22 +23,12 @@ int ItemCount(const QString& list) { return int(list.count(QLatin1Char(';'))) + 
 }  // namespace
 
 TListControl::TListControl(TCollection* collection, TDataSet* dataSet, const QString& nameSuffix)
-    : TDBListControl(collection, dataSet), nameSuffix_(nameSuffix) {}
+    : TDBListControl(collection, dataSet), filter_(dataSet), nameSuffix_(nameSuffix) {}
 
 TListControl::~TListControl() = default;
 
 IInterface* TListControl::QueryInterface(const TGUID& iid) {
   return TDBListControl::QueryInterface(iid);
-}
-
-QString TListControl::GetFilterText() {
-  // A search can end without the search form (a panel script emptying FILTER for another
-  // item): its text must go with it.
-  if (IDataParamRef filter = FindParamIntf(QStringLiteral("FILTER"))) {
-    const Variant v = filter->GetValue();
-    if (v.IsNull() || v.IsEmpty() || v.ToString().isEmpty()) return {};
-  }
-  return filterText_;
 }
 
 bool TListControl::GetCopyDataInProgress() const {
@@ -147,9 +137,7 @@ TOrvSearchObject* TListControl::CurrentSearch() {
   if (searches == nullptr) return nullptr;
   searches->LoadFromRegistry();
   if (!searches->HasCurrent && searches->Position <= 0) return nullptr;
-  TOrvSearchObject* current = searches->GetCurrent();
-  if (current != nullptr) filterText_ = current->Filter;
-  return current;
+  return searches->GetCurrent();
 }
 
 void TListControl::GetKeyFieldNames(QString& names, const QString& def) {

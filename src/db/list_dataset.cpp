@@ -238,8 +238,10 @@ void TOrvZeosSPList::DoBeforeOpen() {
   }
   if (oracle) {
     const QString trimmed = SQLText().trimmed();
-    if (!filterText_.isEmpty()) {
-      const QString s = orvdb::SpliceWhere(trimmed, filterText_);
+    const QString filter =
+        ListControl() != nullptr ? ListControl()->Filter().OpenText() : QString();
+    if (!filter.isEmpty()) {
+      const QString s = orvdb::SpliceWhere(trimmed, filter);
       if (s != trimmed) SetSQLText(s);
     }
     if (!orderText_.isEmpty()) SetSQLText(SQLText() + QStringLiteral(" order by ") + orderText_);
@@ -258,8 +260,8 @@ void TOrvZeosSPList::PrepareStatementLines() {
 }
 
 void TOrvZeosSPList::TakeFilterAndOrder() {
-  filterParam_ = orderParam_ = nullptr;
-  filterText_.clear();
+  TParam* filterParam = nullptr;
+  orderParam_ = nullptr;
   orderText_.clear();
   TDBListDesc* l = ListDesc();
   for (int i = 0; i < Params().Count(); ++i) {
@@ -269,9 +271,10 @@ void TOrvZeosSPList::TakeFilterAndOrder() {
     if (!filter && !order) continue;
     if (l != nullptr && p->ParamType() == ptUnknown)
       p->SetParamType(filter ? l->FilterParamType : l->OrderParamType);
-    (filter ? filterParam_ : orderParam_) = p;
-    (filter ? filterText_ : orderText_) = p->IsNull() ? QString() : p->AsString();
+    (filter ? filterParam : orderParam_) = p;
   }
+  if (orderParam_ != nullptr && !orderParam_->IsNull()) orderText_ = orderParam_->AsString();
+  if (ListControl() != nullptr) ListControl()->Filter().BeginOpen(filterParam);
 }
 
 void TOrvZeosSPList::OracleTwoStepRead() {
@@ -281,26 +284,17 @@ void TOrvZeosSPList::OracleTwoStepRead() {
   ExecSQL();
   if (orderParam_ != nullptr && orderParam_->ParamType() == ptInputOutput)
     orderText_ = orderParam_->IsNull() ? QString() : orderParam_->AsString();
+  TListFilter& filter = ListControl()->Filter();
   SetSQLText(orvdb::SpliceWhere(
       QStringLiteral("SELECT * FROM ") + ListDesc()->TempTableName(0) + QStringLiteral(" RES"),
-      filterText_, orvdb::TWhereTail::Keep));
-  filterParam_ = nullptr;
+      filter.OpenText(), orvdb::TWhereTail::Keep));
+  filter.SpendOnWhere();
 }
 
-// The list's current search filters the rows: through FILTER when the call has it, else
-// locally.
+// The list's current search filters the rows, where the list's filter applies.
 void TOrvZeosSPList::ApplySearch() {
-  TOrvSearchObject* current = ListControl() != nullptr ? ListControl()->CurrentSearch() : nullptr;
-  if (current == nullptr) return;
-  filterText_ = current->Filter;
-  SetFiltered(true);
-  if (filterParam_ != nullptr) {
-    if (filterParam_->AsString() != filterText_ || filterParam_->IsNull())
-      filterParam_->SetAsString(filterText_);
-    SetFiltered(false);
-  }
-  if (Filtered() && Filter() != filterText_) SetFilter(filterText_);
-  if (Filtered()) filterText_ = Filter();
+  TOrvSearchObject* current = ListControl()->CurrentSearch();
+  if (current != nullptr) ListControl()->Filter().TakeSearch(current->Filter);
 }
 
 // ---- fields

@@ -96,8 +96,7 @@ class TOrvZeosSPList : public TOrvZeosSelectProc,
   const Variant& AppliedParamValues() const { return appliedParamValues_; }
   const Variant& LastKeyValues() const { return lastKeyValues_; }
   bool UpdatesPrepared() const { return updatesPrepared_; }
-  // The FILTER and ORDER texts of the last open.
-  const QString& FilterText() const { return filterText_; }
+  // The ORDER text of the last open (its filter's is ListControl()->Filter().OpenText()).
   const QString& OrderText() const { return orderText_; }
 
   bool Locate(const QString& keyFields, const Variant& keyValues, TLocateOptions options) override;
@@ -164,9 +163,7 @@ class TOrvZeosSPList : public TOrvZeosSelectProc,
   Variant lastKeyValues_;
   bool inBatchUpdate_ = false;
   bool updatesPrepared_ = false;
-  QString filterText_;
   QString orderText_;
-  TParam* filterParam_ = nullptr;
   TParam* orderParam_ = nullptr;
   TListSave save_;
 };
