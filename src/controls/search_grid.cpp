@@ -8,7 +8,7 @@
 #include "db/app_server_mode.h"
 #include "db/interfaces.h"
 #include "db/metadata_registry.h"
-#include "db/dataset_routines.h"
+#include "db/list_filter.h"
 #include "db/saved_searches.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -29,6 +29,15 @@ QString OneLineCaption(const QString& caption) {
   text.replace(QLatin1Char('\r'), QLatin1Char(' '));
   text.replace(QLatin1Char('\n'), QLatin1Char(' '));
   return text;
+}
+
+// The list's filter decides where a search applies; a dataset without a list control
+// filters its rows itself.
+template <typename Use>
+auto WithFilter(TDataSet* dataSet, Use use) {
+  if (TListFilter* owned = orvdblists::ListFilterOf(dataSet)) return use(*owned);
+  TListFilter plain(dataSet);
+  return use(plain);
 }
 }  // namespace
 
@@ -174,13 +183,7 @@ void TOrvSearchGrid::SetDataSet(TDataSet* value) {
   if (value == nullptr) return;
   TOrvSearchObjects* searches = Searches();
   if (searches != nullptr) searches->LoadFromRegistry();
-  QString current;
-  IDataParamRef param = orvdbintf::FindParam(value, QStringLiteral("FILTER"));
-  if (param != nullptr && !param->GetValue().IsNull() && !param->GetValue().IsEmpty()) {
-    current = param->GetValue().ToString();
-  } else if (value->Filtered()) {
-    current = value->Filter();
-  }
+  const QString current = WithFilter(value, [](TListFilter& f) { return f.Text(); });
   if (comboBox_ != nullptr && comboBox_->Items()->Count() == 0) comboBox_->Items()->Add(QString());
   if (!current.isEmpty()) {
     // A filter no saved search gave (the list's own) stays until the user searches: applying
@@ -319,29 +322,8 @@ void TOrvSearchGrid::ApplyFilter() {
   }
   OnFilterUpdate(this, filter);
   if (dataSet_ == nullptr) return;
-  IDataParamRef param = orvdbintf::FindParam(dataSet_, QStringLiteral("FILTER"));
   try {
-    if (param != nullptr) {
-      const Variant old = param->GetValue();
-      const bool wasNull = old.IsNull() || old.IsEmpty();
-      const bool empty = filter <= QLatin1String(" ");
-      if (empty ? wasNull : (!wasNull && old.ToString() == filter)) return;
-      if (empty) {
-        param->SetValue(Variant::Null());
-      } else {
-        param->SetValue(Variant(filter));
-        param->SetDataType(ftString);
-      }
-      orvdbutils::ClearDataSetCaches(dataSet_);
-      orvdbutils::RefreshDataSet(dataSet_);
-      orvdbutils::ResetFieldViews(dataSet_);
-      return;
-    }
-    filter.replace(QLatin1Char('%'), QLatin1Char('*'));
-    if (filter != dataSet_->Filter() || !filter.isEmpty() != dataSet_->Filtered()) {
-      dataSet_->SetFilter(filter);
-      dataSet_->SetFiltered(!filter.isEmpty());
-    }
+    WithFilter(dataSet_, [&filter](TListFilter& f) { return f.Apply(filter); });
   } catch (const Exception& e) {
     // A criterion the server refuses (text written by hand after "\") is the user's to
     // correct: the dialog stays open on it.

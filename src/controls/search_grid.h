@@ -2,9 +2,9 @@
 // The grid in which a user writes search criteria for a list: one row per searchable
 // property, one column per alternative (the grid is flipped: rows are vectors, criterion
 // columns are records; column 0 holds the captions). From the cells it builds the filter
-// and display texts (search_filter.h), sets the filter as the list's FILTER parameter (or the
-// dataset's own filter without one), records it among the list's saved searches and keeps
-// the combo box of their display texts.
+// and display texts (search_filter.h), puts the filter in force through the list's filter
+// (db/list_filter.h: the FILTER parameter, or the dataset's own filter without one), records
+// it among the list's saved searches and keeps the combo box of their display texts.
 //
 // Keys: Enter applies; Right in the last column adds one when the current column holds a
 // criterion; Ctrl+Shift+Del clears all, Ctrl+Del the current column, Shift+Del the current
