@@ -129,8 +129,7 @@ void TZSPExec::Changed(int flags) {
   };
   in.HasListDesc = list != nullptr;
   in.FirstTempTable = list != nullptr ? list->TempTableName(0) : QString();
-  if (TParam* filter = ds->Params().FindParam(QStringLiteral("FILTER")); filter != nullptr)
-    in.FilterText = filter->IsNull() ? QString() : filter->AsString();
+  in.FilterText = control->Filter().ServerText();
   if (std::optional<QString> sql = orvspexec::BuildCallText(in)) {
     if (*sql != ds->SQLText()) ds->SetSQLText(*sql);
   }

@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "db/app_server_mode.h"
 #include "db/dataset_routines.h"
+#include "db/list_filter.h"
 #include "fields.h"
 #include "tree_browser_frame.h"
 #include "search_form.h"
@@ -149,8 +150,9 @@ bool TClientFrame::FindCheck(bool afterSearch) {
 void TClientFrame::FindFirstActionExecute(TObject*) {
   TDataSet* ds = FindDataSet();
   if (ds == nullptr) return;
-  const Variant filter = orvdbutils::GetParamValueByName(ds, QStringLiteral("FILTER"));
-  const bool noFilter = filter.IsEmpty() || filter.IsNull() || filter.ToString().isEmpty();
+  TListFilter* search = orvdblists::ListFilterOf(ds);
+  const QString filter = search != nullptr ? search->Text() : QString();
+  const bool noFilter = filter.isEmpty();
   const Variant start = CurrentId(ds);
   auto* form =
       static_cast<TSearchForm*>(CreateComponentOfClass(TSearchForm::StaticClass(), nullptr));
@@ -161,12 +163,12 @@ void TClientFrame::FindFirstActionExecute(TObject*) {
     if (found) {
       orvdbutils::SetParamValueByName(ds, QStringLiteral("Ident"), CurrentId(ds));
       orvdbutils::SetParamValueByName(ds, QStringLiteral("TOP"), Variant());
-      orvdbutils::SetParamValueByName(ds, QStringLiteral("FILTER"), Variant());
+      if (search != nullptr) search->Drop();
     } else if (!start.IsEmpty()) {
       // Nothing found: back on the item the user was on, without the search.
       orvdbutils::SetParamValueByName(ds, QStringLiteral("Ident"), start);
       orvdbutils::SetParamValueByName(ds, QStringLiteral("TOP"), Variant());
-      orvdbutils::SetParamValueByName(ds, QStringLiteral("FILTER"), Variant());
+      if (search != nullptr) search->Drop();
       if (!(CurrentId(ds) == start)) Reopen(ds);
     }
   });
@@ -175,8 +177,7 @@ void TClientFrame::FindFirstActionExecute(TObject*) {
   orvdbutils::SetParamValueByName(ds, QStringLiteral("TOP"), Variant(0));
   if (form->ShowModal() == mrOk) {
     // The search reopens the list only for a new filter; the same one must find afresh.
-    const Variant now = orvdbutils::GetParamValueByName(ds, QStringLiteral("FILTER"));
-    if (now == filter) Reopen(ds);
+    if (search == nullptr || search->Text() == filter) Reopen(ds);
   }
   found = FindCheck(true);
   for (TCustomAction* a : {FindNextAction(), FindPrevAction()})
