@@ -10,6 +10,7 @@
 #include "db/saved_searches.h"
 #include "db/live_connections.h"
 #include "db/list_dataset.h"
+#include "db/list_filter.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
 #include "platform/data/zconnection.h"
@@ -201,6 +202,60 @@ TEST_F(SearchGrid, AFixedFilterIsAppliedWhenTheListOpensAfterARestart) {
   grid->Searches()->SetFixed(false);
   Restart();
   EXPECT_EQ(Filter(), "<null>");
+}
+
+// A list whose call takes no FILTER filters its own rows: the same criteria find the same
+// documents as the procedure does, and a fixed search filters them again at the next start.
+TEST_F(SearchGrid, ACallWithoutFilterIsSearchedLocallyToTheSameRows) {
+  const auto ids = [](TDataSet* ds) {
+    QStringList r;
+    for (ds->First(); !ds->Eof(); ds->Next()) r << ds->FieldByName("ID")->AsString();
+    r.sort();
+    return r;
+  };
+  // The documents list called with NULL in FILTER's place.
+  const auto openWithoutFilter = [&] {
+    auto* ds = new TOrvZeosSPList(owner.get());
+    demoregistry::BindList(*ds, connection, QString::fromUtf8("документы"));
+    TListDesc* desc = orvdblists::GetDescList()->FindListDesc(QString::fromUtf8("документы"));
+    ds->SetProcExec(desc->TableName() + QLatin1Char(' ') +
+                    QString(desc->Params).replace(":FILTER", "NULL", Qt::CaseInsensitive));
+    ds->Open();
+    return ds;
+  };
+  const auto search = [&](TOrvSearchGrid* g) {
+    g->SetCriterion(0, g->RowOfProperty("NUM"), QString::fromUtf8("сч-1*"));
+    g->SetCriterion(0, g->RowOfProperty("DOCDATE"), "01.01.2024..31.03.2024");
+    g->ApplyFilter();
+    ASSERT_FALSE(g->ErrorFlag());
+  };
+  search(grid);
+  const QStringList onServer = ids(list);
+  ASSERT_GT(onServer.size(), 1);
+  ASSERT_LT(onServer.size(), Count("SELECT count(*) FROM documents") / 4);
+  EXPECT_EQ(orvdblists::ListFilterOf(list)->Place(), TFilterPlace::Server);
+  EXPECT_FALSE(list->Filtered());
+
+  TOrvZeosSPList* local = openWithoutFilter();
+  TListFilter* filter = orvdblists::ListFilterOf(local);
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->Place(), TFilterPlace::Local);
+  auto* other = new TOrvSearchGrid(owner.get());
+  other->AfterConstruction();
+  other->SetComboBox(new TComboBox(owner.get()));
+  other->SetDataSet(local);
+  search(other);
+  EXPECT_TRUE(local->Filtered());
+  EXPECT_EQ(ids(local), onServer);
+  EXPECT_EQ(filter->Text(), local->Filter());
+
+  // Fixed, the search filters the list again when it opens after a restart.
+  other->Searches()->SetFixed(true);
+  other->ApplyFilter();
+  Restart();
+  local = openWithoutFilter();
+  EXPECT_TRUE(local->Filtered());
+  EXPECT_EQ(ids(local), onServer);
 }
 
 TEST_F(SearchGrid, ColumnKeys) {

@@ -6,6 +6,7 @@
 
 #include "controls/group_boxes.h"
 #include "controls/search_grid.h"
+#include "db/list_filter.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/codepage.h"
 #include "platform/classes/actions.h"
@@ -18,6 +19,7 @@
 #include "screens/parameter_link_frames.h"
 #include "screens/search_form.h"
 #include "screens/wizard_card.h"
+#include "script/symbols.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -394,6 +396,54 @@ TEST_F(Accountant, ASearchNarrowsTheRegister) {
       << list->GroupBox->Caption().toStdString();
   Search(grid, nullptr, {}, {}, true);
   EXPECT_TRUE(condition.isEmpty()) << condition.toStdString();
+}
+
+// A script that gives the register the FILTER the search form gave finds the same invoices,
+// and the search form opened next knows it for that search: the list has one filter,
+// whoever writes it.
+TEST_F(Accountant, AScriptsFilterIsTheSearchFormsSearch) {
+  ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
+  Reach({200, 210});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
+  TOrvDBGrid* grid = list->DBGrid;
+  TDataSet* docs = grid->DataSet();
+  const auto numbers = [&] {
+    QStringList r;
+    for (docs->First(); !docs->Eof(); docs->Next()) r << docs->FieldByName("NUM")->AsString();
+    return r;
+  };
+  Search(grid, "DOCDATE", QStringLiteral("01.03.2024..31.03.2024"));
+  const QStringList found = numbers();
+  const QString searched = list->GroupBox->Caption();
+  TListFilter* filter = orvdblists::ListFilterOf(docs);
+  ASSERT_NE(filter, nullptr);
+  const QString text = filter->Text();
+  ASSERT_FALSE(text.isEmpty());
+  ASSERT_EQ(found.size(), Sql(QStringLiteral("SELECT count(*) %1 AND docdate BETWEEN "
+                                             "'2024-03-01' AND '2024-03-31'")
+                                  .arg(kInvoices2024))
+                              .toInt());
+  Search(grid, nullptr, {});
+  ASSERT_NE(numbers(), found);
+
+  TRootCls* root = orvcodeh::Registry();
+  ASSERT_EQ(root->Compile(QStringLiteral("procedure Narrow(L: TOrvZeosSPList; F: String);\n"
+                                         "begin\n  L.SetParam('FILTER', F, True);\nend;\n"
+                                         "begin end.")),
+            QString());
+  auto* narrow = dynamic_cast<TEntryItem*>(root->FindOwnItem(QStringLiteral("Narrow")));
+  ASSERT_NE(narrow, nullptr);
+  VariantArgs args{orvcls::ObjToVar(docs), Variant(text)};
+  narrow->Call(nullptr, args);
+  client().Drain();
+  EXPECT_EQ(numbers(), found);
+  EXPECT_EQ(filter->Text(), text);
+
+  Search(grid, nullptr, {}, {}, true);
+  EXPECT_EQ(condition, searched.mid(searched.indexOf(QLatin1Char(']')) + 1).trimmed());
+  EXPECT_EQ(numbers(), found);
+  EXPECT_EQ(list->GroupBox->Caption(), searched);
 }
 
 // A search belongs to the register it was made in: "Договоры" opened next lists all its rows,
