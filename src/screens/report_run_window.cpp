@@ -36,7 +36,6 @@ void TRepsRunForm::FormClose(TObject*, TCloseAction& action) {
     action = caNone;
     rf.BreakFlag = true;
     rf.Failed = true;
-    orvReps_Main::RepsFailed = 1;
   } else {
     action = caHide;
   }

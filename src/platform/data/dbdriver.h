@@ -134,6 +134,9 @@ int DbCancelRunningStatements();
 // for the server, so that a window stays responsive and its user can ask for the cancel; an
 // empty function removes it. The hook is not called again while it runs.
 void DbSetWaitHook(std::function<void()> hook);
+// The hook set on the calling thread; empty when there is none or another thread set it. What
+// sets a hook for a while puts this one back afterwards.
+std::function<void()> DbWaitHook();
 // Whether a statement of the calling thread is waiting for the server now: true only inside
 // the wait hook, for what it lets run (a timer, a posted message). A connection refuses use
 // while its own statement waits ("The connection is busy with another statement").

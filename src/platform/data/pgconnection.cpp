@@ -867,3 +867,9 @@ void DbSetWaitHook(std::function<void()> hook) {
   }
   gHookSet.store(gHook != nullptr, std::memory_order_relaxed);
 }
+
+std::function<void()> DbWaitHook() {
+  std::lock_guard<std::mutex> lock(gHookMutex);
+  if (!gHook || gHookThread != std::this_thread::get_id()) return {};
+  return *gHook;
+}

@@ -508,6 +508,7 @@ std::unique_ptr<TCompileCode> CompileFormula(TRepsOutput& out, const QString& te
     t.replace(QLatin1String("&apos;"), QLatin1String("'"))
         .replace(QLatin1String("&quot;"), QLatin1String("\""));
   auto code = std::make_unique<TCompileCode>();
+  code->Run = &out.Run;
   try {
     code->Code = ClsRoot().CompileFormula(nullptr, ScriptText(t));
   } catch (const ERepsAbort&) {
@@ -523,6 +524,7 @@ std::unique_ptr<TCompileCode> CompileFormula(TRepsOutput& out, const QString& te
 void CompileCondition(Variant& result, TRepsOutput& out, const QString& text) {
   try {
     TCompileCode code;
+    code.Run = &out.Run;
     code.Code = ClsRoot().CompileFormula(nullptr, ScriptText(text));
     code.Execute(result);
   } catch (const ERepsAbort&) {

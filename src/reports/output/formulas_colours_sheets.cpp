@@ -5,13 +5,26 @@
 #include "reports/lang/routines.h"
 #include "reports/output/styles.h"
 
+namespace {
+thread_local TRepsRun* tFormulaRun = nullptr;
+}  // namespace
+
+TFormulaScope::TFormulaScope(TRepsRun* run) : outer_(tFormulaRun) { tFormulaRun = run; }
+TFormulaScope::~TFormulaScope() { tFormulaRun = outer_; }
+TRepsRun* TFormulaScope::Run() { return tFormulaRun; }
+
 TCompileCode::~TCompileCode() {
   if (auto* object = dynamic_cast<TObject*>(Code)) object->Free();
 }
 
 void TCompileCode::Execute(Variant& result) {
+  if (!Code) {
+    result = Variant();
+    return;
+  }
   VariantArgs args(1);
-  result = Code ? Code->Call(nullptr, args) : Variant();
+  TFormulaScope scope(Run);
+  result = Code->Call(nullptr, args);
 }
 
 int TRepColors::IndexOf(qint32 color) const {

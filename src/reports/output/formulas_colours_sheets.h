@@ -10,8 +10,25 @@
 #include <vector>
 
 class IEntryItem;
+class TRepsRun;
 
-// A formula compiled by the script engine; frees its entry with itself.
+// The run whose formula is being evaluated on the calling thread, for the extent of the call:
+// the report's formula functions read their run through it, so runs on other threads and a
+// run started from a formula (which sets its own while its formulas run) stay apart. nullptr
+// outside a report's formulas.
+class TFormulaScope {
+ public:
+  explicit TFormulaScope(TRepsRun* run);
+  ~TFormulaScope();
+  TFormulaScope(const TFormulaScope&) = delete;
+  TFormulaScope& operator=(const TFormulaScope&) = delete;
+  static TRepsRun* Run();
+
+ private:
+  TRepsRun* outer_;
+};
+
+// A formula compiled by the script engine for a run; frees its entry with itself.
 class TCompileCode {
  public:
   TCompileCode() = default;
@@ -20,6 +37,8 @@ class TCompileCode {
   TCompileCode& operator=(const TCompileCode&) = delete;
 
   IEntryItem* Code = nullptr;
+  // The run the formula belongs to: what its functions read while it runs.
+  TRepsRun* Run = nullptr;
   // Errors of the formula propagate to the caller.
   void Execute(Variant& result);
 };

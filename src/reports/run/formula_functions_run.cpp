@@ -13,7 +13,9 @@
 
 namespace {
 
-TRF* Run() { return orvReps_Main::RF; }
+// The run whose formula calls the function (tests and other outputs evaluate formulas of a
+// bare TRepsRun: no report run there).
+TRF* Run() { return dynamic_cast<TRF*>(TFormulaScope::Run()); }
 
 TReportPart* Part() {
   TRF* rf = Run();

@@ -10,11 +10,6 @@
 #include "reports/run/queries.h"
 #include "reports/run/keys.h"
 
-namespace orvReps_Main {
-TRF* RF = nullptr;
-qint32 RepsFailed = 0;
-}  // namespace orvReps_Main
-
 std::atomic<bool> TRF::StopRequested{false};
 
 TRF::TRF(TRepsRunOptions options, std::unique_ptr<ITextMetrics> canvas)
@@ -23,7 +18,6 @@ TRF::TRF(TRepsRunOptions options, std::unique_ptr<ITextMetrics> canvas)
   fieldAccess_ = std::make_unique<TRunFieldAccess>(*this);
   OutPtr->DataAccess = fieldAccess_.get();
   OutPtr->QueryFactory = &orvReps_Queries::RunFactory();
-  orvReps_Main::RepsFailed = 0;
 }
 
 THRepsPages& TRF::HPages() {

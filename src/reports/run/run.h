@@ -75,8 +75,8 @@ class IRepsBuildSteps {
   virtual void JoinPages(TRF&) {}
 };
 
-// One report run. Scripts, formula functions (through orvReps_Main::RF) and stored texts
-// reach it by this name.
+// One report run. Scripts and stored texts reach it by this name; formula functions reach
+// the run whose formula calls them (TFormulaScope).
 class TRF : public TRepsRun {
  public:
   explicit TRF(TRepsRunOptions options = {}, std::unique_ptr<ITextMetrics> canvas = nullptr);
@@ -320,10 +320,3 @@ class TRF : public TRepsRun {
   Variant scratchValue_;
   bool savedMainDataEmpty_ = false;
 };
-
-namespace orvReps_Main {
-// The run in progress (the innermost one when runs nest); nullptr outside runs.
-extern TRF* RF;
-// 0 at the start of a run; 1 once anything made it fail.
-extern qint32 RepsFailed;
-}  // namespace orvReps_Main

@@ -24,24 +24,22 @@ void ReportEscaped(const TMesHook& hook, const QString& reason) {
   qWarning("%s", qUtf8Printable(text));
 }
 
-// The host sees the run from its start to its end; the outermost run lets the host act while
-// a statement waits for the server (nested runs share that hook: it serves the innermost).
+// The host sees the run from its start to its end, and the run lets the host act while a
+// statement waits for the server. A run that starts while another waits (one started from a
+// formula, or from the client inside the other's wait) takes the hook over and gives it back.
 class THostScope {
  public:
-  THostScope(TRF& rf, bool outermost)
-      : rf_(rf), host_(orvReps_Progress::RunHost()), hook_(host_ && outermost) {
+  explicit THostScope(TRF& rf) : rf_(rf), host_(orvReps_Progress::RunHost()) {
     if (!host_) return;
     rf.Log.Changed = [&rf, host = host_] { host->LogChanged(rf); };
-    if (hook_)
-      DbSetWaitHook([] {
-        if (TRF* run = orvReps_Main::RF) orvReps_Progress::Idle(*run);
-      });
+    outerHook_ = DbWaitHook();
+    DbSetWaitHook([&rf] { orvReps_Progress::Idle(rf); });
     host_->RunStarted(rf);
   }
   void Finish(bool succeeded) {
     if (!host_ || finished_) return;
     finished_ = true;
-    if (hook_) DbSetWaitHook(nullptr);
+    DbSetWaitHook(std::move(outerHook_));
     if (rf_.Progress.Shown) host_->CloseProgress(rf_);
     rf_.Progress.Shown = false;
     rf_.Log.Changed = nullptr;
@@ -60,28 +58,24 @@ class THostScope {
  private:
   TRF& rf_;
   IRepsRunHost* host_;
-  bool hook_;
+  std::function<void()> outerHook_;
   bool finished_ = false;
 };
 }  // namespace
 
 bool RunRepsCore(const QString& text, std::unique_ptr<TReports>& reports, const TMesHook& hook) {
-  // A run started from a formula of another run nests: the outer run comes back afterwards.
-  TRF* const outer = orvReps_Main::RF;
-  const qint32 outerFailed = orvReps_Main::RepsFailed;
   const TRunSetup& setup = RunSetup();
   bool result = false;
   reports.reset();
   try {
     TRF rf(TRepsRunOptions{setup.NonInteractive}, setup.Canvas ? setup.Canvas() : nullptr);
-    orvReps_Main::RF = &rf;
     rf.SetBuildSteps(setup.Steps);
     rf.Script.Text = text;
     rf.Log.MesHook = hook;
     rf.Script.ParsOwned = std::make_unique<TRepsPars>();
     rf.Pars = rf.Script.ParsOwned.get();
     if (setup.OnCreate) setup.OnCreate(rf);
-    THostScope hostScope(rf, outer == nullptr);
+    THostScope hostScope(rf);
     try {
       orvReps_KeyProcs::RunRepsScript(rf, setup.SourceName, true);
       reports = std::move(rf.Reports);
@@ -109,8 +103,6 @@ bool RunRepsCore(const QString& text, std::unique_ptr<TReports>& reports, const 
     result = false;
     ReportEscaped(hook, QStringLiteral("неизвестная ошибка"));
   }
-  orvReps_Main::RF = outer;
-  orvReps_Main::RepsFailed = outerFailed;
   return result;
 }
 
@@ -129,10 +121,7 @@ bool RunRepsWithHook(const QString& text, const TMesHook& hook) {
 namespace orvReps_KeyProcs {
 
 namespace {
-void MarkFailed(TRepsRun& run) {
-  run.Failed = true;
-  orvReps_Main::RepsFailed = 1;
-}
+void MarkFailed(TRepsRun& run) { run.Failed = true; }
 }  // namespace
 
 void OnParseError(TRepsRun& run, TRepsPars& pars) {
@@ -185,7 +174,6 @@ void RunRepsScript(TRF& rf, const QString& sourceName, bool parse) {
   const bool ran = orvReps_Keys::ExecuteReps(rf.Script.Text, KeyProcs(), rf, parse,
                                              rf.Script.ParsOwned, cb, false, state, sourceName);
   rf.Script.ParseMs = state.ParseMs;
-  if (rf.Failed) orvReps_Main::RepsFailed = 1;
   if (ran) AfterRun(rf, *rf.Pars, state.UnknownKeysMet);
 }
 

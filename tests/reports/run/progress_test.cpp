@@ -202,4 +202,26 @@ TEST_F(Progress, StopEndsTheBuildAtTheNextRow) {
   EXPECT_EQ(host.closed, 1);
 }
 
+// A run started from a formula serves its own waits for the server and gives the wait hook
+// back: the outer run's later waits are the outer run's again, and none is left at the end.
+TEST_F(Progress, EachWaitServesTheRunThatWaits) {
+  if (!UseDb()) return;
+  const QString inner = dir.filePath("inner.rep");
+  QFile f(inner);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("-REPQ \"select pg_sleep(0.3)\" -REPBUILD");
+  f.close();
+  std::vector<const TRF*> created, served;
+  orvReps_Run::RunSetup().OnCreate = [&](TRF& rf) { created.push_back(&rf); };
+  host.onIdle = [&](TRF& rf) {
+    if (served.empty() || served.back() != &rf) served.push_back(&rf);
+  };
+  const QString sleep = QStringLiteral("-REPQ \"select pg_sleep(0.3)\" -REPBUILD ");
+  ASSERT_TRUE(Run(sleep + "-SET X \"Reps('-PARAMFILE " + inner + "')\" " + sleep))
+      << messages.join('|').toStdString();
+  ASSERT_EQ(created.size(), 2u);
+  EXPECT_EQ(served, (std::vector<const TRF*>{created[0], created[1], created[0]}));
+  EXPECT_FALSE(DbWaitHook());
+}
+
 }  // namespace

@@ -17,7 +17,6 @@ QString Shown(const Variant& v) {
 class RunFuncsTest : public RunTest {
  protected:
   RunFuncsTest() : rf(TRepsRunOptions{true}) {}
-  ~RunFuncsTest() override { orvReps_Main::RF = outer; }
 
   TCol& AddCol(const char* alias, const char* field, Variant value, qint32 kind = 0,
                qint32 recs = 1) {
@@ -60,7 +59,9 @@ class RunFuncsTest : public RunTest {
     rf.Out().PageTableWidths = {42, 10};
   }
 
-  QString Calc(const QString& formula) {
+  // The formula evaluated as one of run's formulas (none: outside any run).
+  QString Calc(const QString& formula, TRF* run) {
+    TFormulaScope scope(run);
     try {
       return Shown(root->CalcFormula(formula));
     } catch (const Exception& e) {
@@ -68,7 +69,8 @@ class RunFuncsTest : public RunTest {
     }
   }
 
-  TRF* const outer = orvReps_Main::RF;
+  QString Calc(const QString& formula) { return Calc(formula, &rf); }
+
   TRF rf;
 };
 
@@ -76,7 +78,6 @@ class RunFuncsTest : public RunTest {
 
 TEST_F(RunFuncsTest, FunctionsOverAHandBuiltPart) {
   BuildPart();
-  orvReps_Main::RF = &rf;
   struct Case {
     int cur;  // the current column, -1 none
     const char* formula;
@@ -211,9 +212,8 @@ TEST_F(RunFuncsTest, NoRunAndNoCurrentColumnGiveEmptyAnswers) {
       {"ChangedVar", "", ""},
   };
   for (const Case& c : cases) {
-    orvReps_Main::RF = nullptr;
-    EXPECT_EQ(Calc(QString::fromUtf8(c.formula)), QString::fromUtf8(c.noRun)) << c.formula;
-    orvReps_Main::RF = &rf;
+    EXPECT_EQ(Calc(QString::fromUtf8(c.formula), nullptr), QString::fromUtf8(c.noRun))
+        << c.formula;
     EXPECT_EQ(Calc(QString::fromUtf8(c.formula)), QString::fromUtf8(c.noColumn)) << c.formula;
   }
 }

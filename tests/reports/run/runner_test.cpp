@@ -182,7 +182,7 @@ TEST_F(RunTest, NestedRunsRestoreTheOuterRun) {
   EXPECT_EQ(Var("Inner"), "False");
   EXPECT_EQ(Var("Ok"), "True");
   EXPECT_EQ(Var("Still"), "1");
-  EXPECT_EQ(orvReps_Main::RF, nullptr);
+  EXPECT_EQ(TFormulaScope::Run(), nullptr);
 }
 
 TEST_F(RunTest, FailuresOutsideTheScriptFailTheRunAndSayWhy) {
@@ -191,7 +191,7 @@ TEST_F(RunTest, FailuresOutsideTheScriptFailTheRunAndSayWhy) {
   onFinish = [](TRF&) { throw Exception(QStringLiteral("finish failed")); };
   EXPECT_FALSE(Run(QStringLiteral("-LET A 1")));
   EXPECT_EQ(messages, QStringList{S("Отчёт прерван: finish failed")});
-  EXPECT_EQ(orvReps_Main::RF, nullptr);
+  EXPECT_EQ(TFormulaScope::Run(), nullptr);
 
   onFinish = [](TRF&) { throw 42; };
   EXPECT_FALSE(Run(QStringLiteral("-LET A 1")));
