@@ -236,9 +236,10 @@ TClientRunHost* gHost = nullptr;
 void Initialize() {
   if (gHost == nullptr) gHost = new TClientRunHost;
   orvReps_Progress::SetRunHost(gHost);
-  // The client's runs write their documents.
-  static TReportSteps steps;
-  if (orvReps_Run::RunSetup().Steps == nullptr) orvReps_Run::RunSetup().Steps = &steps;
+  // The client's runs write their documents, each its own.
+  orvReps_Run::TRunSetup& setup = orvReps_Run::RunSetup();
+  if (!setup.Steps && !setup.NewSteps)
+    setup.NewSteps = [] { return std::make_unique<TReportSteps>(); };
 }
 
 void Finalize() {

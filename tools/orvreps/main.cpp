@@ -217,8 +217,7 @@ int main(int argc, char** argv) {
   auto factory = std::make_unique<TRepsConnDataSets>(conn);
   orvReps_Run::TRunSetup& setup = orvReps_Run::RunSetup();
   setup.NonInteractive = true;
-  TReportSteps steps;
-  setup.Steps = &steps;
+  setup.NewSteps = [] { return std::make_unique<TReportSteps>(); };
   setup.SourceName = a.script;
   setup.OnCreate = [&a](TRF& rf) {
     for (const auto& [name, value] : a.defs) rf.Pars->Defs.SetDef(name, value, dkScript, true);

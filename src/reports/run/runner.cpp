@@ -68,8 +68,9 @@ bool RunRepsCore(const QString& text, std::unique_ptr<TReports>& reports, const 
   bool result = false;
   reports.reset();
   try {
+    const std::unique_ptr<IRepsBuildSteps> steps = setup.NewSteps ? setup.NewSteps() : nullptr;
     TRF rf(TRepsRunOptions{setup.NonInteractive}, setup.Canvas ? setup.Canvas() : nullptr);
-    rf.SetBuildSteps(setup.Steps);
+    rf.SetBuildSteps(steps ? steps.get() : setup.Steps);
     rf.Script.Text = text;
     rf.Log.MesHook = hook;
     rf.Script.ParsOwned = std::make_unique<TRepsPars>();

@@ -16,6 +16,10 @@ namespace orvReps_Run {
 // environment's factory.
 struct TRunSetup {
   bool NonInteractive = false;
+  // Makes each run's own step set: a step set holds the document being written, so a run
+  // started from another's formula, or on another thread, must not share it. Without it every
+  // run uses Steps (a test's step set that watches the build).
+  std::function<std::unique_ptr<IRepsBuildSteps>()> NewSteps;
   IRepsBuildSteps* Steps = nullptr;
   std::function<std::unique_ptr<ITextMetrics>()> Canvas;
   // The file the script text was read from, if any: its dialogs then remember values under
