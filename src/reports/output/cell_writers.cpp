@@ -89,15 +89,11 @@ void RemoveAttr(QString& text, const QString& attrName) {
 void GetLineBreakTag(const TRepsOutput& out, bool allowBreaks, bool& allowed, QString& tag,
                      bool& htmlEntities) {
   tag.clear();
-  allowed = allowBreaks && out.IsMarkupType();
+  const TReportDocument& doc = out.Document();
+  allowed = allowBreaks && doc.WritesMarkup();
   if (!allowed) return;
-  if (out.RepType == rtFlatODS) {
-    tag = QStringLiteral("</text:p><text:p>");
-    htmlEntities = false;
-  } else {
-    tag = QStringLiteral("<br/>");
-    htmlEntities = true;
-  }
+  tag = doc.LineBreakTag();
+  htmlEntities = doc.BlanksAsEntities();
 }
 
 void XmlAttrEscape(QString& text) {
@@ -180,13 +176,14 @@ bool ParseFontRunSpec(TRepsOutput& out, ITextMetrics* canvas, TCellProp& props, 
       props.Color = orvReps_Values::ColorByName(word);
     }
   }
+  const TReportDocument& doc = ReportDocument(repType);
   if (doRegister && result) {
-    if (repType == rtRTF) {
+    if (doc.ListsFonts()) {
       if (colors) colors->FindOrAdd(props.Color);
       if (textSizes && !props.FontName.isEmpty())
         textSizes->FindOrAdd(canvas, props.FontName, props.FontSize, props.FontStyle,
                              nameGiven && props.FontSize >= 0 && styleGiven, false);
-    } else if (repType == rtFlatODS) {
+    } else if (doc.NamesTextStyles()) {
       styleName = out.TextStyles.FindOrAddCellStyle(props, QStringLiteral("t")).Name;
     }
   }
@@ -228,7 +225,7 @@ void FontRunMarkup(TRepsOutput& out, ITextMetrics* canvas, QString& result, cons
     return;
   }
   QString open, close;
-  if (repType == rtFlatODS)
+  if (ReportDocument(repType).NamesTextStyles())
     OdsFontRun(open, close, style);
   else
     HtmlFontRun(open, close, p);
@@ -278,15 +275,15 @@ void FontRunParts(TRepsOutput& out, ITextMetrics* canvas, const QString& spec, Q
   newFont.clear();
   TCellProp p;
   QString style;
-  const TRepType type = out.RepType;
-  if (type != rtHTML && type != rtHExcel && type != rtRTF && type != rtFlatODS) return;
-  if (!ParseFontRunSpec(out, canvas, p, spec, doRegister || type == rtFlatODS,
+  const TReportDocument& doc = out.Document();
+  if (!doc.WritesMarkup()) return;
+  if (!ParseFontRunSpec(out, canvas, p, spec, doRegister || doc.NamesTextStyles(),
                         doRegister ? &out.RepColors : nullptr,
-                        doRegister ? &out.TextSizes : nullptr, type, style))
+                        doRegister ? &out.TextSizes : nullptr, doc.Type(), style))
     return;
-  if (type == rtFlatODS) {
+  if (doc.NamesTextStyles()) {
     OdsFontRun(open, close, style);
-  } else if (type == rtRTF) {
+  } else if (doc.WritesControlWords()) {
     if (doRegister) {
       RtfFontRun(out, open, close, p);
     } else {
@@ -475,7 +472,7 @@ void AddMeasure(QString& text, double value, TMeasUnit from, TMeasUnit to, int c
 
 void SetMeasureUnits(TRepsOutput& out) {
   out.InputUnit = muChar;
-  out.MeasUnit = (out.RepType == rtNone || out.RepType == rtText) ? muChar : muTwip;
+  out.MeasUnit = out.Document().MeasuresInChars() ? muChar : muTwip;
 }
 
 QString GetVersionText() {

@@ -9,27 +9,18 @@ namespace {
 
 using namespace orvReps_DocWriters;
 
-bool IsMarkup(TRepType t) { return t == rtHTML || t == rtHExcel || t == rtFlatODS; }
-
-// Table rows in a written text: every "<tr" opens one; a text line is one.
-int RowsIn(TRepType type, const QString& text) {
-  if (!IsMarkup(type)) return 1;
-  return orvReps_Values::RowCountOfMarkup(type == rtFlatODS, text);
-}
-
 // Counting scans the text: only when the page's count, or page 1's frozen or print-title
 // rows, read it.
 bool RowsWanted(const TDocRun& run, int page) {
   if (run.CountsRows) return true;
   if (page != 0) return false;
   const TTitleRowCounts& t = run.TitleRows;
-  return t.Freeze.Area != saNone ||
-         (run.Part->RepType == rtHExcel &&
-          (t.TitleStart.Area != saNone || t.TitleEnd.Area != saNone));
+  return t.Freeze.Area != saNone || (run.Part->Document().CountsPrintTitleRows() &&
+                                     (t.TitleStart.Area != saNone || t.TitleEnd.Area != saNone));
 }
 
 int RowsIn(const TDocRun& run, int page, const QString& text) {
-  return RowsWanted(run, page) ? RowsIn(run.Part->RepType, text) : 0;
+  return RowsWanted(run, page) ? run.Part->Document().RowsIn(text) : 0;
 }
 
 // Columns printed on the page take the cell properties of a block; the rest keep theirs.
@@ -44,7 +35,7 @@ void UseProps(TDocRun& run, int page, TCellProp TCol::*props) {
 // Markup outputs: a negative value of a column that shows negatives in red is red in this
 // row; its text is already set.
 void RedNegatives(TDocRun& run, int page, const Variant TCol::*value) {
-  if (run.Part->RepType == rtText) return;
+  if (run.Part->Document().WritesLines()) return;
   TCols& cols = *run.Part->Cols;
   run.RedProps.resize(size_t(cols.Count()));
   for (int i = 0; i < cols.Count(); ++i) {
@@ -203,7 +194,8 @@ qint32 LimitLevel(const TDocRun& run, qint32 level) {
   return run.Part && run.Part->Groups ? qMax(0, run.Part->Groups->Count() - 1) : 0;
 }
 
-// A new sheet's table takes the print-title rows as the keys set them.
+}  // namespace
+
 void ArmTitleRows(TDocRun& run) {
   if (!run.Part->Ods) return;
   TOdsTitleRows& t = run.Part->Ods->Titles;
@@ -220,10 +212,8 @@ void ArmTitleRows(TDocRun& run) {
   }
 }
 
-}  // namespace
-
 void MarkTitleRows(TDocRun& run, int page, QString& text) {
-  if (page != 0 || run.Part->RepType != rtFlatODS || !run.Part->Ods) return;
+  if (page != 0 || !run.Part->Ods || !run.Part->Document().KeepsSheetState()) return;
   TOdsTitleRows& t = run.Part->Ods->Titles;
   if (!t.Pending()) return;
   const qint32 level = qMax(0, run.CurLevel);
@@ -238,7 +228,7 @@ void CountRowsN(TDocRun& run, int page, int rows) {
   if (page != 0) return;
   TTitleRowCounts& t = run.TitleRows;
   CountUpTo(run, t.Freeze, true, t.FreezeRows, rows);
-  if (run.Part && run.Part->RepType == rtHExcel) {
+  if (run.Part && run.Part->Document().CountsPrintTitleRows()) {
     CountUpTo(run, t.TitleStart, false, t.RowsBeforeTitles, rows);
     CountUpTo(run, t.TitleEnd, true, t.RowsToTitleEnd, rows);
   }
@@ -264,22 +254,8 @@ void TableOpen(TDocRun& run, int page, int columnsOfPage) {
   if (s.DeferFirstTableCall) {
     s.DeferredTableOpen = true;
     s.DeferFirstTableCall = false;
-  } else if (!s.TableOpen && run.Part->RepType == rtRTF) {
-    run.Pages->AddOutput(page, QStringLiteral("\\intbl"), okContent);
-  } else if (!s.TableOpen && run.Part->RepType == rtFlatODS) {
-    if (page == 0) ArmTitleRows(run);
-    if (run.Part->Out && run.Part->Ods)
-      run.Pages->AddOutput(
-          page,
-          OdsTableOpen(*run.Part->Out, *run.Part->Ods, run.TableTag,
-                       run.OdsSheetName ? run.OdsSheetName() : QStringLiteral("Sheet 1"),
-                       run.Pages->Slot(columnsOfPage).MaskCols.get()),
-          okContent);
   } else if (!s.TableOpen) {
-    run.Pages->AddOutput(page, QLatin1String("<table ") + run.TableTag + QLatin1Char('>'),
-                         okContent);
-    if (run.Part->RepType == rtHExcel)
-      run.Pages->AddOutput(page, HExcelColumns(*run.Pages->Slot(columnsOfPage).MaskCols), okFrame);
+    run.Part->Document().OpenTable(run, page, columnsOfPage);
   }
   s.TableOpen = true;
 }
@@ -290,15 +266,8 @@ void TableClose(TDocRun& run, int page) {
   if (s.DeferFirstTableCall) {
     s.DeferredTableOpen = false;
     s.DeferFirstTableCall = false;
-  } else if (s.TableOpen && run.Part->RepType == rtRTF) {
-    run.Pages->AddOutput(page, QStringLiteral("\\pard"), okFrame);
-  } else if (s.TableOpen && run.Part->RepType == rtFlatODS) {
-    if (run.Part->Ods) {
-      run.Pages->AddOutput(page, OdsTableClose(*run.Part->Ods), okFrame);
-      if (run.OdsFinishSheet) run.OdsFinishSheet();
-    }
   } else if (s.TableOpen) {
-    run.Pages->AddOutput(page, orvReps_DocWriters::TableClose(), okFrame);
+    run.Part->Document().CloseTable(run, page);
   }
   s.TableOpen = false;
 }
@@ -317,7 +286,7 @@ int WriteTitleText(TDocRun& run, int page, const TAreaText& t, bool hidden) {
     slot.Title->Text = t.Text;
     if (t.Outline >= 0) slot.TitleRow->Outline.Level = static_cast<qint8>(qMin(t.Outline, 127));
     slot.TitleRow->Outline.Hidden = hidden;
-    slot.TitleRow->NoColSpan = run.Part->RepType == rtFlatODS;
+    slot.TitleRow->NoColSpan = run.Part->Document().KeepsSheetState();
     QString text;
     slot.TitleRow->Write(text);
     slot.TitleRow->NoColSpan = false;
@@ -326,9 +295,7 @@ int WriteTitleText(TDocRun& run, int page, const TAreaText& t, bool hidden) {
     return RowsIn(run, page, text);
   }
   QString text = t.Text;
-  const TRepType type = run.Part->RepType;
-  if (hidden && (type == rtHTML || type == rtHExcel || type == rtFlatODS))
-    orvReps_Values::AddRowOutline(text, 0, true);
+  if (hidden && run.Part->Document().WritesTags()) orvReps_Values::AddRowOutline(text, 0, true);
   MarkTitleRows(run, page, text);
   run.Pages->AddOutput(page, text, okArea);
   return RowsIn(run, page, text);
@@ -437,14 +404,14 @@ void WriteBodyRow(TDocRun& run, bool hidden) {
     RedNegatives(run, p, &TCol::Value);
     row.Outline = run.Part->BodyOutline;
     row.Outline.Hidden = hidden;
-    if (run.Part->RepType == rtText)
+    if (run.Part->Document().WritesLines())
       row.PrintBottomLine = run.UnderlineEvery > 0 && run.BodyRowNo % run.UnderlineEvery == 0;
     QString& text = slot.BodyLine;
     row.Write(text);
     MarkTitleRows(run, p, text);
     run.Pages->AddOutput(p, text, okContent);
-    const int rows = run.CountsAllRows && p == 0 ? RowsIn(run.Part->RepType, text)
-                                                 : RowsIn(run, p, text);
+    const int rows =
+        run.CountsAllRows && p == 0 ? run.Part->Document().RowsIn(text) : RowsIn(run, p, text);
     CountRowsN(run, p, rows);
     if (run.CountsAllRows && p == 0) run.TotalRows += rows;
     RestoreBodyProps(run);
@@ -452,9 +419,7 @@ void WriteBodyRow(TDocRun& run, bool hidden) {
 }
 
 TBreakProc GetBreakProc(TRepType type, qint32 kind, bool hasSheetName) {
-  if (kind < 1 || kind > 3) return nullptr;
-  const TFormatWriter* w = FormatWriter(type);
-  return w ? w->BreakProc(kind, hasSheetName) : nullptr;
+  return ReportDocument(type).BreakProc(kind, hasSheetName);
 }
 
 void FinishPart(TDocRun& run, bool finishesFile) {

@@ -128,8 +128,6 @@ struct TDocRun {
   std::function<void()> OdsFinishSheet;
 };
 
-using TBreakProc = void (*)(TDocRun& run, int level, bool endOfPart);
-
 namespace orvReps_DocWriters {
 
 // Whether an area is written and whether hidden: its own code a, the ROWSLESS action and its
@@ -159,6 +157,8 @@ void ResetSheetSettings(TDocRun& run);
 void CountRowsN(TDocRun& run, int page, int rows);
 // The area about to be written becomes the current one.
 void SetArea(TDocRun& run, int area);
+// A new sheet's table takes the print-title rows as the keys set them.
+void ArmTitleRows(TDocRun& run);
 // Flat ODS: the print-title header-row marks in a text about to be added to page 1 (other
 // pages take none).
 void MarkTitleRows(TDocRun& run, int page, QString& text);

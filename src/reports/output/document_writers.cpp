@@ -153,8 +153,9 @@ QString MapCase(const QString& line, int caseMode, TRepType type) {
   const auto map = [caseMode](const QString& s) {
     return caseMode > 0 ? orvReps_Lib::UpperCase(s) : orvReps_Lib::LowerCase(s);
   };
-  if (type == rtText) return map(line);
-  const bool rtf = type == rtRTF;
+  const TReportDocument& doc = ReportDocument(type);
+  if (doc.WritesLines()) return map(line);
+  const bool rtf = doc.WritesControlWords();
   const auto special = [rtf](QChar c) {
     return rtf ? c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}')
                : c == QLatin1Char('<') || c == QLatin1Char('&');

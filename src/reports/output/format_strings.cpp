@@ -286,27 +286,25 @@ void HCap(TFormatCommands& f, TFormatCommand& c) {
   RaiseRepsError(f.Out.Run, recNoFieldInFmtStr, {c.Args[1] + QLatin1Char('.') + c.Args[2]}, false);
 }
 
-bool MarkupKind(TRepType t) { return t == rtHTML || t == rtHExcel || t == rtFlatODS; }
-
 void HFont(TFormatCommands& f, TFormatCommand& c) {
   TRepsOutput& out = f.Out;
-  const TRepType type = out.RepType;
-  if (c.ArgSources[1] < 0 && (MarkupKind(type) || type == rtRTF)) {
+  const TReportDocument& doc = out.Document();
+  if (c.ArgSources[1] < 0 && doc.WritesMarkup()) {
     c.ResultText = c.Open + f.ArgText(c, 2) + c.Close;
     return;
   }
   const QString& spec = f.ArgText(c, 1);
   const QString& text = f.ArgText(c, 2);
-  if (MarkupKind(type)) {
+  if (doc.WritesTags()) {
     orvReps_CellWriters::FontRunMarkup(out, out.Canvas.get(), c.ResultText, spec, text, true,
-                                       nullptr, nullptr, type);
-  } else if (type == rtRTF) {
+                                       nullptr, nullptr, doc.Type());
+  } else if (doc.WritesControlWords()) {
     if (f.RichFragment) {
       qint32 newColor;
       QString newFont;
       orvReps_CellWriters::FontRunRtfLocal(out, out.Canvas.get(), c.ResultText, spec, text,
                                            f.Colors, f.FontNames, newColor, newFont, &out.TextSizes,
-                                           type);
+                                           doc.Type());
       f.Colors.FindOrAdd(newColor);
       if (!newFont.isEmpty()) f.AddRtfFont(newFont);
     } else {
@@ -320,9 +318,10 @@ void HFont(TFormatCommands& f, TFormatCommand& c) {
 void HPar(TFormatCommands& f, TFormatCommand& c) {
   c.ResultText.clear();
   const QString& a = f.ArgText(c, 1);
-  if (MarkupKind(f.Out.RepType))
+  const TReportDocument& doc = f.Out.Document();
+  if (doc.WritesTags())
     orvReps_CellWriters::HtmlAlignTag(c.ResultText, a);
-  else if (f.Out.RepType == rtRTF)
+  else if (doc.WritesControlWords())
     orvReps_CellWriters::RtfAlignWord(c.ResultText, a);
 }
 
@@ -697,8 +696,9 @@ class TInterpretComs {
           if (!nested(2)) Escape(c.Args[2]);
           // Literal texts are escaped here, nested ones by their commands: cut at run time,
           // either may lose the end of an escape.
-          if (t_.EscapeLiterals && t_.Out.RepType != rtText)
-            c.RepairEnd = t_.Out.RepType == rtRTF ? 2 : 1;
+          const TReportDocument& doc = t_.Out.Document();
+          if (t_.EscapeLiterals && !doc.WritesLines())
+            c.RepairEnd = doc.WritesControlWords() ? 2 : 1;
           SetHandler(c, &HWidth, false);
         }
         break;
@@ -811,34 +811,35 @@ class TInterpretComs {
     t_.HasRuns = true;
     if (t_.RichFragment) t_.Markup = true;
     TRepsOutput& out = t_.Out;
-    const TRepType type = out.RepType;
+    const TReportDocument& doc = out.Document();
+    const bool rtf = doc.WritesControlWords();
     const bool specNested = mask & 2, textNested = mask & 1;
     if (!textNested) {
-      if (MarkupKind(type)) {
+      if (doc.WritesTags()) {
         bool allowed = false, entities = false;
         QString tag;
         orvReps_CellWriters::GetLineBreakTag(out, true, allowed, tag, entities);
         orvReps_CellWriters::HtmlEscape(c.Args[2], tag, entities);
       }
     }
-    if (type == rtRTF && specNested && t_.RichFragment) t_.RtfRunWrap = true;
-    if (!specNested && (MarkupKind(type) || type == rtRTF)) {
+    if (rtf && specNested && t_.RichFragment) t_.RtfRunWrap = true;
+    if (!specNested && doc.WritesMarkup()) {
       qint32 newColor = clNoColor;
       QString newFont;
-      if (type == rtRTF && t_.RichFragment) {
+      if (rtf && t_.RichFragment) {
         orvReps_CellWriters::FontRunParts(out, out.Canvas.get(), c.Args[1], c.Open, c.Close, false,
                                           &t_.Colors, &t_.FontNames, newColor, newFont);
         TCellProp p;
         QString style;
         orvReps_CellWriters::ParseFontRunSpec(out, out.Canvas.get(), p, c.Args[1], false, nullptr,
-                                              nullptr, type, style);
+                                              nullptr, doc.Type(), style);
         t_.Colors.FindOrAdd(p.Color);
         if (!p.FontName.isEmpty()) t_.AddRtfFont(p.FontName);
       } else {
         orvReps_CellWriters::FontRunParts(out, out.Canvas.get(), c.Args[1], c.Open, c.Close, true,
                                           nullptr, nullptr, newColor, newFont);
       }
-      if (type == rtRTF && !textNested) orvReps_CellWriters::RtfEscape(c.Args[2]);
+      if (rtf && !textNested) orvReps_CellWriters::RtfEscape(c.Args[2]);
     }
     SetHandler(c, &HFont, mask == 0);
   }
@@ -954,12 +955,7 @@ void TFormatCommands::RtfHeader(QString& text) const {
 }
 
 void TFormatCommands::EscapeText(QString& text) const {
-  if (Out.RepType == rtRTF)
-    orvReps_CellWriters::RtfEscape(text);
-  else if (Out.RepType == rtFlatODS)
-    orvReps_CellWriters::OdsEscape(text, LineBreakTag);
-  else
-    orvReps_CellWriters::HtmlEscape(text, LineBreakTag, NbspBlanks);
+  Out.Document().Escape(text, LineBreakTag, NbspBlanks);
 }
 
 void TFormatCommands::BindReferences() {

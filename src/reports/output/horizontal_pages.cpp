@@ -344,8 +344,8 @@ void THRepsPages::SetOutput(TRepType type, bool dos) {
 }
 
 void THRepsPages::SetEncoding() {
-  const bool markup = RepType == rtHTML || RepType == rtHExcel;
-  for (auto& p : pages_) p->Lines.SetEncoding(markup, Dos, RepType == rtFlatODS, RepType == rtRTF);
+  const TReportDocument& doc = ReportDocument(RepType);
+  for (auto& p : pages_) doc.SetEncoding(p->Lines, Dos);
 }
 
 void THRepsPages::AttachSlots(THPageSlots& pageSlots) {
@@ -598,7 +598,7 @@ void THRepsPages::Build(TCols& cols, THPageSlots& pageSlots, const THPagesPartSe
   LayOffsets(cols);
   if (buildRows)
     for (int p = 0; p < Count(); ++p) buildRows(p);
-  if (RepType == rtHExcel || RepType == rtFlatODS) SheetColumns(cols, part);
+  if (ReportDocument(RepType).HasSheets()) SheetColumns(cols, part);
 }
 
 void THRepsPages::JoinPages(const std::function<void(bool, int)>& tableCall, bool closeAtEnd,
@@ -629,8 +629,10 @@ void THRepsPages::AddOutput(int page, const QString& text, int kind) {
   }
   THRepsPage& pg = *pages_[page];
   if (kind != 3 && kind != LastOutKind && page == 0) {
-    if (RepType == rtRTF && LastOutKind == 4 && kind == 2)
-      pg.Lines.Add(QStringLiteral("\\par"), true);
+    if (LastOutKind == okPageBreak && kind == okContent) {
+      const QString start = ReportDocument(RepType).AfterPageBreak();
+      if (!start.isEmpty()) pg.Lines.Add(start, true);
+    }
     LastOutKind = kind;
   }
   const QString& mapped =

@@ -148,6 +148,7 @@ class THRepsPages : public TDocPages, public THPageLimits {
   // ASCII flag. The last output kind of page 1, the tail flag and COPY's capture list are
   // TDocPages's.
   TRepType RepType = rtText;
+  const TReportDocument& Document() const { return ReportDocument(RepType); }
   qint32 CaseMode = 0;
   TStickMode Stick = smLines;
   bool Dos = false;

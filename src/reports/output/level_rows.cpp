@@ -25,8 +25,9 @@ std::unique_ptr<TVirRow> NewRow(TPageRowsPart& part, THPageSlot& slot, const QSt
   auto row = std::make_unique<TVirRow>(part.RepType, part.Styles, slot.MaskCols.get(), top, bottom,
                                        part.MultiLine);
   // Text rows print their rules when the level gives them.
-  row->PrintTopLine = part.RepType == rtText && !top.isEmpty();
-  row->PrintBottomLine = part.RepType == rtText && !bottom.isEmpty();
+  const bool lines = part.Document().WritesLines();
+  row->PrintTopLine = lines && !top.isEmpty();
+  row->PrintBottomLine = lines && !bottom.isEmpty();
   row->Out = part.Out;
   row->Ods = part.Ods;
   return row;
@@ -45,7 +46,7 @@ TVirCellSpec ColumnCell(const TPageRowsPart& part, TCol& c, int page, const QStr
   s.TextRef = text;
   s.PropsRef = props;
   s.MaxLines = c.MaxLines;
-  if (part.RepType == rtText) {
+  if (part.Document().WritesLines()) {
     s.LeftSep = c.LeftSep;
     s.RightSep = c.RightSep;
     s.LeftSepWidth = c.LeftSepWidth;
@@ -107,7 +108,7 @@ TVirCellSpec UnionCell(const TPageRowsPart& part, TCols& cols, int page, const T
   s.Kind = 2;
   s.Column = nullptr;
   s.PropsRef = &u.Union->EffPropsRef;
-  if (part.RepType == rtText) {
+  if (part.Document().WritesLines()) {
     s.RightSep = b.RightSep;
     s.RightSepWidth = b.RightSepWidth;
     s.Underline = u.Union->Sep;
@@ -216,7 +217,7 @@ void AddTotalRow(TPageRowsPart& part, int page, THPageSlot& slot, const TGroupBy
     legend.Kind = 3;
     legend.TextRef = &r.LegendText;
     legend.PropsRef = &r.LegendPropsRef;
-    if (part.RepType == rtText) {
+    if (part.Document().WritesLines()) {
       legend.LeftSep = a.LeftSep;
       legend.LeftSepWidth = a.LeftSepWidth;
       legend.RightSep = b.RightSep;
@@ -633,7 +634,7 @@ void BuildPageBodyRows(TPageRowsPart& part, int page, THPageSlot& slot) {
     mc.Visible = part.MaskVisible ? part.MaskVisible->ValueAt(m + 1, 1) != 0 : true;
     mc.Level = part.MaskLevels ? qMax(0, part.MaskLevels->ValueAt(m + 1, 0)) : 0;
   }
-  if ((part.RepType == rtHExcel || part.RepType == rtFlatODS) && part.SheetMasks)
+  if (part.Document().HasSheets() && part.SheetMasks)
     slot.MaskCols->MergeFrom(*part.SheetMasks, true);
   slot.BodyRow->Prepare();
 

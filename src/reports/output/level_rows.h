@@ -4,6 +4,7 @@
 // current texts and cell properties; texts a row makes itself (column numbers, legend, title)
 // live in the page slot beside the row.
 #include "reports/model/grouping_levels.h"
+#include "reports/output/report_document.h"
 #include "reports/output/virtual_rows.h"
 
 #include <deque>
@@ -67,6 +68,7 @@ using THPageSlots = std::vector<THPageSlot>;
 // The part's table as the rows are built from it.
 struct TPageRowsPart {
   TRepType RepType = rtText;
+  const TReportDocument& Document() const { return ReportDocument(RepType); }
   TRepStyles* Styles = nullptr;
   TCols* Cols = nullptr;
   TGroupBys* Groups = nullptr;

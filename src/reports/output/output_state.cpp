@@ -22,27 +22,15 @@ void TRepsOutput::EscapeOutText(QString& text) const {
   bool allowed = false, entities = false;
   QString tag;
   orvReps_CellWriters::GetLineBreakTag(*this, true, allowed, tag, entities);
-  if (!allowed) return;
-  if (RepType == rtRTF)
-    orvReps_CellWriters::RtfEscape(text);
-  else if (RepType == rtFlatODS)
-    orvReps_CellWriters::OdsEscape(text, tag);
-  else
-    orvReps_CellWriters::HtmlEscape(text, tag, entities);
+  if (allowed) Document().Escape(text, tag, entities);
 }
 
 void TRepsOutput::EscapeOutTextInto(QString& out, const QString& text) const {
   bool allowed = false, entities = false;
   QString tag;
   orvReps_CellWriters::GetLineBreakTag(*this, true, allowed, tag, entities);
-  if (allowed && RepType == rtFlatODS) {
-    orvReps_CellWriters::OdsEscapeInto(out, text, tag);
-    return;
-  }
-  if (allowed && RepType != rtRTF) {
-    orvReps_CellWriters::HtmlEscapeInto(out, text, tag, entities);
-    return;
-  }
-  out = text;
-  EscapeOutText(out);
+  if (allowed)
+    Document().EscapeInto(out, text, tag, entities);
+  else
+    out = text;
 }

@@ -5,6 +5,7 @@
 #include "platform/rtl/textmetrics.h"
 #include "reports/lang/run_interface.h"
 #include "reports/output/formulas_colours_sheets.h"
+#include "reports/output/report_document.h"
 #include "reports/output/styles.h"
 
 #include <memory>
@@ -69,9 +70,9 @@ class TRepsOutput {
   // Drops the registry (a run reset); strings still alive keep working unregistered.
   void ResetFormatRegistry();
 
-  bool IsMarkupType() const {
-    return RepType == rtHTML || RepType == rtRTF || RepType == rtHExcel || RepType == rtFlatODS;
-  }
+  // The document the output type writes.
+  const TReportDocument& Document() const { return ReportDocument(RepType); }
+  bool IsMarkupType() const { return Document().WritesMarkup(); }
   // Escapes a value for the output type (line breaks allowed).
   void EscapeOutText(QString& text) const;
   // out = text escaped as EscapeOutText does it; out must not be text.

@@ -370,7 +370,7 @@ void MergeCellProp(TRepsOutput& out, ITextMetrics* canvas, TCellProp& r, const T
         over.BorderColors[i] == clNoColor ? base.BorderColors[i] : over.BorderColors[i];
     r.BorderStyles[i] = over.BorderStyles[i] == 0 ? base.BorderStyles[i] : over.BorderStyles[i];
   }
-  if (out.RepType == rtRTF) {
+  if (out.Document().TurnsMarginsWithText()) {
     RtfRotationMerge(r, base, over);
   } else {
     for (int i = 0; i < 4; ++i)

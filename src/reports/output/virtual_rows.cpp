@@ -61,11 +61,12 @@ void RowOpener(QString& out, const TRowOutline& outline) {
 TVirRow::TVirRow(TRepType repType, TRepStyles* styles, TMaskSubCols* maskCols,
                  const QString& topLine, const QString& bottomLine, bool multiLine)
     : MultiLine(multiLine), RepType(repType), MaskCols(maskCols), Styles(styles) {
-  if (repType == rtText) {
+  const TReportDocument& doc = ReportDocument(repType);
+  if (doc.WritesLines()) {
     TopLine = topLine;
     BottomLine = bottomLine;
   }
-  if (repType == rtHExcel || repType == rtFlatODS) MaskRowCount = 1;
+  if (doc.HasSheets()) MaskRowCount = 1;
 }
 
 TVirCell* TVirRow::AddCell(const TVirCellSpec& s) {
@@ -85,7 +86,7 @@ TVirCell* TVirRow::AddCell(const TVirCellSpec& s) {
     if (MaskRowCount > 0) MaskRowCount += n - SubRowCount;
     SubRowCount = qint16(n);
   }
-  if (RepType == rtText) {
+  if (Document().WritesLines()) {
     c.LeftSep = s.LeftSep, c.RightSep = s.RightSep;
     c.Overline = s.Overline, c.Underline = s.Underline;
     c.MaxLines = s.MaxLines, c.AltSepLines = s.AltSepLines;
@@ -120,7 +121,7 @@ QString TVirRow::FullWidthLine(const QString& pattern) const {
 
 void TVirRow::Prepare() {
   SingleSubRow = true;
-  if (RepType == rtText) {
+  if (Document().WritesLines()) {
     TopLine = FullWidthLine(TopLine);
     BottomLine = FullWidthLine(BottomLine);
     SubRowHeights.assign(SubRowCount + 1, 0);

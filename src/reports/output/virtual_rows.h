@@ -3,6 +3,7 @@
 // their column's current text and cell properties, so each write shows the current record.
 #include "reports/lang/argument_words.h"
 #include "reports/model/layout_types.h"
+#include "reports/output/report_document.h"
 
 #include <QtCore/QStringList>
 
@@ -76,6 +77,7 @@ class TVirRow {
   qint16 LastLine = -1;
   TRowOutline Outline;
   TRepType RepType;
+  const TReportDocument& Document() const { return ReportDocument(RepType); }
   TMaskSubCols* MaskCols;
   TRepStyles* Styles;
   qint32 MaskRowCount = 0;  // sub-rows of spreadsheet rows
