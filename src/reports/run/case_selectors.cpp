@@ -115,11 +115,11 @@ void ApplySpecKey(TRF& rf, const TSpecField& f, int key, int item, TCol& c, int&
   } else if (key == kCellFormat || key == kCellWrap) {
     if (!(f.Flags & orvReps_MAINPrepare::CellTypeBit(c.ValueType))) return;
     const bool wrap = orvReps_Lib::SameText(arg.trimmed(), QStringLiteral("WRAP"));
-    const TRepType type = rf.Out().RepType;
+    const bool styleFormats = rf.Out().Document().NumberFormats() == nfStyle;
     ForLayers(c, f.Flags, [&](TCellProp& pr) {
       if (key == kCellWrap) {
         pr.Wrap = wrap ? 1 : 2;
-      } else if (type == rtHExcel) {
+      } else if (styleFormats) {
         // Spreadsheet HTML writes the format as a style; a prefix EXCEL: is the same format.
         const bool excel = orvReps_Lib::StartsText(QStringLiteral("EXCEL:"), arg);
         pr.NumFormat.clear();

@@ -114,8 +114,7 @@ void TRunFieldAccess::FieldValue(TFormatCommands& f, TFormatCommand& c) {
   const bool dataPath = !ColumnAlias(alias) && (!f.RowContext || (c.OtherData && c.DataSet));
   // Stored markup may be meant in HTML; the other markups get the text itself.
   const auto escapeData = [&] {
-    const TRepType type = f.Out.RepType;
-    if (!nested && !c.WantInt && f.EscapeLiterals && (type == rtRTF || type == rtFlatODS))
+    if (!nested && !c.WantInt && f.EscapeLiterals && f.Out.Document().EscapesStoredText())
       f.EscapeText(c.ResultText);
   };
   // A tail at a group break reads the part's own fields from the columns, which hold the

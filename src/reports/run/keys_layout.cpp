@@ -82,7 +82,7 @@ void KeyMaskWidthes(TRepsRun& run) {
   TRF& rf = R(run);
   TReportPart& p = *rf.CurPart;
   const QString list = Arg(run).trimmed();
-  const bool text = rf.Out().RepType == rtText;
+  const bool text = rf.Out().Document().WritesLines();
   p.MaskWidths.clear();
   QString item;
   int pos = 1;

@@ -54,7 +54,7 @@ std::shared_ptr<TFormatCommands> Compile(TRepsOutput& out, const QString& text) 
 // Head and tail texts as escaped markup for RTF and flat ODS, whose files a stray brace or
 // ampersand breaks; HTML keeps them as written, since markup may be meant there.
 std::shared_ptr<TFormatCommands> CompileAreaText(TRepsOutput& out, const QString& text) {
-  const bool markup = out.RepType == rtRTF || out.RepType == rtFlatODS;
+  const bool markup = out.Document().EscapesStoredText();
   return orvReps_FormatString::CompileFormatString(text, out, markup, false, false, false, false);
 }
 

@@ -27,7 +27,7 @@ TPackField& Cur(TRepsRun& run) {
 // Start and final texts are plain: the packed cell is escaped as a whole when written.
 std::shared_ptr<TFormatCommands> Compile(TRF& rf, const QString& text) {
   return std::shared_ptr<TFormatCommands>(orvReps_FormatString::CompileFormatString(
-      text, rf.Out(), false, false, false, false, rf.Out().RepType == rtFlatODS));
+      text, rf.Out(), false, false, false, false, rf.Out().Document().WritesUtf8()));
 }
 
 // A text expanded once, now, as a format string.

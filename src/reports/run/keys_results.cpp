@@ -41,23 +41,12 @@ void OpenFile(TRF& rf, const QString& fileName) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
 
-bool OpensAsDocument(TRepType type) {
-  switch (type) {
-    case rtText:
-    case rtHTML:
-    case rtRTF:
-    case rtHExcel:
-    case rtFlatODS: return true;
-    default: return false;
-  }
-}
-
 void KeyRepOpen(TRepsRun& run) {
   TRF& rf = R(run);
   QElapsedTimer t;
   t.start();
   const QString file = rf.ResultFile;
-  if (FileExists(file) && OpensAsDocument(rf.Out().RepType)) {
+  if (FileExists(file) && rf.Out().Document().OpensAsDocument()) {
     bool mayOpen = true;
     if (rf.OpenHook) rf.OpenHook(file, mayOpen);
     if (mayOpen) {

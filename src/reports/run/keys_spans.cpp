@@ -48,7 +48,7 @@ void KeyColSpan(TRepsRun& run) {
   if (u.FromNum >= 0 || u.ToNum >= 0) p.HasNumUnions = true;
   const QString heading = RawArg(run);
   u.Text = std::shared_ptr<TFormatCommands>(orvReps_FormatString::CompileFormatString(
-      heading, rf.Out(), false, false, false, false, rf.Out().RepType == rtFlatODS));
+      heading, rf.Out(), false, false, false, false, rf.Out().Document().WritesUtf8()));
 }
 
 void KeySubRows(TRepsRun& run) {

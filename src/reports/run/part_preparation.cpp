@@ -469,7 +469,7 @@ void PrepareCaptions(TRF& rf) {
     c.DisplayName = CaptionText(rf, c);
     c.HeadFormat = std::shared_ptr<TFormatCommands>(orvReps_FormatString::CompileFormatString(
         c.DisplayName, rf.Out(), rf.Out().IsMarkupType(), false, false, false,
-        rf.Out().RepType == rtFlatODS));
+        rf.Out().Document().WritesUtf8()));
   }
   CreateCrossCases(rf);
 }
@@ -501,8 +501,7 @@ void PrepareCalcStages(TRF& rf) {
 // shows the area; only spreadsheets have them.
 void PrepareSheetAreas(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  const TRepType t = rf.Out().RepType;
-  const bool sheet = t == rtHExcel || t == rtFlatODS;
+  const bool sheet = rf.Out().Document().HasSheets();
   TSheetRows& s = p.SheetOptions;
   s = rf.SheetOptions;
   if (!sheet) {
@@ -543,10 +542,9 @@ void DerivePassFlags(TRF& rf) {
     p.LevelStatsNeeded =
         LevelShowsHeadTotals(g) || (g.UseTotal && g.HasHeadTexts()) || rowsLess;
   }
-  const TRepType t = rf.Out().RepType;
   const bool collects =
       p.LevelStatsNeeded || p.AutoWidthUsed || p.HasCross || p.RowSpansUsed || p.HasPackVars;
-  p.PreviewNeeded = collects || t == rtHTML || t == rtHExcel || t == rtFlatODS;
+  p.PreviewNeeded = collects || rf.Out().Document().WritesTags();
   p.PreviewReads = collects || (p.PreviewNeeded && RunsCodePerRecord(p));
 }
 
@@ -564,8 +562,8 @@ void InitHasDataFlags(TRF& rf) {
 void PrepareSeparators(TRF& rf) {
   static const int kLeft = Key("SEPLEFT"), kRight = Key("SEPRIGHT"), kBottom = Key("SEPBOTTOM");
   TReportPart& p = *rf.CurPart;
-  const TRepType t = rf.Out().RepType;
-  if (t == rtText) {
+  const TReportDocument& doc = rf.Out().Document();
+  if (doc.WritesLines()) {
     // A blank when SEPSTR gives none.
     const QString sep = rf.SepStr.isEmpty() ? QStringLiteral(" ") : rf.SepStr;
     TCol* lastKept = nullptr;
@@ -591,7 +589,7 @@ void PrepareSeparators(TRF& rf) {
     }
     return;
   }
-  if (t != rtHTML && t != rtRTF && t != rtHExcel && t != rtFlatODS) return;
+  if (!doc.WritesMarkup()) return;
   const auto sideMax = [](const TCol& c, int side) {
     qint16 w = c.BodyProps.BorderWidths[side];
     for (const auto* list : {&c.LevelHeadProps, &c.LevelTotalProps})
@@ -605,7 +603,7 @@ void PrepareSeparators(TRF& rf) {
     c.RightSep.clear();
     c.LeftSepWidth = sideMax(c, 0);
     c.RightSepWidth = sideMax(c, 2);
-    if (t != rtHTML || !c.Visible) continue;
+    if (!doc.CollapsesBorders() || !c.Visible) continue;
     // Neighbouring borders of an HTML table collapse into the wider one.
     if (prev) {
       const auto collapse = [](TCellProp& left, TCellProp& right) {
@@ -620,7 +618,7 @@ void PrepareSeparators(TRF& rf) {
     }
     prev = &c;
   }
-  if (t != rtHTML) return;
+  if (!doc.CollapsesBorders()) return;
   for (int l = p.GroupBys.Count() - 1; l >= 0; --l) {
     const TGroupBy& g = p.GroupBys.GetItem(l);
     // A text before the tail stands between the body and the total row: no shared border.
@@ -685,20 +683,14 @@ void PrepareCellProps(TRF& rf) {
   d.TextSize = nullptr;
   if (d.SplitMode == 0) d.SplitMode = 1;
   orvReps_Span::DistributeRowSpans(rf);
-  if (out.RepType == rtRTF) RotateRtfMargins(rf);
+  if (out.Document().TurnsMarginsWithText()) RotateRtfMargins(rf);
 }
 
 namespace {
 
 // ---- The steps of PreparePart, in their order ------------------------------------------------
 
-bool SheetOutput(TRepType type) { return type == rtHExcel || type == rtFlatODS; }
-
-void MarkStyledOutput(TRF& rf) {
-  const TRepType type = rf.Out().RepType;
-  rf.CurPart->StyledOutput =
-      type == rtExcel || type == rtHTML || type == rtRTF || type == rtHExcel || type == rtFlatODS;
-}
+void MarkStyledOutput(TRF& rf) { rf.CurPart->StyledOutput = rf.Out().Document().StylesColumns(); }
 
 // Progress bookkeeping: the records of the main data source.
 void CountRecords(TRF& rf) {
@@ -765,7 +757,7 @@ void PrepareLevels(TRF& rf) {
 }
 
 void MergeSheetFrameMasks(TRF& rf) {
-  if (SheetOutput(rf.Out().RepType)) MergeFrameMasks(rf);
+  if (rf.Out().Document().HasSheets()) MergeFrameMasks(rf);
 }
 
 void BindFormatStrings(TRF& rf) {
@@ -798,7 +790,7 @@ void ResetPrepArgs(TRF& rf) { rf.PrepArgsKeys = TprepArgsKeys(); }
 
 void DecideSheetHeader(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  p.SheetHeader = SheetOutput(rf.Out().RepType) &&
+  p.SheetHeader = rf.Out().Document().HasSheets() &&
                   (p.SheetOptions.FreezeRowCount > 0 || rf.SheetOptions.PrintTitleLastRow > 0);
 }
 

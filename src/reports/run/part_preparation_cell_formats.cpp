@@ -28,8 +28,6 @@ namespace {
 
 int Key(const char* path) { return orvReps_KeyDefs::KeyByPath(QString::fromLatin1(path)); }
 
-bool IsSheetType(TRepType t) { return t == rtHExcel || t == rtFlatODS; }
-
 const QString kExcelText = QStringLiteral("\\@");
 
 QString XmlText(QString text) {
@@ -191,7 +189,7 @@ void SetupCellFormats(TRF& rf, TCol& c) {
   static const int kCellWrap = Key("CELLWRAP"), kCellSplit = Key("CELLSPLIT"),
                    kCellFormula = Key("CELLFORMULA");
   TRepsOutput& out = rf.Out();
-  const TRepType type = out.RepType;
+  const TReportDocument& doc = out.Document();
   const qint32 typeBit = CellTypeBit(c.ValueType);
   c.HasCellFormats = true;
   struct TArea {
@@ -202,12 +200,12 @@ void SetupCellFormats(TRF& rf, TCol& c) {
   const TArea areas[3] = {{&c.HeadProps, 1, 0}, {&c.BodyProps, 4, 1}, {&c.TotalProps, 2, 2}};
   for (const TArea& a : areas) {
     TCellProp& p = *a.Props;
-    if (type != rtHTML && type != rtRTF) {
+    if (!doc.FlowsCellText()) {
       p.Wrap = a.Bit == 2 || (a.Bit == 4 && c.IsNumeric) ? 2 : 1;
       const TColumnKeyQuery q{c.Alias, c.FieldName, kCellWrap, 0, a.Bit | typeBit, kAnyBits};
       QString word;
       if (PreparedArgForColumn(rf, q, word) >= 0) p.Wrap = orvReps_Values::WrapKindByName(word);
-      if (IsSheetType(type)) {
+      if (doc.HasSheets()) {
         QString limit, mode;
         const TColumnKeyQuery s{c.Alias, c.FieldName, kCellSplit, 0, a.Bit | typeBit, kAnyBits};
         if (KeyValuesForColumn(rf, s, limit, mode)) {
@@ -219,12 +217,12 @@ void SetupCellFormats(TRF& rf, TCol& c) {
     c.CellFormulas[a.Slot].reset();
     p.Formula.clear();
     p.NumFormat.clear();
-    if (!IsSheetType(type)) continue;
+    if (!doc.HasSheets()) continue;
     QString formula;
     const TColumnKeyQuery f{c.Alias, c.FieldName, kCellFormula, 0, a.Bit, kAnyBits};
     if (KeyValueForColumn(rf, f, formula)) {
       auto compiled = orvReps_FormatString::CompileFormatString(formula, out, true, false, false,
-                                                                false, type == rtFlatODS);
+                                                                false, doc.WritesUtf8());
       if (!compiled || compiled->Count() < 2) {
         p.Formula = formula;
       } else {
@@ -240,7 +238,7 @@ void ResolveCellNumberFormat(TCellProp& props, TRF& rf, const TCol& c, qint32 ar
   static const int kCellFormat = Key("CELLFORMAT");
   props.NumFormat.clear();
   TRepsOutput& out = rf.Out();
-  const bool ods = out.RepType == rtFlatODS;
+  const bool ods = out.Document().NumberFormats() == nfDataStyles;
   const qint32 bits = areaBit | CellTypeBit(c.ValueType);
   for (int skip = 0;; ++skip) {
     QString value;

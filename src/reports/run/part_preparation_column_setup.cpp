@@ -253,7 +253,7 @@ void SetupAlignment(TCol& c, TColKeys& k, const TRunCalcFields::TNumberingCol* n
 
 std::shared_ptr<TFormatCommands> CompileColumnFormat(TRepsOutput& out, const QString& text) {
   return std::shared_ptr<TFormatCommands>(orvReps_FormatString::CompileFormatString(
-      text, out, out.IsMarkupType(), false, false, false, out.RepType == rtFlatODS));
+      text, out, out.IsMarkupType(), false, false, false, out.Document().WritesUtf8()));
 }
 
 void SetupOptions(TRF& rf, TCol& c) {

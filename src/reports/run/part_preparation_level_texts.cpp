@@ -14,8 +14,6 @@ namespace orvReps_MAINPrepare {
 
 namespace {
 
-bool SheetType(TRepType t) { return t == rtHExcel || t == rtFlatODS; }
-
 // A frame's text for a slot: a frame command for FRAME and FRAMECOVER, otherwise the text
 // with the style definition applied to its literals by the output's frame writer.
 std::shared_ptr<TFormatCommands> CompileFrame(TRF& rf, const TReportFrame& f) {
@@ -25,7 +23,7 @@ std::shared_ptr<TFormatCommands> CompileFrame(TRF& rf, const TReportFrame& f) {
         QStringLiteral("[Frame ") + f.Style + QLatin1Char(';') + f.Text + QLatin1Char(']'), out,
         false, false, f.Cover, false, false);
   std::shared_ptr<TFormatCommands> text = orvReps_FormatString::CompileFormatString(
-      f.Text, out, false, false, f.Cover, false, out.RepType == rtFlatODS);
+      f.Text, out, false, false, f.Cover, false, out.Document().WritesUtf8());
   if (text) {
     QString unused;
     orvReps_CellWriters::WriteFrameText(out, out.Canvas.get(), unused, out.RepType, f.Style,
@@ -60,7 +58,7 @@ bool BindFrameSlot(TRF& rf, const QString& name, std::shared_ptr<TFormatCommands
   if (name.isEmpty()) return false;
   TReportFrame* f = rf.ReportFrames.FindByName(name);
   if (!f || (f->Style.isEmpty() && f->Text.isEmpty())) return false;
-  if (SheetType(rf.Out().RepType)) PrepareFrameMask(rf, *f, level, area, page);
+  if (rf.Out().Document().HasSheets()) PrepareFrameMask(rf, *f, level, area, page);
   text.reset();
   text = CompileFrame(rf, *f);
   return true;
@@ -143,7 +141,7 @@ void MergeFrameMasks(TRF& rf) {
 
 void PrepareTextRows(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  const TRepType t = rf.Out().RepType;
+  const TReportDocument& doc = rf.Out().Document();
   // Each text takes its line end once, however many slots share it and however often the
   // part is built.
   const auto endLine = [&](const std::shared_ptr<TFormatCommands>& text, const QString& tail) {
@@ -156,28 +154,27 @@ void PrepareTextRows(TRF& rf) {
   const auto appendToCopies = [&](const QString& tail) {
     for (auto& c : p.CopyTexts) endLine(c, tail);
   };
-  if (t == rtText) {
+  if (doc.WritesLines()) {
     for (int l = 0; l < p.GroupBys.Count(); ++l)
       std::fill(std::begin(p.GroupBys.GetItem(l).TextRows),
                 std::end(p.GroupBys.GetItem(l).TextRows), 0);
     return;
   }
-  if (t == rtRTF) {
-    appendToCopies(QStringLiteral("\\par"));
+  if (!doc.WritesMarkup()) return;
+  const QString lineEnd = doc.TextLineEnd();
+  appendToCopies(lineEnd);
+  if (!doc.WritesTags()) {
+    // Texts outside the table rows: each a paragraph of its own.
     for (int l = 0; l < p.GroupBys.Count(); ++l) {
       TGroupBy& g = p.GroupBys.GetItem(l);
       std::fill(std::begin(g.TextRows), std::end(g.TextRows), 0);
       for (auto& area : g.Texts)
-        for (auto& text : area) endLine(text, QStringLiteral("\\par"));
+        for (auto& text : area) endLine(text, lineEnd);
     }
     return;
   }
-  if (t != rtHTML && t != rtHExcel && t != rtFlatODS) return;
-  appendToCopies(QStringLiteral("<BR>"));
-  // HTML with NEWHEADBY: the levels above the new-table level write their outer texts
-  // outside the tables that level opens.
   int newTable = -1;
-  if (t == rtHTML)
+  if (doc.KeepsOuterTextsApart())
     for (int l = 1; l < p.GroupBys.Count() && newTable < 0; ++l)
       if (p.GroupBys.GetItem(l).IsNewHeadLevel) newTable = l;
   for (int l = 0; l < p.GroupBys.Count(); ++l) {

@@ -335,7 +335,7 @@ void RestoreLevelValues(TRF& rf, int level) {
   }
   orvReps_Saves::RestoreLevelValues(p.SaveTtls, p.GroupBys.BreakCount, p.Cols, level,
                                     p.HeadRecCount, p.HeadExistRowCount, p.HeadVisibleRowCount);
-  const bool ods = rf.Out().RepType == rtFlatODS;
+  const bool totalsOnly = rf.Out().Document().HeadsShowTotalsOnly();
   const TGroupBy* g = level >= 0 && level < p.GroupBys.Count() ? &p.GroupBys.GetItem(level) : nullptr;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
@@ -343,7 +343,7 @@ void RestoreLevelValues(TRF& rf, int level) {
         level < static_cast<int>(c.Totals.size())) {
       c.TotalValue = c.GetTotalValue(level, p.HeadRecCount);
       c.ValueTarget = &c.TotalValue;
-    } else if (ods && !(g && g->GroupCols.size() == 1 && g->GroupCols.front() == &c)) {
+    } else if (totalsOnly && !(g && g->GroupCols.size() == 1 && g->GroupCols.front() == &c)) {
       // A spreadsheet head shows totals and its caption column only.
       c.TotalValue = Variant::Null();
       c.ValueTarget = &c.TotalValue;
@@ -370,9 +370,8 @@ void SaveLevelValues(TRF& rf, int level) {
 // ---- Preview ----------------------------------------------------------------------------------
 
 int CellTextWidth(TRF& rf, TCol& c) {
-  const TRepType type = rf.Out().RepType;
-  const bool html = type == rtHTML || type == rtHExcel || type == rtFlatODS;
-  if (html || type == rtRTF) {
+  const TReportDocument& doc = rf.Out().Document();
+  if (doc.WritesMarkup()) {
     const TCellProp& props = c.CurProps ? *c.CurProps : c.BodyProps;
     TRepsOutput& out = rf.Out();
     TTextSize* size = props.TextSize;
@@ -382,8 +381,7 @@ int CellTextWidth(TRF& rf, TCol& c) {
                                       props.FontSize > 0 ? props.FontSize : out.DefFontSize,
                                       props.FontStyle, false, false);
     const int rotation = props.Rotation;
-    const int width = html ? orvReps_CellWriters::HtmlTextWidth(*size, rotation, c.Text)
-                           : orvReps_CellWriters::RtfTextWidth(*size, rotation, c.Text);
+    const int width = doc.TextWidth(*size, rotation, c.Text);
     return width + qMax<int>(0, props.Margins[0]) + qMax<int>(0, props.Margins[2]);
   }
   int widest = 0, line = 0;
@@ -401,8 +399,7 @@ int CellTextWidth(TRF& rf, TCol& c) {
 // A caption's width: in text the longest line, each line without its leading blanks and
 // line breaks and without its trailing blanks.
 int CaptionTextWidth(TRF& rf, TCol& c, const QString& caption) {
-  const TRepType type = rf.Out().RepType;
-  if (type == rtHTML || type == rtHExcel || type == rtFlatODS || type == rtRTF) {
+  if (rf.Out().Document().WritesMarkup()) {
     const TCellProp* const saved = c.CurProps;
     const QString savedText = c.Text;
     c.CurProps = &c.HeadProps;
@@ -448,7 +445,9 @@ void SampleTotalWidth(TRF& rf, TCol& c, int level) {
 
 void CollectAutoWidthSamples(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  const TRepType type = rf.Out().RepType;
+  // Where borders do not collapse, a cell's borders are its separators.
+  const TReportDocument& doc = rf.Out().Document();
+  const bool borders = doc.WritesMarkup() && !doc.CollapsesBorders();
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
     if (!c.Visible) continue;
@@ -456,7 +455,7 @@ void CollectAutoWidthSamples(TRF& rf) {
       c.Text = rf.ColValueToText(c, i, *c.ValueTarget, -1);
       c.AddAutoWidthSample(CellTextWidth(rf, c));
     }
-    if ((type == rtRTF || type == rtHExcel || type == rtFlatODS) && c.CurProps) {
+    if (borders && c.CurProps) {
       c.LeftSepWidth = qMax<qint32>(c.LeftSepWidth, c.CurProps->BorderWidths[0]);
       c.RightSepWidth = qMax<qint32>(c.RightSepWidth, c.CurProps->BorderWidths[2]);
     }

@@ -153,14 +153,9 @@ void KeyRepFormat(TRepsRun& run) {
   TReportPart& p = *rf.CurPart;
   p.HeadTag.clear();
   p.BodyTag.clear();
-  // The HTML table attributes would make a flat-ODS document malformed: its tag starts empty.
-  p.TableTag =
-      type == rtFlatODS ? QString()
-      : type == rtHExcel
-          ? QStringLiteral("style=\"border:none\" cellspacing=0 cellpadding=0 BorderColor=Black")
-          : QStringLiteral(
-                "style=\"border:none\" border=1 cellspacing=0 cellpadding=0 BorderColor=Black");
-  if (type == rtHTML || type == rtHExcel) p.BodyTag = QStringLiteral("LeftMargin=0 TopMargin=0");
+  const TReportDocument& doc = rf.Out().Document();
+  p.TableTag = doc.DefaultTableTag();
+  p.BodyTag = doc.DefaultBodyTag();
 }
 
 void KeyUpper(TRepsRun& run) { R(run).CurPart->CaseMode = 1; }

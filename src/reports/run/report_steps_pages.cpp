@@ -8,6 +8,7 @@
 #include "reports/output/html_document.h"
 #include "reports/output/ods_document.h"
 #include "reports/output/formulas_colours_sheets.h"
+#include "reports/output/report_document.h"
 #include "reports/output/rtf_document.h"
 #include "reports/output/virtual_rows.h"
 #include "reports/run/mark_pass.h"
@@ -61,8 +62,8 @@ struct TReportSteps::TDocOut {
   TRF& Rf;
   THRepsPages& Pages;
   const quint64 Serial;
-  TRepType Type = rtText;
-  bool Markup = false;
+  // The document of the run's output type, taken when the document starts.
+  const TReportDocument* Doc = nullptr;
   QString FileName;  // claimed by the file's first output
   THtmlDocSettings Sheet;
   QString PendingSheetName;
@@ -163,40 +164,20 @@ void TReportSteps::TDocOut::WriteFile() {
     orvReps_DocWriters::WriteFrameset(host);
     SheetsWritten = false;
     s.PrintTitlesXml.clear();
-  } else if (Type == rtRTF) {
-    orvReps_DocWriters::InsertHead(
-        Pages, orvReps_DocWriters::RtfHead(Rf.Out(), Rf.Title, Pages.Dos) +
-                   orvReps_DocWriters::RtfSectionSetup(RtfView(Rf),
-                                                       Sections > 0 ? HeadPaper : Pages.Paper));
-    Sections = 0;
-    Pages.AddOutput(0, orvReps_DocWriters::RtfTail(), okFrame);
-    Pages.WriteFirstPage(FileName, Rf.AppendMode);
-    Pages.GetItem(0).Lines.ClearAll();
-  } else if (Type == rtFlatODS) {
-    TRepsOutput& out = Rf.Out();
-    const THtmlDocSettings& s = HeadSettings();
-    orvReps_DocWriters::InsertHead(
-        Pages, orvReps_DocWriters::OdsHead(out, s, int(out.OdsSheetSettings.size()), s.ViewKind,
-                                           Part ? Part->Slots[0].MaskCols.get() : nullptr));
-    Pages.AddOutput(0, orvReps_DocWriters::OdsTail(), okFrame);
-    Pages.WriteFirstPage(FileName, Rf.AppendMode);
-    Pages.GetItem(0).Lines.ClearAll();
-    // The next file starts its sheets afresh.
-    for (QStringList* l : {&out.OdsSheetSettings, &out.OdsPageLayouts, &out.OdsHeaderTexts,
-                           &out.OdsFooterTexts})
-      l->clear();
-    out.SheetNames.reset();
   } else {
-    if (Markup) {
-      THtmlDocSettings& s = HeadSettings();
-      orvReps_DocWriters::InsertHead(
-          Pages, orvReps_DocWriters::HtmlHead(Rf.Out(), Type, s,
-                                              Part ? Part->Slots[0].MaskCols.get() : nullptr));
-      s.PrintTitlesXml.clear();
-      Pages.AddOutput(0, orvReps_DocWriters::DocTail(), okFrame);
-    }
+    TDocumentFile file;
+    file.Out = &Rf.Out();
+    file.Pages = &Pages;
+    file.Title = Rf.Title;
+    file.HeadSettings = [this]() -> THtmlDocSettings& { return HeadSettings(); };
+    file.FirstPage = Part ? Part->Slots[0].MaskCols.get() : nullptr;
+    file.RtfView = RtfView(Rf);
+    file.HeadPaper = Sections > 0 ? HeadPaper : Pages.Paper;
+    Doc->AddHeadAndTail(file);
+    Sections = 0;
     Pages.WriteFirstPage(FileName, Rf.AppendMode);
     Pages.GetItem(0).Lines.ClearAll();
+    Doc->FileWritten(Rf.Out());
   }
   Pages.GetItem(0).TableOpen = false;
   Pages.FileStarted = false;
@@ -287,9 +268,7 @@ void TReportSteps::StartDocument(TRF& rf) {
   const TReportPart& p = *rf.CurPart;
   doc_ = std::make_unique<TDocOut>(rf);
   TDocOut& doc = *doc_;
-  doc.Type = rf.Out().RepType;
-  doc.Markup = doc.Type == rtHTML || doc.Type == rtHExcel || doc.Type == rtFlatODS ||
-               doc.Type == rtRTF;
+  doc.Doc = &rf.Out().Document();
   // ROWHEIGHT: the rule of the stage and sheet row that a flat-ODS row line lands on.
   doc.Ods.RowHeight = [&rf](int line) {
     if (!rf.RowSizeRulesPresent) return -1.0;
@@ -298,7 +277,7 @@ void TReportSteps::StartDocument(TRF& rf) {
     return rf.FindRowSizeRule(rf.OutputStage, row, rf.StageStartRow + 1, height) ? height : -1.0;
   };
   THRepsPages& pages = doc.Pages;
-  pages.SetOutput(doc.Type, p.DosOutput);
+  pages.SetOutput(doc.Doc->Type(), p.DosOutput);
   const TRepsPageSettings& s = rf.PageSettings;
   pages.PageWidth = s.UsableWidth == INT_MAX ? 0 : s.UsableWidth;
   static_cast<THPageLimits&>(pages) = s.ForPages();
@@ -320,7 +299,7 @@ void TReportSteps::StartDocument(TRF& rf) {
 // goes on in its section, on a new page when the part before asked for one at its end; a part
 // with other paper starts a section of its own.
 void TReportSteps::StartRtfSection(TRF& rf) {
-  if (rf.Out().RepType != rtRTF) return;
+  if (!rf.Out().Document().HasSections()) return;
   TPartOut& po = Part(rf);
   if (po.SectionStarted) return;
   po.SectionStarted = true;
@@ -350,7 +329,7 @@ void TReportSteps::ForgetDocument() {
 
 void TReportSteps::PreparePart(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  const TRepType type = rf.Out().RepType;
+  const TReportDocument& document = rf.Out().Document();
   orvReps_MAINPrepare::PreparePart(rf);
   StartDocument(rf);
   THRepsPages& pages = doc_->Pages;
@@ -358,7 +337,7 @@ void TReportSteps::PreparePart(TRF& rf) {
   if (pages.Count() > 1) doc_->CloseAndJoin();
 
   // Preparation set the separators (SEPSTR, a blank by default, for text).
-  const bool text = type == rtText;
+  const bool text = document.WritesLines();
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
     c.HPage = 0;
@@ -377,7 +356,7 @@ void TReportSteps::PreparePart(TRF& rf) {
   TPartOut& po = *slot;
   po.Part = &p;
   TPageRowsPart& rows = po.Rows;
-  rows.RepType = type;
+  rows.RepType = document.Type();
   rows.Styles = &rf.Out().Styles;
   rows.Cols = &p.Cols;
   rows.Groups = &p.GroupBys;
@@ -420,7 +399,7 @@ void TReportSteps::PreparePart(TRF& rf) {
   TDocRun& d = po.Doc;
   d.Pages = &pages;
   d.Part = &rows;
-  d.IsGraphic = doc_->Markup;
+  d.IsGraphic = doc_->Doc->WritesMarkup();
   d.TableTag = p.TableTag;
   d.UnderlineEvery = text ? p.UnderlineEvery : 0;
   d.CopyOn = p.CopyOn;
@@ -430,8 +409,7 @@ void TReportSteps::PreparePart(TRF& rf) {
   // every part, as a later part in the same sheet may break by rows.
   const TSheetRows& so = p.SheetOptions;
   // Flat ODS marks print-title rows given by number where those rows are written.
-  d.CountsRows = rf.RowSizeRulesPresent || type == rtHExcel ||
-                 (type == rtFlatODS && so.PrintTitleFirstArea == 11 && so.PrintTitleFirstRow > 0);
+  d.CountsRows = rf.RowSizeRulesPresent || document.CountsRows(so);
   if (so.PrintTitleFirstArea == 11) {
     d.TitleFirstRow = so.PrintTitleFirstRow;
     d.TitleLastRow = so.PrintTitleLastRow;
@@ -568,7 +546,7 @@ void TReportSteps::WriteLeadingText(TRF& rf) {
   if (!p.Replacement) return;
   TAreaText t;
   t.Mode = 0;
-  if (doc_->Markup && rf.ReportFrames.FindByName(p.ReplacementText)) t.Mode = 2;
+  if (doc_->Doc->WritesMarkup() && rf.ReportFrames.FindByName(p.ReplacementText)) t.Mode = 2;
   p.Replacement->Execute(t.Text, rf.Out().PageWidth, po.Slots[0].TableWidth, -1, false, nullptr,
                          -1);
   orvReps_DocWriters::WriteTitleText(po.Doc, 0, t, false);
@@ -649,7 +627,6 @@ void TReportSteps::LevelBreak(TRF& rf, int level) {
   // No table, no breaks between its groups.
   if (!rf.CurPart->TableWanted) return;
   const TGroupBy& g = rf.CurPart->GroupBys.GetItem(level);
-  if (TBreakProc proc =
-          orvReps_DocWriters::GetBreakProc(rf.Out().RepType, g.BreakKind, g.SheetName != nullptr))
+  if (TBreakProc proc = rf.Out().Document().BreakProc(g.BreakKind, g.SheetName != nullptr))
     proc(Part(rf).Doc, level, false);
 }

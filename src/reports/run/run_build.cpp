@@ -176,7 +176,8 @@ void TRF::EndOfPass(bool first) {
       return;
     }
   }
-  const bool ods = Out().RepType == rtFlatODS;
+  // A flat-ODS sheet closes its level-zero groups inside the table.
+  const bool ods = Out().Document().KeepsSheetState();
   if (ods && p.GroupProcs && first) s.LevelZeroProc(*this);
   if (p.LastPart) s.CloseTables(*this);
   if (!ods && p.GroupProcs && first) s.LevelZeroProc(*this);

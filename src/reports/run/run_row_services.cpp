@@ -490,11 +490,11 @@ void TRF::ResolveTitleStyle(TGroupBy& level) {
     res.BorderStyles[2] = rightStyle;
     res.Margins[2] = rightMargin;
   }
-  const TRepType type = Out().RepType;
-  if (type == rtRTF) {
+  const TReportDocument& doc = Out().Document();
+  if (doc.ListsFonts()) {
     Out().TextSizes.FindOrAdd(Out().Canvas.get(), res.FontName, res.FontSize,
                               res.FontStyleSet ? res.FontStyle : 0, false, false);
-  } else if (type == rtHTML) {
+  } else if (doc.CollapsesBorders()) {
     TCols& cols = CurPart->Cols;
     if (first && last) {
       qint16 bottom = -1;

@@ -178,7 +178,7 @@ void PrepareUnionCellProps(TRF& rf, TUnionCol& u) {
   if (u.Props.BorderStyles[2] == 0) e.BorderStyles[2] = right.BorderStyles[2];
   if (u.Props.Margins[2] < 0) e.Margins[2] = right.Margins[2];
   e.Wrap = u.Props.Wrap;
-  if (rf.Out().RepType == rtHTML) {
+  if (rf.Out().Document().CollapsesBorders()) {
     // Collapsed borders: the cell to the left and the heads below draw the shared lines.
     if (before) e.BorderWidths[0] = 0;
   }
@@ -280,8 +280,7 @@ QString RunHidden(TRF& rf, TCol& c) {
 // The sheet lines a body row takes: a spreadsheet cell split at its line breaks (CELLSPLIT)
 // pushes the row down by its pieces; a span cell is never split.
 qint32 MaxSheetLines(TRF& rf) {
-  const TRepType type = rf.Out().RepType;
-  if (type != rtHExcel && type != rtFlatODS) return 1;
+  if (!rf.Out().Document().HasSheets()) return 1;
   TReportPart& p = *rf.CurPart;
   int lines = 1;
   for (int i = 0; i < p.Cols.Count(); ++i) {
@@ -292,8 +291,9 @@ qint32 MaxSheetLines(TRF& rf) {
     const TCellProp& props = c.CurProps ? *c.CurProps : c.BodyProps;
     if (props.SplitMode < 2) continue;
     const QString text = rf.ColValueToText(c, i, *c.ValueTarget, -1);
-    lines = qMax(lines, orvReps_Values::SplitToStrings(nullptr, text, QStringLiteral("<BR>"), type,
-                                                       props.SplitLimit == INT_MAX ? 0 : props.SplitLimit));
+    lines = qMax(lines, orvReps_Values::SplitToStrings(
+                            nullptr, text, QStringLiteral("<BR>"), rf.Out().RepType,
+                            props.SplitLimit == INT_MAX ? 0 : props.SplitLimit));
   }
   return lines;
 }
@@ -332,7 +332,7 @@ void RefreshUnions(TRF& rf) {
   for (size_t i = placed.size(); i-- > 0;)
     if (placed[i]->Valid) PrepareUnionCellProps(rf, *placed[i]);
   // Once every union stands on the heads' own lines.
-  if (rf.Out().RepType == rtHTML)
+  if (rf.Out().Document().CollapsesBorders())
     for (size_t i = placed.size(); i-- > 0;)
       if (placed[i]->Valid) MoveBottomDown(p, placed, i);
 }
@@ -352,7 +352,7 @@ void DistributeRowSpans(TRF& rf) {
       s.HiddenText.reset();
       if (d->ChangeText && !d->HiddenText.isEmpty())
         s.HiddenText = std::shared_ptr<TFormatCommands>(orvReps_FormatString::CompileFormatString(
-            d->HiddenText, rf.Out(), false, false, false, false, rf.Out().RepType == rtFlatODS));
+            d->HiddenText, rf.Out(), false, false, false, false, rf.Out().Document().WritesUtf8()));
       s.HiddenStyleGiven = d->HiddenStyleGiven;
       s.HiddenProps = d->HiddenProps;
       s.TerminateLevel = d->TerminateLevel;
@@ -377,7 +377,7 @@ void DistributeRowSpans(TRF& rf) {
   // A new table (NEWHEADBY) always ends the spans, and so does a new sheet or file: a span
   // cannot reach into another table.
   int newTable = p.GroupBys.NewHeadLevel > 0 ? p.GroupBys.NewHeadLevel : 0;
-  const bool sheets = rf.Out().RepType == rtHExcel || rf.Out().RepType == rtFlatODS;
+  const bool sheets = rf.Out().Document().HasSheets();
   for (int l = 1; l < levels; ++l) {
     const qint32 kind = p.GroupBys.GetItem(l).BreakKind;
     if (kind == 3 || (sheets && kind == 2)) newTable = qMax(newTable, l);
