@@ -1,11 +1,7 @@
 #include "reports/output/format_writer.h"
 
 #include "reports/output/format_strings.h"
-#include "reports/output/html_writer.h"
-#include "reports/output/ods_writer.h"
-#include "reports/output/rtf_writer.h"
-#include "reports/output/sheet_html_writer.h"
-#include "reports/output/text_writer.h"
+#include "reports/output/report_document.h"
 
 void TFormatWriter::WriteStyleSheet(const TRepStyles&, QString&, TRepsOutput&, const TMaskSubCols*,
                                     const TRepStyles*, const TRepStyles*) const {}
@@ -21,21 +17,7 @@ QString TFormatWriter::TableOpen(const QString& tableTag, const TMaskSubCols*) c
 
 TBreakProc TFormatWriter::BreakProc(qint32, bool) const { return nullptr; }
 
-const TFormatWriter* FormatWriter(TRepType type) {
-  static const TTextWriter text;
-  static const THtmlWriter html;
-  static const THExcelWriter sheet;
-  static const TOdsWriter ods;
-  static const TRtfWriter rtf;
-  switch (type) {
-    case rtText: return &text;
-    case rtHTML: return &html;
-    case rtHExcel: return &sheet;
-    case rtFlatODS: return &ods;
-    case rtRTF: return &rtf;
-    default: return nullptr;
-  }
-}
+const TFormatWriter* FormatWriter(TRepType type) { return ReportDocument(type).Writer(); }
 
 namespace orvReps_FormatWriters {
 

@@ -1,7 +1,6 @@
 #pragma once
-// One writer per output format. Rows, style sheets, FRAME definitions, table openings and
-// break procedures reach a format through FormatWriter(type), so a new format is a writer
-// of its own (a file pair) and one line in FormatWriter's table.
+// One writer per output format: rows, style sheets, FRAME definitions, table openings and
+// break procedures. Each format's document (report_document.h) owns its writer.
 #include "reports/lang/argument_words.h"
 #include "reports/model/layout_types.h"
 #include "reports/output/document_blocks.h"
@@ -39,7 +38,7 @@ class TFormatWriter {
   virtual TBreakProc BreakProc(qint32 kind, bool hasSheetName) const;
 };
 
-// The writer of an output type; nullptr for the types that write no document.
+// The writer of an output type's document; nullptr for the types that write no document.
 const TFormatWriter* FormatWriter(TRepType type);
 
 namespace orvReps_FormatWriters {

@@ -3,12 +3,16 @@
 #include "reports/output/cell_writers.h"
 #include "reports/output/document_blocks.h"
 #include "reports/output/document_writers.h"
-#include "reports/output/format_writer.h"
 #include "reports/output/horizontal_pages.h"
 #include "reports/output/html_document.h"
+#include "reports/output/html_writer.h"
 #include "reports/output/ods_document.h"
+#include "reports/output/ods_writer.h"
 #include "reports/output/output_state.h"
+#include "reports/output/rtf_writer.h"
+#include "reports/output/sheet_html_writer.h"
 #include "reports/output/sheet_options.h"
+#include "reports/output/text_writer.h"
 
 namespace {
 
@@ -17,19 +21,16 @@ using namespace orvReps_DocWriters;
 // Lines of characters: no head, no tail, no tables.
 class TTextDocument : public TReportDocument {
  public:
-  TTextDocument() : TReportDocument(rtText, {.Lines = true, .CharUnits = true}) {}
+  TTextDocument() : TReportDocument(rtText, {.Lines = true, .CharUnits = true}, &writer_) {}
+
+ private:
+  TTextWriter writer_;
 };
 
-class THtmlDocument : public TReportDocument {
+// What both HTML formats share: the body's margins, line breaks, character references and
+// the head of html_document.h.
+class THtmlDocumentBase : public TReportDocument {
  public:
-  THtmlDocument()
-      : THtmlDocument(rtHTML, {.Markup = true,
-                               .Tags = true,
-                               .Styled = true,
-                               .CollapsedBorders = true,
-                               .OuterTextsApart = true,
-                               .FlowingCells = true}) {}
-
   QString DefaultBodyTag() const override { return QStringLiteral("LeftMargin=0 TopMargin=0"); }
   QString TextLineEnd() const override { return QStringLiteral("<BR>"); }
   // Characters without a code in the page become character references.
@@ -43,44 +44,67 @@ class THtmlDocument : public TReportDocument {
   }
 
  protected:
-  THtmlDocument(TRepType type, const TTraits& traits) : TReportDocument(type, traits) {}
+  using TReportDocument::TReportDocument;
+};
+
+class THtmlDocument : public THtmlDocumentBase {
+ public:
+  THtmlDocument()
+      : THtmlDocumentBase(rtHTML,
+                          {.Markup = true,
+                           .Tags = true,
+                           .Styled = true,
+                           .CollapsedBorders = true,
+                           .OuterTextsApart = true,
+                           .FlowingCells = true},
+                          &writer_) {}
+
+ private:
+  THtmlWriter writer_;
 };
 
 // Spreadsheet HTML: a workbook of HTML tables, each starting with the sheet's columns.
-class TSheetHtmlDocument : public THtmlDocument {
+class TSheetHtmlDocument : public THtmlDocumentBase {
  public:
   TSheetHtmlDocument()
-      : THtmlDocument(rtHExcel, {.Markup = true,
-                                 .Tags = true,
-                                 .Sheets = true,
-                                 .Styled = true,
-                                 .CountedPrintTitles = true,
-                                 .NumberFormats = nfStyle}) {}
+      : THtmlDocumentBase(rtHExcel,
+                          {.Markup = true,
+                           .Tags = true,
+                           .Sheets = true,
+                           .Styled = true,
+                           .CountedPrintTitles = true,
+                           .NumberFormats = nfStyle},
+                          &writer_) {}
 
   QString DefaultTableTag() const override {
     return QStringLiteral("style=\"border:none\" cellspacing=0 cellpadding=0 BorderColor=Black");
   }
   void OpenTable(TDocRun& run, int page, int columnsOfPage) const override {
-    THtmlDocument::OpenTable(run, page, columnsOfPage);
+    THtmlDocumentBase::OpenTable(run, page, columnsOfPage);
     run.Pages->AddOutput(page, HExcelColumns(*run.Pages->Slot(columnsOfPage).MaskCols), okFrame);
   }
   // Row breaks and print titles need the sheet's row numbers.
   bool CountsRows(const TSheetRows&) const override { return true; }
+
+ private:
+  THExcelWriter writer_;
 };
 
 class TOdsDocument : public TReportDocument {
  public:
   TOdsDocument()
-      : TReportDocument(rtFlatODS, {.Markup = true,
-                                    .Tags = true,
-                                    .Sheets = true,
-                                    .Styled = true,
-                                    .TextStyles = true,
-                                    .TotalsOnlyHeads = true,
-                                    .StrictSyntax = true,
-                                    .Utf8 = true,
-                                    .SheetState = true,
-                                    .NumberFormats = nfDataStyles}) {}
+      : TReportDocument(rtFlatODS,
+                        {.Markup = true,
+                         .Tags = true,
+                         .Sheets = true,
+                         .Styled = true,
+                         .TextStyles = true,
+                         .TotalsOnlyHeads = true,
+                         .StrictSyntax = true,
+                         .Utf8 = true,
+                         .SheetState = true,
+                         .NumberFormats = nfDataStyles},
+                        &writer_) {}
 
   // HTML table attributes would make the document malformed.
   QString DefaultTableTag() const override { return {}; }
@@ -133,18 +157,23 @@ class TOdsDocument : public TReportDocument {
   bool CountsRows(const TSheetRows& so) const override {
     return so.PrintTitleFirstArea == 11 && so.PrintTitleFirstRow > 0;
   }
+
+ private:
+  TOdsWriter writer_;
 };
 
 class TRtfDocument : public TReportDocument {
  public:
   TRtfDocument()
-      : TReportDocument(rtRTF, {.Markup = true,
-                                .Styled = true,
-                                .Sections = true,
-                                .TextMargins = true,
-                                .FontTable = true,
-                                .FlowingCells = true,
-                                .StrictSyntax = true}) {}
+      : TReportDocument(rtRTF,
+                        {.Markup = true,
+                         .Styled = true,
+                         .Sections = true,
+                         .TextMargins = true,
+                         .FontTable = true,
+                         .FlowingCells = true,
+                         .StrictSyntax = true},
+                        &writer_) {}
 
   QString TextLineEnd() const override { return QStringLiteral("\\par"); }
   QString AfterPageBreak() const override { return QStringLiteral("\\par"); }
@@ -175,11 +204,12 @@ class TRtfDocument : public TReportDocument {
     out = text;
     orvReps_CellWriters::RtfEscape(out);
   }
+
+ private:
+  TRtfWriter writer_;
 };
 
 }  // namespace
-
-const TFormatWriter* TReportDocument::Writer() const { return FormatWriter(type_); }
 
 TBreakProc TReportDocument::BreakProc(qint32 kind, bool hasSheetName) const {
   if (kind < 1 || kind > 3) return nullptr;

@@ -69,14 +69,15 @@ class TReportDocument {
     TNumberFormats NumberFormats = nfNone;
   };
 
-  TReportDocument(TRepType type, const TTraits& traits) : type_(type), traits_(traits) {}
+  TReportDocument(TRepType type, const TTraits& traits, const TFormatWriter* writer = nullptr)
+      : type_(type), traits_(traits), writer_(writer) {}
   virtual ~TReportDocument() = default;
   TReportDocument(const TReportDocument&) = delete;
   TReportDocument& operator=(const TReportDocument&) = delete;
 
   TRepType Type() const { return type_; }
   // Rows, style sheets and FRAME definitions; nullptr where nothing is written.
-  const TFormatWriter* Writer() const;
+  const TFormatWriter* Writer() const { return writer_; }
   // The break of a level's BREAK kind (1 page, 2 sheet, 3 file); nullptr where there is none.
   TBreakProc BreakProc(qint32 kind, bool hasSheetName) const;
 
@@ -113,6 +114,10 @@ class TReportDocument {
   TNumberFormats NumberFormats() const { return traits_.NumberFormats; }
   // A written result the host may open as a document.
   bool OpensAsDocument() const { return traits_.Lines || traits_.Markup; }
+  // Rows can be written hidden (a spreadsheet's hidden rows) rather than left out.
+  bool HidesRows() const { return PropRepType(type_).CanHideRows; }
+  // The result file's extension, without the dot.
+  QString FileExtension() const { return QString::fromLatin1(PropRepType(type_).Ext); }
   // Table rows in a written text: every row element opens one; a text line is one.
   int RowsIn(const QString& text) const;
 
@@ -150,6 +155,7 @@ class TReportDocument {
  private:
   const TRepType type_;
   const TTraits traits_;
+  const TFormatWriter* const writer_;
 };
 
 // The document of an output type (a type that writes none gets one that writes nothing).

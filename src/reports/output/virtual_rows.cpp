@@ -154,5 +154,5 @@ void TVirRow::PrintAll() {
 
 void TVirRow::Write(QString& text) {
   text.resize(0);  // keeps the capacity for the next row
-  if (const TFormatWriter* w = FormatWriter(RepType)) w->WriteRow(*this, text);
+  if (const TFormatWriter* w = Document().Writer()) w->WriteRow(*this, text);
 }
