@@ -101,7 +101,7 @@ void ApplySpecKey(TRF& rf, const TSpecField& f, int key, int item, TCol& c, int&
   const QString arg = rf.FormatArg(rf.Pars->GetItemText(item + 2));
   if (key == kCols) {
     switch (orvReps_Groups::ResolveHideType(orvReps_Values::HideKindByName(arg.trimmed()),
-                                            PropRepType(rf.Out().RepType).CanHideRows)) {
+                                            rf.Out().Document().HidesRows())) {
       case rhtHide:
         c.Visible = c.SavedVisible = c.Hidden = c.SavedHidden = true;
         break;

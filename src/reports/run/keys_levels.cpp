@@ -39,9 +39,9 @@ TGroupBy& KeyLevel(const TRepsRun& run, TLevelKeyDraft& keys, TGroupBys& levels)
   return keys.CurrentLevel(levels);
 }
 
-qint32 HideType(TRepType type, const QString& word) {
+qint32 HideType(const TRepsOutput& out, const QString& word) {
   return orvReps_Groups::ResolveHideType(orvReps_Values::HideKindByName(word),
-                                         PropRepType(type).CanHideRows);
+                                         out.Document().HidesRows());
 }
 
 // "On"/"True"/"Yes" true, "Off"/"False"/"No" false, any other word the default.
@@ -118,7 +118,7 @@ void KeyLevelKey(TRepsRun& run) {
 
 void KeyLevelRows(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.LevelKeys.CurrentLevel(rf.CurPart->GroupBys).RowsType = HideType(rf.Out().RepType, Arg(run));
+  rf.LevelKeys.CurrentLevel(rf.CurPart->GroupBys).RowsType = HideType(rf.Out(), Arg(run));
 }
 
 void KeyLevelHide(TRepsRun& run) {
@@ -144,7 +144,7 @@ void KeyInLevel(TRepsRun& run) {
     level = rf.LevelKeys.CurGroupIndex;
   else if (!TryStrToInt(target, level))
     level = -2;
-  const qint32 hide = HideType(rf.Out().RepType, Arg(run));
+  const qint32 hide = HideType(rf.Out(), Arg(run));
   if (!g.RowsIfRules.empty()) g.RowsIfRules.back().Targets.emplace_back(level, hide);
 }
 
@@ -251,7 +251,7 @@ void KeyRowsLess(TRepsRun& run) {
   rf.LevelKeys.PendingRowsLessKind = 3;
   rf.LevelKeys.PendingRowsLess = {};
   rf.LevelKeys.PendingRowsLess.Threshold = IntArg(run);
-  rf.LevelKeys.PendingRowsLess.Action = HideType(rf.Out().RepType, Arg(run));
+  rf.LevelKeys.PendingRowsLess.Action = HideType(rf.Out(), Arg(run));
 }
 
 void KeyRowsLessForRows(TRepsRun& run) {

@@ -122,7 +122,7 @@ void KeyRow(TRepsRun& run) {
   TMarkCaseRec* target = rf.CurCaseProp == &m->ElseRec.CellProp ? &m->ElseRec : rf.CurCase;
   if (!target) return;
   target->RowHide = orvReps_Groups::ResolveHideType(orvReps_Values::HideKindByName(word),
-                                                    PropRepType(rf.Out().RepType).CanHideRows);
+                                                    rf.Out().Document().HidesRows());
 }
 
 // Border and margin values wait for their side words.

@@ -752,7 +752,7 @@ void PrepareLevels(TRF& rf) {
   QString bad;
   if (!p.GroupBys.PrepareLevels(p.Cols, bad))
     RaiseRepsError(rf, recBadGroupFieldName, {bad}, false);
-  p.GroupBys.PrepareRowRules(PropRepType(rf.Out().RepType).CanHideRows);
+  p.GroupBys.PrepareRowRules(rf.Out().Document().HidesRows());
   p.Cols.SizeTotals(p.GroupBys.Count());
 }
 

@@ -199,7 +199,7 @@ void SetupVisibility(TRF& rf, TCol& c, TColKeys& k) {
   QString v;
   if (k.Value(K.Cols, v)) {
     const qint32 kind = orvReps_Groups::ResolveHideType(orvReps_Values::HideKindByName(v.trimmed()),
-                                                        PropRepType(rf.Out().RepType).CanHideRows);
+                                                        rf.Out().Document().HidesRows());
     if (kind != rhtNone) {
       c.Visible = kind == rhtHide || kind == rhtShow;
       c.Hidden = kind == rhtHide;
@@ -221,7 +221,7 @@ void SetupColsIf(TRF& rf, TCol& c, TColKeys& k) {
   c.ColsIfCond = condIndex >= 0 && condIndex < 4 ? kCondByCatalogue[condIndex] : 0;
   c.ColsIfAction = orvReps_Groups::ResolveHideType(
       qMax<int>(0, orvReps_KeyDefs::ArgCodeIndex(Keys().ColsIf, 2, action)),
-      PropRepType(rf.Out().RepType).CanHideRows);
+      rf.Out().Document().HidesRows());
   c.ColsIfLevel = rf.FoundKeyFlags;
   if (c.ColsIfCond != 0 && (c.ColsIfAction != 0 || c.ColsIfLevel >= 0)) {
     rf.CurPart->ColsIfUsed = true;

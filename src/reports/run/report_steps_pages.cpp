@@ -556,7 +556,7 @@ void TReportSteps::WriteBodyRow(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   TPartOut& po = Part(rf);
   if (!p.RowExists) return;
-  const bool hidden = PropRepType(rf.Out().RepType).CanHideRows && !p.RowVisible;
+  const bool hidden = rf.Out().Document().HidesRows() && !p.RowVisible;
   // A row written hidden (or shown where the output cannot hide rows) is a row of the table
   // all the same: the spans cover it, as the preview counted them.
   const bool spans = p.RowSpansUsed;

@@ -200,7 +200,7 @@ QString TRF::DefaultResultFile() {
     FileFormat->Execute(name, 10, 10, 10, false, nullptr, -1);
     return name;
   }
-  const QString ext = QLatin1Char('.') + QString::fromLatin1(PropRepType(Out().RepType).Ext);
+  const QString ext = QLatin1Char('.') + Out().Document().FileExtension();
   return orvReps_Lib::CreateUniqueFile(orvReps_Lib::TempDir(), QStringLiteral("OrvReps"),
                                        QStringLiteral("reps"), ext);
 }
