@@ -43,6 +43,19 @@ class Accountant : public Workday {
                     static_cast<TBasicAction*>(client().Window()->FindComponent("SearchAction")));
   }
 
+  // Logged in as buh, the register "Счета" reached: its list frame, nullptr (with the failure
+  // told) when either fails.
+  TGridFrame* OpenInvoices() {
+    if (!LogIn(QStringLiteral("buh"))) {
+      ADD_FAILURE() << "login: " << client().BoxTexts().join("|").toStdString();
+      return nullptr;
+    }
+    Reach({200, 210});
+    auto* list = Panel<TGridFrame>("GridFrame");
+    EXPECT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
+    return list;
+  }
+
   // The search form's condition box as the last search found it on opening.
   QString condition;
 
@@ -346,10 +359,8 @@ TEST_F(Accountant, TheAccountantsDay) {
 // A search in a register narrows the register's own rows: the invoices of the period that
 // match, never documents of another kind; cleared, the register's rows come back.
 TEST_F(Accountant, ASearchNarrowsTheRegister) {
-  ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
-  Reach({200, 210});
-  auto* list = Panel<TGridFrame>("GridFrame");
-  ASSERT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
+  TGridFrame* list = OpenInvoices();
+  ASSERT_NE(list, nullptr);
   TOrvDBGrid* grid = list->DBGrid;
   const int all = Sql("SELECT count(*) " + kInvoices2024).toInt();
   const QString count = QStringLiteral(" [%1]");
@@ -402,10 +413,8 @@ TEST_F(Accountant, ASearchNarrowsTheRegister) {
 // and the search form opened next knows it for that search: the list has one filter,
 // whoever writes it.
 TEST_F(Accountant, AScriptsFilterIsTheSearchFormsSearch) {
-  ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
-  Reach({200, 210});
-  auto* list = Panel<TGridFrame>("GridFrame");
-  ASSERT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
+  TGridFrame* list = OpenInvoices();
+  ASSERT_NE(list, nullptr);
   TOrvDBGrid* grid = list->DBGrid;
   TDataSet* docs = grid->DataSet();
   const auto numbers = [&] {
@@ -449,10 +458,8 @@ TEST_F(Accountant, AScriptsFilterIsTheSearchFormsSearch) {
 // A search belongs to the register it was made in: "Договоры" opened next lists all its rows,
 // its caption and its search form tell of no search, and back in "Счета" the search is over.
 TEST_F(Accountant, ASearchStaysWithItsRegister) {
-  ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
-  Reach({200, 210});
-  auto* list = Panel<TGridFrame>("GridFrame");
-  ASSERT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
+  TGridFrame* list = OpenInvoices();
+  ASSERT_NE(list, nullptr);
   TOrvDBGrid* grid = list->DBGrid;
   const QString plain = list->GroupBox->Caption();
   Search(grid, "DOCDATE", QStringLiteral("01.03.2024..31.03.2024"));
