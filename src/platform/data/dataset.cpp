@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <numeric>
 
 QStringList SplitFieldNames(const QString& names) {
@@ -147,8 +148,14 @@ void TDataSet::SetActive(bool active) {
   } else {
     DoBeforeClose();
     SetState(dsInactive);
-    CloseCursor();
+    std::exception_ptr failed;
+    try {
+      CloseCursor();
+    } catch (...) {
+      failed = std::current_exception();
+    }
     DoAfterClose();
+    if (failed) std::rethrow_exception(failed);
   }
 }
 
@@ -171,7 +178,14 @@ void TDataSet::OpenFields() {
 void TDataSet::CloseCursor() {
   ++openGeneration_;
   ++dataStamp_;
-  InternalClose();
+  // A failure the closing reports (the rest of a result that failed) leaves it closed all the
+  // same, and is raised after.
+  std::exception_ptr failed;
+  try {
+    InternalClose();
+  } catch (...) {
+    failed = std::current_exception();
+  }
   BindFields(false);
   if (defaultFields_) DestroyFields();
   rows_.reset();
@@ -184,6 +198,7 @@ void TDataSet::CloseCursor() {
   bof_ = eof_ = true;
   ClearEditBuffer();
   InvalidateCalc();
+  if (failed) std::rethrow_exception(failed);
 }
 
 void TDataSet::InternalInitFieldDefs() {
@@ -480,6 +495,7 @@ void TDataSet::Last() {
 int TDataSet::MoveBy(int distance) {
   CheckBrowseMode();
   if (distance == 0) return 0;
+  if (unreadRows_ != 0) CheckUnreadRows();
   DoBeforeScroll();
   if (distance > 0)
     ReadTo(int(std::min<qint64>(qint64(cursor_) + distance, std::numeric_limits<int>::max())));

@@ -275,6 +275,9 @@ class TDataSet : public TComponent {
   virtual std::unique_ptr<Rowset> ReadRows(int rows);
   // Counts the rows left on the server (they stay there); may wait for the server.
   virtual int CountUnreadRows() { return 0; }
+  // Asked at every step forward while rows are unread: raises a failure of the reading that
+  // has arrived meanwhile, so that a walk hears of it at once.
+  virtual void CheckUnreadRows() {}
   // The count of the rows left came by another way than RecordCount (the server's answer
   // arrived): data links hear of it (deRecordCountChange).
   void UnreadRowsCounted(int rows);

@@ -105,10 +105,28 @@ class DbConnection {
   // to its end): its result and its error, if any, go.
   virtual void SendAheadForget(const QByteArray& sql) = 0;
   // Gives up the ticket's statement: unsent, it is not sent; running, the server is asked to
-  // cancel it (libpq's cancel request). Returns once the worker is done with it; its result is
-  // gone, and the caller looks at the session's state (a COMMIT given up leaves its
-  // transaction open or, cancelled, rolled back).
+  // cancel it (libpq's cancel request; a stream is read to its end instead). Returns once the
+  // worker is done with it; its result is gone, and the caller looks at the session's state
+  // (a COMMIT given up leaves its transaction open or, cancelled, rolled back).
   virtual void CancelAhead(int ticket) = 0;
+  // Execute for a result read behind the caller: the first rows (at least firstRows, or all
+  // of a shorter result) come back at once and the worker reads the rest while the caller
+  // goes on; `stream` then holds its ticket, else 0. Only at level 0 outside a transaction
+  // block (elsewhere it is Execute, whose result comes whole). Every other use of the
+  // connection waits until the worker has read the result to its end. A stream is never
+  // cancelled: its statement runs to its end, so that what its functions write is committed.
+  virtual DbResult ExecuteStreamed(const QByteArray& sql, const std::vector<DbParam>& params,
+                                   int firstRows, int& stream) = 0;
+  // The rows of the stream read since the last call, appended to `rows` (made when null):
+  // all that are left with `all`, else at least one block, waiting for it. False once the
+  // result has ended (the ticket is gone then). Raises the statement's error, once.
+  virtual bool TakeStreamed(int stream, bool all, std::unique_ptr<Rowset>& rows) = 0;
+  // Gives up the stream's rows not taken yet: waits while the worker reads the result to its
+  // end, keeping nothing, then raises the statement's error if it failed and nobody took it.
+  virtual void FinishStreamed(int stream) = 0;
+  // The stream's statement has failed and its error waits to be raised; cheap enough to ask
+  // at every record.
+  virtual bool StreamFailed(int stream) const = 0;
   // Calls `done` on the event loop of the thread that opened the connection once the
   // ticket's statement has run (at the loop's next turn when it has already); never without
   // an event loop, or once the connection is gone.

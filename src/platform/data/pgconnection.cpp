@@ -1,5 +1,6 @@
 // The PostgreSQL driver over libpq. Results arrive in single-row mode (a small FETCH as one
-// block) and go straight into a compact rowset, so a large result never exists twice in memory.
+// block) and go straight into a compact rowset, so a large result never exists twice in memory;
+// a long one may be read on by the worker while the caller walks the rows read so far.
 #include "platform/data/dbdriver.h"
 #include "platform/data/pgtypes_p.h"
 #include "platform/data/statementwait_p.h"
@@ -56,9 +57,10 @@ void CallHook(const std::function<void()>& hook) {
   tInHook = false;
 }
 
-// The cancel objects of the connections with a statement in hand.
+// The cancel objects of the connections with a statement in hand (a stream's is there twice
+// for a moment, while the caller hands it to the worker).
 std::mutex gRunningMutex;
-std::set<PGcancel*> gRunning;
+std::multiset<PGcancel*> gRunning;
 
 // Registers a connection's cancel object while one of its statements runs.
 class RunningStatement {
@@ -71,7 +73,7 @@ class RunningStatement {
   ~RunningStatement() {
     if (!cancel_) return;
     std::lock_guard<std::mutex> lock(gRunningMutex);
-    gRunning.erase(cancel_);
+    gRunning.erase(gRunning.find(cancel_));
   }
   RunningStatement(const RunningStatement&) = delete;
   RunningStatement& operator=(const RunningStatement&) = delete;
@@ -219,7 +221,9 @@ class PgConnection final : public DbConnection {
 
   // Close without the busy check: the destructor must not throw.
   void Release() {
+    // A stream still read is read to its end: a cancel would roll back what its select wrote.
     WaitForWorker();
+    streams_.clear();
     ahead_.clear();
     if (cancel_) Pq().PQfreeCancel(cancel_);
     cancel_ = nullptr;
@@ -260,6 +264,73 @@ class PgConnection final : public DbConnection {
   }
 
   DbResult ExecuteBlock(const QByteArray& sql) override { return Guarded(sql, {}, true); }
+
+  DbResult ExecuteStreamed(const QByteArray& sql, const std::vector<DbParam>& params,
+                           int firstRows, int& stream) override {
+    stream = 0;
+    RequireOpen();
+    ReviveIfLost();
+    // A failure of rows read later must not spoil the caller's transaction.
+    if (level_ > 0 || Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE || !StartWorker())
+      return Guarded(sql, params, false);
+    gStatementCount.fetch_add(1, std::memory_order_relaxed);
+    const InStatement inStatement(inStatement_);
+    return Run(sql, params, false, std::max(1, firstRows), &stream);
+  }
+
+  bool TakeStreamed(int stream, bool all, std::unique_ptr<Rowset>& rows) override {
+    WaitUntil([this, stream, all] {
+      const auto it = streams_.find(stream);
+      return it == streams_.end() || it->second.done || (!all && !it->second.blocks.empty());
+    });
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = streams_.find(stream);
+    if (it == streams_.end()) return false;
+    Stream& s = it->second;
+    if (s.error) {
+      const std::exception_ptr error = s.error;
+      streams_.erase(it);
+      std::rethrow_exception(error);
+    }
+    for (std::unique_ptr<Rowset>& block : s.blocks) {
+      if (rows)
+        rows->Absorb(*block);
+      else
+        rows = std::move(block);
+    }
+    s.blocks.clear();
+    if (!s.done) return true;
+    streams_.erase(it);
+    return false;
+  }
+
+  void FinishStreamed(int stream) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto it = streams_.find(stream);
+      if (it == streams_.end()) return;
+      it->second.blocks.clear();
+      it->second.discard = true;
+    }
+    WaitUntil([this, stream] {
+      const auto it = streams_.find(stream);
+      return it == streams_.end() || it->second.done;
+    });
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = streams_.find(stream);
+    if (it == streams_.end()) return;
+    const std::exception_ptr error = it->second.error;
+    streams_.erase(it);
+    if (error) std::rethrow_exception(error);
+  }
+
+  bool StreamFailed(int stream) const override {
+    // Errors are rare: one load decides for a walk that asks at every record.
+    if (streamErrors_.load(std::memory_order_acquire) == 0) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = streams_.find(stream);
+    return it != streams_.end() && it->second.error;
+  }
 
   void StartTransaction() override {
     RequireOpen();
@@ -354,11 +425,7 @@ class PgConnection final : public DbConnection {
     if (level_ > 0 || pq.PQtransactionStatus(conn_) != PQTRANS_IDLE)
       throw EDbError(QStringLiteral("A cursor of its own needs a session outside transactions"));
     gStatementCount.fetch_add(3, std::memory_order_relaxed);
-    struct InStatement {
-      bool& flag;
-      explicit InStatement(bool& f) : flag(f) { flag = true; }
-      ~InStatement() { flag = false; }
-    } inStatement(inStatement_);
+    const InStatement inStatement(inStatement_);
     if (!pq.PQenterPipelineMode(conn_))
       throw EDbError(QString::fromUtf8(pq.PQerrorMessage(conn_)).trimmed());
     const bool sent =
@@ -410,7 +477,16 @@ class PgConnection final : public DbConnection {
       std::lock_guard<std::mutex> lock(mutex_);
       const auto queued = std::find_if(jobs_.begin(), jobs_.end(),
                                        [ticket](const Job& j) { return j.ticket == ticket; });
-      if (queued != jobs_.end()) {
+      const auto stream = streams_.find(ticket);
+      // A stream's statement is the server's statement in hand even while its job waits: it
+      // is read to its end, keeping nothing, never cancelled (that would undo its writes).
+      if (stream != streams_.end() || (queued != jobs_.end() && queued->stream) ||
+          (running_ == ticket && runningStream_)) {
+        if (stream != streams_.end()) {
+          stream->second.blocks.clear();
+          stream->second.discard = true;
+        }
+      } else if (queued != jobs_.end()) {
         jobs_.erase(queued);
       } else if (running_ == ticket && cancel_) {
         char error[256];
@@ -462,20 +538,34 @@ class PgConnection final : public DbConnection {
     WaitForTicket(ticket);
     std::lock_guard<std::mutex> lock(mutex_);
     ahead_.erase(ticket);
+    streams_.erase(ticket);
   }
 
  private:
   static QByteArray LevelName(int level) { return "orv_level_" + QByteArray::number(level); }
 
-  // Hands a statement to the worker (started on first use).
-  int Queue(const QByteArray& sql) {
-    if (!worker_.joinable()) {
-      try {
-        worker_ = std::thread([this] { WorkerLoop(); });
-      } catch (const std::system_error&) {
-        return 0;  // no thread to spare: the caller reads when it needs the rows
-      }
+  struct InStatement {
+    bool& flag;
+    explicit InStatement(bool& f) : flag(f) { flag = true; }
+    ~InStatement() { flag = false; }
+    InStatement(const InStatement&) = delete;
+    InStatement& operator=(const InStatement&) = delete;
+  };
+
+  // The worker, started on first use; false when no thread can be had.
+  bool StartWorker() {
+    if (worker_.joinable()) return true;
+    try {
+      worker_ = std::thread([this] { WorkerLoop(); });
+    } catch (const std::system_error&) {
+      return false;
     }
+    return true;
+  }
+
+  // Hands a statement to the worker.
+  int Queue(const QByteArray& sql) {
+    if (!StartWorker()) return 0;  // no thread to spare: the caller reads when it needs the rows
     gStatementCount.fetch_add(1, std::memory_order_relaxed);
     int ticket;
     {
@@ -515,11 +605,7 @@ class PgConnection final : public DbConnection {
     }
     try {
       // Only the caller's own statements mark the connection busy, not the worker's.
-      struct InStatement {
-        bool& flag;
-        explicit InStatement(bool& f) : flag(f) { flag = true; }
-        ~InStatement() { flag = false; }
-      } inStatement(inStatement_);
+      const InStatement inStatement(inStatement_);
       return Run(sql, params, whole);
     } catch (...) {
       if (guarded && Pq().PQtransactionStatus(conn_) == PQTRANS_INERROR) {
@@ -605,8 +691,8 @@ class PgConnection final : public DbConnection {
     void Take(PGresult* raw, DbResult& out) {
       const PqApi& pq = Pq();
       const int nf = pq.PQnfields(raw);
-      if (!out.rows) {
-        out.rows = std::make_unique<Rowset>(connection_.DescribeColumns(raw));
+      if (!out.rows) out.rows = std::make_unique<Rowset>(connection_.DescribeColumns(raw));
+      if (cells_.size() != size_t(nf)) {
         cells_.resize(size_t(nf));
         decoded_.resize(size_t(nf));
         binaryColumn_.resize(size_t(nf));
@@ -642,7 +728,9 @@ class PgConnection final : public DbConnection {
 
   // Results come row by row (single-row mode), so that a large one never exists twice in
   // memory; a small one (whole) comes as one result, which costs no copy and free per row.
-  DbResult Run(const QByteArray& sql, const std::vector<DbParam>& params, bool whole) {
+  // With `stream`, a result longer than firstRows goes to the worker after them (ReadStream).
+  DbResult Run(const QByteArray& sql, const std::vector<DbParam>& params, bool whole,
+               int firstRows = 0, int* stream = nullptr) {
     const PqApi& pq = Pq();
     const int sent =
         params.empty() ? pq.PQsendQuery(conn_, sql.constData()) : SendParams(sql, params);
@@ -666,6 +754,10 @@ class PgConnection final : public DbConnection {
         case PGRES_SINGLE_TUPLE:
         case PGRES_TUPLES_OK: {
           reader.Take(raw, out);
+          if (stream && st == PGRES_SINGLE_TUPLE && out.rows->RowCount() >= firstRows) {
+            *stream = HandOverStream(out.rows->Columns());
+            return out;
+          }
           if (st == PGRES_TUPLES_OK) {
             out.commandTag = QString::fromLatin1(pq.PQcmdStatus(raw));
             out.rowsAffected = out.rows->RowCount();
@@ -688,6 +780,73 @@ class PgConnection final : public DbConnection {
     }
     if (!error.isEmpty()) throw EDbError(error, state);
     return out;
+  }
+
+  // The rest of the result in hand goes to the worker, which reads it in blocks.
+  int HandOverStream(const std::vector<RowsetColumn>& columns) {
+    int ticket;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ticket = ++lastTicket_;
+      Job job;
+      job.ticket = ticket;
+      job.stream = true;
+      job.columns = columns;
+      jobs_.push_back(std::move(job));
+      streams_[ticket];
+    }
+    wake_.notify_all();
+    return ticket;
+  }
+
+  // The worker's reading of a stream: blocks growing to a bound, each handed over at once. A
+  // stream dropped or finished meanwhile reads on to the result's end, keeping nothing: the
+  // statement is never cancelled, so what the select's functions wrote is committed.
+  void ReadStream(int ticket, const std::vector<RowsetColumn>& columns) {
+    const PqApi& pq = Pq();
+    const RunningStatement running(cancel_);
+    RowReader reader(*this);
+    DbResult block;
+    QString error, state;
+    int blockRows = 1024;
+    bool keep = true;
+    const auto handOver = [&](bool done) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto it = streams_.find(ticket);
+      keep = it != streams_.end() && !it->second.discard;
+      if (keep && block.rows && block.rows->RowCount() > 0)
+        it->second.blocks.push_back(std::move(block.rows));
+      if (done && it != streams_.end()) {
+        it->second.done = true;
+        if (!error.isEmpty()) {
+          it->second.error = std::make_exception_ptr(EDbError(error, state));
+          streamErrors_.fetch_add(1, std::memory_order_release);
+        }
+      }
+      block.rows.reset();
+      idle_.notify_all();
+    };
+    for (;;) {
+      PGresult* raw = pq.PQgetResult(conn_);
+      if (!raw) break;
+      ResultGuard r{raw};
+      if (!error.isEmpty()) continue;  // drain what is left after an error
+      const ExecStatusType st = pq.PQresultStatus(raw);
+      if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
+        if (!keep) continue;
+        if (!block.rows) block.rows = std::make_unique<Rowset>(columns);
+        reader.Take(raw, block);
+        if (block.rows->RowCount() >= blockRows) {
+          handOver(false);
+          blockRows = std::min(blockRows * 2, 16384);
+        }
+      } else if (st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY) {
+        error = ErrorText(raw, conn_);
+        state = SqlStateOf(raw);
+        if (error.isEmpty()) error = QStringLiteral("Statement failed");
+      }
+    }
+    handOver(true);
   }
 
   // Waits until the next result is in without blocking the hook's thread: the hook runs about
@@ -745,15 +904,20 @@ class PgConnection final : public DbConnection {
       jobs_.pop_front();
       const QByteArray& sql = job.sql;
       const int ticket = running_ = job.ticket;
+      runningStream_ = job.stream;
       lock.unlock();
       Ahead done;
-      try {
-        done.result = Run(sql, {}, true);
-      } catch (...) {
-        done.error = std::current_exception();
+      if (job.stream) {
+        ReadStream(ticket, job.columns);
+      } else {
+        try {
+          done.result = Run(sql, {}, true);
+        } catch (...) {
+          done.error = std::current_exception();
+        }
       }
       lock.lock();
-      if (forget_.erase(ticket) == 0) ahead_[ticket] = std::move(done);
+      if (forget_.erase(ticket) == 0 && !job.stream) ahead_[ticket] = std::move(done);
       running_ = 0;
       // Calls waiting for this statement go to the thread that asked for them.
       for (auto it = whenDone_.begin(); it != whenDone_.end();) {
@@ -825,9 +989,21 @@ class PgConnection final : public DbConnection {
   struct Job {
     int ticket = 0;
     QByteArray sql;
+    bool stream = false;  // the rest of the caller's result, read by ReadStream
+    std::vector<RowsetColumn> columns;
   };
+  // A result read behind the caller: the blocks not taken yet, and its end.
+  struct Stream {
+    std::deque<std::unique_ptr<Rowset>> blocks;
+    bool done = false;
+    bool discard = false;  // nobody takes the rows any more
+    std::exception_ptr error;
+  };
+  std::map<int, Stream> streams_;
+  std::atomic<int> streamErrors_{0};  // streams ended by an error, ever
   std::deque<Job> jobs_;              // statements waiting for the worker, in order
   int running_ = 0, lastTicket_ = 0;  // running_: the statement in hand, 0 when none
+  bool runningStream_ = false;        // the statement in hand is a stream's
   bool stop_ = false;
   std::map<int, Ahead> ahead_;  // results waiting for their tickets
   std::set<int> forget_;        // tickets whose results nobody takes
@@ -850,9 +1026,9 @@ qint64 DbStatementCount() { return gStatementCount.load(std::memory_order_relaxe
 int DbCancelRunningStatements() {
   std::lock_guard<std::mutex> lock(gRunningMutex);
   int asked = 0;
-  for (PGcancel* cancel : gRunning) {
+  for (auto it = gRunning.begin(); it != gRunning.end(); it = gRunning.upper_bound(*it)) {
     char error[256];
-    if (Pq().PQcancel(cancel, error, int(sizeof error))) ++asked;
+    if (Pq().PQcancel(*it, error, int(sizeof error))) ++asked;
   }
   return asked;
 }

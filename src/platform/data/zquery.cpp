@@ -82,6 +82,12 @@ void TZAbstractRODataset::SetSQLText(const QString& text) {
 }
 
 TZAbstractRODataset::~TZAbstractRODataset() {
+  // Destroyed open, its stream still reads to the end (a cancel would undo the select's
+  // writes), keeping nothing; nobody is left to hear of an error.
+  try {
+    CloseStream();
+  } catch (...) {
+  }
   if (connection_) connection_->UnregisterDataSet(this);
 }
 
@@ -268,6 +274,9 @@ constexpr qint64 kMaxBlockPages = 1 << 20;
 // bounds of each later read, which grows with the rows read so far.
 constexpr int kFirstDemandRows = 100, kMinDemandRows = 256, kMaxDemandRows = 16384;
 
+// A result read behind the caller: the rows the opening waits for.
+constexpr int kFirstStreamRows = 1000;
+
 bool SqlStateAllowsWholeRead(const QString& state) {
   const QString kind = state.left(2);
   return kind == QLatin1String("42") || kind == QLatin1String("0A");
@@ -312,7 +321,7 @@ void TZAbstractRODataset::InternalOpen() {
     return;
   }
   SetRows(ReadResult());
-  if (ReadsOnDemand()) SetUnreadRows(kUncounted);
+  if (ReadsOnDemand() || streamTicket_) SetUnreadRows(kUncounted);
   OpenFields();
 }
 
@@ -320,7 +329,15 @@ void TZAbstractRODataset::InternalOpen() {
 std::unique_ptr<Rowset> TZAbstractRODataset::ReadResult() {
   if (WantsOnDemand())
     if (std::unique_ptr<Rowset> rows = OpenOnDemand()) return rows;
-  DbResult r = Run(sqlText_, *params_);
+  int stream = 0;
+  DbResult r = WantsStream()
+                   ? RunAs(sqlText_, *params_,
+                           [&stream](DbConnection& c, const QByteArray& text,
+                                     const std::vector<DbParam>& values) {
+                             return c.ExecuteStreamed(text, values, kFirstStreamRows, stream);
+                           })
+                   : Run(sqlText_, *params_);
+  if (stream) StartStream(stream);
   if (!r.rows)
     throw EDatabaseError(QStringLiteral("%1: The statement returns no rows").arg(Name()));
   return std::move(r.rows);
@@ -463,6 +480,11 @@ void TZAbstractRODataset::DemandFailed() {
 }
 
 int TZAbstractRODataset::CountUnreadRows() {
+  if (streamTicket_ || streamRows_ || streamError_) {
+    TakeStream(true);
+    if (streamError_) StreamFailed();
+    return streamRows_ ? streamRows_->RowCount() : 0;
+  }
   if (demandCursor_.isEmpty()) return 0;
   try {
     TakeDemandCount();
@@ -473,6 +495,7 @@ int TZAbstractRODataset::CountUnreadRows() {
 }
 
 std::unique_ptr<Rowset> TZAbstractRODataset::ReadRows(int rows) {
+  if (streamTicket_ || streamRows_ || streamError_) return ReadStreamed(rows < 0);
   if (demandCursor_.isEmpty()) return TDataSet::ReadRows(rows);
   try {
     TakeDemandCount();
@@ -513,6 +536,92 @@ std::unique_ptr<Rowset> TZAbstractRODataset::ReadRows(int rows) {
   SetUnreadRows(demandTotal_ - demandRead_);
   if (UnreadRows() == 0) CloseDemandCursor();
   return std::move(r.rows);
+}
+
+// Reading behind the caller pays where the records are walked as the rows come: a local
+// filter, order or master link reads every row at the opening anyway, and a time limit is
+// the session's until the result is in. One select alone: the rows of several statements
+// would join one result.
+bool TZAbstractRODataset::WantsStream() const {
+  QString text = sqlText_.trimmed();
+  while (text.endsWith(QLatin1Char(';'))) text = text.chopped(1).trimmed();
+  return fetchBlock_ == 0 && timeout_ == 0 && IsSelect(text) && !text.contains(QLatin1Char(';')) &&
+         !Filtered() && IndexFieldNames().trimmed().isEmpty() && MasterSource() == nullptr;
+}
+
+// The records count once the worker has read the result to its end: data links hear of it.
+void TZAbstractRODataset::StartStream(int ticket) {
+  streamTicket_ = ticket;
+  streamAlive_ = std::make_shared<char>();
+  const std::weak_ptr<char> alive = streamAlive_;
+  const auto ended = [this, alive] {
+    if (!alive.expired()) StreamEnded();
+  };
+  connection_->Driver().WhenAheadDone(ticket, [this, alive, ended] {
+    if (alive.expired()) return;
+    // Inside another statement's wait the connection is busy: once that one has ended.
+    if (!DbPutOffWhileWaiting(qint64(reinterpret_cast<quintptr>(this)) + 1, ended)) ended();
+  });
+}
+
+// The rows the worker has read so far (all: to the result's end) join streamRows_; an error
+// waits in streamError_ for the next read, and ends the stream.
+void TZAbstractRODataset::TakeStream(bool all) {
+  if (!streamTicket_) return;
+  try {
+    if (!connection_->Driver().TakeStreamed(streamTicket_, all, streamRows_)) {
+      streamTicket_ = 0;
+      streamAlive_.reset();
+    }
+  } catch (...) {
+    streamTicket_ = 0;
+    streamAlive_.reset();
+    streamError_ = std::current_exception();
+  }
+}
+
+std::unique_ptr<Rowset> TZAbstractRODataset::ReadStreamed(bool all) {
+  if (!streamRows_ || all) TakeStream(all);
+  if (streamError_) StreamFailed();
+  if (!streamTicket_) SetUnreadRows(0);
+  return std::move(streamRows_);
+}
+
+void TZAbstractRODataset::StreamEnded() {
+  if (!Active() || !streamTicket_ || UnreadRows() != kUncounted) return;
+  TakeStream(true);
+  if (streamError_) return;
+  UnreadRowsCounted(streamRows_ ? streamRows_->RowCount() : 0);
+}
+
+// The rest of the result is read to its end, not cancelled: a select may call functions that
+// write, and a cancel would roll their work back. Its error, if nobody has heard of it yet,
+// is raised here.
+void TZAbstractRODataset::CloseStream() {
+  const int ticket = std::exchange(streamTicket_, 0);
+  streamRows_.reset();
+  const std::exception_ptr error = std::exchange(streamError_, nullptr);
+  streamAlive_.reset();
+  if (ticket && connection_ && connection_->Connected()) connection_->Driver().FinishStreamed(ticket);
+  if (error) std::rethrow_exception(error);
+}
+
+// A walk hears of a failed stream at its next step, not only when it reaches the rows after
+// those read.
+void TZAbstractRODataset::CheckUnreadRows() {
+  if (!streamError_ && !(streamTicket_ && connection_->Connected() &&
+                         connection_->Driver().StreamFailed(streamTicket_)))
+    return;
+  TakeStream(false);
+  if (streamError_) StreamFailed();
+}
+
+// The stream failed: the records read stay, as the whole result, and the error is raised
+// (once).
+void TZAbstractRODataset::StreamFailed() {
+  streamRows_.reset();
+  SetUnreadRows(0);
+  std::rethrow_exception(std::exchange(streamError_, nullptr));
 }
 
 void TZAbstractRODataset::CloseDemandCursor() {
@@ -745,6 +854,7 @@ void TZAbstractRODataset::SeekRow(int row) {
 }
 
 void TZAbstractRODataset::CloseServerCursor() {
+  CloseStream();
   CloseDemandCursor();
   const QString name = std::exchange(cursorName_, QString());
   const QString table = std::exchange(stagedTable_, QString());
@@ -780,7 +890,7 @@ void TZAbstractRODataset::InternalRefresh() {
   std::unique_ptr<Rowset> rows = ReadResult();
   const bool sameColumns = Rows() && Rows()->ColumnCount() == rows->ColumnCount();
   SetRows(std::move(rows));
-  if (ReadsOnDemand()) SetUnreadRows(kUncounted);
+  if (ReadsOnDemand() || streamTicket_) SetUnreadRows(kUncounted);
   if (!sameColumns) {
     BindFields(false);
     OpenFields();

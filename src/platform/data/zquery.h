@@ -134,6 +134,7 @@ class TZAbstractRODataset : public TDataSet {
   void InternalRefresh() override;
   std::unique_ptr<Rowset> ReadRows(int rows) override;
   int CountUnreadRows() override;
+  void CheckUnreadRows() override;
   // Runs a statement with ":NAME" parameters taken from params (missing names raise).
   DbResult Run(const QString& sql, const TParams& params);
   // Run with another way to send the statement (its server text and values).
@@ -172,6 +173,13 @@ class TZAbstractRODataset : public TDataSet {
   [[noreturn]] void DemandFailed();
   void CloseDemandCursor();
   bool ServerRowsLost() const;
+  bool WantsStream() const;
+  void StartStream(int ticket);
+  void TakeStream(bool all);
+  std::unique_ptr<Rowset> ReadStreamed(bool all);
+  void StreamEnded();
+  [[noreturn]] void StreamFailed();
+  void CloseStream();
   [[noreturn]] void RaiseServerRowsLost() const;
 
   TZConnection* connection_ = nullptr;
@@ -206,6 +214,15 @@ class TZAbstractRODataset : public TDataSet {
   int demandCommit_ = 0, demandCount_ = 0;
   std::exception_ptr demandError_;
   std::shared_ptr<char> demandAlive_;
+  // A long result read behind the caller by the driver's worker (any other use of the
+  // connection waits for its end; closing reads it to its end, never cancels it): its ticket
+  // (0: none or ended), the rows taken from the driver and not yet given to the records, the
+  // error that ended it (raised at the next step, read or close), and the flag the end's
+  // call-back checks.
+  int streamTicket_ = 0;
+  std::unique_ptr<Rowset> streamRows_;
+  std::exception_ptr streamError_;
+  std::shared_ptr<char> streamAlive_;
   std::unique_ptr<TSQLStrings> sql_;
   QString sqlText_;
   bool paramCheck_ = true;
