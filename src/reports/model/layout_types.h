@@ -37,8 +37,6 @@ struct TCellProp {
   qint16 Rotation = crNoRotation;
   qint32 SplitMode = 0;
   qint32 SplitLimit = INT_MAX;
-  qint32 ValueType = 0;  // 5 boolean, 6 float, 11 date-time
-  QString ValueText;
 };
 
 // The not-given record; records are reset by copying it.

@@ -75,9 +75,15 @@ void HtmlCell(QString& out, const QString& text, const QString& attrs, const TCe
               TRepStyles& styles);
 void HtmlExcelCell(QString& out, const QString& text, const QString& attrs, const TCellProp& props,
                    TRepStyles& styles);
+// The typed value a flat-ODS cell carries beside its text: 5 boolean, 6 float, 11 date-time,
+// 0 none.
+struct TOdsValue {
+  qint32 Type = 0;
+  QString Text;
+};
 void OdsCell(TRepsOutput& run, QString& out, const QString& text, const QString& attrs,
              int coveredAfter, const TCellProp& props, TRepStyles& styles, int coveredBefore,
-             bool typed);
+             const TOdsValue& value);
 
 // Font runs.
 bool ParseFontRunSpec(TRepsOutput& out, ITextMetrics* canvas, TCellProp& props, const QString& spec,

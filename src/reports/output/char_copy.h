@@ -21,6 +21,13 @@ inline void CopyChars(char16_t* dst, const char16_t* src, std::ptrdiff_t n) {
   for (; n > 0; --n) *dst++ = *src++;
 }
 
+// A literal's view with its length fixed when compiled: QStringView(u"...") looks for the end
+// character by character each time it runs.
+template <std::size_t N>
+constexpr QStringView Lit(const char16_t (&s)[N]) {
+  return QStringView(s, qsizetype(N - 1));
+}
+
 // out += piece, the piece not being out's own characters.
 inline void AppendChars(QString& out, QStringView piece) {
   if (piece.isEmpty()) return;

@@ -11,7 +11,6 @@
 
 #include <QtCore/QMap>
 
-#include <array>
 
 using orvReps_Lib::FloatToStrDot;
 
@@ -160,11 +159,11 @@ void OdsEscapeInto(QString& out, const QString& text, const QString& lineBreak) 
           put(kParagraphBreak);
           i += 3;
         } else {
-          put(u"&lt;");
+          put(orvReps_CharCopy::Lit(u"&lt;"));
         }
         break;
-      case u'&': put(u"&amp;"); break;
-      case u'>': put(u"&gt;"); break;
+      case u'&': put(orvReps_CharCopy::Lit(u"&amp;")); break;
+      case u'>': put(orvReps_CharCopy::Lit(u"&gt;")); break;
       case u'\r':
         if (i + 1 < n && s[i + 1] == u'\n') ++i;
         [[fallthrough]];
@@ -182,7 +181,8 @@ void OdsEscape(QString& text, const QString& lineBreak) {
 
 void OdsCell(TRepsOutput& run, QString& out, const QString& text, const QString& attrs,
              int coveredAfter, const TCellProp& props, TRepStyles& styles, int coveredBefore,
-             bool typed) {
+             const TOdsValue& value) {
+  using orvReps_CharCopy::Lit;
   if (coveredBefore > 0) {
     out += QLatin1String("<table:covered-table-cell ");
     if (coveredBefore > 1)
@@ -192,46 +192,46 @@ void OdsCell(TRepsOutput& run, QString& out, const QString& text, const QString&
   }
   // Every cell of a sheet comes here: its pieces are gathered, then the row's buffer grows
   // once and they are copied in.
-  std::array<QStringView, 20> pieces;
+  QStringView pieces[20];
   int count = 0;
   const auto add = [&](QStringView piece) { pieces[count++] = piece; };
-  add(u"<table:table-cell");
+  add(Lit(u"<table:table-cell"));
   const QString& name = styles.FindCellStyle(props).Name;
-  if (QStringView(name) != QStringView(u"td")) {
-    add(u" table:style-name=\"");
+  if (QStringView(name) != Lit(u"td")) {
+    add(Lit(u" table:style-name=\""));
     add(name);
-    add(u"\"");
+    add(Lit(u"\""));
   }
-  if (typed && props.ValueType != 0 && !run.NoTypedValues) {
+  if (value.Type != 0 && !run.NoTypedValues) {
     QStringView type, attr;
-    switch (props.ValueType) {
-      case 5: type = u"boolean", attr = u"office:boolean-value"; break;
-      case 6: type = u"float", attr = u"office:value"; break;
-      case 11: type = u"date", attr = u"office:date-value"; break;
+    switch (value.Type) {
+      case 5: type = Lit(u"boolean"), attr = Lit(u"office:boolean-value"); break;
+      case 6: type = Lit(u"float"), attr = Lit(u"office:value"); break;
+      case 11: type = Lit(u"date"), attr = Lit(u"office:date-value"); break;
       default: break;
     }
     if (!type.isNull()) {
-      add(u" office:value-type=\"");
+      add(Lit(u" office:value-type=\""));
       add(type);
-      add(u"\"");
-      if (!props.ValueText.isEmpty()) {
-        add(u" ");
+      add(Lit(u"\""));
+      if (!value.Text.isEmpty()) {
+        add(Lit(u" "));
         add(attr);
-        add(u"=\"");
+        add(Lit(u"=\""));
         // Numbers, dates and truth values are the writer's own texts: nothing to escape.
-        add(props.ValueText);
-        add(u"\"");
+        add(value.Text);
+        add(Lit(u"\""));
       }
     }
   }
   if (!attrs.isEmpty()) {
-    add(u" ");
+    add(Lit(u" "));
     add(attrs);
   }
-  add(u">");
+  add(Lit(u">"));
   QString replaced;
   if (!text.isEmpty()) {
-    add(u"<text:p>");
+    add(Lit(u"<text:p>"));
     // A "<BR>" that reached the cell unsplit would leave an unclosed element.
     if (text.contains(u'<') && text.contains(QLatin1String("<BR>"), Qt::CaseInsensitive)) {
       replaced = text;
@@ -241,9 +241,9 @@ void OdsCell(TRepsOutput& run, QString& out, const QString& text, const QString&
     } else {
       add(text);
     }
-    add(u"</text:p>");
+    add(Lit(u"</text:p>"));
   }
-  add(u"</table:table-cell>");
+  add(Lit(u"</table:table-cell>"));
   qsizetype size = 0;
   for (int i = 0; i < count; ++i) size += pieces[i].size();
   qsizetype at = out.size();

@@ -42,9 +42,8 @@ namespace orvReps_VirRows {
 
 // The flat-ODS value of a cell that shows its column's value or total, typed; none for a
 // cell without a column or one that shows a caption.
-void SetOdsValue(TCellProp& p, const TVirCell& c) {
-  p.ValueType = 0;
-  p.ValueText.clear();
+void SetOdsValue(orvReps_CellWriters::TOdsValue& value, const TVirCell& c) {
+  value.Type = 0;
   if (!c.Column) return;
   const bool total = c.TextRef == &c.Column->TotalText;
   if (!total && c.TextRef != &c.Column->Text) return;
@@ -53,18 +52,18 @@ void SetOdsValue(TCellProp& p, const TVirCell& c) {
   switch (c.Column->ValueType) {
     case 3:
     case 6:
-      p.ValueType = 6;
-      p.ValueText = orvReps_Lib::FloatToStrDot(v.ToDouble());
+      value.Type = 6;
+      value.Text = orvReps_Lib::FloatToStrDot(v.ToDouble());
       break;
     case 5:
-      p.ValueType = 5;
-      p.ValueText = v.ToDouble() != 0 ? QStringLiteral("true") : QStringLiteral("false");
+      value.Type = 5;
+      value.Text = v.ToDouble() != 0 ? QStringLiteral("true") : QStringLiteral("false");
       break;
     case 11: {
       const double d = v.ToDouble();
-      p.ValueType = 11;
-      p.ValueText = FormatDateTime(QStringLiteral("yyyy\"-\"mm\"-\"dd"), d);
-      if (d != std::floor(d)) p.ValueText += FormatDateTime(QStringLiteral("\"T\"hh:nn:ss"), d);
+      value.Type = 11;
+      value.Text = FormatDateTime(QStringLiteral("yyyy\"-\"mm\"-\"dd"), d);
+      if (d != std::floor(d)) value.Text += FormatDateTime(QStringLiteral("\"T\"hh:nn:ss"), d);
       break;
     }
     default: break;
@@ -158,6 +157,7 @@ void WriteSheetRow(TVirRow& row, QString& text, TOdsSheetState* ods) {
     last = qMax(last, c->LastLine);
   }
   row.LastLine = qint16(last);
+  orvReps_CellWriters::TOdsValue value;
   for (int l = 0; l <= last; ++l) {
     if (ods) {
       if (l > 0) text += QLatin1String("\r\n");
@@ -211,13 +211,14 @@ void WriteSheetRow(TVirRow& row, QString& text, TOdsSheetState* ods) {
         QString piece = !split ? pick->Text()
                         : index >= 0 && index < pick->Lines.size() ? pick->Lines.at(index)
                                                                    : QString();
-        TCellProp typed = p;
-        SetOdsValue(typed, *pick);
         // A piece of a split text is no longer the column's value.
-        const bool whole = !split || pick->Lines.size() == 1;
+        if (!split || pick->Lines.size() == 1)
+          SetOdsValue(value, *pick);
+        else
+          value.Type = 0;
         orvReps_CellWriters::OdsCell(*row.Out, text, piece, attrs,
-                                     n >= 1 && !row.NoColSpan ? n : 0, typed, *row.Styles,
-                                     qMax(0, skipped), whole);
+                                     n >= 1 && !row.NoColSpan ? n : 0, p, *row.Styles,
+                                     qMax(0, skipped), value);
         continue;
       }
       if (!p.Formula.isEmpty()) {

@@ -41,10 +41,8 @@ TEST_F(StylesTest, AutomaticStylesAreNamedByTheListCountInHex) {
   EXPECT_EQ(list.FindCellStyle(p).Name, QStringLiteral("r10"));
   p.FontSize = 1;
   EXPECT_EQ(list.FindCellStyle(p).Name, QStringLiteral("rF")) << "equal records, one style";
-  // Cells that differ only in formula or typed value share a style.
+  // Cells that differ only in formula share a style.
   p.Formula = QStringLiteral("=A1");
-  p.ValueType = 6;
-  p.ValueText = QStringLiteral("1");
   EXPECT_EQ(list.FindCellStyle(p).Name, QStringLiteral("rF"));
   EXPECT_EQ(list.IndexOfName(QStringLiteral("rF")), 15);
   EXPECT_EQ(list.IndexOfName(QStringLiteral("RF")), -1);

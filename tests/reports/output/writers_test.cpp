@@ -176,27 +176,28 @@ TEST_F(WritersTest, Cells) {
   EXPECT_EQ(o, QStringLiteral("<td>x"));
 
   TRepStyles ods;
-  TCellProp v;
-  v.ValueType = 6;
-  v.ValueText = QStringLiteral("1.5");
+  TCellProp p0;
+  TOdsValue v;
+  v.Type = 6;
+  v.Text = QStringLiteral("1.5");
   o.clear();
-  OdsCell(out, o, QStringLiteral("1.5"), QString(), 2, v, ods, 0, true);
+  OdsCell(out, o, QStringLiteral("1.5"), QString(), 2, p0, ods, 0, v);
   EXPECT_EQ(o,
             QStringLiteral("<table:table-cell table:style-name=\"r0\" office:value-type=\"float\" "
                            "office:value=\"1.5\"><text:p>1.5</text:p></table:table-cell>"
                            "<table:covered-table-cell table:number-columns-repeated=\"2\"/>"));
   o.clear();
   out.NoTypedValues = true;
-  v.ValueType = 11;
-  OdsCell(out, o, QStringLiteral("a<BR>b"), QStringLiteral("x=\"1\""), 1, v, ods, 1, true);
+  v.Type = 11;
+  OdsCell(out, o, QStringLiteral("a<BR>b"), QStringLiteral("x=\"1\""), 1, p0, ods, 1, v);
   EXPECT_EQ(o, QStringLiteral("<table:covered-table-cell /><table:table-cell "
                               "table:style-name=\"r0\" x=\"1\"><text:p>a</text:p><text:p>b"
                               "</text:p></table:table-cell><table:covered-table-cell/>"));
   out.NoTypedValues = false;
-  v.ValueType = 5;
-  v.ValueText.clear();
+  v.Type = 5;
+  v.Text.clear();
   o.clear();
-  OdsCell(out, o, QString(), QString(), 0, v, ods, 3, true);
+  OdsCell(out, o, QString(), QString(), 0, p0, ods, 3, v);
   EXPECT_EQ(o, QStringLiteral("<table:covered-table-cell table:number-columns-repeated=\"3\"/>"
                               "<table:table-cell table:style-name=\"r0\" "
                               "office:value-type=\"boolean\"></table:table-cell>"));
