@@ -208,10 +208,11 @@ void AppendPieces(QString& out, std::initializer_list<QStringView> pieces) {
 void WriteCell(QString& out, const QString& attrs, const TCellProp& props, TRepStyles& styles,
                QStringView text) {
   const QString& name = styles.FindCellStyle(props).Name;
-  const bool classed = QStringView(name) != QStringView(u"td");
-  AppendPieces(out, {u"<td", classed ? QStringView(u" class=") : QStringView(),
+  using orvReps_CharCopy::Lit;
+  const bool classed = QStringView(name) != Lit(u"td");
+  AppendPieces(out, {Lit(u"<td"), classed ? Lit(u" class=") : QStringView(),
                      classed ? QStringView(name) : QStringView(),
-                     attrs.isEmpty() ? QStringView() : QStringView(u" "), attrs, u">", text});
+                     attrs.isEmpty() ? QStringView() : Lit(u" "), attrs, Lit(u">"), text});
 }
 
 }  // namespace
@@ -222,7 +223,7 @@ void CellOpen(QString& out, const QString& attrs, const TCellProp& props, TRepSt
 
 void HtmlCell(QString& out, const QString& text, const QString& attrs, const TCellProp& props,
               TRepStyles& styles) {
-  WriteCell(out, attrs, props, styles, orvReps_Lib::IsBlank(text) ? QStringView(u"<BR>") : text);
+  WriteCell(out, attrs, props, styles, orvReps_Lib::IsBlank(text) ? orvReps_CharCopy::Lit(u"<BR>") : text);
 }
 
 void HtmlFontRun(QString& open, QString& close, const TCellProp& p) {
