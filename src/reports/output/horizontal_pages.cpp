@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 
 namespace {
 
@@ -136,11 +137,17 @@ void TRepLines::Flush() {
   used_ = 0;
   lineChars_ = 0;
   QTemporaryFile* spool = spool_.get();
-  spill_ = std::async(std::launch::async, [this, spool] {
+  // A spool large enough to become the result itself must reach the disk before it replaces
+  // the target: its pages start on their way now, so that the sync at the end waits only for
+  // the last of them instead of the whole file.
+  const qint64 from = reserved_ > 0 && spooled_ >= InPlaceFrom ? reserved_ : -1;
+  spill_ = std::async(std::launch::async, [this, spool, from] {
     for (size_t i = 0; i < writingUsed_; ++i) Encode(writing_, writingLines_[i]);
-    return spool->write(writing_) == writing_.size()
-               ? QString()
-               : spool->fileName() + QStringLiteral(": ") + spool->errorString();
+    if (spool->write(writing_) != writing_.size())
+      return spool->fileName() + QStringLiteral(": ") + spool->errorString();
+    if (from >= 0 && spool->flush())
+      ::sync_file_range(spool->handle(), from, 0, SYNC_FILE_RANGE_WRITE);
+    return QString();
   });
 }
 
