@@ -194,8 +194,8 @@ TEST_F(ReportDialog, ShownWithoutStoppingStaysUntilTheNextScreen) {
   bool visible = false, refusedClose = false, screenAtEnd = false;
   int forms = -1;
   orvReps_Run::RunSetup().OnFinish = [&](TRF& rf) {
-    screenAtEnd = bool(rf.DlgRep);
-    auto* w = rf.DlgRep ? dynamic_cast<TDlgWindow*>(rf.DlgRep->Form.get()) : nullptr;
+    screenAtEnd = bool(rf.Dialog.DlgRep);
+    auto* w = rf.Dialog.DlgRep ? dynamic_cast<TDlgWindow*>(rf.Dialog.DlgRep->Form.get()) : nullptr;
     if (!w) return;
     visible = w->Form()->Visible();
     forms = int(w->Rep().Buttons().size());

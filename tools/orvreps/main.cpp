@@ -221,15 +221,15 @@ int main(int argc, char** argv) {
   setup.SourceName = a.script;
   setup.OnCreate = [&a](TRF& rf) {
     for (const auto& [name, value] : a.defs) rf.Pars->Defs.SetDef(name, value, dkScript, true);
-    rf.DialogPresets = a.sets;
+    rf.Dialog.DialogPresets = a.sets;
   };
   QString refused, failedAt;
   QStringList untaken;
   setup.OnFinish = [&](TRF& rf) {
-    refused = rf.DialogInputError;
+    refused = rf.Dialog.DialogInputError;
     failedAt = FailurePlace(rf);
     for (const auto& [name, value] : a.sets)
-      if (!rf.DialogPresetsTaken.contains(name) && !untaken.contains(name)) untaken << name;
+      if (!rf.Dialog.DialogPresetsTaken.contains(name) && !untaken.contains(name)) untaken << name;
   };
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

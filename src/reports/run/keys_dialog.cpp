@@ -26,7 +26,9 @@ class TRunDialogs : public IDlgRun {
   explicit TRunDialogs(TRF& rf) : rf_(rf) {}
   TRepsRun& Run() override { return rf_; }
   // An unattended run has no one to show a screen to.
-  bool DialogShowing() const override { return rf_.DialogShowing && !rf_.Options.NonInteractive; }
+  bool DialogShowing() const override {
+    return rf_.Dialog.DialogShowing && !rf_.Options.NonInteractive;
+  }
   QString EvalFormula(const QString& expression) override {
     Variant v;
     orvReps_CellWriters::CompileCondition(v, rf_.Out(), expression);
@@ -53,13 +55,13 @@ class TRunDialogs : public IDlgRun {
     return r;
   }
   const std::vector<std::pair<QString, QString>>& Presets() const override {
-    return rf_.DialogPresets;
+    return rf_.Dialog.DialogPresets;
   }
   void PresetTaken(const QString& name) override {
-    if (!rf_.DialogPresetsTaken.contains(name)) rf_.DialogPresetsTaken.append(name);
+    if (!rf_.Dialog.DialogPresetsTaken.contains(name)) rf_.Dialog.DialogPresetsTaken.append(name);
   }
   void RejectInput(const QString& message) override {
-    rf_.DialogInputError = message;
+    rf_.Dialog.DialogInputError = message;
     RaiseRepsError(rf_, recGeneralError, {message}, false);
   }
   void AddPauseTime(qint64 ms) override {
@@ -72,7 +74,7 @@ class TRunDialogs : public IDlgRun {
 
 // ---- Targets of the keys ----------------------------------------------------------------------
 
-TDlgRep* Rep(TRepsRun& run) { return R(run).DlgRep.get(); }
+TDlgRep* Rep(TRepsRun& run) { return R(run).Dialog.DlgRep.get(); }
 TDlgCell* Cell(TRepsRun& run) { return Rep(run) ? Rep(run)->CurCell : nullptr; }
 TAStyle* Style(TRepsRun& run) { return Rep(run) ? &Rep(run)->Mem->Style : nullptr; }
 TDlgMem* Mem(TRepsRun& run) { return Rep(run) ? Rep(run)->Mem : nullptr; }
@@ -87,19 +89,20 @@ int AlignmentWord(const QString& w) {
 // ---- Top-level keys ---------------------------------------------------------------------------
 
 void KeyDialogShowing(TRepsRun& run) {
-  R(run).DialogShowing = orvReps_Values::IsTrueWord(Arg(run));
+  R(run).Dialog.DialogShowing = orvReps_Values::IsTrueWord(Arg(run));
 }
 
 void KeyDialog(TRepsRun& run) {
   TRF& rf = R(run);
-  if (rf.DlgRep && rf.DlgRep->Closed) rf.DlgRep.reset();
-  if (rf.DlgRep) return;
-  if (!rf.DlgHost) rf.DlgHost = std::make_unique<TRunDialogs>(rf);
-  if (!rf.DlgMems) rf.DlgMems = std::make_unique<TDlgMems>();
-  rf.DlgRep = std::make_unique<TDlgRep>(*rf.DlgHost, *rf.DlgMems, run.Pars->PC);
+  TRunDialogState& d = rf.Dialog;
+  if (d.DlgRep && d.DlgRep->Closed) d.DlgRep.reset();
+  if (d.DlgRep) return;
+  if (!d.DlgHost) d.DlgHost = std::make_unique<TRunDialogs>(rf);
+  if (!d.DlgMems) d.DlgMems = std::make_unique<TDlgMems>();
+  d.DlgRep = std::make_unique<TDlgRep>(*d.DlgHost, *d.DlgMems, run.Pars->PC);
 }
 
-void KeyClose(TRepsRun& run) { R(run).DlgRep.reset(); }
+void KeyClose(TRepsRun& run) { R(run).Dialog.DlgRep.reset(); }
 
 template <TDlgCellKind Kind>
 void KeyItem(TRepsRun& run) {
@@ -177,14 +180,14 @@ void KeyShow(TRepsRun& run) {
 }
 
 void KeyShowAfter(TRepsRun& run) {
-  TRF& rf = R(run);
-  if (!rf.DlgRep) return;
-  rf.DlgRep->Show();
-  const TDlgShowKind k = rf.DlgRep->Mem->ShowKind;
+  std::unique_ptr<TDlgRep>& rep = R(run).Dialog.DlgRep;
+  if (!rep) return;
+  rep->Show();
+  const TDlgShowKind k = rep->Mem->ShowKind;
   if (k == skShowAndGo || k == skKeepAfterShow)
-    rf.DlgRep->Closed = true;
+    rep->Closed = true;
   else
-    rf.DlgRep.reset();
+    rep.reset();
 }
 
 void KeyShowLast(TRepsRun& run) {

@@ -5,10 +5,10 @@
 // the report output fill; the default step set walks data object A and writes nothing.
 #include "reports/lang/key_script.h"
 #include "reports/lang/run_interface.h"
-#include "reports/model/dialog.h"
 #include "reports/output/output_state.h"
 #include "reports/run/calculated_fields.h"
 #include "reports/run/data_objects.h"
+#include "reports/run/dialog_state.h"
 #include "reports/run/input_parameters.h"
 #include "reports/run/level_key_draft.h"
 #include "reports/run/page_settings.h"
@@ -97,16 +97,8 @@ class TRF : public TRepsRun {
   QString Opener;
   std::function<void(const QString& file, bool& mayOpen)> OpenHook;
 
-  // Report dialogs (DIALOGSHOWING, on by default): what the screens need of the run, the
-  // memory of the run's screens and the screen being described; values given from outside
-  // by variable name, those a screen took, and why such a value was refused.
-  bool DialogShowing = true;
-  std::unique_ptr<IDlgRun> DlgHost;
-  std::unique_ptr<TDlgMems> DlgMems;
-  std::unique_ptr<TDlgRep> DlgRep;
-  std::vector<std::pair<QString, QString>> DialogPresets;
-  QStringList DialogPresetsTaken;
-  QString DialogInputError;
+  // Report dialogs.
+  TRunDialogState Dialog;
 
   // Output and result file.
   std::unique_ptr<TRepsOutput> OutPtr;

@@ -96,12 +96,12 @@ TEST_F(DialogTest, KeyWordsFillTheScreen) {
   } seen;
   onFinish = [&](TRF& rf) {
     seen = {};
-    seen.showing = rf.DialogShowing;
-    seen.rep = bool(rf.DlgRep);
-    if (!rf.DlgRep) return;
-    seen.closed = rf.DlgRep->Closed;
-    seen.cells = rf.DlgRep->Cells.Count();
-    const TDlgCell& c = rf.DlgRep->Cells.Item(0);
+    seen.showing = rf.Dialog.DialogShowing;
+    seen.rep = bool(rf.Dialog.DlgRep);
+    if (!rf.Dialog.DlgRep) return;
+    seen.closed = rf.Dialog.DlgRep->Closed;
+    seen.cells = rf.Dialog.DlgRep->Cells.Count();
+    const TDlgCell& c = rf.Dialog.DlgRep->Cells.Item(0);
     seen = {seen.showing,  true,       seen.closed,    seen.cells, c.CapPlace,  c.Alignment,
             c.OpenOptions, c.DataType, c.LookupParams, c.VarName,  c.MayValues, c.OpenFile};
   };
@@ -523,7 +523,7 @@ TEST_F(DialogTest, ForgettingAndKeepingRememberedValues) {
 // a value that fails its check or is missing stops the run with a message naming it.
 TEST_F(DialogTest, PresetsOfUnattendedRuns) {
   auto withPresets = [this](std::vector<std::pair<QString, QString>> presets) {
-    orvReps_Run::RunSetup().OnCreate = [presets](TRF& rf) { rf.DialogPresets = presets; };
+    orvReps_Run::RunSetup().OnCreate = [presets](TRF& rf) { rf.Dialog.DialogPresets = presets; };
   };
   const QString form = QStringLiteral(
       "-? EDIT VAR FROM TYPE DATE EDIT VAR ORG DEF acme RADIOGROUP VAR KIND ITEMINDEX 0 "
@@ -536,7 +536,7 @@ TEST_F(DialogTest, PresetsOfUnattendedRuns) {
   EXPECT_EQ(Var("WITHX"), "1");
 
   QString refused;
-  onFinish = [&](TRF& rf) { refused = rf.DialogInputError; };
+  onFinish = [&](TRF& rf) { refused = rf.Dialog.DialogInputError; };
   withPresets({{"KIND", "b"}});
   EXPECT_FALSE(Run(form));
   EXPECT_EQ(refused, "Не задано значение FROM");
