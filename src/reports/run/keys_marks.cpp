@@ -38,15 +38,15 @@ void KeyMark(TRepsRun& run) {
   const QString formula = Arg(run);
   mark->Cond = orvReps_CellWriters::CompileFormula(rf.Out(), formula, Where(run, "-Mark"));
   p.Marks.push_back(std::move(mark));
-  rf.CurMark = p.Marks.back().get();
-  rf.CurCase = nullptr;
-  rf.CurCaseProp = nullptr;
+  rf.Cursors.CurMark = p.Marks.back().get();
+  rf.Cursors.CurCase = nullptr;
+  rf.Cursors.CurCaseProp = nullptr;
 }
 
 void KeyMarkAfter(TRepsRun& run) {
   TRF& rf = R(run);
   TReportPart& p = *rf.CurPart;
-  const TMark* m = rf.CurMark;
+  const TMark* m = rf.Cursors.CurMark;
   if (!m) return;
   if (m->Level < 0) {
     p.HasRowMarks = true;
@@ -59,57 +59,59 @@ void KeyMarkAfter(TRepsRun& run) {
 void KeyFor(TRepsRun& run) {
   TRF& rf = R(run);
   const QString list = Arg(run);
-  if (!rf.CurMark) return;
+  if (!rf.Cursors.CurMark) return;
   rf.CurPart->HasForMarks = true;
-  rf.CurMark->For = list;
+  rf.Cursors.CurMark->For = list;
 }
 
 void KeyForLevel(TRepsRun& run) {
   TRF& rf = R(run);
   const int level = StrToInt(Arg(run).trimmed());
-  if (!rf.CurMark) return;
+  if (!rf.Cursors.CurMark) return;
   rf.CurPart->HasLevelMarks = true;
-  rf.CurMark->Level = level;
+  rf.Cursors.CurMark->Level = level;
 }
 
 void KeyCase(TRepsRun& run) {
   TRF& rf = R(run);
   const QString values = Arg(run);
   const QString targets = Arg(run);
-  TMark* m = rf.CurMark;
+  TMark* m = rf.Cursors.CurMark;
   if (!m) return;
   TMarkCaseRec& c = m->Cases.emplace_back();
   orvReps_Marks::ParseCaseValues(values, c.Values);
   orvReps_Marks::ParseCaseTargets(targets, m->Level, rf.CurPart->GroupBys.Count(), c);
   c.Level = m->Level;
-  rf.CurCase = &c;
-  rf.CurCaseProp = &c.CellProp;
+  rf.Cursors.CurCase = &c;
+  rf.Cursors.CurCaseProp = &c.CellProp;
 }
 
 void KeyElse(TRepsRun& run) {
   TRF& rf = R(run);
   const QString targets = Arg(run);
-  TMark* m = rf.CurMark;
+  TMark* m = rf.Cursors.CurMark;
   if (!m) return;
   m->HasElse = true;
   m->ElseRec = TMarkCaseRec{};
   orvReps_Marks::ParseCaseTargets(targets, m->Level, rf.CurPart->GroupBys.Count(), m->ElseRec);
   m->ElseRec.Level = m->Level;
-  rf.CurCaseProp = &m->ElseRec.CellProp;
+  rf.Cursors.CurCaseProp = &m->ElseRec.CellProp;
 }
 
 template <TStyleKind Kind>
 void KeyStyle(TRepsRun& run) {
   TRF& rf = R(run);
   const QString text = Arg(run);
-  if (rf.CurCaseProp) orvReps_MAINPrepare::ApplyStyleValue(rf.Out(), *rf.CurCaseProp, Kind, text, 15);
+  if (rf.Cursors.CurCaseProp)
+    orvReps_MAINPrepare::ApplyStyleValue(rf.Out(), *rf.Cursors.CurCaseProp, Kind, text, 15);
 }
 
 void KeyRotate(TRepsRun& run) {
   TRF& rf = R(run);
   bool ok = false;
   const int degrees = Arg(run).trimmed().toInt(&ok);
-  if (rf.CurCaseProp) rf.CurCaseProp->Rotation = static_cast<qint16>(ok ? degrees : 0);
+  if (rf.Cursors.CurCaseProp)
+    rf.Cursors.CurCaseProp->Rotation = static_cast<qint16>(ok ? degrees : 0);
 }
 
 // The row setting of the case being filled: under ELSE the else case's own, never a CASE
@@ -117,9 +119,10 @@ void KeyRotate(TRepsRun& run) {
 void KeyRow(TRepsRun& run) {
   TRF& rf = R(run);
   const QString word = Arg(run).trimmed();
-  TMark* m = rf.CurMark;
-  if (!m || !rf.CurCaseProp) return;
-  TMarkCaseRec* target = rf.CurCaseProp == &m->ElseRec.CellProp ? &m->ElseRec : rf.CurCase;
+  TMark* m = rf.Cursors.CurMark;
+  if (!m || !rf.Cursors.CurCaseProp) return;
+  TMarkCaseRec* target =
+      rf.Cursors.CurCaseProp == &m->ElseRec.CellProp ? &m->ElseRec : rf.Cursors.CurCase;
   if (!target) return;
   target->RowHide = orvReps_Groups::ResolveHideType(orvReps_Values::HideKindByName(word),
                                                     rf.Out().Document().HidesRows());
@@ -138,8 +141,9 @@ void KeySidedAfter(TRepsRun& run) {
   TRF& rf = R(run);
   qint32& f = HistoryFlags(run);
   if ((f & kSideFlags) == 0) f |= kSideFlags;
-  if (rf.CurCaseProp)
-    orvReps_MAINPrepare::ApplyStyleValue(rf.Out(), *rf.CurCaseProp, rf.LevelKeys.PendingStyleKind,
+  if (rf.Cursors.CurCaseProp)
+    orvReps_MAINPrepare::ApplyStyleValue(rf.Out(), *rf.Cursors.CurCaseProp,
+                                         rf.LevelKeys.PendingStyleKind,
                                          rf.LevelKeys.PendingStyleText, (f >> 3) & 15);
 }
 

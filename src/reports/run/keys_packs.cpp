@@ -21,7 +21,7 @@ using orvReps_KeyArgs::RawArg;
 TPackField& Cur(TRepsRun& run) {
   static thread_local TPackField scratch;
   TRF& rf = R(run);
-  return rf.CurPack ? *rf.CurPack : scratch;
+  return rf.Cursors.CurPack ? *rf.Cursors.CurPack : scratch;
 }
 
 // Start and final texts are plain: the packed cell is escaped as a whole when written.
@@ -46,17 +46,17 @@ void KeyPackVar(TRepsRun& run) {
   TPackField& v = p.PackVars.emplace_back();
   v.ItemIndex = Item(run);
   v.VarName = Arg(run).trimmed();
-  rf.CurPack = &v;
+  rf.Cursors.CurPack = &v;
   // A variable of that name starts empty, whatever it held.
   rf.Pars->Defs.SetDef(v.VarName, QString(), dkScript, true);
 }
 
 void KeyPack(TRepsRun& run) {
   TRF& rf = R(run);
-  TPackField& pack = rf.PackDefs.emplace_back();
+  TPackField& pack = rf.Cursors.PackDefs.emplace_back();
   pack.ItemIndex = Item(run);
   pack.Fields = Arg(run);
-  rf.CurPack = &pack;
+  rf.Cursors.CurPack = &pack;
 }
 
 void KeySum(TRepsRun& run) { Cur(run).Form = ftSum; }

@@ -31,7 +31,7 @@ void KeyColSpan(TRepsRun& run) {
   TRF& rf = R(run);
   TReportPart& p = *rf.CurPart;
   TUnionCol& u = p.UnionCols.emplace_back();
-  rf.CurUnion = &u;
+  rf.Cursors.CurUnion = &u;
   u.ItemIndex = run.Pars ? run.Pars->PC : -1;
   u.Props = TCellProp{};
   u.Props.HAlign = 3;
@@ -53,20 +53,20 @@ void KeyColSpan(TRepsRun& run) {
 
 void KeySubRows(TRepsRun& run) {
   const int n = StrToInt(Arg(run).trimmed());
-  if (TUnionCol* u = R(run).CurUnion) u->SubRows = qMax(1, n);
+  if (TUnionCol* u = R(run).Cursors.CurUnion) u->SubRows = qMax(1, n);
 }
 
 void KeySep(TRepsRun& run) {
   const QString sep = Arg(run);
-  if (TUnionCol* u = R(run).CurUnion) u->Sep = sep;
+  if (TUnionCol* u = R(run).Cursors.CurUnion) u->Sep = sep;
 }
 
 // ---- ROWSPAN ----------------------------------------------------------------------------------
 
 void KeyRowSpan(TRepsRun& run) {
   TRF& rf = R(run);
-  TRowSpanDef& d = rf.RowSpanDefs.emplace_back();
-  rf.CurRowSpan = &d;
+  TRowSpanDef& d = rf.Cursors.RowSpanDefs.emplace_back();
+  rf.Cursors.CurRowSpan = &d;
   d.Fields = Arg(run);
   const QString word = orvReps_Lib::UpperCase(Arg(run).trimmed());
   d.Mode = word == QLatin1String("SPAN")                 ? 1
@@ -78,18 +78,19 @@ void KeyRowSpan(TRepsRun& run) {
 }
 
 void KeyRowSpanAfter(TRepsRun& run) {
-  if (TRowSpanDef* d = R(run).CurRowSpan)
+  if (TRowSpanDef* d = R(run).Cursors.CurRowSpan)
     d->HiddenStyleGiven = !orvReps_Styles::SameCellProp(d->HiddenProps, EmptyCellProp());
 }
 
 void KeyHiddenText(TRepsRun& run) {
   const QString text = RawArg(run);
-  if (TRowSpanDef* d = R(run).CurRowSpan) d->HiddenText = text;
+  if (TRowSpanDef* d = R(run).Cursors.CurRowSpan) d->HiddenText = text;
 }
 
 void KeyChangeText(TRepsRun& run) {
   const QString word = Arg(run).trimmed();
-  if (TRowSpanDef* d = R(run).CurRowSpan) d->ChangeText = orvReps_Values::IsNotFalseWord(word);
+  if (TRowSpanDef* d = R(run).Cursors.CurRowSpan)
+    d->ChangeText = orvReps_Values::IsNotFalseWord(word);
 }
 
 qint32 LevelWord(const QString& text) {
@@ -99,17 +100,17 @@ qint32 LevelWord(const QString& text) {
 
 void KeyTerminate(TRepsRun& run) {
   const qint32 level = LevelWord(Arg(run));
-  if (TRowSpanDef* d = R(run).CurRowSpan) d->TerminateLevel = level;
+  if (TRowSpanDef* d = R(run).Cursors.CurRowSpan) d->TerminateLevel = level;
 }
 
 void KeyEqual(TRepsRun& run) {
   const qint32 level = LevelWord(Arg(run));
-  if (TRowSpanDef* d = R(run).CurRowSpan) d->EqualLevel = level;
+  if (TRowSpanDef* d = R(run).Cursors.CurRowSpan) d->EqualLevel = level;
 }
 
 void KeyInclude(TRepsRun& run) {
   const QString word = Arg(run).trimmed();
-  if (TRowSpanDef* d = R(run).CurRowSpan)
+  if (TRowSpanDef* d = R(run).Cursors.CurRowSpan)
     d->IncludeNull = orvReps_Lib::SameText(word, QStringLiteral("NULL"));
 }
 
@@ -213,8 +214,8 @@ TCellProp* SpanStyleTarget(TRepsRun& run) {
   static const int colSpan = KeyOf("COLSPAN"), rowSpan = KeyOf("ROWSPAN");
   TRF& rf = R(run);
   const int top = orvReps_KeyArgs::TopKey(run);
-  if (top == colSpan) return rf.CurUnion ? &rf.CurUnion->Props : nullptr;
-  if (top == rowSpan) return rf.CurRowSpan ? &rf.CurRowSpan->HiddenProps : nullptr;
+  if (top == colSpan) return rf.Cursors.CurUnion ? &rf.Cursors.CurUnion->Props : nullptr;
+  if (top == rowSpan) return rf.Cursors.CurRowSpan ? &rf.Cursors.CurRowSpan->HiddenProps : nullptr;
   return nullptr;
 }
 

@@ -119,7 +119,7 @@ int ClearLevel(TRF& rf, const TPackField& pack) {
 void BindPackToCol(TRF& rf, TCol& col) {
   col.Packed = false;
   col.PackTextReady = false;
-  for (auto it = rf.PackDefs.rbegin(); it != rf.PackDefs.rend(); ++it) {
+  for (auto it = rf.Cursors.PackDefs.rbegin(); it != rf.Cursors.PackDefs.rend(); ++it) {
     bool include = false;
     if (orvReps_Values::MatchInList(0, 0, col.Alias, col.FieldName, it->Fields, include) < 0 ||
         !include)
@@ -146,7 +146,7 @@ void InitCrossColPacks(TRF& rf, THors& h) {
 
 void PreparePacks(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  for (const TPackField& pack : rf.PackDefs) {
+  for (const TPackField& pack : rf.Cursors.PackDefs) {
     const QString item = MissingItem(p.Cols, pack.Fields);
     if (!item.isEmpty()) PackError(rf, pack, QStringLiteral("не найдено поле \"%1\"").arg(item));
   }

@@ -102,14 +102,7 @@ void TRF::ResetReportSettings() {
   ClearRowSizeRules();
   RowSizeRulesNumbered = false;
   CurPart->ResetSettings();
-  PackDefs.clear();
-  CurPack = nullptr;
-  CurMark = nullptr;
-  CurCase = nullptr;
-  CurCaseProp = nullptr;
-  RowSpanDefs.clear();
-  CurRowSpan = nullptr;
-  CurUnion = nullptr;
+  Cursors.Clear();
   // A frame named by SAMPLE replaces one report, not the ones after it.
   ReplacedByFrame = false;
   LevelKeys.CurGroupIndex = 0;

@@ -10,6 +10,7 @@
 #include "reports/run/data_objects.h"
 #include "reports/run/dialog_state.h"
 #include "reports/run/input_parameters.h"
+#include "reports/run/key_cursors.h"
 #include "reports/run/level_key_draft.h"
 #include "reports/run/page_settings.h"
 #include "reports/run/progress.h"
@@ -167,21 +168,9 @@ class TRF : public TRepsRun {
   TRepsPageSettings PageSettings;
   TSheetOptions SheetOptions;
 
-  // PACK definitions of the report, and the definition (PACK or PACKVAR) that sub-keys fill.
-  std::vector<TPackField> PackDefs;
-  TPackField* CurPack = nullptr;
-
-  // The mark, case and cell properties that MARK's sub-keys fill; milliseconds in marks.
-  TMark* CurMark = nullptr;
-  TMarkCaseRec* CurCase = nullptr;
-  TCellProp* CurCaseProp = nullptr;
+  // What the sub-keys of PACK, MARK, COLSPAN and ROWSPAN fill; milliseconds in marks.
+  TRunKeyCursors Cursors;
   qint64 MarksTime = 0;
-
-  // ROWSPAN definitions waiting for the part's preparation, and the ROWSPAN and COLSPAN that
-  // sub-keys fill.
-  std::vector<TRowSpanDef> RowSpanDefs;
-  TRowSpanDef* CurRowSpan = nullptr;
-  TUnionCol* CurUnion = nullptr;
 
   // Data keys.
   QString DBName = QStringLiteral("ORV");

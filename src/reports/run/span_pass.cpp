@@ -339,7 +339,7 @@ void RefreshUnions(TRF& rf) {
 
 void DistributeRowSpans(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  for (auto d = rf.RowSpanDefs.rbegin(); d != rf.RowSpanDefs.rend(); ++d) {
+  for (auto d = rf.Cursors.RowSpanDefs.rbegin(); d != rf.Cursors.RowSpanDefs.rend(); ++d) {
     if (d->Mode == 0) continue;
     p.RowSpansUsed = true;
     for (int i = 0; i < p.Cols.Count(); ++i) {
@@ -360,8 +360,8 @@ void DistributeRowSpans(TRF& rf) {
       s.IncludeNull = d->IncludeNull;
     }
   }
-  rf.RowSpanDefs.clear();
-  rf.CurRowSpan = nullptr;
+  rf.Cursors.RowSpanDefs.clear();
+  rf.Cursors.CurRowSpan = nullptr;
   const int levels = p.GroupBys.Count();
   const int deepest = levels - 1;
   for (int i = 0; i < p.Cols.Count(); ++i) {
