@@ -130,7 +130,7 @@ void KeyRepNew(TRepsRun& run) { R(run).RepNewNoClose = false; }
 void KeyRepNewNoClose(TRepsRun& run) { R(run).RepNewNoClose = true; }
 
 void StartPart(TRF& rf) {
-  rf.PartQueryIndex = 0;
+  rf.DataKeys.PartQueryIndex = 0;
   rf.CurPart->QueryNo = 0;
   rf.CurPart->Links.clear();
 }
@@ -150,7 +150,7 @@ void KeyRepNewAfter(TRepsRun& run) {
   if (!rf.RepNewNoClose) {
     TRepsDatas& d = rf.CurPart->Datas;
     for (int i = 0; i < d.Count(); ++i)
-      if (d.GetItem(i) == rf.CurData) rf.CurData = nullptr;
+      if (d.GetItem(i) == rf.DataKeys.CurData) rf.DataKeys.CurData = nullptr;
     d.Clear();
     StartPart(rf);
   }
@@ -160,41 +160,41 @@ void KeyRepNewAfter(TRepsRun& run) {
 
 void KeyDB(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.DBName = Arg(run);
+  rf.DataKeys.DBName = Arg(run);
   const QString user = Arg(run), password = Arg(run);
-  rf.DBLinks.Connect(rf.DBName, user, password);
+  rf.DBLinks.Connect(rf.DataKeys.DBName, user, password);
 }
 
-void KeyDBQ(TRepsRun& run) { R(run).DBName = Arg(run); }
+void KeyDBQ(TRepsRun& run) { R(run).DataKeys.DBName = Arg(run); }
 
 void DefineQuery(TRF& rf) {
-  rf.QueryRawSQL = RawArg(rf);
-  rf.QuerySQL = rf.FormatArg(rf.QueryRawSQL);
-  rf.CurData = nullptr;
-  rf.QueryFields.clear();
-  rf.FieldsFromPending = false;
-  rf.RefreshBy = -2;
+  rf.DataKeys.QueryRawSQL = RawArg(rf);
+  rf.DataKeys.QuerySQL = rf.FormatArg(rf.DataKeys.QueryRawSQL);
+  rf.DataKeys.CurData = nullptr;
+  rf.DataKeys.QueryFields.clear();
+  rf.DataKeys.FieldsFromPending = false;
+  rf.DataKeys.RefreshBy = -2;
 }
 
 void KeyOpen(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.QueryStartTick = Ticks();
-  rf.QueryAlias = Arg(run);
-  rf.SaveToFile.clear();
+  rf.DataKeys.QueryStartTick = Ticks();
+  rf.DataKeys.QueryAlias = Arg(run);
+  rf.DataKeys.SaveToFile.clear();
   DefineQuery(rf);
-  rf.CashFields.clear();
+  rf.DataKeys.CashFields.clear();
 }
 
 void KeyRepQ(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.QueryStartTick = Ticks();
+  rf.DataKeys.QueryStartTick = Ticks();
   TReportPart& p = *rf.CurPart;
   if (p.QueryNo < 1) p.QueryNo = 1;
-  rf.QueryAlias = QString(QChar('A' - 1 + p.QueryNo));
-  rf.SaveToFile.clear();
+  rf.DataKeys.QueryAlias = QString(QChar('A' - 1 + p.QueryNo));
+  rf.DataKeys.SaveToFile.clear();
   if (rf.Log.ShowAll) rf.WriteMes(QString());
   DefineQuery(rf);
-  rf.SkipFormula.clear();
+  rf.DataKeys.SkipFormula.clear();
 }
 
 bool TopKeyIs(TRF& rf, int key) {
@@ -219,30 +219,32 @@ void SaveStatement(const QString& file, TDataSet& ds) {
 }
 
 void OpenKeyEnd(TRF& rf, bool repq) {
-  if (!rf.CurData) orvReps_ParQuery::OpenData(rf, repq ? rf.CurPart->Datas : rf.RepsDatas, 0);
-  TRepsData& d = *rf.CurData;
-  if (repq && !rf.SaveToFile.isEmpty() && d.Query())
-    SaveStatement(rf.SaveToFile, *d.Query()->DataSet());
+  if (!rf.DataKeys.CurData)
+    orvReps_ParQuery::OpenData(rf, repq ? rf.CurPart->Datas : rf.RepsDatas, 0);
+  TRepsData& d = *rf.DataKeys.CurData;
+  if (repq && !rf.DataKeys.SaveToFile.isEmpty() && d.Query())
+    SaveStatement(rf.DataKeys.SaveToFile, *d.Query()->DataSet());
   d.Open();
   if (repq) {
-    ++rf.PartQueryIndex;
-    if (!rf.SkipFormula.isEmpty())
-      d.SkipCode = orvReps_CellWriters::CompileFormula(rf.Out(), rf.SkipFormula);
-    if (rf.RefreshBy > -2) {
-      d.RefreshSQL = orvReps_FormatString::CompileFormatString(rf.QueryRawSQL, rf.Out(), false,
-                                                               false, false, true, false);
-      d.RefreshLevel = rf.RefreshBy;
+    ++rf.DataKeys.PartQueryIndex;
+    if (!rf.DataKeys.SkipFormula.isEmpty())
+      d.SkipCode = orvReps_CellWriters::CompileFormula(rf.Out(), rf.DataKeys.SkipFormula);
+    if (rf.DataKeys.RefreshBy > -2) {
+      d.RefreshSQL = orvReps_FormatString::CompileFormatString(rf.DataKeys.QueryRawSQL, rf.Out(),
+                                                               false, false, false, true, false);
+      d.RefreshLevel = rf.DataKeys.RefreshBy;
     }
-    rf.RepQTime += Ticks() - rf.QueryStartTick;
+    rf.DataKeys.RepQTime += Ticks() - rf.DataKeys.QueryStartTick;
   } else {
-    if (!rf.CashFields.isEmpty()) {
+    if (!rf.DataKeys.CashFields.isEmpty()) {
       orvReps_ParQuery::BuildCash(rf);
-      if (!rf.CashOrdered.isEmpty() && d.CashRecs) {
-        d.CashRecs->OrderIndex = d.CashRecs->IndexOfName(orvReps_Lib::UpperCase(rf.CashOrdered));
-        d.CashRecs->Ascending = !rf.CashDesc;
+      if (!rf.DataKeys.CashOrdered.isEmpty() && d.CashRecs) {
+        d.CashRecs->OrderIndex =
+            d.CashRecs->IndexOfName(orvReps_Lib::UpperCase(rf.DataKeys.CashOrdered));
+        d.CashRecs->Ascending = !rf.DataKeys.CashDesc;
       }
     }
-    rf.OpenTime += Ticks() - rf.QueryStartTick;
+    rf.DataKeys.OpenTime += Ticks() - rf.DataKeys.QueryStartTick;
   }
 }
 
@@ -251,35 +253,35 @@ void KeyRepQAfter(TRepsRun& run) { OpenKeyEnd(R(run), true); }
 
 void KeyCash(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.CashFields = Arg(run);
-  rf.CashOrdered.clear();
-  rf.CashDesc = false;
+  rf.DataKeys.CashFields = Arg(run);
+  rf.DataKeys.CashOrdered.clear();
+  rf.DataKeys.CashDesc = false;
 }
-void KeyCashOrdered(TRepsRun& run) { R(run).CashOrdered = Arg(run); }
-void KeyCashDesc(TRepsRun& run) { R(run).CashDesc = true; }
+void KeyCashOrdered(TRepsRun& run) { R(run).DataKeys.CashOrdered = Arg(run); }
+void KeyCashDesc(TRepsRun& run) { R(run).DataKeys.CashDesc = true; }
 
 void KeyFields(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.QueryFields = Arg(run);
+  rf.DataKeys.QueryFields = Arg(run);
   orvReps_ParQuery::OpenData(rf, ListOfKey(rf), 0);
 }
 
 void KeyFieldsOfTable(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.QueryFields = Arg(run);
+  rf.DataKeys.QueryFields = Arg(run);
   orvReps_ParQuery::OpenData(rf, ListOfKey(rf), 1);
 }
 
 void KeyFieldsFrom(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.FieldsFromAlias = Arg(run);
-  for (QString& f : rf.FieldsFromFormats) f.clear();
-  rf.FieldsFromPending = true;
+  rf.DataKeys.FieldsFromAlias = Arg(run);
+  for (QString& f : rf.DataKeys.FieldsFromFormats) f.clear();
+  rf.DataKeys.FieldsFromPending = true;
 }
 
 void FlushFieldsFrom(TRF& rf) {
-  if (!rf.FieldsFromPending) return;
-  rf.FieldsFromPending = false;
+  if (!rf.DataKeys.FieldsFromPending) return;
+  rf.DataKeys.FieldsFromPending = false;
   orvReps_ParQuery::OpenData(rf, ListOfKey(rf), 2);
 }
 
@@ -287,30 +289,32 @@ void KeyFieldsFromAfter(TRepsRun& run) { FlushFieldsFrom(R(run)); }
 
 template <int I>
 void KeyFieldsFromFormat(TRepsRun& run) {
-  R(run).FieldsFromFormats[I] = RawArg(run);
+  R(run).DataKeys.FieldsFromFormats[I] = RawArg(run);
 }
 
 void KeyVals(TRepsRun& run) {
   TRF& rf = R(run);
   FlushFieldsFrom(rf);
-  if (rf.CurData && rf.CurData->Kind == TRepsData::KindHand)
-    rf.CurData->AppendFromText(Arg(run));
+  if (rf.DataKeys.CurData && rf.DataKeys.CurData->Kind == TRepsData::KindHand)
+    rf.DataKeys.CurData->AppendFromText(Arg(run));
   else
     run.SkipKeyArgs(1);
 }
 
-void KeySaveToFile(TRepsRun& run) { R(run).SaveToFile = Arg(run); }
-void KeySkipRecords(TRepsRun& run) { R(run).SkipFormula = Arg(run); }
+void KeySaveToFile(TRepsRun& run) { R(run).DataKeys.SaveToFile = Arg(run); }
+void KeySkipRecords(TRepsRun& run) { R(run).DataKeys.SkipFormula = Arg(run); }
 void KeyRefreshBy(TRepsRun& run) {
   const QString a = Arg(run);
-  R(run).RefreshBy = orvReps_Lib::UpperCase(a) == QLatin1String("EACHREC") ? -1 : StrToInt(a);
+  R(run).DataKeys.RefreshBy =
+      orvReps_Lib::UpperCase(a) == QLatin1String("EACHREC") ? -1 : StrToInt(a);
 }
 
 void KeyClose(TRepsRun& run) {
   TRF& rf = R(run);
   const QString name = Arg(run);
   // The data object may be the one INSERT and VALS work on: forget it with the object.
-  if (rf.CurData && rf.CurData == rf.RepsDatas.FindAnyCase(name)) rf.CurData = nullptr;
+  if (rf.DataKeys.CurData && rf.DataKeys.CurData == rf.RepsDatas.FindAnyCase(name))
+    rf.DataKeys.CurData = nullptr;
   rf.RepsDatas.DeleteByName(name);
 }
 
@@ -345,16 +349,16 @@ void KeyLink(TRepsRun& run) {
 
 void KeyExec(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.SaveToFile.clear();
-  rf.ExecSQL = Arg(run);
+  rf.DataKeys.SaveToFile.clear();
+  rf.DataKeys.ExecSQL = Arg(run);
 }
 void KeyExecAfter(TRepsRun& run) {
   TRF& rf = R(run);
-  orvReps_ParQuery::ExecStatement(rf, rf.ExecSQL, false, rf.SaveToFile);
+  orvReps_ParQuery::ExecStatement(rf, rf.DataKeys.ExecSQL, false, rf.DataKeys.SaveToFile);
 }
 void KeyTryExecAfter(TRepsRun& run) {
   TRF& rf = R(run);
-  orvReps_ParQuery::ExecStatement(rf, rf.ExecSQL, true, rf.SaveToFile);
+  orvReps_ParQuery::ExecStatement(rf, rf.DataKeys.ExecSQL, true, rf.DataKeys.SaveToFile);
 }
 
 void KeyInsert(TRepsRun& run) {
@@ -364,7 +368,7 @@ void KeyInsert(TRepsRun& run) {
     run.SkipKeyArgs(1);
     return;
   }
-  rf.CurData = d;
+  rf.DataKeys.CurData = d;
   const int before = d->Bound() ? d->RecordCount() : 0;
   KeyVals(run);
   if (before < 1 && d->RecNo == 0 && d->Bound()) d->Open();
@@ -372,18 +376,18 @@ void KeyInsert(TRepsRun& run) {
 
 void KeyInsertIntoTable(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.InsertSource = Arg(run);
-  rf.InsertTable = Arg(run);
-  rf.InsertDestFields.clear();
-  rf.InsertSourceFields.clear();
-  rf.InsertFormats.clear();
+  rf.DataKeys.InsertSource = Arg(run);
+  rf.DataKeys.InsertTable = Arg(run);
+  rf.DataKeys.InsertDestFields.clear();
+  rf.DataKeys.InsertSourceFields.clear();
+  rf.DataKeys.InsertFormats.clear();
 }
-void KeyInsertDest(TRepsRun& run) { R(run).InsertDestFields = Arg(run); }
-void KeyInsertSource(TRepsRun& run) { R(run).InsertSourceFields = Arg(run); }
+void KeyInsertDest(TRepsRun& run) { R(run).DataKeys.InsertDestFields = Arg(run); }
+void KeyInsertSource(TRepsRun& run) { R(run).DataKeys.InsertSourceFields = Arg(run); }
 void KeyInsertFormat(TRepsRun& run) {
   const QString dest = Arg(run);
   const QString format = RawArg(run);
-  R(run).InsertFormats.emplace_back(dest, format);
+  R(run).DataKeys.InsertFormats.emplace_back(dest, format);
 }
 void KeyInsertIntoTableAfter(TRepsRun& run) { orvReps_ParQuery::InsertIntoTable(R(run)); }
 
@@ -481,8 +485,9 @@ int DecideKind(TRF& rf) {
   const bool handle =
       orvReps_Lib::UpperCase(rf.Pars->Defs.DefValue(QStringLiteral("HandleQuery"))) ==
       QLatin1String("TRUE");
-  return (!rf.QueryFields.isEmpty() && handle) || rf.QuerySQL.isEmpty() ? TRepsData::KindHand
-                                                                        : TRepsData::KindSQL;
+  return (!rf.DataKeys.QueryFields.isEmpty() && handle) || rf.DataKeys.QuerySQL.isEmpty()
+             ? TRepsData::KindHand
+             : TRepsData::KindSQL;
 }
 
 std::unique_ptr<IRepQuery> NewQuery(TRF& rf, int kind, const QString& table) {
@@ -504,19 +509,19 @@ std::unique_ptr<IRepQuery> NewQuery(TRF& rf, int kind, const QString& table) {
 void OpenData(TRF& rf, TRepsDatas& list, int fieldMode) {
   const int kind = DecideKind(rf);
   if (&list == &rf.RepsDatas) {
-    rf.CurData = list.FindOrAdd(rf.QueryAlias, kind, false);
-  } else if (rf.PartQueryIndex < list.Count() - 1) {
-    rf.CurData = list.GetItem(rf.PartQueryIndex);
-    if (!rf.CurData->External) rf.CurData->Close();
+    rf.DataKeys.CurData = list.FindOrAdd(rf.DataKeys.QueryAlias, kind, false);
+  } else if (rf.DataKeys.PartQueryIndex < list.Count() - 1) {
+    rf.DataKeys.CurData = list.GetItem(rf.DataKeys.PartQueryIndex);
+    if (!rf.DataKeys.CurData->External) rf.DataKeys.CurData->Close();
   } else {
-    rf.CurData = list.AddNamed(rf.QueryAlias, kind, false);
+    rf.DataKeys.CurData = list.AddNamed(rf.DataKeys.QueryAlias, kind, false);
   }
-  rf.CurData->Prepare(kind);
+  rf.DataKeys.CurData->Prepare(kind);
   PrepareQuery(rf, fieldMode);
 }
 
 void PrepareQuery(TRF& rf, int fieldMode) {
-  TRepsData& d = *rf.CurData;
+  TRepsData& d = *rf.DataKeys.CurData;
   if (d.Kind == TRepsData::KindHand) {
     QString badName, badType;
     if (!BuildHandFields(rf, fieldMode, badName, badType))
@@ -528,19 +533,19 @@ void PrepareQuery(TRF& rf, int fieldMode) {
   if (Supports<ISQLQuery>(&ds)) {
     if (rf.Log.ShowAll && !rf.Log.DoingText.isEmpty())
       rf.WriteMes(rf.Log.DoingText +
-                  (rf.Log.SQLShowText.isEmpty() ? rf.QuerySQL : rf.Log.SQLShowText));
+                  (rf.Log.SQLShowText.isEmpty() ? rf.DataKeys.QuerySQL : rf.Log.SQLShowText));
     // Colons of the statement are no parameters.
     orvReps_Queries::SetParamCheck(ds, false);
-    orvReps_Queries::SetSQLText(ds, rf.QuerySQL);
+    orvReps_Queries::SetSQLText(ds, rf.DataKeys.QuerySQL);
   }
   d.SetQuery(std::move(q));
 }
 
 bool BuildHandFields(TRF& rf, int mode, QString& badName, QString& badType) {
-  TRepsData& d = *rf.CurData;
+  TRepsData& d = *rf.DataKeys.CurData;
   d.Fields.Clear();
   if (mode == 0) {
-    const QString& list = rf.QueryFields;
+    const QString& list = rf.DataKeys.QueryFields;
     int pos = 1;
     QString item;
     bool more = !list.isEmpty();
@@ -564,19 +569,19 @@ bool BuildHandFields(TRF& rf, int mode, QString& badName, QString& badType) {
       d.Fields.AddValueField(name, TFieldType(kind), qMax(1, int(name.size())));
     }
   } else if (mode == 1) {
-    auto q = NewQuery(rf, 1, rf.QueryFields);
+    auto q = NewQuery(rf, 1, rf.DataKeys.QueryFields);
     q->DataSet()->Open();
     TFields& fields = q->DataSet()->Fields();
     for (int i = 0; i < fields.Count(); ++i)
       d.Fields.AddValueField(fields[i]->FieldName(), FieldKindMap(fields[i]->DataType()),
                              fields[i]->DisplayWidth());
   } else {
-    TRepsData* src = rf.FindData(orvReps_Lib::UpperCase(rf.FieldsFromAlias));
+    TRepsData* src = rf.FindData(orvReps_Lib::UpperCase(rf.DataKeys.FieldsFromAlias));
     if (!src) return true;
     std::unique_ptr<TFormatCommands> f[5];
     for (int i = 0; i < 5; ++i) {
-      f[i] = orvReps_FormatString::CompileFormatString(rf.FieldsFromFormats[i], rf.Out(), false,
-                                                       false, false, true, false);
+      f[i] = orvReps_FormatString::CompileFormatString(rf.DataKeys.FieldsFromFormats[i], rf.Out(),
+                                                       false, false, false, true, false);
       if (f[i]) f[i]->BindReferences();
     }
     auto run = [&](int i) {
@@ -602,15 +607,15 @@ bool BuildHandFields(TRF& rf, int mode, QString& badName, QString& badType) {
 }
 
 void BuildCash(TRF& rf) {
-  TRepsData& d = *rf.CurData;
+  TRepsData& d = *rf.DataKeys.CurData;
   d.CashRecs = std::make_unique<TCashRecs>();
   d.HasCash = true;
   TCashRecs& c = *d.CashRecs;
   for (int i = 0; i < d.Fields.Count() && c.FieldCount < TCashRecs::MaxFields; ++i) {
     TRepsField& f = d.Fields.Item(i);
     bool include = false;
-    if (orvReps_Values::MatchInList(0, -1, QStringLiteral("A"), f.Name, rf.CashFields, include) <=
-            0 ||
+    if (orvReps_Values::MatchInList(0, -1, QStringLiteral("A"), f.Name, rf.DataKeys.CashFields,
+                                    include) <= 0 ||
         !include)
       continue;
     const int k = c.FieldCount++;
@@ -648,7 +653,7 @@ void ExecStatement(TRF& rf, const QString& statement, bool tryOnly, const QStrin
     if (!tryOnly) RaiseRepsError(rf, recGeneralError, {e.Message()}, false);
     if (rf.Log.ShowAll && !rf.Log.TryExecText.isEmpty()) rf.WriteMes(rf.Log.TryExecText);
   }
-  rf.ExecTime += Ticks() - start;
+  rf.DataKeys.ExecTime += Ticks() - start;
 }
 
 }  // namespace orvReps_ParQuery

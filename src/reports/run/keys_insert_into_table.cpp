@@ -52,9 +52,9 @@ struct TPairing {
   bool CheckInsertCounts(int first, int second) {
     if (first == second) return true;
     SetLastErrText(rf, QStringLiteral("Не соответствие количества полей. В таблице ") + DQ +
-                           QuoteErrText(rf.InsertTable) + DQ + QStringLiteral(" - ") +
+                           QuoteErrText(rf.DataKeys.InsertTable) + DQ + QStringLiteral(" - ") +
                            QString::number(first) + QStringLiteral(", в ") + DQ +
-                           QuoteErrText(rf.InsertSource) + DQ + QStringLiteral(" - ") +
+                           QuoteErrText(rf.DataKeys.InsertSource) + DQ + QStringLiteral(" - ") +
                            QString::number(second));
     return false;
   }
@@ -64,29 +64,29 @@ struct TPairing {
   }
   bool AddInsertDest(const QString& destName, const QString& sourceName) {
     TField* d = dest.FindField(destName);
-    if (!d) return Missing(rf.InsertTable, destName);
+    if (!d) return Missing(rf.DataKeys.InsertTable, destName);
     TRepsField* s = src.FindField(sourceName);
-    if (!s) return Missing(rf.InsertSource, sourceName);
+    if (!s) return Missing(rf.DataKeys.InsertSource, sourceName);
     Add(d, s);
     return true;
   }
   bool AddInsertSource(const QString& name) {
     TRepsField* s = src.FindField(name);
-    if (!s) return Missing(rf.InsertSource, name);
+    if (!s) return Missing(rf.DataKeys.InsertSource, name);
     TField* d = dest.FindField(s->Name);
-    if (!d) return Missing(rf.InsertTable, s->Name);
+    if (!d) return Missing(rf.DataKeys.InsertTable, s->Name);
     Add(d, s);
     return true;
   }
   bool ApplyInsertFormats() {
-    for (const auto& [destName, text] : rf.InsertFormats) {
+    for (const auto& [destName, text] : rf.DataKeys.InsertFormats) {
       int k = -1;
       for (size_t i = 0; i < pairs.DestFields.size(); ++i)
         if (pairs.DestFields[i]->FieldName().compare(destName, Qt::CaseInsensitive) == 0)
           k = int(i);
       if (k < 0) {
         TField* d = dest.FindField(destName);
-        if (!d) return Missing(rf.InsertTable, destName);
+        if (!d) return Missing(rf.DataKeys.InsertTable, destName);
         Add(d, nullptr);
         k = int(pairs.DestFields.size()) - 1;
       }
@@ -99,7 +99,8 @@ struct TPairing {
     return true;
   }
   bool Map() {
-    const QStringList dl = Items(rf.InsertDestFields), sl = Items(rf.InsertSourceFields);
+    const QStringList dl = Items(rf.DataKeys.InsertDestFields),
+                      sl = Items(rf.DataKeys.InsertSourceFields);
     const int dn = dest.Fields().Count(), sn = src.Fields.Count();
     if (!dl.isEmpty() && !sl.isEmpty()) {
       if (!CheckInsertCounts(dl.size(), sl.size())) return false;
@@ -155,23 +156,23 @@ void InsertIntoTable(TRF& rf) {
   struct Clear {
     TRF& rf;
     ~Clear() {
-      rf.InsertDestFields.clear();
-      rf.InsertSourceFields.clear();
-      rf.InsertFormats.clear();
+      rf.DataKeys.InsertDestFields.clear();
+      rf.DataKeys.InsertSourceFields.clear();
+      rf.DataKeys.InsertFormats.clear();
     }
   } clear{rf};
   SetLastErrText(rf, QString());
-  TRepsData* src = rf.FindData(rf.InsertSource);
+  TRepsData* src = rf.FindData(rf.DataKeys.InsertSource);
   if (!src) return;
   std::unique_ptr<IRepQuery> q;
   try {
-    q = NewQuery(rf, 1, rf.InsertTable);
+    q = NewQuery(rf, 1, rf.DataKeys.InsertTable);
     q->DataSet()->Open();
   } catch (const ERepsAbort&) {
     throw;
   } catch (const Exception& e) {
     SetLastErrText(rf, QStringLiteral("Ошибка при открытии таблицы ") + DQ +
-                           QuoteErrText(rf.InsertTable) + DQ +
+                           QuoteErrText(rf.DataKeys.InsertTable) + DQ +
                            QStringLiteral("\r\n\r\nС сообщением: ") + Msg(e.Message()));
     return;
   }
@@ -205,13 +206,15 @@ void InsertIntoTable(TRF& rf) {
   } catch (const ERepsAbort&) {
     throw;
   } catch (const Exception& e) {
-    SetLastErrText(rf, QStringLiteral("Ошибка вставки в ") + DQ + QuoteErrText(rf.InsertTable) +
-                           DQ + QStringLiteral(" записи номер ") + QString::number(row) + where +
+    SetLastErrText(rf, QStringLiteral("Ошибка вставки в ") + DQ +
+                           QuoteErrText(rf.DataKeys.InsertTable) + DQ +
+                           QStringLiteral(" записи номер ") + QString::number(row) + where +
                            QStringLiteral("\r\n\r\nС сообщением: ") + Msg(e.Message()));
   } catch (const std::exception& e) {
     SetLastErrText(rf, QStringLiteral("Ошибка вставки записей из таблицы ") + DQ +
-                           QuoteErrText(rf.InsertSource) + DQ + QStringLiteral(" в ") + DQ +
-                           rf.InsertTable + DQ + QStringLiteral("\r\n\r\nС сообщением: ") +
+                           QuoteErrText(rf.DataKeys.InsertSource) + DQ + QStringLiteral(" в ") +
+                           DQ + rf.DataKeys.InsertTable + DQ +
+                           QStringLiteral("\r\n\r\nС сообщением: ") +
                            Msg(QString::fromUtf8(e.what())));
   }
 }

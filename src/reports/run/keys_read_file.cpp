@@ -18,26 +18,26 @@ using orvReps_Lib::UpperCase;
 
 // The open rules, or none after skipping the key's arguments.
 TRulesReadData* Rules(TRepsRun& run) {
-  TRulesReadData* rules = R(run).ReadRules.get();
+  TRulesReadData* rules = R(run).DataKeys.ReadRules.get();
   if (!rules) run.SkipKeyArgs(KeyDefs[run.Pars->CurKey].ArgCount);
   return rules;
 }
 
 void KeyReadFile(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.ReadRules = std::make_unique<TRulesReadData>();
-  rf.ReadRules->FileName = Arg(run);
+  rf.DataKeys.ReadRules = std::make_unique<TRulesReadData>();
+  rf.DataKeys.ReadRules->FileName = Arg(run);
 }
 
 void KeyReadFileAfter(TRepsRun& run) {
   TRF& rf = R(run);
-  std::unique_ptr<TRulesReadData> rules = std::move(rf.ReadRules);
+  std::unique_ptr<TRulesReadData> rules = std::move(rf.DataKeys.ReadRules);
   if (!rules) return;
-  if (rf.FieldsFromPending) {
-    rf.FieldsFromPending = false;
+  if (rf.DataKeys.FieldsFromPending) {
+    rf.DataKeys.FieldsFromPending = false;
     orvReps_ParQuery::OpenData(rf, rf.CurPart->Datas, 2);
   }
-  const TReadFileErrType result = rules->ReadFile(rf.CurData);
+  const TReadFileErrType result = rules->ReadFile(rf.DataKeys.CurData);
   const QString text = result == etNone ? QString() : rules->ErrText;
   // The reader doubled the quotes of the names and messages it quotes; the script tests the
   // text and goes on.
@@ -113,7 +113,7 @@ enum TRuleProp { rpFormat, rpNullFormat, rpLenBytes, rpValueLen };
 
 template <TRuleProp Prop, bool ByType>
 void KeyCellRuleAfter(TRepsRun& run) {
-  TRulesReadData* r = R(run).ReadRules.get();
+  TRulesReadData* r = R(run).DataKeys.ReadRules.get();
   if (!r) return;
   const QString arg = r->PendingArg2;
   if (Prop == rpFormat || Prop == rpNullFormat) {
@@ -158,7 +158,7 @@ void KeyFor(TRepsRun& run) {
 template <bool ByType>
 void KeyDataEncoding(TRepsRun& run) {
   KeyCellRule(run);
-  if (TRulesReadData* r = R(run).ReadRules.get()) {
+  if (TRulesReadData* r = R(run).DataKeys.ReadRules.get()) {
     r->EncodingByName = !ByType;
     r->PendingEncoding = true;
   }
@@ -176,7 +176,7 @@ void ApplyPendingEncoding(TRulesReadData& r) {
 }
 
 void KeyDataEncodingAfter(TRepsRun& run) {
-  if (TRulesReadData* r = R(run).ReadRules.get()) ApplyPendingEncoding(*r);
+  if (TRulesReadData* r = R(run).DataKeys.ReadRules.get()) ApplyPendingEncoding(*r);
 }
 
 // The sub-keys of DATAENCODING: the encoding first, then one setting of the same rules.

@@ -54,7 +54,7 @@ void KeyRepOpen(TRepsRun& run) {
       if (rf.Reports && rf.Reports->Last()) rf.Reports->Last()->Opened = true;
     }
   }
-  rf.OpenTime += t.elapsed();
+  rf.DataKeys.OpenTime += t.elapsed();
 }
 
 void KeyOpenByExt(TRepsRun& run) {

@@ -12,6 +12,9 @@
 
 std::atomic<bool> TRF::StopRequested{false};
 
+TRunDataKeys::TRunDataKeys() = default;
+TRunDataKeys::~TRunDataKeys() = default;
+
 TRF::TRF(TRepsRunOptions options, std::unique_ptr<ITextMetrics> canvas)
     : TRepsRun(options), OutPtr(std::make_unique<TRepsOutput>(*this, std::move(canvas))) {
   SelectPart(&Parts.Add());
@@ -29,7 +32,7 @@ TRF::~TRF() {
   OutPtr->DataAccess = nullptr;
   if (FileFormat) orvReps_FormatString::UnregisterFormat(FileFormat.get());
   FileFormat.reset();
-  CurData = nullptr;
+  DataKeys.CurData = nullptr;
   SelectPart(nullptr);
   Parts.Clear();
   RepsDatas.Clear();

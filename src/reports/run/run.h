@@ -7,6 +7,7 @@
 #include "reports/lang/run_interface.h"
 #include "reports/output/output_state.h"
 #include "reports/run/calculated_fields.h"
+#include "reports/run/data_keys.h"
 #include "reports/run/data_objects.h"
 #include "reports/run/dialog_state.h"
 #include "reports/run/input_parameters.h"
@@ -173,24 +174,7 @@ class TRF : public TRepsRun {
   qint64 MarksTime = 0;
 
   // Data keys.
-  QString DBName = QStringLiteral("ORV");
-  QString QueryAlias, QueryRawSQL, QuerySQL, QueryFields;
-  TRepsData* CurData = nullptr;
-  QString SkipFormula;
-  qint32 RefreshBy = -2;
-  QString SaveToFile, ExecSQL;
-  QString CashFields, CashOrdered;
-  bool CashDesc = false;
-  bool FieldsFromPending = false;
-  // The rules of the READFILE being interpreted; none outside one.
-  std::unique_ptr<TRulesReadData> ReadRules;
-  QString FieldsFromAlias;
-  QString FieldsFromFormats[5];
-  qint32 PartQueryIndex = 0;
-  QString InsertSource, InsertTable, InsertDestFields, InsertSourceFields;
-  std::vector<std::pair<QString, QString>> InsertFormats;
-  qint64 QueryStartTick = 0;
-  qint64 OpenTime = 0, RepQTime = 0, ExecTime = 0;
+  TRunDataKeys DataKeys;
   qint32& ReportTimeout() { return Out().ReportTimeout; }
 
   // The build's step set; the default one until another is installed.
