@@ -2,9 +2,9 @@
 // The filter of one list: the text in force and where it applies. A list whose call takes a
 // FILTER parameter is filtered by its procedure (the parameter holds the text and travels
 // with the call); any other list filters its rows itself (the dataset's own filter). This is
-// the one place that decides between the two: the search grid, the list's open, its call
-// text and the screens ask it. Each list control owns the filter of its dataset
-// (ListFilterOf finds it).
+// the one place that decides between the two: the search grid, the list's open and
+// refresh, its call text and the screens ask it. Each list control owns the filter of its
+// dataset (ListFilterOf finds it).
 //
 // It also keeps the caption: the display text of the search in force, which the list's
 // filter group box shows after its title.

@@ -5,6 +5,7 @@
 #include "db/metadata_registry.h"
 #include "db/dataset_routines.h"
 #include "db/field_classes.h"
+#include "db/list_filter.h"
 #include "db/where_splice.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
@@ -27,13 +28,18 @@ void TInterfacedZQuery::ExecSQL() {
 
 TComponent* TInterfacedZQuery::GetConnection() { return Connection(); }
 
+bool TInterfacedZQuery::RefreshFilter(QString& text) {
+  TParam* filter = Params().FindParam(QStringLiteral("FILTER"));
+  if (filter == nullptr) return false;
+  text = filter->IsNull() ? QString() : filter->AsString();
+  return true;
+}
+
 void TInterfacedZQuery::Refresh() {
-  if (orvcls::IsOracle()) {
-    if (TParam* filter = Params().FindParam(QStringLiteral("FILTER"))) {
-      const QString s = orvdb::SpliceWhere(SQLText().trimmed(),
-                                           filter->IsNull() ? QString() : filter->AsString());
-      if (s != SQLText()) SetSQLText(s);
-    }
+  QString filter;
+  if (orvcls::IsOracle() && RefreshFilter(filter)) {
+    const QString s = orvdb::SpliceWhere(SQLText().trimmed(), filter);
+    if (s != SQLText()) SetSQLText(s);
   }
   if (Active()) {
     TAutoEnableControls guard = orvdbintf::AutoEnableControls(this);
@@ -57,6 +63,14 @@ TOrvZeosQLocation::~TOrvZeosQLocation() {
   TOrvZeosControl* c = listControl_;
   listControl_ = nullptr;
   if (c != nullptr) c->Free();
+}
+
+bool TOrvZeosQLocation::RefreshFilter(QString& text) {
+  if (listControl_ == nullptr) return TInterfacedZQuery::RefreshFilter(text);
+  TListFilter& filter = listControl_->Filter();
+  if (!filter.OnServer()) return false;
+  text = filter.ServerText();
+  return true;
 }
 
 void TOrvZeosQLocation::SetListControl(TOrvZeosControl* control) {

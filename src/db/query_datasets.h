@@ -65,6 +65,10 @@ class TInterfacedZQuery : public TZQuery,
   void SetParamCheck(bool on) override { TZQuery::SetParamCheck(on); }
   void Reserved4() override {}
   IInterface* QueryInterface(const TGUID& iid) override { return TZQuery::QueryInterface(iid); }
+
+ protected:
+  // FILTER's text for the where clause of a refresh on Oracle; false without FILTER.
+  virtual bool RefreshFilter(QString& text);
 };
 
 class TOrvZeosQLocation : public TInterfacedZQuery, public IListID, public IListDataSet {
@@ -112,6 +116,8 @@ class TOrvZeosQLocation : public TInterfacedZQuery, public IListID, public IList
   void DoBeforeOpen() override;
   void DoAfterOpen() override;
   void DoAfterClose() override;
+  // The list's filter answers for FILTER.
+  bool RefreshFilter(QString& text) override;
   // The field's change: OnFieldChange for a data field, then the list description's.
   virtual void FieldChanged(TField* field);
 
