@@ -1,7 +1,8 @@
 // Long results read behind the caller against the test cluster: the opening waits for the
 // first rows, the worker reads the rest while the records are walked, and every use of the
-// dataset and of its connection sees the whole result as if it had been read at the opening.
-#include "pg_test_db.h"
+// dataset and of its connection sees the whole result as if it had been read at the opening;
+// leaving early never cancels the rest, and an error in it always reaches the caller.
+#include "item_rows_fixture.h"
 #include "recording.h"
 
 #include "platform/data/datasource.h"
@@ -23,17 +24,9 @@ namespace {
 
 constexpr int kRows = 5000;
 
-class ReadBehind : public ::testing::Test {
+class ReadBehind : public ItemRowsTest {
  protected:
-  void SetUp() override {
-    REQUIRE_PG();
-    db = std::make_unique<PgTestDb>();
-    ConnectInSchema(conn, *db);
-    conn.ExecuteDirect(
-        "create table item (id int primary key, name varchar(30));"
-        "insert into item select i, 'n' || i from generate_series(1, 5000) i");
-    q.SetConnection(&conn);
-  }
+  void SetUp() override { SetUpItems(kRows); }
   // Asked through the dataset's own session: whether it is inside a transaction.
   QString Session() {
     TZQuery c(nullptr);
@@ -42,7 +35,6 @@ class ReadBehind : public ::testing::Test {
     c.Open();
     return c.Fields()[0]->AsString();
   }
-  QString Committed(const QString& sql) { return db->Scalar(sql.arg(db->Schema()).toUtf8()); }
   // Every record from the first on: its IDs in order, and whether they ran 1, 2, 3, ...
   static int Walk(TDataSet& ds, bool& ordered) {
     int n = 0;
@@ -51,9 +43,6 @@ class ReadBehind : public ::testing::Test {
       if (ds.FieldByName("ID")->AsInteger() != ++n) ordered = false;
     return n;
   }
-  std::unique_ptr<PgTestDb> db;
-  TZConnection conn{nullptr};
-  TZQuery q{nullptr};
 };
 
 TEST_F(ReadBehind, OpensOnTheFirstRowsAndWalksTheWholeResultInOrder) {
@@ -126,11 +115,8 @@ TEST_F(ReadBehind, CountLastLocateAndBookmarksReachTheRowsNotReadYet) {
 
 TEST_F(ReadBehind, TheCountArrivesOnTheEventLoop) {
   TDataSource source(nullptr);
-  source.SetDataSet(&q);
   TRecordingLink link;
-  link.SetDataSource(&source);
-  q.SetSQLText("select id from item order by id");
-  q.Open();
+  OpenIdsHeard(source, link);
   (void)conn.Driver().InTransactionBlock();  // every use of the session waits for the worker
   link.log.clear();
   QCoreApplication::processEvents();

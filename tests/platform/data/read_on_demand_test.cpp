@@ -1,6 +1,6 @@
 // Results read on demand against the test cluster: the first rows at once, the others as the
 // records are reached, the count from the server, and the session left as a caller expects.
-#include "pg_test_db.h"
+#include "item_rows_fixture.h"
 #include "recording.h"
 
 #include "platform/data/datasource.h"
@@ -16,16 +16,10 @@
 
 namespace {
 
-class ReadOnDemand : public ::testing::Test {
+class ReadOnDemand : public ItemRowsTest {
  protected:
   void SetUp() override {
-    REQUIRE_PG();
-    db = std::make_unique<PgTestDb>();
-    ConnectInSchema(conn, *db);
-    conn.ExecuteDirect(
-        "create table item (id int primary key, name varchar(30));"
-        "insert into item select i, 'n' || i from generate_series(1, 1000) i");
-    q.SetConnection(&conn);
+    SetUpItems(1000);
     q.SetReadOnDemand(true);
   }
   // Asked through the list's own session: cursors and transactions belong to it.
@@ -37,11 +31,6 @@ class ReadOnDemand : public ::testing::Test {
     c.Open();
     return c.Fields()[0]->AsString();
   }
-  // What another session sees: committed rows only.
-  QString Committed(const QString& sql) { return db->Scalar(sql.arg(db->Schema()).toUtf8()); }
-  std::unique_ptr<PgTestDb> db;
-  TZConnection conn{nullptr};
-  TZQuery q{nullptr};
 };
 
 // Waits until the statements sent ahead on the connection have run, then lets their
@@ -107,11 +96,8 @@ TEST_F(ReadOnDemand, LastLocateAndBookmarksReachUnreadRecords) {
 
 TEST_F(ReadOnDemand, TheCountArrivesOnTheEventLoopAndOnlyTheCountChanges) {
   TDataSource source(nullptr);
-  source.SetDataSet(&q);
   TRecordingLink link;
-  link.SetDataSource(&source);
-  q.SetSQLText("select id from item order by id");
-  q.Open();
+  OpenIdsHeard(source, link);
   EXPECT_FALSE(q.IsSequenced());
   link.log.clear();
   AnswersIn(conn);
