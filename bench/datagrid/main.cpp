@@ -15,6 +15,7 @@
 //   ORDER BY (psql shows its first row once the whole result is in).
 // --mode title-sort-once: opens the list, clicks the title once, paints and exits (a whole
 //   process, to time against psql running the two statements).
+// --mode paging: the page-downs alone (for a profiler), --pages N of them (default 1,000).
 // --mode setup-restore: the stored setup of the 60-column list "бенч_60" read and applied to
 //   its grid (three procedure calls, 60 columns laid out again) and painted.
 // The tables and lists are made by bench/datagrid/run in a demo database.
@@ -22,7 +23,7 @@
 // the Qt pair; memory at opening independent of ROWS; title sort <= 1.5x psql; setup restore
 // <= 20 ms.
 //
-//   bench_datagrid --host H --db NAME [--user U] [--rows N] [--mode M]
+//   bench_datagrid --host H --db NAME [--user U] [--rows N] [--mode M] [--pages N]
 #include "controls/data_grid.h"
 #include "controls/data_grid_setups.h"
 #include "db/data_source.h"
@@ -48,6 +49,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <vector>
 
@@ -133,6 +135,13 @@ double Seconds(F&& f) {
   const double t0 = BenchNow();
   f();
   return BenchNow() - t0;
+}
+
+// The process's processor seconds, every thread's (Qt's raster engine fills on a pool).
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 double Median(std::vector<double> v) {
@@ -260,13 +269,15 @@ int main(int argc, char** argv) {
   orvdbgrid::RegisterGridClasses();
   DemoBenchArgs args;
   if (!args.Parse(app.arguments(), "bench_datagrid")) return 2;
-  int rows = 1000000;
+  int rows = 1000000, pages = 1000;
   const QStringList a = app.arguments();
   QString mode = QStringLiteral("grid");
   for (int i = 1; i + 1 < a.size(); ++i) {
     if (a[i] == QLatin1String("--rows")) rows = a[i + 1].toInt();
     if (a[i] == QLatin1String("--mode")) mode = a[i + 1];
+    if (a[i] == QLatin1String("--pages")) pages = a[i + 1].toInt();
   }
+  const bool pagingOnly = mode == QLatin1String("paging");
   if (mode == QLatin1String("title-sort") || mode == QLatin1String("title-sort-once"))
     return TitleSort(args, rows, mode.endsWith(QLatin1String("once")));
   if (mode == QLatin1String("setup-restore")) return SetupRestore(args);
@@ -310,12 +321,14 @@ int main(int argc, char** argv) {
     delete o;
   };
   long dsSmall = 0, gridSmall = 0, dsLarge = 0, gridLarge = 0;
-  memory(1000, dsSmall, gridSmall);
-  memory(rows, dsLarge, gridLarge);
+  if (!pagingOnly) {
+    memory(1000, dsSmall, gridSmall);
+    memory(rows, dsLarge, gridLarge);
+  }
 
   // Time to first paint: rounds of ours, Qt's and psql's first page through a cursor.
   std::vector<double> oursFirst, qtFirst, psqlFirst, toPsql, toQt;
-  for (int r = 0; r < 5; ++r) {
+  for (int r = 0; r < (pagingOnly ? 0 : 5); ++r) {
     oursFirst.push_back(Seconds([&] {
       TOurs o;
       o.Open(connection, rows);
@@ -337,20 +350,26 @@ int main(int argc, char** argv) {
 
   // 1,000 page-downs with a paint each. Both sides move the grid's page of rows: Qt's view
   // would move the rows its viewport shows in part as well, one more a page. The top rows
-  // are compared: the grid's current record stands on its last whole row.
-  double oursPages = 0, qtPages = 0;
+  // are compared: the grid's current record stands on its last whole row. Both start with
+  // their query done: Qt's model has read every row, and the list has its count, which
+  // the server sends once it has passed over the whole result (the list's first read
+  // beyond its first rows waits for that; the wait is shown on its own).
+  double oursPages = 0, qtPages = 0, oursCpu = 0, qtCpu = 0, oursCount = 0;
   int oursRecNo = 0, oursTop = 0, qtTop = 0, page = 0;
   {
     TOurs o;
     o.Open(connection, rows);
     o.Show();
     page = o.grid->VisibleRowCount();
+    oursCount = Seconds([&] { o.list->RecordCount(); });
+    oursCpu = CpuSeconds();
     oursPages = Seconds([&] {
-      for (int i = 0; i < 1000; ++i) {
+      for (int i = 0; i < pages; ++i) {
         o.grid->ScrollAction(SB_VERT, SB_PAGEDOWN, 0);
         o.widget->render(&image);
       }
     });
+    oursCpu = CpuSeconds() - oursCpu;
     oursRecNo = o.list->RecNo();
     oursTop = oursRecNo - o.grid->DataLink()->ActiveRecord();
     TQt q;
@@ -358,8 +377,9 @@ int main(int argc, char** argv) {
     q.Show();
     QScrollBar* bar = q.view->verticalScrollBar();
     bar->setPageStep(page);
+    qtCpu = CpuSeconds();
     qtPages = Seconds([&] {
-      for (int i = 0; i < 1000; ++i) {
+      for (int i = 0; i < pages; ++i) {
         bar->setPageStep(page);  // the view sets its own again when it fetches more rows
         // The grid's first page-down takes its current record from the top row to the
         // bottom one, which moves its rows by one: Qt's view moves one too, then pages.
@@ -368,30 +388,39 @@ int main(int argc, char** argv) {
         q.view->render(&image);
       }
     });
+    qtCpu = CpuSeconds() - qtCpu;
     qtTop = q.view->rowAt(0) + 1;
   }
 
   PrintBenchLoadAverage();
   std::printf("rows %d, 10 columns, %dx%d, row height %d\n", rows, kWidth, kHeight, kRowHeight);
+  if (!pagingOnly) {
+    std::printf(
+        "first paint (medians of 5 rounds)  grid %8.1f ms  QTableView/QSqlQueryModel %8.1f ms"
+        "  psql first page through a cursor %8.1f ms\n",
+        Median(oursFirst) * 1000, Median(qtFirst) * 1000, Median(psqlFirst) * 1000);
+    std::printf("  grid / psql first page, round by round:");
+    for (double r : toPsql) std::printf(" %.2f", r);
+    std::printf("; median %.2f\n  grid / Qt, round by round:", Median(toPsql));
+    for (double r : toQt) std::printf(" %.2f", r);
+    std::printf("; median %.2f\n", Median(toQt));
+  }
   std::printf(
-      "first paint (medians of 5 rounds)  grid %8.1f ms  QTableView/QSqlQueryModel %8.1f ms"
-      "  psql first page through a cursor %8.1f ms\n",
-      Median(oursFirst) * 1000, Median(qtFirst) * 1000, Median(psqlFirst) * 1000);
-  std::printf("  grid / psql first page, round by round:");
-  for (double r : toPsql) std::printf(" %.2f", r);
-  std::printf("; median %.2f\n  grid / Qt, round by round:", Median(toPsql));
-  for (double r : toQt) std::printf(" %.2f", r);
-  std::printf("; median %.2f\n", Median(toQt));
-  std::printf(
-      "1000 page-downs of %d rows  grid %8.1f ms  QTableView/QSqlQueryModel %8.1f ms"
+      "%d page-downs of %d rows  grid %8.1f ms  QTableView/QSqlQueryModel %8.1f ms"
       "  ratio %.2f\n",
-      page, oursPages * 1000, qtPages * 1000, oursPages / qtPages);
+      pages, page, oursPages * 1000, qtPages * 1000, oursPages / qtPages);
+  std::printf("  the list's count in after its first paint: %.1f ms, before the page-downs\n",
+              oursCount * 1000);
+  std::printf("  processor time    grid %8.1f ms  QTableView/QSqlQueryModel %8.1f ms  ratio %.2f\n",
+              oursCpu * 1000, qtCpu * 1000, oursCpu / qtCpu);
   std::printf("after paging      grid record %d (top row %d), QTableView top row %d\n",
               oursRecNo, oursTop, qtTop);
-  std::printf("memory            dataset %ld KiB (1,000 rows) %ld KiB (%d rows)\n", dsSmall,
-              dsLarge, rows);
-  std::printf("                  grid over it %ld KiB (1,000 rows) %ld KiB (%d rows)\n",
-              gridSmall, gridLarge, rows);
+  if (!pagingOnly) {
+    std::printf("memory            dataset %ld KiB (1,000 rows) %ld KiB (%d rows)\n", dsSmall,
+                dsLarge, rows);
+    std::printf("                  grid over it %ld KiB (1,000 rows) %ld KiB (%d rows)\n",
+                gridSmall, gridLarge, rows);
+  }
   if (oursTop != qtTop) {
     std::fprintf(stderr, "bench_datagrid: the two sides paged to different rows\n");
     return 1;
