@@ -93,7 +93,7 @@ void TFont::SetStyle(TFontStyles v) {
 void TFont::SetColor(TColor v) {
   if (v == color_) return;
   color_ = v;
-  Changed();
+  ColorChanged();
 }
 void TFont::SetCharset(int v) {
   if (v == charset_) return;
@@ -109,6 +109,12 @@ void TFont::SetPitch(TFontPitch v) {
 void TFont::Assign(TPersistent* source) {
   if (auto* f = dynamic_cast<TFont*>(source)) {
     if (Equals(*f)) return;
+    if (name_ == f->name_ && height_ == f->height_ && style_ == f->style_ &&
+        charset_ == f->charset_ && pitch_ == f->pitch_) {
+      color_ = f->color_;
+      ColorChanged();
+      return;
+    }
     name_ = f->name_;
     height_ = f->height_;
     style_ = f->style_;
@@ -270,16 +276,29 @@ TCanvas::TCanvas()
       brush_(std::make_unique<TBrush>()) {}
 TCanvas::~TCanvas() = default;
 
+void TCanvas::SetPainter(QPainter* painter) {
+  if (painter != nullptr && painter != painter_) measuredWidths_.clear();
+  painter_ = painter;
+}
+
 int TCanvas::TextWidth(const QString& text) {
-  // A grid measures a cell's text to fit it and then again to align it: the last width is
-  // kept for the same text in the same font (the font's QFont is remade when it changes).
+  // A grid measures a cell's text to fit it and again to align it, and the cells of a page
+  // repeat texts (a state, a date, the head of a cut name): each text is measured once a
+  // paint in each font. The font's QFont is remade only when the font changes.
   const QFont& font = font_->ToQFont();
-  if (!measuredFont_.isCopyOf(font) || measuredText_ != text) {
-    measuredWidth_ = QFontMetrics(font).horizontalAdvance(text);
+  if (!measuredFont_.isCopyOf(font)) {
+    if (!(measuredFont_ == font)) measuredWidths_.clear();
     measuredFont_ = font;
-    measuredText_ = text;
   }
-  return measuredWidth_;
+  // Measuring outside paints (column widths, layouts) goes on for long: the widths kept
+  // stay few.
+  constexpr qsizetype kMaxWidthsKept = 4096;
+  auto it = measuredWidths_.constFind(text);
+  if (it != measuredWidths_.constEnd()) return it.value();
+  if (measuredWidths_.size() >= kMaxWidthsKept) measuredWidths_.clear();
+  const int width = QFontMetrics(font).horizontalAdvance(text);
+  measuredWidths_.insert(text, width);
+  return width;
 }
 int TCanvas::TextHeight(const QString& text) {
   (void)text;
@@ -328,14 +347,21 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, const QString& text) {
   if (painter_ == nullptr) return;
-  painter_->save();
   if (brush_->Style() != bsClear) painter_->fillRect(rect.ToQRect(), ToQColor(brush_->Color()));
+  // A grid writes every cell through here: without a clip of the painter's own to keep, the
+  // cell's clip is simply switched off again, which costs less than saving the painter's
+  // whole state. The canvas's other calls set the pen and font they draw with.
+  const bool clipped = painter_->hasClipping();
+  if (clipped) painter_->save();
   painter_->setClipRect(rect.ToQRect(), Qt::IntersectClip);
-  const QFont f = font_->ToQFont();
+  const QFont& f = font_->ToQFont();
   painter_->setFont(f);
   painter_->setPen(ToQColor(font_->Color()));
   painter_->drawText(x, y + QFontMetrics(f).ascent(), text);
-  painter_->restore();
+  if (clipped)
+    painter_->restore();
+  else
+    painter_->setClipping(false);
 }
 
 void TCanvas::FillRect(const TRect& rect) {

@@ -8,6 +8,7 @@
 // read and written by component text through the integer identifiers registered here.
 #include "platform/classes/typinfo.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QRect>
 #include <QtCore/QStringList>
 #include <QtGui/QColor>
@@ -190,6 +191,8 @@ class TFont : public TGraphicsObject {
   void Changed() override;
 
  private:
+  // The colour is no part of the Qt font: changing it keeps the font made.
+  void ColorChanged() { TGraphicsObject::Changed(); }
   mutable std::optional<QFont> qfont_;  // made on first use: a QFont is not cheap
   QString name_ = QStringLiteral("MS Sans Serif");
   int height_ = -11;
@@ -252,9 +255,10 @@ class TCanvas : public TPersistent {
   TPoint PenPos() const { return penPos_; }
   void SetPenPos(TPoint p) { penPos_ = p; }
 
-  // The painter drawn on; nullptr: drawing does nothing, measuring still works.
+  // The painter drawn on; nullptr: drawing does nothing, measuring still works. A new
+  // painter starts a new paint, with the widths measured before forgotten.
   QPainter* Painter() const { return painter_; }
-  void SetPainter(QPainter* painter) { painter_ = painter; }
+  void SetPainter(QPainter* painter);
 
   virtual int TextWidth(const QString& text);
   virtual int TextHeight(const QString& text);
@@ -286,9 +290,9 @@ class TCanvas : public TPersistent {
   std::unique_ptr<TBrush> brush_;
   TPoint penPos_;
   QPainter* painter_ = nullptr;
+  // Widths measured in this paint, in the font measured last.
   QFont measuredFont_;
-  QString measuredText_;
-  int measuredWidth_ = 0;
+  QHash<QString, int> measuredWidths_;
 };
 
 // Records each call ("FillRect 0,0,10,10 brush=$00FFFFFF") and measures every character 7

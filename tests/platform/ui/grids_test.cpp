@@ -483,7 +483,41 @@ TEST(Canvas, LinesDrawTheStrokersPixels) {
   }
 }
 
-// The width of the last text measured is kept only while the font stays the same.
+// A text is cut at its rectangle and nothing drawn after it is: with or without a clip of
+// the painter's own (a rectangle left out), which stays as it was.
+TEST(Canvas, TextRectClipsItsTextOnly) {
+  for (const bool excluded : {false, true}) {
+    SCOPED_TRACE(excluded ? "a rectangle left out" : "no clip of the painter's own");
+    QImage image(120, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter p(&image);
+      TCanvas canvas;
+      canvas.SetPainter(&p);
+      if (excluded) canvas.ExcludeClipRect(TRect{100, 0, 120, 40});
+      canvas.Font()->SetHeight(-24);
+      canvas.Brush()->SetStyle(bsClear);
+      canvas.TextRect(TRect{0, 0, 12, 40}, 0, 0, QStringLiteral("WWWW"));
+      canvas.Brush()->SetColor(clBlue);
+      canvas.FillRect(TRect{40, 0, 120, 40});
+      canvas.SetPainter(nullptr);
+    }
+    int inside = 0;
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 120; ++x) {
+        const QRgb px = image.pixel(x, y) & 0xFFFFFF;
+        if (x < 12) inside += px != 0xFFFFFF;
+        else if (x < 40) ASSERT_EQ(px, 0xFFFFFFu) << x << "," << y;
+        else if (excluded && x >= 100) ASSERT_EQ(px, 0xFFFFFFu) << x << "," << y;
+        else ASSERT_EQ(px, 0x0000FFu) << x << "," << y;
+      }
+    }
+    EXPECT_GT(inside, 20);
+  }
+}
+
+// The widths measured are kept only while the font stays the same: a change of size, style
+// or family measures anew, a change of colour alone does not change a width.
 TEST(Canvas, TextWidthFollowsTheFont) {
   TCanvas canvas;
   const QString text = QStringLiteral("Организация 2969");
@@ -503,6 +537,21 @@ TEST(Canvas, TextWidthFollowsTheFont) {
   TFont small;
   small.SetHeight(-11);
   canvas.Font()->Assign(&small);
+  EXPECT_EQ(canvas.TextWidth(text), narrow);
+  // Texts in turn, a colour between them, then another family under the same size.
+  const QString digits = QStringLiteral("1234567890");
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(canvas.TextWidth(digits), qtWidth(digits));
+    EXPECT_EQ(canvas.TextWidth(text), narrow);
+    small.SetColor(round == 0 ? clRed : clBlue);
+    canvas.Font()->Assign(&small);
+  }
+  small.SetName(QStringLiteral("Courier New"));
+  canvas.Font()->Assign(&small);
+  const int mono = canvas.TextWidth(text);
+  EXPECT_EQ(mono, qtWidth(text));
+  EXPECT_NE(mono, narrow);
+  canvas.Font()->SetName(QStringLiteral("MS Sans Serif"));
   EXPECT_EQ(canvas.TextWidth(text), narrow);
 }
 
