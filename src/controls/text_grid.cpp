@@ -495,12 +495,26 @@ void TTextGrid::SetCellColors(TTextFormat* format, TColor fontColor) {
 void TTextGrid::DrawAlignedText(TRect rect, TTextFormat* vector, const QString& text,
                                 TAlignment alignment) {
   TCanvas* canvas = Canvas();
-  // A caption of several lines is centred as a block.
-  const int lines = 1 + int(text.count(QLatin1Char('\r')) + text.count(QLatin1Char('\n')) -
-                            text.count(QLatin1String("\r\n")));
+  // A caption of several lines is centred as a block; a break is CR, LF or both.
+  int lines = 1;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c == u'\n' || (c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) ++lines;
+  }
   const int th = canvas->TextHeight(text) * lines;
   if (th < rect.Height()) rect.Top += (rect.Height() - th) / 2;
-  orvlib::DrawCellText(canvas, rect, text, Flipped() ? taLeftJustify : alignment, vector->Layout());
+  // The cell has just been filled with the brush's colour: the text needs no fill of its own.
+  TBrush* brush = canvas->Brush();
+  const TBrushStyle style = brush->Style();
+  brush->SetStyle(bsClear);
+  try {
+    orvlib::DrawCellText(canvas, rect, text, Flipped() ? taLeftJustify : alignment,
+                         vector->Layout());
+  } catch (...) {
+    brush->SetStyle(style);
+    throw;
+  }
+  brush->SetStyle(style);
 }
 
 QString TTextGrid::FitText(const QString& text, int width, int reserve, int& margin,
@@ -594,7 +608,7 @@ void TTextGrid::DrawDataContent(TRect rect, TTextFormat* format, TTextVector* ve
                                 const QString& text, int glyphIndex, int glyphSlot,
                                 TColor fontColor, TAlignment alignment) {
   if (!Visible()) return;
-  if (vector != nullptr && vector->ImageDisplay() && images_ != nullptr) {
+  if (images_ != nullptr && vector != nullptr && vector->ImageDisplay()) {
     bool ok = false;
     const int n = text.toInt(&ok);
     if (ok) {

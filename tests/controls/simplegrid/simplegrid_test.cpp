@@ -3,6 +3,9 @@
 #include "platform/classes/reader.h"
 #include "platform/classes/writer.h"
 
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,6 +151,41 @@ TEST(SimpleGrid, PaintsIndicatorTitlesAndData) {
   g.PaintTo(canvas);
   EXPECT_GT(handler.Calls, 0);
   EXPECT_TRUE(g.Log.filter("glyph").isEmpty());
+}
+
+// Painted for real over what the device held: every data cell gets its background and its
+// text, the later ones as the first (a cell's text is drawn on the fill its cell just had).
+TEST(SimpleGrid, EveryCellIsFilledAndWritten) {
+  TGrid g(6, 4);
+  QImage image(400, 200, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  {
+    QPainter painter(&image);
+    TCanvas canvas;
+    canvas.SetPainter(&painter);
+    g.PaintTo(canvas);
+    canvas.SetPainter(nullptr);
+  }
+  const QRgb red = QColor(Qt::red).rgb();
+  QRgb background = 0;
+  for (int row = g.GetFixedRows(); row < g.GetFixedRows() + 6; ++row) {
+    for (int col = 1; col <= 4; ++col) {
+      const TRect r = g.CellRect(col, row);
+      ASSERT_FALSE(r.IsEmpty()) << col << "," << row;
+      const QRgb corner = image.pixel(r.Right - 2, r.Bottom - 2);
+      if (background == 0) background = corner;
+      EXPECT_NE(corner, red) << col << "," << row;
+      EXPECT_EQ(corner, background) << col << "," << row;
+      int written = 0, unfilled = 0;
+      for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) {
+          written += image.pixel(x, y) != background;
+          unfilled += image.pixel(x, y) == red;
+        }
+      EXPECT_GT(written, 10) << col << "," << row;
+      EXPECT_EQ(unfilled, 0) << col << "," << row;
+    }
+  }
 }
 
 TEST(SimpleGrid, MoveToRecordIsRestoredAlsoOnFailure) {
