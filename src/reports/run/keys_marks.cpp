@@ -32,13 +32,13 @@ QString Where(TRepsRun& run, const char* key) {
 void KeyMark(TRepsRun& run) {
   TRF& rf = R(run);
   TReportPart& p = *rf.CurPart;
-  p.HasMarks = true;
+  p.MarkSet.HasMarks = true;
   auto mark = std::make_unique<TMark>();
   mark->ItemIndex = run.Pars ? run.Pars->PC : -1;
   const QString formula = Arg(run);
   mark->Cond = orvReps_CellWriters::CompileFormula(rf.Out(), formula, Where(run, "-Mark"));
-  p.Marks.push_back(std::move(mark));
-  rf.Cursors.CurMark = p.Marks.back().get();
+  p.MarkSet.Marks.push_back(std::move(mark));
+  rf.Cursors.CurMark = p.MarkSet.Marks.back().get();
   rf.Cursors.CurCase = nullptr;
   rf.Cursors.CurCaseProp = nullptr;
 }
@@ -49,10 +49,10 @@ void KeyMarkAfter(TRepsRun& run) {
   const TMark* m = rf.Cursors.CurMark;
   if (!m) return;
   if (m->Level < 0) {
-    p.HasRowMarks = true;
-    if (m->For.isEmpty()) p.HasGlobalMarks = true;
+    p.MarkSet.HasRowMarks = true;
+    if (m->For.isEmpty()) p.MarkSet.HasGlobalMarks = true;
   } else if (m->For.isEmpty()) {
-    p.HasGlobalLevelMarks = true;
+    p.MarkSet.HasGlobalLevelMarks = true;
   }
 }
 
@@ -60,7 +60,7 @@ void KeyFor(TRepsRun& run) {
   TRF& rf = R(run);
   const QString list = Arg(run);
   if (!rf.Cursors.CurMark) return;
-  rf.CurPart->HasForMarks = true;
+  rf.CurPart->MarkSet.HasForMarks = true;
   rf.Cursors.CurMark->For = list;
 }
 
@@ -68,7 +68,7 @@ void KeyForLevel(TRepsRun& run) {
   TRF& rf = R(run);
   const int level = StrToInt(Arg(run).trimmed());
   if (!rf.Cursors.CurMark) return;
-  rf.CurPart->HasLevelMarks = true;
+  rf.CurPart->MarkSet.HasLevelMarks = true;
   rf.Cursors.CurMark->Level = level;
 }
 

@@ -42,8 +42,8 @@ qint32 Item(TRepsRun& run) { return run.Pars ? run.Pars->PC : -1; }
 void KeyPackVar(TRepsRun& run) {
   TRF& rf = R(run);
   TReportPart& p = *rf.CurPart;
-  p.HasPackVars = p.PacksOn = true;
-  TPackField& v = p.PackVars.emplace_back();
+  p.Packs.HasPackVars = p.Packs.PacksOn = true;
+  TPackField& v = p.Packs.PackVars.emplace_back();
   v.ItemIndex = Item(run);
   v.VarName = Arg(run).trimmed();
   rf.Cursors.CurPack = &v;
@@ -63,7 +63,7 @@ void KeySum(TRepsRun& run) { Cur(run).Form = ftSum; }
 
 void KeyAverage(TRepsRun& run) {
   Cur(run).Form = ftAverage;
-  R(run).CurPart->AveragePacks = true;
+  R(run).CurPart->Packs.AveragePacks = true;
 }
 
 void KeyInverse(TRepsRun& run) {

@@ -30,7 +30,7 @@ int KeyOf(const char* path) { return orvReps_KeyDefs::KeyByPath(QString::fromLat
 void KeyColSpan(TRepsRun& run) {
   TRF& rf = R(run);
   TReportPart& p = *rf.CurPart;
-  TUnionCol& u = p.UnionCols.emplace_back();
+  TUnionCol& u = p.Unions.UnionCols.emplace_back();
   rf.Cursors.CurUnion = &u;
   u.ItemIndex = run.Pars ? run.Pars->PC : -1;
   u.Props = TCellProp{};
@@ -45,7 +45,7 @@ void KeyColSpan(TRepsRun& run) {
   u.ToRef = items.size() > 1 ? items.at(1).trimmed() : u.FromRef;
   u.FromNum = orvReps_Span::ParseNumRef(u.FromRef);
   u.ToNum = orvReps_Span::ParseNumRef(u.ToRef);
-  if (u.FromNum >= 0 || u.ToNum >= 0) p.HasNumUnions = true;
+  if (u.FromNum >= 0 || u.ToNum >= 0) p.Unions.HasNumUnions = true;
   const QString heading = RawArg(run);
   u.Text = std::shared_ptr<TFormatCommands>(orvReps_FormatString::CompileFormatString(
       heading, rf.Out(), false, false, false, false, rf.Out().Document().WritesUtf8()));

@@ -78,7 +78,7 @@ void ApplyLevelCase(TRF& rf, const TMarkCaseRec& rec, const TCol* examined, int 
     for (TColMarkCase& e : c.Marks.LevelCases)
       if (e.Case == &rec && !(e.OnlyCurCol && &c != examined)) e.Props = &rec.CellProp;
   }
-  if (p.BodyMarkLevel == -1 && rec.HasLayer(saBody)) p.BodyMarkLevel = level;
+  if (p.MarkSet.BodyMarkLevel == -1 && rec.HasLayer(saBody)) p.MarkSet.BodyMarkLevel = level;
 }
 
 void EvalLevelCases(TRF& rf, const TMark& m, const Variant& r, const TCol* examined, int level) {
@@ -97,11 +97,11 @@ void LevelStep(TRF& rf, int level) {
   for (int i = 0; i < p.Cols.Count(); ++i)
     for (TColMarkCase& e : p.Cols.GetItem(i).Marks.LevelCases)
       if (e.Case->Level >= level) e.Props = nullptr;
-  if (p.BodyMarkLevel >= level) p.BodyMarkLevel = -1;
-  if (p.HasGlobalLevelMarks)
-    for (const auto& m : p.Marks)
+  if (p.MarkSet.BodyMarkLevel >= level) p.MarkSet.BodyMarkLevel = -1;
+  if (p.MarkSet.HasGlobalLevelMarks)
+    for (const auto& m : p.MarkSet.Marks)
       if (m->Level >= level && m->For.isEmpty()) EvalLevelCases(rf, *m, Evaluate(*m), nullptr, level);
-  if (p.HasForMarks)
+  if (p.MarkSet.HasForMarks)
     for (int i = 0; i < p.Cols.Count(); ++i) {
       TCol& c = p.Cols.GetItem(i);
       rf.CurCol = &c;
@@ -122,12 +122,12 @@ void BindCase(TCol& c, const TMark& m, const TMarkCaseRec& rec, bool forMatch) {
 
 void BindColumnMarks(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  p.BodyMarkLevel = -1;
+  p.MarkSet.BodyMarkLevel = -1;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
     c.Marks.Clear();
     c.RowProps = nullptr;
-    for (const auto& m : p.Marks) {
+    for (const auto& m : p.MarkSet.Marks) {
       const bool forMatch = Listed(c, m->For);
       if (forMatch) (m->Level < 0 ? c.Marks.Row : c.Marks.Level).push_back(m.get());
       for (const TMarkCaseRec& rec : m->Cases) BindCase(c, *m, rec, forMatch);
@@ -142,21 +142,21 @@ void ApplyMarks(TRF& rf) {
     TCol& c = p.Cols.GetItem(i);
     c.CurProps = &c.BodyProps;
   }
-  if (p.HasMarks) {
+  if (p.MarkSet.HasMarks) {
     const qint64 start = orvReps_KeyProcs::Ticks();
     TCol* const savedCol = rf.CurCol;
-    if (p.HasLevelMarks) {
+    if (p.MarkSet.HasLevelMarks) {
       if (p.FirstChangedLevel >= 0) LevelStep(rf, p.FirstChangedLevel);
-      if (p.BodyMarkLevel >= 0) ApplyColMarksForArea(rf, -1, saBody);
+      if (p.MarkSet.BodyMarkLevel >= 0) ApplyColMarksForArea(rf, -1, saBody);
     }
-    if (p.HasRowMarks) {
-      if (p.HasGlobalMarks)
-        for (const auto& m : p.Marks)
+    if (p.MarkSet.HasRowMarks) {
+      if (p.MarkSet.HasGlobalMarks)
+        for (const auto& m : p.MarkSet.Marks)
           if (m->Level < 0 && m->For.isEmpty()) {
             rf.CurCol = nullptr;
             EvalRowCases(rf, *m, Evaluate(*m), nullptr);
           }
-      if (p.HasForMarks)
+      if (p.MarkSet.HasForMarks)
         for (int i = 0; i < p.Cols.Count(); ++i) {
           TCol& c = p.Cols.GetItem(i);
           rf.CurCol = &c;

@@ -127,7 +127,7 @@ void BindPackToCol(TRF& rf, TCol& col) {
     col.PackField = *it;
     ResetPackField(col.PackField);
     col.Packed = true;
-    rf.CurPart->PacksOn = true;
+    rf.CurPart->Packs.PacksOn = true;
     return;
   }
 }
@@ -140,7 +140,7 @@ void InitCrossColPacks(TRF& rf, THors& h) {
       c->PackField.Form = ftSum;
       c->Packed = true;
       c->PackTextReady = false;
-      rf.CurPart->PacksOn = true;
+      rf.CurPart->Packs.PacksOn = true;
     }
 }
 
@@ -151,24 +151,24 @@ void PreparePacks(TRF& rf) {
     if (!item.isEmpty()) PackError(rf, pack, QStringLiteral("не найдено поле \"%1\"").arg(item));
   }
   const int levels = p.GroupBys.Count();
-  p.PackVarLevels.assign(p.PackVars.size(), 0);
-  p.LevelPackVars.assign(size_t(qMax(levels, 1)), {});
-  p.DeepestPackVarLevel = -1;
-  for (size_t i = 0; i < p.PackVars.size(); ++i) {
-    TPackField& v = p.PackVars[i];
+  p.Packs.PackVarLevels.assign(p.Packs.PackVars.size(), 0);
+  p.Packs.LevelPackVars.assign(size_t(qMax(levels, 1)), {});
+  p.Packs.DeepestPackVarLevel = -1;
+  for (size_t i = 0; i < p.Packs.PackVars.size(); ++i) {
+    TPackField& v = p.Packs.PackVars[i];
     v.Col = nullptr;
     if (!v.ColName.trimmed().isEmpty()) {
       v.Col = p.Cols.FindCol(v.ColName.trimmed());
       if (!v.Col) PackError(rf, v, QStringLiteral("не найдено поле \"%1\" в Col").arg(v.ColName));
     }
     const int level = ClearLevel(rf, v);
-    p.PackVarLevels[i] = level;
-    p.LevelPackVars[size_t(level)].push_back(qint32(i));
-    p.DeepestPackVarLevel = qMax(p.DeepestPackVarLevel, level);
+    p.Packs.PackVarLevels[i] = level;
+    p.Packs.LevelPackVars[size_t(level)].push_back(qint32(i));
+    p.Packs.DeepestPackVarLevel = qMax(p.Packs.DeepestPackVarLevel, level);
     ResetPackField(v);
   }
-  p.SavedPackVars.Clear();
-  p.NextSavePackVar = 0;
+  p.Packs.SavedPackVars.Clear();
+  p.Packs.NextSavePackVar = 0;
 }
 
 void RestartPack(TRF& rf, TCol& col) {
@@ -198,7 +198,7 @@ void PackRecord(TRF& rf, int readIndex) {
 
 void AveragePacks(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  if (!p.AveragePacks) return;
+  if (!p.Packs.AveragePacks) return;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
     if (!c.Packed || c.PackField.Form != ftAverage || c.RecCount <= 0 || Missing(c.Value))
@@ -213,7 +213,7 @@ void AveragePacks(TRF& rf) {
 
 void FlushRowPacks(TRF& rf, bool emptyRow) {
   TReportPart& p = *rf.CurPart;
-  if (!p.PacksOn) return;
+  if (!p.Packs.PacksOn) return;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
     if (!c.Packed || c.RecCount <= 0) continue;
@@ -225,9 +225,9 @@ void FlushRowPacks(TRF& rf, bool emptyRow) {
       c.PackText = rf.ColValueToText(c, i, c.Value, -1, CellWidth(rf, &c), true, {}, false);
     }
   }
-  if (p.OutputPass || !p.HasPackVars || emptyRow) return;
+  if (p.OutputPass || !p.Packs.HasPackVars || emptyRow) return;
   TCol* const saved = rf.CurCol;
-  for (TPackField& v : p.PackVars) {
+  for (TPackField& v : p.Packs.PackVars) {
     if (v.Col) {
       rf.CurCol = v.Col;
       Feed(rf, v, v.Col, v.Acc, v.Col->Value);
@@ -240,11 +240,11 @@ void FlushRowPacks(TRF& rf, bool emptyRow) {
 
 void SavePackVars(TRF& rf, int level) {
   TReportPart& p = *rf.CurPart;
-  if (!p.HasPackVars || level < 0 || level > p.DeepestPackVarLevel) return;
-  TSavePackVar& saved = p.SavedPackVars.Add(level);
-  for (int l = level; l <= p.DeepestPackVarLevel; ++l) {
-    for (const qint32 index : p.LevelPackVars[size_t(l)]) {
-      TPackField& v = p.PackVars[size_t(index)];
+  if (!p.Packs.HasPackVars || level < 0 || level > p.Packs.DeepestPackVarLevel) return;
+  TSavePackVar& saved = p.Packs.SavedPackVars.Add(level);
+  for (int l = level; l <= p.Packs.DeepestPackVarLevel; ++l) {
+    for (const qint32 index : p.Packs.LevelPackVars[size_t(l)]) {
+      TPackField& v = p.Packs.PackVars[size_t(index)];
       if (v.Form == ftAverage && v.Count > 0 && !Missing(v.Acc)) {
         try {
           v.Acc = v.Acc / Variant(v.Count);
@@ -269,21 +269,21 @@ void SavePackVars(TRF& rf, int level) {
 
 void DropPackVars(int level, TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  if (!p.HasPackVars || p.DeepestPackVarLevel < level) return;
-  int h = p.DeepestPackVarLevel + 1;
-  for (int i = p.NextSavePackVar; i < p.SavedPackVars.Count(); ++i) {
-    const TSavePackVar& s = p.SavedPackVars.GetItem(i);
+  if (!p.Packs.HasPackVars || p.Packs.DeepestPackVarLevel < level) return;
+  int h = p.Packs.DeepestPackVarLevel + 1;
+  for (int i = p.Packs.NextSavePackVar; i < p.Packs.SavedPackVars.Count(); ++i) {
+    const TSavePackVar& s = p.Packs.SavedPackVars.GetItem(i);
     if (s.Level >= h) continue;
     const int m = qMax(s.Level, level);
     for (const TOneSavePackVar& e : s.Entries) {
-      const int l = p.PackVarLevels[size_t(e.Var)];
+      const int l = p.Packs.PackVarLevels[size_t(e.Var)];
       if (l >= m && l < h)
-        rf.Pars->Defs.SetDef(p.PackVars[size_t(e.Var)].VarName, e.Text, dkScript, true);
+        rf.Pars->Defs.SetDef(p.Packs.PackVars[size_t(e.Var)].VarName, e.Text, dkScript, true);
     }
     h = m;
     if (s.Level <= level) break;
   }
-  ++p.NextSavePackVar;
+  ++p.Packs.NextSavePackVar;
 }
 
 }  // namespace orvReps_Packs

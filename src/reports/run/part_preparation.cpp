@@ -521,7 +521,7 @@ void PrepareSheetAreas(TRF& rf) {
 // Formulas, marks, packs, skip conditions and re-queries run for every record a pass reads.
 bool RunsCodePerRecord(const TReportPart& p) {
   if (p.CalcStage1Used || p.CalcStage2Used || p.CalcStage3Used || p.CalcStage4Used ||
-      p.HasMarks || p.PacksOn || p.RefreshPartEachRow || p.RefreshPartByLevel ||
+      p.MarkSet.HasMarks || p.Packs.PacksOn || p.RefreshPartEachRow || p.RefreshPartByLevel ||
       p.RefreshDatasEachRow || p.RefreshDatasByLevel)
     return true;
   for (int i = 0; i < p.Datas.Count(); ++i)
@@ -543,7 +543,7 @@ void DerivePassFlags(TRF& rf) {
         LevelShowsHeadTotals(g) || (g.UseTotal && g.HasHeadTexts()) || rowsLess;
   }
   const bool collects =
-      p.LevelStatsNeeded || p.AutoWidthUsed || p.HasCross || p.RowSpansUsed || p.HasPackVars;
+      p.LevelStatsNeeded || p.AutoWidthUsed || p.HasCross || p.RowSpansUsed || p.Packs.HasPackVars;
   p.PreviewNeeded = collects || rf.Out().Document().WritesTags();
   p.PreviewReads = collects || (p.PreviewNeeded && RunsCodePerRecord(p));
 }

@@ -587,7 +587,7 @@ void PreviewPart(TRF& rf) {
   p.PackTextsWanted = true;
   p.OutputPass = true;
   p.GroupBys.BreakCount = 0;
-  p.NextSavePackVar = 0;
+  p.Packs.NextSavePackVar = 0;
   p.CurDataIndex = p.MatchedDataIndex = 0;
   rf.PreviewTime += orvReps_KeyProcs::Ticks() - start;
 }

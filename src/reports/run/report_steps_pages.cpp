@@ -362,7 +362,7 @@ void TReportSteps::PreparePart(TRF& rf) {
   rows.Groups = &p.GroupBys;
   rows.SheetMasks = &p.SheetMasks;
   rows.MaskWidths = p.MaskWidths;
-  rows.Unions = &p.UnionCols;
+  rows.Unions = &p.Unions.UnionCols;
   orvReps_Span::RefreshUnions(rf);
   rows.TitleProps = BaseCellProp(rf.Out());
   rows.Out = &rf.Out();
@@ -458,7 +458,7 @@ void TReportSteps::PreparePart(TRF& rf) {
     orvReps_DocWriters::OdsFinishSheet(rf.Out(), doc_->Ods, setup);
   };
   d.MarkArea = [&rf, &p](int level, int area) {
-    if (p.HasLevelMarks) orvReps_Marks::ApplyColMarksForArea(rf, level, area);
+    if (p.MarkSet.HasLevelMarks) orvReps_Marks::ApplyColMarksForArea(rf, level, area);
   };
   d.SetValueText = [&rf](TCol& c) {
     if (orvReps_Span::SpanTextReplaces(c)) {

@@ -106,6 +106,29 @@ void orvReps_OutClasses::AddReport(std::unique_ptr<TReports>& reports, const QSt
 TReportPart::TReportPart() { Hors.push_back(std::make_unique<THors>()); }
 TReportPart::~TReportPart() = default;
 
+void TPartPacks::Clear() {
+  PackVars.clear();
+  PackVarLevels.clear();
+  LevelPackVars.clear();
+  DeepestPackVarLevel = -1;
+  NextSavePackVar = 0;
+  SavedPackVars.Clear();
+  PacksOn = AveragePacks = HasPackVars = false;
+}
+
+void TPartMarks::Clear() {
+  Marks.clear();
+  HasMarks = HasForMarks = HasLevelMarks = HasRowMarks = false;
+  HasGlobalMarks = HasGlobalLevelMarks = false;
+  BodyMarkLevel = -1;
+}
+
+void TPartUnions::Clear() {
+  UnionCols.clear();
+  UnionRaisedTops.clear();
+  HasNumUnions = false;
+}
+
 void TReportPart::ResetSettings() {
   Hors.clear();
   Hors.push_back(std::make_unique<THors>());
@@ -130,20 +153,9 @@ void TReportPart::ResetSettings() {
   AutoWidthAtEnd = false;
   RowSpansUsed = false;
   LevelPropsTurned = false;
-  PackVars.clear();
-  PackVarLevels.clear();
-  LevelPackVars.clear();
-  DeepestPackVarLevel = -1;
-  NextSavePackVar = 0;
-  SavedPackVars.Clear();
-  PacksOn = AveragePacks = HasPackVars = false;
-  Marks.clear();
-  HasMarks = HasForMarks = HasLevelMarks = HasRowMarks = false;
-  HasGlobalMarks = HasGlobalLevelMarks = false;
-  BodyMarkLevel = -1;
-  UnionCols.clear();
-  UnionRaisedTops.clear();
-  HasNumUnions = false;
+  Packs.Clear();
+  MarkSet.Clear();
+  Unions.Clear();
   RowExists = BodyRowsWritten = true;
   RowAction = 0;
   CaseMode = 0;

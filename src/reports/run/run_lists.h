@@ -149,6 +149,41 @@ struct TSpecSnapshot {
   std::vector<TCellProp> LevelHead, LevelTotal;
 };
 
+// PACKVAR over a part: the variables' definitions, the level that clears each (-1 until
+// prepared), the variables each level clears and the deepest such level; what the preview
+// saved of them and the next saved record the output pass restores. The part packs columns,
+// averages packs, has pack variables.
+struct TPartPacks {
+  std::vector<TPackField> PackVars;
+  std::vector<qint32> PackVarLevels;
+  std::vector<std::vector<qint32>> LevelPackVars;
+  qint32 DeepestPackVarLevel = -1, NextSavePackVar = 0;
+  TSavePackVars SavedPackVars;
+  bool PacksOn = false, AveragePacks = false, HasPackVars = false;
+  void Clear();
+};
+
+// MARK over a part: the part's marks and what they hold: any mark, FOR marks, level marks, row
+// marks, row marks without FOR, level marks without FOR; the level from which level cases
+// style the body rows (-1 none).
+struct TPartMarks {
+  std::vector<std::unique_ptr<TMark>> Marks;
+  bool HasMarks = false, HasForMarks = false, HasLevelMarks = false, HasRowMarks = false;
+  bool HasGlobalMarks = false, HasGlobalLevelMarks = false;
+  qint32 BodyMarkLevel = -1;
+  void Clear();
+};
+
+// COLSPAN over a part: the part's column unions (some are given by column number), and in
+// HTML the head properties whose top line a union above took over, with the width they had, so
+// that each laying out of the heads starts from the columns' own lines.
+struct TPartUnions {
+  std::vector<TUnionCol> UnionCols;
+  std::vector<std::pair<TCellProp*, qint16>> UnionRaisedTops;
+  bool HasNumUnions = false;
+  void Clear();
+};
+
 class TReportPart {
  public:
   TReportPart();
@@ -291,31 +326,10 @@ class TReportPart {
   std::shared_ptr<TFormatCommands> Replacement;
   std::unique_ptr<QStringList> Copies;
 
-  // PACKVAR: the variables' definitions, the level that clears each (-1 until prepared), the
-  // variables each level clears and the deepest such level; what the preview saved of them
-  // and the next saved record the output pass restores. The part packs columns, averages
-  // packs, has pack variables.
-  std::vector<TPackField> PackVars;
-  std::vector<qint32> PackVarLevels;
-  std::vector<std::vector<qint32>> LevelPackVars;
-  qint32 DeepestPackVarLevel = -1, NextSavePackVar = 0;
-  TSavePackVars SavedPackVars;
-  bool PacksOn = false, AveragePacks = false, HasPackVars = false;
-
-  // MARK: the part's marks and what they hold: any mark, FOR marks, level marks, row marks,
-  // row marks without FOR, level marks without FOR; the level from which level cases style
-  // the body rows (-1 none).
-  std::vector<std::unique_ptr<TMark>> Marks;
-  bool HasMarks = false, HasForMarks = false, HasLevelMarks = false, HasRowMarks = false;
-  bool HasGlobalMarks = false, HasGlobalLevelMarks = false;
-  qint32 BodyMarkLevel = -1;
-
-  // COLSPAN: the part's column unions; some are given by column number.
-  std::vector<TUnionCol> UnionCols;
-  // HTML: head properties whose top line a union above took over, with the width they had,
-  // so that each laying out of the heads starts from the columns' own lines.
-  std::vector<std::pair<TCellProp*, qint16>> UnionRaisedTops;
-  bool HasNumUnions = false;
+  // PACKVAR, MARK and COLSPAN over the part.
+  TPartPacks Packs;
+  TPartMarks MarkSet;
+  TPartUnions Unions;
 
   // Clears what belongs to one report.
   void ResetSettings();

@@ -195,7 +195,7 @@ void MoveBottomDown(TReportPart& p, const std::vector<TUnionCol*>& placed, size_
   };
   const auto raiseHead = [&p, width](TCellProp& props) {
     if (props.BorderWidths[1] >= width) return;
-    p.UnionRaisedTops.emplace_back(&props, props.BorderWidths[1]);
+    p.Unions.UnionRaisedTops.emplace_back(&props, props.BorderWidths[1]);
     props.BorderWidths[1] = width;
   };
   const int from = p.Cols.IndexOf(u.FirstCol), to = p.Cols.IndexOf(u.LastCol);
@@ -302,8 +302,8 @@ qint32 MaxSheetLines(TRF& rf) {
 
 void ResolveUnionCols(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  p.UnionRaisedTops.clear();  // the columns are new
-  for (TUnionCol& u : p.UnionCols) {
+  p.Unions.UnionRaisedTops.clear();  // the columns are new
+  for (TUnionCol& u : p.Unions.UnionCols) {
     u.CaseLevel = -1;
     u.CaseCount = 0;
     if (p.HasCross && u.FromNum < 0 && u.ToNum < 0 && !u.IsSpecial()) {
@@ -316,10 +316,10 @@ void ResolveUnionCols(TRF& rf) {
 
 void RefreshUnions(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  for (auto it = p.UnionRaisedTops.rbegin(); it != p.UnionRaisedTops.rend(); ++it)
+  for (auto it = p.Unions.UnionRaisedTops.rbegin(); it != p.Unions.UnionRaisedTops.rend(); ++it)
     it->first->BorderWidths[1] = it->second;
-  p.UnionRaisedTops.clear();
-  for (TUnionCol& u : p.UnionCols) {
+  p.Unions.UnionRaisedTops.clear();
+  for (TUnionCol& u : p.Unions.UnionCols) {
     Resolve(rf, u, false);
     if (u.CaseLevel >= 0)
       ResolveCaseUnions(rf, u);
@@ -328,7 +328,8 @@ void RefreshUnions(TRF& rf) {
   }
   // The unions as the heads place them, prepared from the last to the first.
   std::vector<TUnionCol*> placed;
-  orvReps_Span::ForEachPlacedUnion(p.UnionCols, [&placed](TUnionCol& u) { placed.push_back(&u); });
+  orvReps_Span::ForEachPlacedUnion(p.Unions.UnionCols,
+                                   [&placed](TUnionCol& u) { placed.push_back(&u); });
   for (size_t i = placed.size(); i-- > 0;)
     if (placed[i]->Valid) PrepareUnionCellProps(rf, *placed[i]);
   // Once every union stands on the heads' own lines.
