@@ -201,16 +201,16 @@ std::vector<TCol*> SelectSpec(TRF& rf, const TSpecSelector& sel) {
         found.push_back(c);
       break;
     case skFormula: {
-      TCol* const saved = rf.CurCol;
+      TCol* const saved = rf.Row.CurCol;
       for (int i = 0; i < h->Count() && sel.Formula; ++i) {
         THor& c = h->GetItem(i);
         if (size_t(j) >= c.Cols.size()) continue;
-        rf.CurCol = c.Cols[size_t(j)];
+        rf.Row.CurCol = c.Cols[size_t(j)];
         Variant v;
         sel.Formula->Execute(v);
         if (v.IsNumeric() && v.ToBool()) found.push_back(c.Cols[size_t(j)]);
       }
-      rf.CurCol = saved;
+      rf.Row.CurCol = saved;
       break;
     }
   }
@@ -230,10 +230,10 @@ void EvalSpecFields(TRF& rf) {
     TSpecSelector sel;
     ParseSpec(rf, f.Text, sel);
     for (TCol* c : SelectSpec(rf, sel)) {
-      rf.CurCol = c;
+      rf.Row.CurCol = c;
       ApplySpecKey(rf, f, key, item, *c, lastMoved);
     }
-    rf.CurCol = nullptr;
+    rf.Row.CurCol = nullptr;
   }
 }
 

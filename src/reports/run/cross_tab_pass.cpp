@@ -159,7 +159,7 @@ void CaptionColumns(TRF& rf, THors& h, THor& c, bool useDefault) {
     }
     QString text;
     if (format) {
-      const QScopedValueRollback<bool> fromColumns(rf.CaseCaptions, true);
+      const QScopedValueRollback<bool> fromColumns(rf.Row.CaseCaptions, true);
       format->Execute(text, INT_MAX, INT_MAX, INT_MAX, true, col, -1);
     }
     col->DisplayName = text;
@@ -277,16 +277,16 @@ void TakeRecord(TRF& rf, THors& h, THor& c) {
     *col->ValueTarget = col->CaseValue;
     col->HasValue = col->CaseRead;
   }
-  TCol* const savedCol = rf.CurCol;
+  TCol* const savedCol = rf.Row.CurCol;
   for (TCol* col : c.CalcCols) {
     if (col->CalcKind != 7 || !col->Formula) continue;
-    rf.CurCol = col;
+    rf.Row.CurCol = col;
     col->CaseValue = Variant::Null();
     col->Formula->Execute(col->CaseValue);
     col->CaseRead = col->HasValue = true;
     *col->ValueTarget = col->CaseValue;
   }
-  rf.CurCol = savedCol;
+  rf.Row.CurCol = savedCol;
 }
 
 // The head values of the record; FORMULA computes the first one from the fresh values.
@@ -305,15 +305,15 @@ void ReadHeadValues(TRF& rf, THors& h) {
     kept.emplace_back(&c, c.Value);
     if (c.DataField && HasRecord(p, c.DataIndex)) c.Value = c.DataField->GetValue();
   }
-  TCol* const savedCol = rf.CurCol;
-  rf.CurCol = h.HeadCols.front();
+  TCol* const savedCol = rf.Row.CurCol;
+  rf.Row.CurCol = h.HeadCols.front();
   Variant v;
   struct TRestore {
     TRF& Rf;
     TCol* Col;
     std::vector<std::pair<TCol*, Variant>>& Kept;
     ~TRestore() {
-      Rf.CurCol = Col;
+      Rf.Row.CurCol = Col;
       for (auto& [c, value] : Kept) c->Value = value;
     }
   } restore{rf, savedCol, kept};

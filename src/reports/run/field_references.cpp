@@ -119,7 +119,7 @@ void TRunFieldAccess::FieldValue(TFormatCommands& f, TFormatCommand& c) {
   };
   // A tail at a group break reads the part's own fields from the columns, which hold the
   // closing group's values; its data objects already stand on the next group's record.
-  if (dataPath && rf_.BreakTails && !c.OtherData && c.Args[5].isEmpty()) {
+  if (dataPath && rf_.Row.BreakTails && !c.OtherData && c.Args[5].isEmpty()) {
     if (TCol* col = FindColumn(c)) {
       ColumnFieldText(c, *col->ValueTarget, rf_.Format);
       escapeData();
@@ -143,7 +143,7 @@ void TRunFieldAccess::FieldValue(TFormatCommands& f, TFormatCommand& c) {
   }
   // A case caption is escaped as a whole once it is made.
   c.ResultText = rf_.ColValueToText(*col, -1, *col->ValueTarget, f.Level, col->Width, false, {},
-                                    !rf_.CaseCaptions);
+                                    !rf_.Row.CaseCaptions);
 }
 
 void TRunFieldAccess::RecordValue(TFormatCommands&, TFormatCommand& c) {

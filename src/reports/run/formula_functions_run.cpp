@@ -24,7 +24,7 @@ TReportPart* Part() {
 
 TCol* CurCol() {
   TRF* rf = Run();
-  return rf && rf->CurPart ? rf->CurCol : nullptr;
+  return rf && rf->CurPart ? rf->Row.CurCol : nullptr;
 }
 
 const Variant& At(const VariantArgs& a, size_t i) {
@@ -126,8 +126,8 @@ const TGroupBy* Level(int index) {
 qint32 CurRowCounter(qint32 TGroupBy::*level, qint32 TReportPart::*whole) {
   TRF* rf = Run();
   if (!rf || !rf->CurPart) return 0;
-  if (rf->PartTotals) return rf->CurPart->*whole;
-  const TGroupBy* g = Level(rf->CurLevel);
+  if (rf->Row.PartTotals) return rf->CurPart->*whole;
+  const TGroupBy* g = Level(rf->Row.CurLevel);
   return g ? g->*level : 0;
 }
 
@@ -149,7 +149,7 @@ int ValueCount(const TCol* c, TTtlType kind) {
   TRF* rf = Run();
   if (!c || !rf) return 0;
   return static_cast<int>(c->GetTotal(
-      rf->CurLevel, CurRowCounter(&TGroupBy::RecCount, &TReportPart::PartRowCount), kind));
+      rf->Row.CurLevel, CurRowCounter(&TGroupBy::RecCount, &TReportPart::PartRowCount), kind));
 }
 
 template <TTtlType Kind>
@@ -376,7 +376,7 @@ void FnCurRowVisibleCount(Variant& r, TObject* o, VariantArgs& a) {
 
 void FnCurLevel(Variant& r, TObject*, VariantArgs&) {
   TRF* rf = Run();
-  r = Variant(rf ? rf->CurLevel : -1);
+  r = Variant(rf ? rf->Row.CurLevel : -1);
 }
 
 void FnCurColName(Variant& r, TObject*, VariantArgs&) {
@@ -448,7 +448,7 @@ void FnVisibleGP(Variant& r, TObject* o, VariantArgs& a) {
 void FnQnRecs(Variant& r, TObject*, VariantArgs& a) {
   TRF* rf = Run();
   if (ArgText(a, 0).isEmpty()) {
-    r = Variant(rf ? rf->RowRecCount : 0);
+    r = Variant(rf ? rf->Row.RowRecCount : 0);
     return;
   }
   const TCol* c = ColByRef(a, 0);

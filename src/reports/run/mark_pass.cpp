@@ -104,7 +104,7 @@ void LevelStep(TRF& rf, int level) {
   if (p.MarkSet.HasForMarks)
     for (int i = 0; i < p.Cols.Count(); ++i) {
       TCol& c = p.Cols.GetItem(i);
-      rf.CurCol = &c;
+      rf.Row.CurCol = &c;
       for (const TMark* m : c.Marks.Level)
         if (m->Level >= level) EvalLevelCases(rf, *m, Evaluate(*m), &c, level);
     }
@@ -144,7 +144,7 @@ void ApplyMarks(TRF& rf) {
   }
   if (p.MarkSet.HasMarks) {
     const qint64 start = orvReps_KeyProcs::Ticks();
-    TCol* const savedCol = rf.CurCol;
+    TCol* const savedCol = rf.Row.CurCol;
     if (p.MarkSet.HasLevelMarks) {
       if (p.FirstChangedLevel >= 0) LevelStep(rf, p.FirstChangedLevel);
       if (p.MarkSet.BodyMarkLevel >= 0) ApplyColMarksForArea(rf, -1, saBody);
@@ -153,17 +153,17 @@ void ApplyMarks(TRF& rf) {
       if (p.MarkSet.HasGlobalMarks)
         for (const auto& m : p.MarkSet.Marks)
           if (m->Level < 0 && m->For.isEmpty()) {
-            rf.CurCol = nullptr;
+            rf.Row.CurCol = nullptr;
             EvalRowCases(rf, *m, Evaluate(*m), nullptr);
           }
       if (p.MarkSet.HasForMarks)
         for (int i = 0; i < p.Cols.Count(); ++i) {
           TCol& c = p.Cols.GetItem(i);
-          rf.CurCol = &c;
+          rf.Row.CurCol = &c;
           for (const TMark* m : c.Marks.Row) EvalRowCases(rf, *m, Evaluate(*m), &c);
         }
     }
-    rf.CurCol = savedCol;
+    rf.Row.CurCol = savedCol;
     rf.MarksTime += orvReps_KeyProcs::Ticks() - start;
   }
   // Heads written before the row put the body properties back: the row's are kept here.

@@ -35,10 +35,10 @@ int CellWidth(const TRF& rf, const TCol* col) {
 QString RunFormat(TRF& rf, TFormatCommands* format, TCol* col) {
   QString s;
   if (!format) return s;
-  TCol* const saved = rf.CurCol;
-  if (col) rf.CurCol = col;
+  TCol* const saved = rf.Row.CurCol;
+  if (col) rf.Row.CurCol = col;
   format->Execute(s, INT_MAX, INT_MAX, CellWidth(rf, col), true, col, -1);
-  rf.CurCol = saved;
+  rf.Row.CurCol = saved;
   return s;
 }
 
@@ -226,16 +226,16 @@ void FlushRowPacks(TRF& rf, bool emptyRow) {
     }
   }
   if (p.OutputPass || !p.Packs.HasPackVars || emptyRow) return;
-  TCol* const saved = rf.CurCol;
+  TCol* const saved = rf.Row.CurCol;
   for (TPackField& v : p.Packs.PackVars) {
     if (v.Col) {
-      rf.CurCol = v.Col;
+      rf.Row.CurCol = v.Col;
       Feed(rf, v, v.Col, v.Acc, v.Col->Value);
     } else {
       Feed(rf, v, nullptr, v.Acc, Variant::Null());
     }
   }
-  rf.CurCol = saved;
+  rf.Row.CurCol = saved;
 }
 
 void SavePackVars(TRF& rf, int level) {

@@ -90,7 +90,7 @@ void StartRow(TRF& rf) {
     *c.ValueTarget = Variant::Null();
     c.HasValue = false;
   }
-  rf.RowRecCount = p.PendingRecord || !p.MultiRecordRows ? 1 : 0;
+  rf.Row.RowRecCount = p.PendingRecord || !p.MultiRecordRows ? 1 : 0;
 }
 
 bool RowKeyChanged(TRF& rf) {
@@ -144,8 +144,8 @@ void ReadRow(TRF& rf) {
       p.EndOfData = AtEnd(Data(p, 0));
       p.PendingRecord = p.MultiRecordRows;
       if (!p.MultiRecordRows) break;
-      if (rf.RowRecCount > 0 && RowKeyChanged(rf)) break;  // the record stays pending
-      ++rf.RowRecCount;
+      if (rf.Row.RowRecCount > 0 && RowKeyChanged(rf)) break;  // the record stays pending
+      ++rf.Row.RowRecCount;
       orvReps_Packs::PackRecord(rf, readIndex);
       p.PendingRecord = false;
       if (p.EndOfData) break;
@@ -570,7 +570,7 @@ void PreviewPart(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   const qint64 start = orvReps_KeyProcs::Ticks();
   orvReps_Progress::SetProgressStage(rf, 1);
-  rf.CurLevel = -1;
+  rf.Row.CurLevel = -1;
   p.GroupBys.BreakCount = 0;
   p.GroupBys.Titles = &p.SaveTtls;
   if (p.PreviewReads) {

@@ -59,7 +59,7 @@ void TReportSteps::CalcColumns(TRF& rf, bool afterAll) {
     rf.CalcEachRecordColumns();
     rf.CalcStageColumns(2);
   }
-  rf.CurCol = nullptr;
+  rf.Row.CurCol = nullptr;
 }
 
 void TReportSteps::FirstRowStep(TRF& rf) {
@@ -81,11 +81,11 @@ void TReportSteps::EvalRowRules(TRF& rf, int fromLevel) {
   TGroupBys& g = p.GroupBys;
   if (fromLevel >= 0)
     g.EvalLevelConditions(fromLevel, [&](TCompileCode& code, int level) {
-      const qint32 saved = rf.CurLevel;
-      rf.CurLevel = level;
+      const qint32 saved = rf.Row.CurLevel;
+      rf.Row.CurLevel = level;
       Variant v;
       code.Execute(v);
-      rf.CurLevel = saved;
+      rf.Row.CurLevel = saved;
       return v.IsNumeric() && v.ToBool();
     });
   p.RowAction = g.RowAction;

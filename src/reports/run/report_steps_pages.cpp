@@ -438,7 +438,7 @@ void TReportSteps::PreparePart(TRF& rf) {
     if (level >= 0) {
       // The sheet opens with its first row written: the data objects stand on a later record,
       // the columns on that row.
-      const QScopedValueRollback<bool> columns(rf.BreakTails, true);
+      const QScopedValueRollback<bool> columns(rf.Row.BreakTails, true);
       p.GroupBys.GetItem(level).SheetName->Execute(name, 10, 10, 10, false, nullptr, level);
     }
     // A sheet needs a name: a group without a value gets the one a sheet without a format has.
@@ -465,15 +465,15 @@ void TReportSteps::PreparePart(TRF& rf) {
       c.Text = c.RowSpan.SpanText;
       return;
     }
-    rf.CurCol = &c;
+    rf.Row.CurCol = &c;
     rf.SetBodyText(c);
-    rf.CurCol = nullptr;
+    rf.Row.CurCol = nullptr;
   };
   d.SetTotalText = [&rf](TCol& c, int level) {
-    rf.CurCol = &c;
-    c.TotalValue = c.GetTotalValue(level, rf.GetLevelRowCount(rf.PartTotals, level, 0));
+    rf.Row.CurCol = &c;
+    c.TotalValue = c.GetTotalValue(level, rf.GetLevelRowCount(rf.Row.PartTotals, level, 0));
     c.TotalText = rf.ColValueToText(c, -1, c.Value, level, c.Width, false);
-    rf.CurCol = nullptr;
+    rf.Row.CurCol = nullptr;
   };
   d.LevelValues = [&rf](int level, bool restore) {
     if (restore)
@@ -529,13 +529,13 @@ void TReportSteps::GroupHeadsStep(TRF& rf, int firstLevel) {
   TPartOut& po = Part(rf);
   // The data objects stand on the next row's record already: heads read the part's fields
   // from the columns, as tails do.
-  const bool wasBreakTails = std::exchange(rf.BreakTails, true);
+  const bool wasBreakTails = std::exchange(rf.Row.BreakTails, true);
   for (int level = qMax(0, firstLevel); level < p.GroupBys.Count(); ++level) {
-    rf.CurLevel = level;
+    rf.Row.CurLevel = level;
     orvReps_DocWriters::WriteGroupHead(po.Doc, level, false, true);
   }
-  rf.BreakTails = wasBreakTails;
-  rf.CurLevel = -1;
+  rf.Row.BreakTails = wasBreakTails;
+  rf.Row.CurLevel = -1;
 }
 
 // The replacement of a part without its table: a TEXT of REPLACEREP outside the tables, a
@@ -569,8 +569,8 @@ void TReportSteps::WriteGroupTail(TRF& rf, int level) {
   TReportPart& p = *rf.CurPart;
   TPartOut& po = Part(rf);
   if (level < 0 || level >= p.GroupBys.Count()) return;
-  rf.CurLevel = level;
-  rf.PartTotals = level == 0;
+  rf.Row.CurLevel = level;
+  rf.Row.PartTotals = level == 0;
   orvReps_DocWriters::WriteGroupTail(po.Doc, level, true);
   // At the end of a pass the levels close here; during the pass the break clears them too.
   if (rf.TailsWriting)
@@ -578,8 +578,8 @@ void TReportSteps::WriteGroupTail(TRF& rf, int level) {
       TCol& c = p.Cols.GetItem(i);
       if (level < static_cast<int>(c.Totals.size())) c.Totals[level] = TTtlSum{};
     }
-  rf.CurLevel = -1;
-  rf.PartTotals = false;
+  rf.Row.CurLevel = -1;
+  rf.Row.PartTotals = false;
 }
 
 void TReportSteps::CloseTables(TRF& rf) {

@@ -96,7 +96,7 @@ void TRF::SetRepType(TRepType type) {
 
 void TRF::SelectPart(TReportPart* part) {
   CurPart = part;
-  CurCol = nullptr;  // a column of the part left behind is no column of this one
+  Row.CurCol = nullptr;  // a column of the part left behind is no column of this one
 }
 
 void TRF::ResetReportSettings() {

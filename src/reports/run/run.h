@@ -15,6 +15,7 @@
 #include "reports/run/level_key_draft.h"
 #include "reports/run/page_settings.h"
 #include "reports/run/progress.h"
+#include "reports/run/row_state.h"
 #include "reports/run/run_lists.h"
 #include "reports/run/run_log.h"
 #include "reports/run/run_script.h"
@@ -153,13 +154,8 @@ class TRF : public TRepsRun {
   // Model.
   TReportParts Parts{*this};
   TReportPart* CurPart = nullptr;
-  // What formulas read of the row being written: the column whose value, text or formula is
-  // computed (none outside the record loop), the level whose head or tail is written (-1
-  // outside), whether totals of the whole part are written, and the row's physical records.
-  TCol* CurCol = nullptr;
-  qint32 CurLevel = -1;
-  bool PartTotals = false;
-  qint32 RowRecCount = 0;
+  // What formulas read of the row being written.
+  TRunRowState Row;
   TRepsDatas RepsDatas;
   TDBLinks DBLinks;
   TReportFrames ReportFrames;
@@ -259,12 +255,6 @@ class TRF : public TRepsRun {
   QString PendingRowHeight[3];
   qint32 PendingRowHeightType = -1;
   bool RowSizeRulesNumbered = false;
-  // The tails of a group break are written: the data objects already stand on the next
-  // group's record, the columns hold the closing group's values.
-  bool BreakTails = false;
-  // The captions of a cross-tab case are run: column values come unescaped, as the caption is
-  // escaped as a whole.
-  bool CaseCaptions = false;
   // What lays the columns over the horizontal pages when a pass restores them; the page
   // driver installs it.
   std::function<void()> LayOutPages;

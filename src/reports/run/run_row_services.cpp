@@ -83,7 +83,7 @@ QString TRF::ColValueToText(TCol& col, int, Variant& value, int level, int width
     return text;
   }
   if (useFormat && col.BodyFormat) {
-    TTargetGuard guard(col, CurCol, value);
+    TTargetGuard guard(col, Row.CurCol, value);
     QString text;
     col.BodyFormat->Execute(text, INT_MAX, INT_MAX, width, true, &col, -1);
     return text;
@@ -91,7 +91,7 @@ QString TRF::ColValueToText(TCol& col, int, Variant& value, int level, int width
   const Variant* v = &value;
   Variant total;
   if (level >= 0 && ShowsTotal(col)) {
-    total = col.GetTotalValue(level, GetLevelRowCount(PartTotals, level, 0));
+    total = col.GetTotalValue(level, GetLevelRowCount(Row.PartTotals, level, 0));
     v = &total;
   }
   if (v->IsNull()) return col.NullText;
@@ -178,7 +178,7 @@ void TRF::CalcStageColumns(int stage) {
   const qint64 start = Log.Ticks();
   for (int i = 0; i < p.CalcCols.Count(); ++i) {
     TCol& c = *p.CalcCols.GetItem(i);
-    CurCol = &c;
+    Row.CurCol = &c;
     if (c.CalcKind != stage || !c.Formula) continue;
     c.Formula->Execute(*c.ValueTarget);
     if (stage == 4)
@@ -266,12 +266,12 @@ void TRF::GroupBreakStep(bool newRow) {
         for (int i = 0; i < Cols.Count(); ++i) Cols.GetItem(i).SavedValue = Variant::Null();
       }
     } back{swapValues, cols};
-    const bool wasBreakTails = std::exchange(BreakTails, true);
+    const bool wasBreakTails = std::exchange(Row.BreakTails, true);
     struct TFlagBack {
       bool& Flag;
       bool Was;
       ~TFlagBack() { Flag = Was; }
-    } flagBack{BreakTails, wasBreakTails};
+    } flagBack{Row.BreakTails, wasBreakTails};
     Steps().WriteGroupTail(*this, level);
     Steps().LevelBreak(*this, level);
   };

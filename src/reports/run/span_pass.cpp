@@ -125,12 +125,12 @@ void Resolve(TRF& rf, TUnionCol& u, bool check) {
   // Repeated over the cross-tab's cases once they exist.
   if (u.CaseLevel >= 0) return;
   if (u.IsSpecial()) {
-    TCol* const saved = rf.CurCol;
+    TCol* const saved = rf.Row.CurCol;
     u.FirstCol = u.FromRef.contains(QLatin1Char('~')) ? BySpecial(rf, u.FromRef, true)
                                                       : ByName(p.Cols, u.FromRef, true);
     u.LastCol = u.ToRef.contains(QLatin1Char('~')) ? BySpecial(rf, u.ToRef, false)
                                                    : ByName(p.Cols, u.ToRef, false);
-    rf.CurCol = saved;
+    rf.Row.CurCol = saved;
     // Case columns come with the data: before the preview a union of them waits.
     u.Valid = u.FirstCol && u.LastCol;
   } else {
@@ -269,10 +269,10 @@ bool ValueChanged(const TCol& c, const TColRowSpan& s) {
 QString RunHidden(TRF& rf, TCol& c) {
   QString s;
   if (!c.RowSpan.HiddenText) return s;
-  TCol* const saved = rf.CurCol;
-  rf.CurCol = &c;
+  TCol* const saved = rf.Row.CurCol;
+  rf.Row.CurCol = &c;
   c.RowSpan.HiddenText->Execute(s, INT_MAX, INT_MAX, c.Width, true, &c, -1);
-  rf.CurCol = saved;
+  rf.Row.CurCol = saved;
   rf.EscapeOutText(s);
   return s;
 }

@@ -33,7 +33,7 @@ class ReadPassSteps : public TReportSteps {
     const TCols& cols = rf.CurPart->Cols;
     for (int i = 0; i < cols.Count(); ++i)
       if (!cols.GetItem(i).Value.IsNull()) cells << cols.GetItem(i).Value.ToString();
-    rows << cells.join(QLatin1Char(' ')) + QStringLiteral("/%1").arg(rf.RowRecCount);
+    rows << cells.join(QLatin1Char(' ')) + QStringLiteral("/%1").arg(rf.Row.RowRecCount);
     TReportSteps::WriteBodyRow(rf);
   }
 };

@@ -142,9 +142,9 @@ TEST_F(RowServices, TotalsByKindAndLevel) {
   avg.TotalKind = ttAverage;
   avg.Totals = {TTtlSum{30, 3, 3, 3}, TTtlSum{30, 3, 3, 3}};
   p.PartRowCount = 6;
-  rf.PartTotals = true;
+  rf.Row.PartTotals = true;
   EXPECT_EQ(Text(avg, avg.Value, 0), "5");
-  rf.PartTotals = false;
+  rf.Row.PartTotals = false;
   EXPECT_EQ(Text(avg, avg.Value, 1), "7.5");
 }
 

@@ -54,8 +54,8 @@ class RunFuncsTest : public RunTest {
     rf.CurPart->Cols.SizeTotals(levels.Count());
     x5.Totals[1] = TTtlSum{12, 2, 2, 1};
     rf.CurPart->PartRowCount = 10;
-    rf.CurLevel = 1;
-    rf.RowRecCount = 3;
+    rf.Row.CurLevel = 1;
+    rf.Row.RowRecCount = 3;
     rf.Out().PageTableWidths = {42, 10};
   }
 
@@ -156,12 +156,12 @@ TEST_F(RunFuncsTest, FunctionsOverAHandBuiltPart) {
       {1, "BodyColExistVals('X')", "0"},
   };
   for (const Case& c : cases) {
-    rf.CurCol = c.cur < 0 ? nullptr : &rf.CurPart->Cols.GetItem(c.cur);
+    rf.Row.CurCol = c.cur < 0 ? nullptr : &rf.CurPart->Cols.GetItem(c.cur);
     EXPECT_EQ(Calc(QString::fromUtf8(c.formula)), QString::fromUtf8(c.result))
         << c.formula << " at column " << c.cur;
   }
   // While part totals are written the part's counters stand for the group's.
-  rf.PartTotals = true;
+  rf.Row.PartTotals = true;
   EXPECT_EQ(Calc("CurRowCount"), "10");
   // An unsuitable argument raises the conversion error.
   EXPECT_TRUE(Calc("PP('x')").startsWith("<error>"));
