@@ -195,29 +195,37 @@ void OdsCell(TRepsOutput& run, QString& out, const QString& text, const QString&
   QStringView pieces[20];
   int count = 0;
   const auto add = [&](QStringView piece) { pieces[count++] = piece; };
-  add(Lit(u"<table:table-cell"));
   const QString& name = styles.FindCellStyle(props).Name;
   if (QStringView(name) != Lit(u"td")) {
-    add(Lit(u" table:style-name=\""));
+    add(Lit(u"<table:table-cell table:style-name=\""));
     add(name);
     add(Lit(u"\""));
+  } else {
+    add(Lit(u"<table:table-cell"));
   }
   if (value.Type != 0 && !run.NoTypedValues) {
-    QStringView type, attr;
+    // The type, and the start of the value's attribute when there is a value.
+    QStringView type, typeAndAttr;
     switch (value.Type) {
-      case 5: type = Lit(u"boolean"), attr = Lit(u"office:boolean-value"); break;
-      case 6: type = Lit(u"float"), attr = Lit(u"office:value"); break;
-      case 11: type = Lit(u"date"), attr = Lit(u"office:date-value"); break;
+      case 5:
+        type = Lit(u" office:value-type=\"boolean\"");
+        typeAndAttr = Lit(u" office:value-type=\"boolean\" office:boolean-value=\"");
+        break;
+      case 6:
+        type = Lit(u" office:value-type=\"float\"");
+        typeAndAttr = Lit(u" office:value-type=\"float\" office:value=\"");
+        break;
+      case 11:
+        type = Lit(u" office:value-type=\"date\"");
+        typeAndAttr = Lit(u" office:value-type=\"date\" office:date-value=\"");
+        break;
       default: break;
     }
     if (!type.isNull()) {
-      add(Lit(u" office:value-type=\""));
-      add(type);
-      add(Lit(u"\""));
-      if (!value.Text.isEmpty()) {
-        add(Lit(u" "));
-        add(attr);
-        add(Lit(u"=\""));
+      if (value.Text.isEmpty()) {
+        add(type);
+      } else {
+        add(typeAndAttr);
         // Numbers, dates and truth values are the writer's own texts: nothing to escape.
         add(value.Text);
         add(Lit(u"\""));
@@ -228,10 +236,9 @@ void OdsCell(TRepsOutput& run, QString& out, const QString& text, const QString&
     add(Lit(u" "));
     add(attrs);
   }
-  add(Lit(u">"));
   QString replaced;
   if (!text.isEmpty()) {
-    add(Lit(u"<text:p>"));
+    add(Lit(u"><text:p>"));
     // A "<BR>" that reached the cell unsplit would leave an unclosed element.
     if (text.contains(u'<') && text.contains(QLatin1String("<BR>"), Qt::CaseInsensitive)) {
       replaced = text;
@@ -241,9 +248,10 @@ void OdsCell(TRepsOutput& run, QString& out, const QString& text, const QString&
     } else {
       add(text);
     }
-    add(Lit(u"</text:p>"));
+    add(Lit(u"</text:p></table:table-cell>"));
+  } else {
+    add(Lit(u"></table:table-cell>"));
   }
-  add(Lit(u"</table:table-cell>"));
   qsizetype size = 0;
   for (int i = 0; i < count; ++i) size += pieces[i].size();
   qsizetype at = out.size();

@@ -11,6 +11,8 @@
 
 #include "platform/rtl/datetime.h"
 
+#include <QtCore/QVarLengthArray>
+
 #include <climits>
 #include <cmath>
 
@@ -75,8 +77,11 @@ namespace {
 // A row-span cell below the first row of its span: the cell above covers it.
 bool Covered(const TVirCell& c) { return c.SpanRows > 0 && c.Piece >= 1; }
 
+// The cells of one row: a row rarely has more than a few dozen.
+using TRowCells = QVarLengthArray<TVirCell*, 32>;
+
 void WriteCoveredLines(TVirRow& row, QString& text, TOdsSheetState* ods,
-                       const std::vector<TVirCell*>& spanning) {
+                       const TRowCells& spanning) {
   int cols = 0;
   for (const TVirCell* c : spanning) cols = qMax(cols, c->LastCol + 1);
   const int lines = qMax(1, int(row.MinLines));
@@ -101,7 +106,7 @@ void WriteCoveredLines(TVirRow& row, QString& text, TOdsSheetState* ods,
 }  // namespace
 
 void WriteSheetRow(TVirRow& row, QString& text, TOdsSheetState* ods) {
-  std::vector<TVirCell*> printed, spanning;
+  TRowCells printed, spanning;
   for (const auto& c : row.Cells()) {
     if (!c->Printed) continue;
     if (c->SpanRows > 0) spanning.push_back(c.get());
