@@ -20,6 +20,9 @@
 
 namespace {
 
+// The bytes a copy into the result writes between two starts of their writeback.
+constexpr qint64 kWritebackStep = 4 << 20;
+
 qint32 SepWidth(const TCol& c) { return c.LeftSepWidth + c.RightSepWidth; }
 
 // The width a column takes on its page, with its separators.
@@ -260,10 +263,22 @@ bool TRepLines::WriteTo(QIODevice& device, QString& error) {
     error = error_;
     return false;
   }
+  // A file is synced before it replaces its target: a large one starts its pages for the
+  // disk while the rest is copied, so that the sync waits only for the last of them.
+  auto* file = qobject_cast<QFileDevice*>(&device);
+  qint64 unsynced = 0;
   const auto put = [&](const QByteArray& bytes) {
-    if (bytes.isEmpty() || device.write(bytes) == bytes.size()) return true;
-    error = device.errorString();
-    return false;
+    if (bytes.isEmpty()) return true;
+    if (device.write(bytes) != bytes.size()) {
+      error = device.errorString();
+      return false;
+    }
+    unsynced += bytes.size();
+    if (file && unsynced >= kWritebackStep && file->flush()) {
+      ::sync_file_range(file->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+      unsynced = 0;
+    }
+    return true;
   };
   QByteArray bytes;
   for (const QString& line : head_) Encode(bytes, TRepLine{line, true});
