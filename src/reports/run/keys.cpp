@@ -112,19 +112,19 @@ void KeyRepBuildAfter(TRepsRun& run) {
 
 void KeyFile(TRepsRun& run) {
   TRF& rf = R(run);
-  if (!rf.FilesDir.isEmpty()) {
+  if (!rf.Output.FilesDir.isEmpty()) {
     run.SkipKeyArgs(1);
     return;
   }
   const QString text = RawArg(run);
-  if (rf.FileFormat) orvReps_FormatString::UnregisterFormat(rf.FileFormat.get());
-  rf.FileFormat =
+  if (rf.Output.FileFormat) orvReps_FormatString::UnregisterFormat(rf.Output.FileFormat.get());
+  rf.Output.FileFormat =
       orvReps_FormatString::CompileFormatString(text, rf.Out(), false, false, false, true, false);
-  if (rf.FileFormat) rf.FileFormat->BindReferences();
-  rf.FileNameLimit = 0;
+  if (rf.Output.FileFormat) rf.Output.FileFormat->BindReferences();
+  rf.Output.FileNameLimit = 0;
 }
 
-void KeyFileLimit(TRepsRun& run) { R(run).FileNameLimit = StrToInt(Arg(run)); }
+void KeyFileLimit(TRepsRun& run) { R(run).Output.FileNameLimit = StrToInt(Arg(run)); }
 
 void KeyRepNew(TRepsRun& run) { R(run).RepNewNoClose = false; }
 void KeyRepNewNoClose(TRepsRun& run) { R(run).RepNewNoClose = true; }

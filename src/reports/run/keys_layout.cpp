@@ -139,24 +139,24 @@ void KeyMaskCols(TRepsRun& run) {
 
 void KeyRowHeight(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.PendingRowHeightType = -1;
-  for (QString& t : rf.PendingRowHeight) t = Arg(run);
+  rf.Output.PendingRowHeightType = -1;
+  for (QString& t : rf.Output.PendingRowHeight) t = Arg(run);
 }
 
 void KeyRowHeightFor(TRepsRun& run) {
   const int type = orvReps_Keys::RepTypeByName(Arg(run).trimmed());
-  R(run).PendingRowHeightType = type > 0 ? type : -1;
+  R(run).Output.PendingRowHeightType = type > 0 ? type : -1;
 }
 
 // The codes: "*" or an area word, "+n" its (n+1)-th row, a sheet row number otherwise; "-"
 // excludes. Excluded codes are tried first.
 void AfterRowHeight(TRepsRun& run) {
   TRF& rf = R(run);
-  const int type = rf.PendingRowHeightType;
+  const int type = rf.Output.PendingRowHeightType;
   if (type < 0 || type == rf.Out().RepType) {
     TRowSizeRule rule;
     std::vector<TRowSizeTarget> included;
-    const QString& codes = rf.PendingRowHeight[0];
+    const QString& codes = rf.Output.PendingRowHeight[0];
     QString item;
     int pos = 1;
     for (bool more = !codes.isEmpty(); more;) {
@@ -179,21 +179,21 @@ void AfterRowHeight(TRepsRun& run) {
         t.Area = 11;
         t.Number = StrToIntDef(item, 0);
       }
-      if (t.Number > 0) rf.RowSizeRulesNumbered = true;
+      if (t.Number > 0) rf.Output.RowSizeRulesNumbered = true;
       (t.Excluded ? rule.Targets : included).push_back(t);
     }
     rule.Targets.insert(rule.Targets.end(), included.begin(), included.end());
-    const QString condition = rf.PendingRowHeight[1].trimmed();
+    const QString condition = rf.Output.PendingRowHeight[1].trimmed();
     if (!condition.isEmpty())
       rule.Condition = orvReps_CellWriters::CompileFormula(rf.Out(), condition);
-    const QString height = rf.PendingRowHeight[2].trimmed();
+    const QString height = rf.Output.PendingRowHeight[2].trimmed();
     rule.Height = height.isEmpty() ? -1
                                    : orvReps_CellWriters::ParseMeasure(height, muMM, muMM,
                                                                        rf.Out().CharWidth);
-    rf.RowSizeRules.push_back(std::move(rule));
-    rf.RowSizeRulesPresent = true;
+    rf.Output.RowSizeRules.push_back(std::move(rule));
+    rf.Output.RowSizeRulesPresent = true;
   }
-  for (QString& t : rf.PendingRowHeight) t.clear();
+  for (QString& t : rf.Output.PendingRowHeight) t.clear();
 }
 
 const TKeyBinding kBindings[] = {

@@ -402,7 +402,7 @@ void KeyShowHead(TRepsRun& run) {
 // ---- Part and run options -----------------------------------------------------------------
 
 void KeyNoCol(TRepsRun& run) { R(run).CurPart->ColumnsFormatting = false; }
-void KeyAppend(TRepsRun& run) { R(run).AppendMode = true; }
+void KeyAppend(TRepsRun& run) { R(run).Output.AppendMode = true; }
 
 void KeyUnderline(TRepsRun& run) {
   TReportPart& p = *R(run).CurPart;
@@ -410,7 +410,7 @@ void KeyUnderline(TRepsRun& run) {
   p.UnderlineMask = Arg(run);
 }
 
-void KeySepStr(TRepsRun& run) { R(run).SepStr = Arg(run); }
+void KeySepStr(TRepsRun& run) { R(run).Output.SepStr = Arg(run); }
 
 void KeyStick(TRepsRun& run) {
   TReportPart& p = *R(run).CurPart;
@@ -452,7 +452,7 @@ void KeyDefStyle(TRepsRun& run) {
 
 void KeyView(TRepsRun& run) {
   const QString w = UpperArg(run);
-  qint32& mode = R(run).ViewMode;
+  qint32& mode = R(run).Output.ViewMode;
   if (w == QLatin1String("PRINT"))
     mode = 1;
   else if (w == QLatin1String("MASTER"))
@@ -463,7 +463,7 @@ void KeyView(TRepsRun& run) {
     mode = 5;
 }
 
-void KeyTitle(TRepsRun& run) { R(run).WindowTitle = Arg(run); }
+void KeyTitle(TRepsRun& run) { R(run).Output.WindowTitle = Arg(run); }
 
 void KeyCopy(TRepsRun& run) {
   TReportPart& p = *R(run).CurPart;

@@ -23,8 +23,8 @@ constexpr double kTwipsPerMM = 1440 / 25.4;
 
 QString UpperArg(TRepsRun& run) { return orvReps_Lib::UpperCase(Arg(run)); }
 
-TRepsPageSettings& Page(TRepsRun& run) { return R(run).PageSettings; }
-TPaperListProp& Paper(TRepsRun& run) { return R(run).PageSettings.Paper; }
+TRepsPageSettings& Page(TRepsRun& run) { return R(run).Output.PageSettings; }
+TPaperListProp& Paper(TRepsRun& run) { return R(run).Output.PageSettings.Paper; }
 
 // Sizes in hundredths of a millimetre.
 struct TPaperRow {
@@ -68,7 +68,7 @@ namespace {
 // paper width between the margins.
 void KeyPageAfter(TRepsRun& run) {
   TRF& rf = R(run);
-  TRepsPageSettings& s = rf.PageSettings;
+  TRepsPageSettings& s = rf.Output.PageSettings;
   TPaperListProp& p = s.Paper;
   DefaultPaper(p);
   if (s.UsableWidth == INT_MAX)
@@ -79,7 +79,7 @@ void KeyPageAfter(TRepsRun& run) {
 
 void KeyWidth(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.PageSettings.UsableWidth = TruncMeasure(rf, Arg(run), muChar, rf.Out().MeasUnit);
+  rf.Output.PageSettings.UsableWidth = TruncMeasure(rf, Arg(run), muChar, rf.Out().MeasUnit);
 }
 
 void KeyConstraint(TRepsRun& run) {
@@ -111,7 +111,7 @@ void IdentifyPaper(TPaperListProp& p) {
 
 void KeyPaperSize(TRepsRun& run, bool width) {
   TRF& rf = R(run);
-  TPaperListProp& p = rf.PageSettings.Paper;
+  TPaperListProp& p = rf.Output.PageSettings.Paper;
   (width ? p.PaperWidth : p.PaperHeight) = TruncMeasure(rf, Arg(run), muMM, muTwip);
   IdentifyPaper(p);
 }
@@ -129,8 +129,8 @@ void KeyThrough(TRepsRun& run) { orvReps_Lib::SplitList(Page(run).ThroughMasks, 
 
 void KeyEmpty(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.PageSettings.EmptyFields << Arg(run);
-  rf.PageSettings.EmptyValues << Arg(run);
+  rf.Output.PageSettings.EmptyFields << Arg(run);
+  rf.Output.PageSettings.EmptyValues << Arg(run);
   rf.CurPart->HasEmptyRowRules = true;
 }
 
@@ -150,7 +150,7 @@ constexpr qint32 kHistorySides = 8 | 16 | 32 | 64;
 
 void KeyPageMarg(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.PageSettings.PendingMargin = ClampToInt16(
+  rf.Output.PageSettings.PendingMargin = ClampToInt16(
       std::trunc(orvReps_CellWriters::ParseMeasure(Arg(run), muPoint, muTwip, rf.Out().CharWidth)));
   orvReps_KeyArgs::TopFlags(run) &= ~kHistorySides;
 }
@@ -163,13 +163,13 @@ void KeyPageMargAfter(TRepsRun& run) {
   if (orvReps_KeyArgs::TopKey(run) != page) {
     if (TCellProp* t = orvReps_KeyProcs::SpanStyleTarget(run))
       for (int i = 0; i < 4; ++i)
-        if (flags & (8 << i)) t->Margins[i] = R(run).PageSettings.PendingMargin;
+        if (flags & (8 << i)) t->Margins[i] = R(run).Output.PageSettings.PendingMargin;
     return;
   }
   TPaperListProp& p = Paper(run);
   qint16* margins[] = {&p.MarginLeft, &p.MarginTop, &p.MarginRight, &p.MarginBottom};
   for (int i = 0; i < 4; ++i)
-    if (flags & (8 << i)) *margins[i] = R(run).PageSettings.PendingMargin;
+    if (flags & (8 << i)) *margins[i] = R(run).Output.PageSettings.PendingMargin;
 }
 
 // ---- HEADER and FOOTER --------------------------------------------------------------------
@@ -192,7 +192,7 @@ void KeyHeaderFooterSpace(TRepsRun& run) {
 // A header or footer for another output type than the run's is dropped.
 void StoreHeaderFooter(TRepsRun& run, bool header) {
   TRF& rf = R(run);
-  TRepsPageSettings& s = rf.PageSettings;
+  TRepsPageSettings& s = rf.Output.PageSettings;
   if (s.PendingFilter != 0 && s.PendingFilter != rf.Out().RepType) return;
   (header ? s.Paper.Header : s.Paper.Footer) = s.PendingText;
   if (s.PendingSpace != -1) (header ? s.Paper.HeaderSpace : s.Paper.FooterSpace) = s.PendingSpace;
@@ -207,7 +207,7 @@ bool WrapWord(TRepsRun& run) { return UpperArg(run).trimmed() == QLatin1String("
 void KeyMaxWidth(TRepsRun& run) {
   TRF& rf = R(run);
   const qint32 width = TruncMeasure(rf, Arg(run), rf.Out().InputUnit, rf.Out().MeasUnit);
-  rf.PageSettings.MaxWidth = WrapWord(run) ? width : -1;
+  rf.Output.PageSettings.MaxWidth = WrapWord(run) ? width : -1;
 }
 
 void KeyMaxCount(TRepsRun& run, qint32 TRepsPageSettings::*limit) {

@@ -45,7 +45,7 @@ void KeyRepOpen(TRepsRun& run) {
   TRF& rf = R(run);
   QElapsedTimer t;
   t.start();
-  const QString file = rf.ResultFile;
+  const QString file = rf.Output.ResultFile;
   if (FileExists(file) && rf.Out().Document().OpensAsDocument()) {
     bool mayOpen = true;
     if (rf.OpenHook) rf.OpenHook(file, mayOpen);

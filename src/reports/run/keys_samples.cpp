@@ -42,20 +42,21 @@ bool WriteSample(TRF& rf, bool unconditional) {
   rf.EnsureResultFile();
   if (rf.Out().RepType == rtNone) {
     int type = orvReps_Values::RepTypeByExt(QLatin1Char('.') +
-                                            QFileInfo(rf.ResultFile).suffix().toUpper());
+                                            QFileInfo(rf.Output.ResultFile).suffix().toUpper());
     if (type == rtExcel) type = rtHExcel;
     rf.SetRepType(static_cast<TRepType>(type));
   }
   // Written beside the file and renamed over it when complete, as reports are.
-  TReplacingFile f(rf.ResultFile);
+  TReplacingFile f(rf.Output.ResultFile);
   const QByteArray bytes = ToAnsi(text);
-  if (!f.Open(rf.AppendMode) || f.Device().write(bytes) != bytes.size() || !f.Commit()) {
+  if (!f.Open(rf.Output.AppendMode) || f.Device().write(bytes) != bytes.size() || !f.Commit()) {
     const QString why =
         f.Device().error() != QFileDevice::NoError ? f.Device().errorString() : f.ErrorString();
     // A sample cut short is no report: its entry goes.
     if (rf.Reports) rf.Reports->Truncate(listed);
     RaiseRepsError(rf, recGeneralError,
-                   {QStringLiteral("ошибка записи в файл %1: %2").arg(rf.ResultFile, why)}, false);
+                   {QStringLiteral("ошибка записи в файл %1: %2").arg(rf.Output.ResultFile, why)},
+                   false);
   }
   return true;
 }

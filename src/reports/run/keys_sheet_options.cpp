@@ -19,7 +19,7 @@ using orvReps_KeyArgs::R;
 
 QString UpperArg(TRepsRun& run) { return orvReps_Lib::UpperCase(Arg(run)); }
 qint32 IntArg(TRepsRun& run) { return StrToInt(Arg(run).trimmed()); }
-TSheetOptions& Sheet(TRepsRun& run) { return R(run).SheetOptions; }
+TSheetOptions& Sheet(TRepsRun& run) { return R(run).Output.SheetOptions; }
 
 bool NotHide(TRepsRun& run) { return UpperArg(run) != QLatin1String("HIDE"); }
 

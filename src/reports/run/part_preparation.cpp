@@ -503,7 +503,7 @@ void PrepareSheetAreas(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   const bool sheet = rf.Out().Document().HasSheets();
   TSheetRows& s = p.SheetOptions;
-  s = rf.SheetOptions;
+  s = rf.Output.SheetOptions;
   if (!sheet) {
     s.FreezeArea = s.PrintTitleFirstArea = 11;
     s.FreezeRowCount = 0;
@@ -565,7 +565,7 @@ void PrepareSeparators(TRF& rf) {
   const TReportDocument& doc = rf.Out().Document();
   if (doc.WritesLines()) {
     // A blank when SEPSTR gives none.
-    const QString sep = rf.SepStr.isEmpty() ? QStringLiteral(" ") : rf.SepStr;
+    const QString sep = rf.Output.SepStr.isEmpty() ? QStringLiteral(" ") : rf.Output.SepStr;
     TCol* lastKept = nullptr;
     bool lastRightGiven = false;
     for (int i = 0; i < p.Cols.Count(); ++i) {
@@ -790,8 +790,8 @@ void ResetPrepArgs(TRF& rf) { rf.PrepArgsKeys = TprepArgsKeys(); }
 
 void DecideSheetHeader(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  p.SheetHeader = rf.Out().Document().HasSheets() &&
-                  (p.SheetOptions.FreezeRowCount > 0 || rf.SheetOptions.PrintTitleLastRow > 0);
+  p.SheetHeader = rf.Out().Document().HasSheets() && (p.SheetOptions.FreezeRowCount > 0 ||
+                                                      rf.Output.SheetOptions.PrintTitleLastRow > 0);
 }
 
 using TPrepareStep = void (*)(TRF&);

@@ -195,7 +195,7 @@ void PrepareTogether(TRF& rf) {
     const TCol& c = cols.GetItem(i);
     return orvReps_Values::MatchFieldRef(0, 0, c.Alias, c.FieldName, mask);
   };
-  for (const TTogetherCols& pair : rf.PageSettings.TogetherCols) {
+  for (const TTogetherCols& pair : rf.Output.PageSettings.TogetherCols) {
     int from = 0;
     while (from < cols.Count()) {
       int first = from;

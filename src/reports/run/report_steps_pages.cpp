@@ -46,9 +46,9 @@ THPagesPartSettings PartPageSettings(const TReportPart& p) {
 // What an RTF section setup reads of the run besides the paper.
 TRtfSectionView RtfView(const TRF& rf) {
   TRtfSectionView view;
-  view.Zoom = rf.SheetOptions.Zoom;
-  view.ViewKind = rf.ViewMode;
-  view.BlackAndWhite = rf.SheetOptions.BlackAndWhite;
+  view.Zoom = rf.Output.SheetOptions.Zoom;
+  view.ViewKind = rf.Output.ViewMode;
+  view.BlackAndWhite = rf.Output.SheetOptions.BlackAndWhite;
   return view;
 }
 
@@ -101,7 +101,7 @@ struct TReportSteps::TPartOut {
 
 void TReportSteps::TDocOut::StartFile() {
   Rf.EnsureResultFile();
-  FileName = Rf.ResultFile;
+  FileName = Rf.Output.ResultFile;
 }
 
 // Every page's table is closed, then pages 2..n go below page 1; their first table call is
@@ -127,10 +127,10 @@ THtmlDocSettings& TReportSteps::TDocOut::HeadSettings() {
   s.Dos = Pages.Dos;
   s.HeadTag = p.HeadTag;
   s.BodyTag = p.BodyTag;
-  s.ViewKind = Rf.ViewMode > 0 ? Rf.ViewMode : -1;
+  s.ViewKind = Rf.Output.ViewMode > 0 ? Rf.Output.ViewMode : -1;
   if (Part) s.RowBreaksXml = Part->Doc.RowBreaksXml;
-  static_cast<TSheetView&>(s) = Rf.SheetOptions;
-  s.PaperSizeIndex = Rf.PageSettings.Paper.PaperSizeIndex;
+  static_cast<TSheetView&>(s) = Rf.Output.SheetOptions;
+  s.PaperSizeIndex = Rf.Output.PageSettings.Paper.PaperSizeIndex;
   // The page styles of the head follow the sheet's page setup.
   Rf.Out().Paper = Pages.Paper;
   s.FreezeCols = Pages.FreezeCols;
@@ -175,7 +175,7 @@ void TReportSteps::TDocOut::WriteFile() {
     file.HeadPaper = Sections > 0 ? HeadPaper : Pages.Paper;
     Doc->AddHeadAndTail(file);
     Sections = 0;
-    Pages.WriteFirstPage(FileName, Rf.AppendMode);
+    Pages.WriteFirstPage(FileName, Rf.Output.AppendMode);
     Pages.GetItem(0).Lines.ClearAll();
     Doc->FileWritten(Rf.Out());
   }
@@ -271,14 +271,16 @@ void TReportSteps::StartDocument(TRF& rf) {
   doc.Doc = &rf.Out().Document();
   // ROWHEIGHT: the rule of the stage and sheet row that a flat-ODS row line lands on.
   doc.Ods.RowHeight = [&rf](int line) {
-    if (!rf.RowSizeRulesPresent) return -1.0;
-    const int row = (rf.FirstPageRowCount ? rf.FirstPageRowCount() : 0) + 1 + line;
+    if (!rf.Output.RowSizeRulesPresent) return -1.0;
+    const int row = (rf.Output.FirstPageRowCount ? rf.Output.FirstPageRowCount() : 0) + 1 + line;
     double height = -1;
-    return rf.FindRowSizeRule(rf.OutputStage, row, rf.StageStartRow + 1, height) ? height : -1.0;
+    return rf.FindRowSizeRule(rf.Output.OutputStage, row, rf.Output.StageStartRow + 1, height)
+               ? height
+               : -1.0;
   };
   THRepsPages& pages = doc.Pages;
   pages.SetOutput(doc.Doc->Type(), p.DosOutput);
-  const TRepsPageSettings& s = rf.PageSettings;
+  const TRepsPageSettings& s = rf.Output.PageSettings;
   pages.PageWidth = s.UsableWidth == INT_MAX ? 0 : s.UsableWidth;
   static_cast<THPageLimits&>(pages) = s.ForPages();
   pages.FreezeCols = pages.DefFreezeCols = -1;
@@ -286,10 +288,10 @@ void TReportSteps::StartDocument(TRF& rf) {
   pages.FileStarted = false;
   pages.OnStartFile = [&doc] { doc.StartFile(); };
   pages.OnWriteFile = [&doc] { doc.WriteFile(); };
-  pages.OnForgetResultFile = [&doc] { doc.Rf.ResultFile.clear(); };
+  pages.OnForgetResultFile = [&doc] { doc.Rf.Output.ResultFile.clear(); };
   pages.OnWriteSheetFile = [&doc](int level) { doc.WriteSheetFile(level); };
   if (pages.Count() == 0) pages.AddPage();
-  rf.FirstPageRowCount = [&rf] {
+  rf.Output.FirstPageRowCount = [&rf] {
     THRepsPages& pages = rf.HPages();
     return pages.Count() > 0 ? pages.State(0).RowCount : 0;
   };
@@ -305,7 +307,7 @@ void TReportSteps::StartRtfSection(TRF& rf) {
   po.SectionStarted = true;
   TDocOut& doc = *doc_;
   THRepsPages& pages = doc.Pages;
-  TPaperListProp paper = rf.PageSettings.ForPages().Paper;
+  TPaperListProp paper = rf.Output.PageSettings.ForPages().Paper;
   // A reader's own paper would be Letter: a report without a page setup prints on A4.
   if (paper.PaperWidth < 1 && paper.PaperHeight <= 0) DefaultPaper(paper);
   if (doc.Sections == 0) {
@@ -382,7 +384,7 @@ void TReportSteps::PreparePart(TRF& rf) {
   Rebuild(po, pages);
   // Columns restored for a pass or for a new head: split afresh with their widths. A new
   // head's rows go into tables of their own, so the open ones are closed and joined first.
-  rf.LayOutPages = [this, &rf] {
+  rf.Output.LayOutPages = [this, &rf] {
     TPartOut& out = Part(rf);
     const TCols& cols = *out.Rows.Cols;
     std::vector<qint32> widths;
@@ -409,7 +411,7 @@ void TReportSteps::PreparePart(TRF& rf) {
   // every part, as a later part in the same sheet may break by rows.
   const TSheetRows& so = p.SheetOptions;
   // Flat ODS marks print-title rows given by number where those rows are written.
-  d.CountsRows = rf.RowSizeRulesPresent || document.CountsRows(so);
+  d.CountsRows = rf.Output.RowSizeRulesPresent || document.CountsRows(so);
   if (so.PrintTitleFirstArea == 11) {
     d.TitleFirstRow = so.PrintTitleFirstRow;
     d.TitleLastRow = so.PrintTitleLastRow;
@@ -616,7 +618,7 @@ void TReportSteps::ReleaseDocument() {
     pages.OnForgetResultFile = nullptr;
     pages.OnWriteSheetFile = nullptr;
     pages.Capture = nullptr;
-    doc_->Rf.FirstPageRowCount = nullptr;
+    doc_->Rf.Output.FirstPageRowCount = nullptr;
   }
   doc_.reset();
   parts_.clear();

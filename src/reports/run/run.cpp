@@ -16,22 +16,21 @@ TRunDataKeys::TRunDataKeys() = default;
 TRunDataKeys::~TRunDataKeys() = default;
 
 TRF::TRF(TRepsRunOptions options, std::unique_ptr<ITextMetrics> canvas)
-    : TRepsRun(options), OutPtr(std::make_unique<TRepsOutput>(*this, std::move(canvas))) {
+    : TRepsRun(options), Output(*this, std::move(canvas)) {
   SelectPart(&Parts.Add());
   fieldAccess_ = std::make_unique<TRunFieldAccess>(*this);
-  OutPtr->DataAccess = fieldAccess_.get();
-  OutPtr->QueryFactory = &orvReps_Queries::RunFactory();
+  Out().DataAccess = fieldAccess_.get();
+  Out().QueryFactory = &orvReps_Queries::RunFactory();
 }
 
 THRepsPages& TRF::HPages() {
-  if (!HPagesPtr) HPagesPtr = std::make_unique<THRepsPages>(this);
-  return *HPagesPtr;
+  if (!Output.HPagesPtr) Output.HPagesPtr = std::make_unique<THRepsPages>(this);
+  return *Output.HPagesPtr;
 }
 
 TRF::~TRF() {
-  OutPtr->DataAccess = nullptr;
-  if (FileFormat) orvReps_FormatString::UnregisterFormat(FileFormat.get());
-  FileFormat.reset();
+  Out().DataAccess = nullptr;
+  Output.ForgetResultFile();
   DataKeys.CurData = nullptr;
   SelectPart(nullptr);
   Parts.Clear();
@@ -78,7 +77,7 @@ QString TRF::FormatArg(const QString& text) const {
   // Only a bracket or a backslash (the format strings' escape) makes the compiler change a text.
   if (!text.contains(QLatin1Char('[')) && !text.contains(QLatin1Char('\\'))) return text;
   QString r;
-  orvReps_FormatString::FormatText(r, text, *OutPtr, false, -1, 10, -1, false, false);
+  orvReps_FormatString::FormatText(r, text, *Output.OutPtr, false, -1, 10, -1, false, false);
   return r;
 }
 
@@ -101,9 +100,9 @@ void TRF::SelectPart(TReportPart* part) {
 
 void TRF::ResetReportSettings() {
   if (Pars) Script.FirstKeyOfReport = qMax(0, int(Pars->KeyHistory.size()) - 1);
-  OutputStage = -2;
+  Output.OutputStage = -2;
   ClearRowSizeRules();
-  RowSizeRulesNumbered = false;
+  Output.RowSizeRulesNumbered = false;
   CurPart->ResetSettings();
   Cursors.Clear();
   // A frame named by SAMPLE replaces one report, not the ones after it.
@@ -115,18 +114,14 @@ void TRF::ResetReportSettings() {
   PrevContinued = Continued;
   Continued = false;
   if (!PrevContinued) {
-    if (FileFormat) orvReps_FormatString::UnregisterFormat(FileFormat.get());
-    FileFormat.reset();
-    FileNameLimit = 0;
-    ResultFile.clear();
-    FilesDir.clear();
+    Output.ForgetResultFile();
     Out().RepColors.Clear();
     Out().Styles.Clear();
     Out().TextStyles.Clear();
     Out().DataStyles.Clear();
     Out().OdsFontNames.clear();
-    PageSettings = {};
-    SheetOptions = {};
+    Output.PageSettings = {};
+    Output.SheetOptions = {};
     if (Log.ProgressStage < 3) orvReps_Progress::SetProgressStage(*this, 3);
     Progress.ClearCounters();
     Steps().ResetFormatDefaults(*this);

@@ -13,6 +13,7 @@
 #include "reports/run/input_parameters.h"
 #include "reports/run/key_cursors.h"
 #include "reports/run/level_key_draft.h"
+#include "reports/run/output_stage.h"
 #include "reports/run/page_settings.h"
 #include "reports/run/progress.h"
 #include "reports/run/row_state.h"
@@ -27,20 +28,6 @@ class TRF;
 class TCompileCode;
 class TRulesReadData;
 
-// A ROWHEIGHT target: an area (-1 every area, 0..10 the style areas, 11 a sheet row number)
-// with a number (row within the area from 1, 0 every row; or the sheet row).
-struct TRowSizeTarget {
-  qint32 Area = -1, Number = 0;
-  bool Excluded = false;
-};
-
-// A ROWHEIGHT rule: the height applies to rows its targets select when the condition holds
-// (a number from the condition scales the height).
-struct TRowSizeRule {
-  std::vector<TRowSizeTarget> Targets;
-  std::shared_ptr<TCompileCode> Condition;
-  double Height = 0;  // millimetres: 12.5 stays 12.5
-};
 class THRepsPages;
 
 // The points of the build at which the model, the preparation and the writers act.
@@ -87,8 +74,6 @@ class TRF : public TRepsRun {
 
   // Script and interpreter.
   TRunScript Script;
-  // The output stage rows are being written for (-2 before the first).
-  qint32 OutputStage = -2;
 
   // Messages.
   TRunLog Log;
@@ -103,19 +88,14 @@ class TRF : public TRepsRun {
   // Report dialogs.
   TRunDialogState Dialog;
 
-  // Output and result file.
-  std::unique_ptr<TRepsOutput> OutPtr;
-  TRepsOutput& Out() { return *OutPtr; }
-  // The horizontal pages the run's output is laid on, made on first use.
-  std::unique_ptr<THRepsPages> HPagesPtr;
+  // Pages and output: the output state, pages, result file, page settings, ROWHEIGHT.
+  TRunOutputStage Output;
+  TRepsOutput& Out() { return *Output.OutPtr; }
+  // The horizontal pages, made on first use.
   THRepsPages& HPages();
   QString AuthorText = QStringLiteral("ORV");
-  std::unique_ptr<TFormatCommands> FileFormat;
-  qint32 FileNameLimit = 0;
-  QString ResultFile, FilesDir;
   std::unique_ptr<TReports> Reports;
   bool Continued = false, PrevContinued = false;
-  bool AppendMode = false;
   QString Title;
   bool RepShowing = true;
   qint64 BuildTime = 0;
@@ -127,12 +107,8 @@ class TRF : public TRepsRun {
   bool RepNewNoClose = false;
   // What the level, head, tail and style keys are building.
   TLevelKeyDraft LevelKeys;
-  // Text reports' column separator; the default font style; the document's view mode
-  // (1 print, 2 master, 4 normal, 5 web; 0 not given) and window title.
-  QString SepStr;
+  // The default font style.
   qint32 DefFontStyle = 0;
-  qint32 ViewMode = 0;
-  QString WindowTitle;
   // Column property keys: the special fields the running key made, the state bits of the key
   // that the last column lookup found.
   qint32 SpecFieldCount = 0;
@@ -160,10 +136,6 @@ class TRF : public TRepsRun {
   TDBLinks DBLinks;
   TReportFrames ReportFrames;
   TprepArgsKeys PrepArgsKeys;
-  // Page keys and spreadsheet options for the page driver and the writers; the run's sheet
-  // options are its view and rows (the columns are the parts').
-  TRepsPageSettings PageSettings;
-  TSheetOptions SheetOptions;
 
   // What the sub-keys of PACK, MARK, COLSPAN and ROWSPAN fill; milliseconds in marks.
   TRunKeyCursors Cursors;
@@ -194,7 +166,7 @@ class TRF : public TRepsRun {
   QString FormatArg(const QString& text) const override;
 
   void SetRepType(TRepType type);
-  void EscapeOutText(QString& text) const { OutPtr->EscapeOutText(text); }
+  void EscapeOutText(QString& text) const { Output.OutPtr->EscapeOutText(text); }
   void SelectPart(TReportPart* part);
   void ResetReportSettings();
   TRepsData* FindData(const QString& name) const;
@@ -244,20 +216,6 @@ class TRF : public TRepsRun {
   bool FindRowSizeRule(int stage, int row, int firstRow, double& height);
   void ClearRowSizeRules();
   TTextSize& DefaultTextSize();
-  // ROWHEIGHT rules, the row at which the current output stage began, and the first page's
-  // row count that SetOutputStage reads (the page driver keeps it).
-  std::vector<TRowSizeRule> RowSizeRules;
-  bool RowSizeRulesPresent = false;
-  qint32 StageStartRow = 0;
-  std::function<qint32()> FirstPageRowCount;
-  // ROWHEIGHT being read: its codes, condition and height texts and the output type FOR
-  // names (-1 every type); some rule numbers rows.
-  QString PendingRowHeight[3];
-  qint32 PendingRowHeightType = -1;
-  bool RowSizeRulesNumbered = false;
-  // What lays the columns over the horizontal pages when a pass restores them; the page
-  // driver installs it.
-  std::function<void()> LayOutPages;
   qint64 FormulaTime = 0;
 
   // Result file.

@@ -41,7 +41,7 @@ void IRepsBuildSteps::AdvanceRecord(TRF& rf) {
 
 void TRF::BuildReport() {
   QString fileText;
-  if (FileFormat) FileFormat->Execute(fileText, 10, 10, 10, false, nullptr, -1);
+  if (Output.FileFormat) Output.FileFormat->Execute(fileText, 10, 10, 10, false, nullptr, -1);
   const QString shown = Log.FileText.isEmpty() ? fileText : Log.FileText;
   if (!Log.PrepareStartText.isEmpty() && Log.ShowAll)
     WriteMes(Log.PrepareStartText + shown + Log.PrepareEndText, true, true);
@@ -195,9 +195,9 @@ TReportPart* TRF::NextPendingPart(int bound) const {
 // ---- The result file ------------------------------------------------------------------------
 
 QString TRF::DefaultResultFile() {
-  if (FileFormat) {
+  if (Output.FileFormat) {
     QString name;
-    FileFormat->Execute(name, 10, 10, 10, false, nullptr, -1);
+    Output.FileFormat->Execute(name, 10, 10, 10, false, nullptr, -1);
     return name;
   }
   const QString ext = QLatin1Char('.') + Out().Document().FileExtension();
@@ -231,7 +231,7 @@ QString UndefinedVariable(const QString& text) {
 }  // namespace
 
 void TRF::ClaimResultFile() {
-  const QString mask = ResultFile;
+  const QString mask = Output.ResultFile;
   // Left as it stands, the reference would become a folder of that name.
   const QString undefined = UndefinedVariable(mask);
   if (!undefined.isEmpty())
@@ -244,7 +244,7 @@ void TRF::ClaimResultFile() {
   // 16^n in 64 bits: eight or more "?" would overflow 32 bits.
   qint64 highest = n >= 8 ? qint64(0x7FFFFFFF) : (qint64(1) << (4 * n)) - 1;
   highest = qMin<qint64>(highest, 0x7FFFFFFF);
-  if (FileNameLimit > 0 && FileNameLimit < highest) highest = FileNameLimit;
+  if (Output.FileNameLimit > 0 && Output.FileNameLimit < highest) highest = Output.FileNameLimit;
   const int folderEnd = FolderEnd(mask);
   const bool qInFolder = n > 0 && firstQ >= 1 && firstQ - 1 < folderEnd;
   int sweep = 1;
@@ -276,28 +276,29 @@ void TRF::ClaimResultFile() {
     }
     if (n == 0) break;  // nothing to number: the name stands
   }
-  if (n > 0) ResultFile = candidate;
-  if (Pars) Pars->Defs.SetDef(QStringLiteral("RepFile"), ResultFile, dkSystem, true);
+  if (n > 0) Output.ResultFile = candidate;
+  if (Pars) Pars->Defs.SetDef(QStringLiteral("RepFile"), Output.ResultFile, dkSystem, true);
 }
 
 void TRF::EnsureResultFile() {
-  if (!ResultFile.isEmpty()) return;
-  ResultFile = DefaultResultFile();
+  if (!Output.ResultFile.isEmpty()) return;
+  Output.ResultFile = DefaultResultFile();
   ClaimResultFile();
-  orvReps_OutClasses::AddReport(Reports, ResultFile, FilesDir, Title, RepShowing, Out().RepType);
+  orvReps_OutClasses::AddReport(Reports, Output.ResultFile, Output.FilesDir, Title, RepShowing,
+                                Out().RepType);
 }
 
 void TRF::CreateFilesDir() {
   EnsureResultFile();
-  const int end = FolderEnd(ResultFile);
-  const QString folder = end >= 0 ? ResultFile.left(end + 1) : QStringLiteral("./");
-  QString name = ResultFile.mid(end + 1);
+  const int end = FolderEnd(Output.ResultFile);
+  const QString folder = end >= 0 ? Output.ResultFile.left(end + 1) : QStringLiteral("./");
+  QString name = Output.ResultFile.mid(end + 1);
   const int dot = name.lastIndexOf(QLatin1Char('.'));
   if (dot >= 0) name.truncate(dot);
   const QString base = folder + name + QStringLiteral(".files");
   QString dir = base;
   for (int k = 2; QFileInfo::exists(dir); ++k) dir = base + QString::number(k, 16).toUpper();
   if (!MakeFolder(dir)) RaiseRepsError(*this, recNoCreateDir, {dir}, false);
-  FilesDir = dir;
+  Output.FilesDir = dir;
   if (Reports) Reports->SetLastFilesDir(dir);
 }

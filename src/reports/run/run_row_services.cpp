@@ -419,7 +419,7 @@ void TRF::RestoreColumnsForPass() {
   if (p.ColsIfUsed) p.Cols.ApplyHideIfTotals(qMax(p.FirstChangedLevel, p.HideIfStartLevel));
   orvReps_Hot::EvalSpecFields(*this);
   orvReps_Span::RefreshUnions(*this);
-  if (p.OutputPass && LayOutPages) LayOutPages();
+  if (p.OutputPass && Output.LayOutPages) Output.LayOutPages();
 }
 
 // A new-head break of the output pass: the next saved head's columns and widths, laid out
@@ -526,13 +526,14 @@ void TRF::MergeCellStyle(TCellProp& out, const TCellProp& base, const TCellProp&
 // ---- Output stages and row heights -----------------------------------------------------------
 
 void TRF::SetOutputStage(int stage) {
-  if (stage == OutputStage) return;
-  OutputStage = stage;
-  if (RowSizeRulesPresent) StageStartRow = FirstPageRowCount ? FirstPageRowCount() : 0;
+  if (stage == Output.OutputStage) return;
+  Output.OutputStage = stage;
+  if (Output.RowSizeRulesPresent)
+    Output.StageStartRow = Output.FirstPageRowCount ? Output.FirstPageRowCount() : 0;
 }
 
 bool TRF::FindRowSizeRule(int stage, int row, int firstRow, double& height) {
-  for (auto it = RowSizeRules.rbegin(); it != RowSizeRules.rend(); ++it) {
+  for (auto it = Output.RowSizeRules.rbegin(); it != Output.RowSizeRules.rend(); ++it) {
     const TRowSizeRule& rule = *it;
     bool considered = false;
     for (const TRowSizeTarget& t : rule.Targets) {
@@ -563,8 +564,8 @@ bool TRF::FindRowSizeRule(int stage, int row, int firstRow, double& height) {
 }
 
 void TRF::ClearRowSizeRules() {
-  RowSizeRules.clear();
-  RowSizeRulesPresent = false;
+  Output.RowSizeRules.clear();
+  Output.RowSizeRulesPresent = false;
 }
 
 TTextSize& TRF::DefaultTextSize() {

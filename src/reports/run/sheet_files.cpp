@@ -13,13 +13,13 @@ orvReps_DocWriters::TSheetFileHost Host(TRF& rf, THRepsPages& pages, THtmlDocSet
   h.PendingSheetName = &pending;
   h.ResultFile = [&rf] {
     rf.EnsureResultFile();
-    return rf.ResultFile;
+    return rf.Output.ResultFile;
   };
   h.FilesDir = [&rf] {
-    if (rf.FilesDir.isEmpty()) rf.CreateFilesDir();
-    return rf.FilesDir;
+    if (rf.Output.FilesDir.isEmpty()) rf.CreateFilesDir();
+    return rf.Output.FilesDir;
   };
-  h.ForgetFilesDir = [&rf] { rf.FilesDir.clear(); };
+  h.ForgetFilesDir = [&rf] { rf.Output.FilesDir.clear(); };
   h.AddFileToLast = [&rf](const QString& file) {
     if (rf.Reports) rf.Reports->AddFileToLast(file);
   };

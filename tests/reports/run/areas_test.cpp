@@ -157,8 +157,8 @@ TEST_F(Areas, EverySheetCountsItsOwnHeadRows) {
 TEST_F(Areas, WritersKeepTheStageAndTheRowItBeganAt) {
   qint32 stage = -3, startRow = -3;
   onFinish = [&](TRF& rf) {
-    stage = rf.OutputStage;
-    startRow = rf.StageStartRow;
+    stage = rf.Output.OutputStage;
+    startRow = rf.Output.StageStartRow;
   };
   // Head 1 row, group a: 2 body rows and a total, group b: 1 body row and a total.
   Sheet(QStringLiteral("-HEAD -GROUPBY G TAIL -ROWHEIGHT Body \"\" 5"));

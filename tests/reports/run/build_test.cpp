@@ -89,9 +89,9 @@ class ResultFile : public RunTest {
   QString claimed;
   ResultFile() {
     onFinish = [this](TRF& rf) {
-      claimed = rf.ResultFile;
+      claimed = rf.Output.ResultFile;
       if (!rf.Failed) {
-        EXPECT_EQ(rf.Pars->Defs.DefValue("RepFile"), rf.ResultFile);
+        EXPECT_EQ(rf.Pars->Defs.DefValue("RepFile"), rf.Output.ResultFile);
       }
     };
   }
@@ -101,7 +101,7 @@ class ResultFile : public RunTest {
     struct Steps : IRepsBuildSteps {
       // A writer asks for the file and its folder when it starts writing.
       void RefreshAtPassStart(TRF& rf) override {
-        if (rf.FilesDir.isEmpty()) rf.CreateFilesDir();
+        if (rf.Output.FilesDir.isEmpty()) rf.CreateFilesDir();
         IRepsBuildSteps::RefreshAtPassStart(rf);
       }
     };

@@ -171,10 +171,10 @@ TEST_F(RunTest, PartAndRunOptionKeys) {
          EXPECT_FALSE(p.ColumnsFormatting);
          EXPECT_EQ(p.UnderlineEvery, 5);
          EXPECT_EQ(p.UnderlineMask, "=");
-         EXPECT_EQ(rf.SepStr, " | ");
+         EXPECT_EQ(rf.Output.SepStr, " | ");
          EXPECT_FALSE(p.LineBreaks);
          EXPECT_TRUE(p.StickTail);
-         EXPECT_TRUE(rf.AppendMode);
+         EXPECT_TRUE(rf.Output.AppendMode);
        }},
       {"-UNDERLINE x - -STICK ALL",
        [](TRF& rf) {
@@ -198,10 +198,10 @@ TEST_F(RunTest, PartAndRunOptionKeys) {
       {"-DEFSIZE 10.75", [](TRF& rf) { EXPECT_EQ(rf.Out().DefFontSize, 22); }},
       {"-OPTIONS VIEW Print -OPTIONS VIEW Outline TITLE \"Отчёт 1\"",
        [](TRF& rf) {
-         EXPECT_EQ(rf.ViewMode, 1);
-         EXPECT_EQ(rf.WindowTitle, "Отчёт 1");
+         EXPECT_EQ(rf.Output.ViewMode, 1);
+         EXPECT_EQ(rf.Output.WindowTitle, "Отчёт 1");
        }},
-      {"-OPTIONS VIEW web", [](TRF& rf) { EXPECT_EQ(rf.ViewMode, 5); }},
+      {"-OPTIONS VIEW web", [](TRF& rf) { EXPECT_EQ(rf.Output.ViewMode, 5); }},
       {"-COPY 1 DOWN 3 TEXTFIRST \"[?SheetNum]\" TEXTLAST end",
        [](TRF& rf) {
          const TReportPart& p = *rf.CurPart;

@@ -5,8 +5,7 @@
 
 namespace {
 
-
-const TPaperListProp& P(TRF& rf) { return rf.PageSettings.Paper; }
+const TPaperListProp& P(TRF& rf) { return rf.Output.PageSettings.Paper; }
 
 using Sides16 = std::array<qint16, 4>;
 
@@ -42,20 +41,20 @@ TEST_F(KeysTest, PageKeysSetPaperMarginsAndWidths) {
          EXPECT_EQ(P(rf).MarginRight, 850);
          EXPECT_EQ(P(rf).MarginBottom, 1133);
          EXPECT_FALSE(P(rf).Landscape);
-         EXPECT_EQ(rf.PageSettings.UsableWidth, (11905 - 1700 - 850) / 120);
+         EXPECT_EQ(rf.Output.PageSettings.UsableWidth, (11905 - 1700 - 850) / 120);
        }},
       {"-CHARWIDTH Normal -PAGE MARG 10mm LEFT",
        [](TRF& rf) {
          EXPECT_EQ(P(rf).MarginLeft, 566);
          EXPECT_EQ(P(rf).MarginTop, 1133);
          EXPECT_EQ(P(rf).MarginRight, 850);
-         EXPECT_EQ(rf.PageSettings.UsableWidth, (11905 - 566 - 850) / 148);
+         EXPECT_EQ(rf.Output.PageSettings.UsableWidth, (11905 - 566 - 850) / 148);
        }},
       {"-PAGE MARG 1in WIDTH 100",
        [](TRF& rf) {
          EXPECT_EQ(P(rf).MarginLeft, 1440);
          EXPECT_EQ(P(rf).MarginBottom, 1440);
-         EXPECT_EQ(rf.PageSettings.UsableWidth, 100);
+         EXPECT_EQ(rf.Output.PageSettings.UsableWidth, 100);
        }},
       {"-PAGE PAPER A3 LANDSCAPE On",
        [](TRF& rf) {
@@ -70,7 +69,7 @@ TEST_F(KeysTest, PageKeysSetPaperMarginsAndWidths) {
          EXPECT_EQ(P(rf).PaperWidth, 16837);
          EXPECT_EQ(P(rf).PaperHeight, 11905);
          EXPECT_TRUE(P(rf).Landscape);
-         EXPECT_EQ(rf.PageSettings.UsableWidth, (16837 - 1700 - 850) / 120);
+         EXPECT_EQ(rf.Output.PageSettings.UsableWidth, (16837 - 1700 - 850) / 120);
        }},
       {"-PAGE LANDSCAPE On PAPER a3",
        [](TRF& rf) {
@@ -100,19 +99,19 @@ TEST_F(KeysTest, PageKeysSetPaperMarginsAndWidths) {
        }},
       {"-CONSTRAINT MAXWIDTH 180mm Wrap MAXCOLS 5 wrap MAXMASKCOLS 12 WRAP",
        [](TRF& rf) {
-         EXPECT_EQ(rf.PageSettings.MaxWidth, 85);  // 10204 twips at 120 a character
-         EXPECT_EQ(rf.PageSettings.MaxCols, 5);
-         EXPECT_EQ(rf.PageSettings.MaxMaskCols, 12);
+         EXPECT_EQ(rf.Output.PageSettings.MaxWidth, 85);  // 10204 twips at 120 a character
+         EXPECT_EQ(rf.Output.PageSettings.MaxCols, 5);
+         EXPECT_EQ(rf.Output.PageSettings.MaxMaskCols, 12);
        }},
       {"-CONSTRAINT MAXWIDTH 180mm Cut MAXCOLS 5 No MAXMASKCOLS 12 \"\"",
        [](TRF& rf) {
-         EXPECT_EQ(rf.PageSettings.MaxWidth, -1);
-         EXPECT_EQ(rf.PageSettings.MaxCols, -1);
-         EXPECT_EQ(rf.PageSettings.MaxMaskCols, -1);
+         EXPECT_EQ(rf.Output.PageSettings.MaxWidth, -1);
+         EXPECT_EQ(rf.Output.PageSettings.MaxCols, -1);
+         EXPECT_EQ(rf.Output.PageSettings.MaxMaskCols, -1);
        }},
       {"-CONSTRAINT MAXWIDTH 40 Wrap -PAGE CONSTRAINT Off",
-       [](TRF& rf) { EXPECT_EQ(rf.PageSettings.MaxWidth, 40); }},
-      {"-PAGE CONSTRAINT True", [](TRF& rf) { EXPECT_EQ(rf.PageSettings.MaxWidth, -2); }},
+       [](TRF& rf) { EXPECT_EQ(rf.Output.PageSettings.MaxWidth, 40); }},
+      {"-PAGE CONSTRAINT True", [](TRF& rf) { EXPECT_EQ(rf.Output.PageSettings.MaxWidth, -2); }},
       {"-CHARWIDTH Condensed", [](TRF& rf) { EXPECT_EQ(rf.CurPart->CharWidth, 89); }},
       {"-CHARWIDTH 2.5",
        [](TRF& rf) {
@@ -127,7 +126,7 @@ TEST_F(KeysTest, PageColumnListsAndHeaders) {
       {R"(-PAGE THROUGH "A.ID,A.NAME\,X" THROUGH "A.K,B.L" TOGETHER "A.F1, A.F3" TOGETHER A.F5 )"
        R"(EMPTY "A.S,A.T" "0,0" EMPTY A.U "" MIRROR)",
        [](TRF& rf) {
-         const TRepsPageSettings& s = rf.PageSettings;
+         const TRepsPageSettings& s = rf.Output.PageSettings;
          EXPECT_EQ(s.ThroughMasks, QStringList({"A.K", "B.L"}));
          ASSERT_EQ(s.TogetherCols.size(), 2u);
          EXPECT_EQ(s.TogetherCols[0].First, "A.F1");
@@ -141,7 +140,7 @@ TEST_F(KeysTest, PageColumnListsAndHeaders) {
        }},
       {R"(-PAGE THROUGH "A.ID,A.NAME\,X")",
        [](TRF& rf) {
-         EXPECT_EQ(rf.PageSettings.ThroughMasks.size(), 2);
+         EXPECT_EQ(rf.Output.PageSettings.ThroughMasks.size(), 2);
          EXPECT_FALSE(rf.CurPart->HasEmptyRowRules);
        }},
       {"-PAGE HEADER Шапка SPACE 10 FOOTER Подвал",
@@ -171,7 +170,7 @@ TEST_F(KeysTest, SheetOptions) {
       {"-OPTIONS GRID Off HEADINGS Hide LEVELS Up TABS Show SCROLL Hor FIT 1 2 PRINTSCALE 80 "
        "ZOOM 120 BLACKANDWHITE Yes PROTECT \"Contents,Bogus,AllowSort\"",
        [](TRF& rf) {
-         const TSheetOptions& s = rf.SheetOptions;
+         const TSheetOptions& s = rf.Output.SheetOptions;
          EXPECT_TRUE(s.ShowGrid);
          EXPECT_FALSE(s.ShowHeadings);
          EXPECT_TRUE(s.ShowOutline);
@@ -189,7 +188,7 @@ TEST_F(KeysTest, SheetOptions) {
       {"-OPTIONS GRID hide LEVELS Hide LEVELS Down LEVELS Right LEVELS Sideways TABS Hide "
        "SCROLL HorVer BLACKANDWHITE True",
        [](TRF& rf) {
-         const TSheetOptions& s = rf.SheetOptions;
+         const TSheetOptions& s = rf.Output.SheetOptions;
          EXPECT_FALSE(s.ShowGrid);
          EXPECT_FALSE(s.ShowOutline);
          EXPECT_FALSE(s.SummaryAbove);
@@ -201,12 +200,12 @@ TEST_F(KeysTest, SheetOptions) {
        }},
       {"-OPTIONS SCROLL Hide",
        [](TRF& rf) {
-         EXPECT_FALSE(rf.SheetOptions.ShowHorScroll || rf.SheetOptions.ShowVerScroll);
-         EXPECT_FALSE(rf.SheetOptions.TabsGiven);
+         EXPECT_FALSE(rf.Output.SheetOptions.ShowHorScroll || rf.Output.SheetOptions.ShowVerScroll);
+         EXPECT_FALSE(rf.Output.SheetOptions.TabsGiven);
        }},
       {"-OPTIONS SCROLL All",
        [](TRF& rf) {
-         EXPECT_TRUE(rf.SheetOptions.ShowHorScroll && rf.SheetOptions.ShowVerScroll);
+         EXPECT_TRUE(rf.Output.SheetOptions.ShowHorScroll && rf.Output.SheetOptions.ShowVerScroll);
        }},
   });
 }
@@ -225,16 +224,16 @@ TEST_F(KeysTest, FrozenPanesAndPrintTitles) {
                                                    {"Nowhere", 0, 4, -1}}) {
     SCOPED_TRACE(r.arg);
     onFinish = [&](TRF& rf) {
-      EXPECT_EQ(rf.SheetOptions.FreezeRowCount, r.count);
-      EXPECT_EQ(rf.SheetOptions.FreezeArea, r.area);
-      EXPECT_EQ(rf.SheetOptions.FreezeLevel, r.level);
+      EXPECT_EQ(rf.Output.SheetOptions.FreezeRowCount, r.count);
+      EXPECT_EQ(rf.Output.SheetOptions.FreezeArea, r.area);
+      EXPECT_EQ(rf.Output.SheetOptions.FreezeLevel, r.level);
     };
     EXPECT_TRUE(Run(QStringLiteral("-OPTIONS FREEZEROWS %1").arg(r.arg)));
   }
   RunCases({
       {"-OPTIONS THROUGHROWS $1:$3 FREEZECOLS 2 THROUGHCOLS $A:$D",
        [](TRF& rf) {
-         const TSheetOptions& s = rf.SheetOptions;
+         const TSheetOptions& s = rf.Output.SheetOptions;
          EXPECT_EQ(s.PrintTitleRowsText, "$1:$3");
          EXPECT_EQ(s.PrintTitleFirstRow, 1);
          EXPECT_EQ(s.PrintTitleLastRow, 3);
@@ -247,7 +246,7 @@ TEST_F(KeysTest, FrozenPanesAndPrintTitles) {
        }},
       {"-OPTIONS THROUGHROWS HText1:HHead,2 FREEZECOLS A.NAME THROUGHCOLS A.ID:A.NAME",
        [](TRF& rf) {
-         const TSheetOptions& s = rf.SheetOptions;
+         const TSheetOptions& s = rf.Output.SheetOptions;
          EXPECT_TRUE(s.PrintTitleRowsText.isEmpty());
          EXPECT_EQ(s.PrintTitleFirstArea, 0);
          EXPECT_EQ(s.PrintTitleFirstLevel, -1);
@@ -268,8 +267,8 @@ TEST_F(KeysTest, FrozenPanesAndPrintTitles) {
          EXPECT_EQ(p.FreezeColsCount, 0);
          EXPECT_EQ(p.PrintTitleColsFirst, "A.ID");
          EXPECT_EQ(p.PrintTitleColsLast, "A.ID");
-         EXPECT_EQ(rf.SheetOptions.PrintTitleFirstRow, 0);
-         EXPECT_EQ(rf.SheetOptions.PrintTitleRowsText, "$x");
+         EXPECT_EQ(rf.Output.SheetOptions.PrintTitleFirstRow, 0);
+         EXPECT_EQ(rf.Output.SheetOptions.PrintTitleRowsText, "$x");
        }},
       {"-OPTIONS THROUGHCOLS \"\"",
        [](TRF& rf) { EXPECT_FALSE(rf.CurPart->SheetOptions.PrintTitleColsGiven); }},
@@ -304,7 +303,8 @@ TEST_F(KeysTest, EquivalentSpellingsAgree) {
   std::vector<Seen> seen;
   onFinish = [&](TRF& rf) {
     seen.emplace_back(L(rf, 0).NumColsProps.BorderWidths, P(rf).Landscape, P(rf).MarginLeft,
-                      rf.PageSettings.MaxCols, rf.SheetOptions.FitHeight, rf.SheetOptions.ShowGrid);
+                      rf.Output.PageSettings.MaxCols, rf.Output.SheetOptions.FitHeight,
+                      rf.Output.SheetOptions.ShowGrid);
   };
   ASSERT_TRUE(
       Run("-HEAD NUMCOLS NCBORDER 1 LEFT TOP RIGHT BOTTOM -PAGE PAPER A4 LANDSCAPE On "

@@ -35,9 +35,9 @@ QStringList WaitForRecord(const QString& name) {
 
 struct WriterSteps : IRepsBuildSteps {
   void RefreshAtPassStart(TRF& rf) override {
-    if (rf.FilesDir.isEmpty()) rf.CreateFilesDir();
+    if (rf.Output.FilesDir.isEmpty()) rf.CreateFilesDir();
     rf.EnsureResultFile();
-    QFile f(rf.ResultFile);
+    QFile f(rf.Output.ResultFile);
     if (f.open(QIODevice::WriteOnly)) f.write("report");
     IRepsBuildSteps::RefreshAtPassStart(rf);
   }

@@ -230,7 +230,7 @@ TEST_F(RowServices, EmptyRowsKeepTheRowState) {
 
 TEST_F(RowServices, RowHeightRulesWalkFromTheLast) {
   // HHead+1 and sheet row 7 are 300; Body except its first row 200; every row 100 before.
-  rf.RowSizeRules = {
+  rf.Output.RowSizeRules = {
       {{{-1, 0, false}}, nullptr, 100},
       {{{5, 1, true}, {5, 0, false}}, nullptr, 200},
       {{{1, 1, false}, {11, 7, false}}, nullptr, 300},
@@ -246,7 +246,7 @@ TEST_F(RowServices, RowHeightRulesWalkFromTheLast) {
     EXPECT_TRUE(rf.FindRowSizeRule(k.stage, k.row, k.first, h));
     EXPECT_EQ(h, k.want);
   }
-  rf.RowSizeRules.erase(rf.RowSizeRules.begin());
+  rf.Output.RowSizeRules.erase(rf.Output.RowSizeRules.begin());
   double h = -5;
   EXPECT_FALSE(rf.FindRowSizeRule(9, 9, 9, h));
   rf.ClearRowSizeRules();
@@ -285,7 +285,7 @@ TEST_F(RowServicesRun, RowHeightKeysMakeRules) {
   std::vector<qint32> heights;
   std::vector<double> found;
   onFinish = [&](TRF& rf) {
-    for (const TRowSizeRule& r : rf.RowSizeRules) {
+    for (const TRowSizeRule& r : rf.Output.RowSizeRules) {
       targets.emplace_back();
       for (const TRowSizeTarget& t : r.Targets)
         targets.back().emplace_back(t.Area, t.Number, t.Excluded);

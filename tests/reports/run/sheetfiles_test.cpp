@@ -41,8 +41,8 @@ struct SheetRun {
 TEST(SheetFiles, GoBesideTheResultFileAndIntoItsReport) {
   SheetRun r;
   const QString dir = testsupport::TempFolder();
-  r.rf.ResultFile = dir + QStringLiteral("/book.xls");
-  orvReps_OutClasses::AddReport(r.rf.Reports, r.rf.ResultFile, {}, {}, true, rtHExcel);
+  r.rf.Output.ResultFile = dir + QStringLiteral("/book.xls");
+  orvReps_OutClasses::AddReport(r.rf.Reports, r.rf.Output.ResultFile, {}, {}, true, rtHExcel);
   r.Sheet(QStringLiteral("A"));
   r.Sheet(QStringLiteral("B"));
   auto h = r.Host();
@@ -51,9 +51,9 @@ TEST(SheetFiles, GoBesideTheResultFileAndIntoItsReport) {
   const QString folder = dir + QStringLiteral("/book.files");
   EXPECT_EQ(r.rf.Reports->Last()->FilesDir, folder);
   EXPECT_EQ(r.rf.Reports->Last()->Files,
-            (QStringList{r.rf.ResultFile, folder + "/f1.htm", folder + "/f2.htm"}));
-  EXPECT_TRUE(r.rf.FilesDir.isEmpty()) << "a next file gets a folder of its own";
-  QFile main(r.rf.ResultFile);
+            (QStringList{r.rf.Output.ResultFile, folder + "/f1.htm", folder + "/f2.htm"}));
+  EXPECT_TRUE(r.rf.Output.FilesDir.isEmpty()) << "a next file gets a folder of its own";
+  QFile main(r.rf.Output.ResultFile);
   ASSERT_TRUE(main.open(QIODevice::ReadOnly));
   const QByteArray text = main.readAll();
   EXPECT_TRUE(text.contains("<link rel=File-List href=\"book.files/\">"));
@@ -67,11 +67,11 @@ TEST(SheetFiles, AFolderThatCannotBeMadeFailsTheRun) {
   QFile blocker(dir + QStringLiteral("/plain"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
-  r.rf.ResultFile = dir + QStringLiteral("/plain/book.xls");
-  orvReps_OutClasses::AddReport(r.rf.Reports, r.rf.ResultFile, {}, {}, true, rtHExcel);
+  r.rf.Output.ResultFile = dir + QStringLiteral("/plain/book.xls");
+  orvReps_OutClasses::AddReport(r.rf.Reports, r.rf.Output.ResultFile, {}, {}, true, rtHExcel);
   EXPECT_THROW(r.Sheet(QStringLiteral("A")), ERepsAbort);
   ASSERT_EQ(r.errors.size(), 1);
   EXPECT_EQ(r.errors[0], S("Не удалось создать каталог: ") + dir + "/plain/book.files");
-  EXPECT_EQ(r.rf.Reports->Last()->Files, QStringList{r.rf.ResultFile}) << "no sheet listed";
+  EXPECT_EQ(r.rf.Reports->Last()->Files, QStringList{r.rf.Output.ResultFile}) << "no sheet listed";
   EXPECT_EQ(QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"plain"});
 }
