@@ -1,7 +1,7 @@
 #pragma once
 // What the page keys (PAGE, CONSTRAINT, CHARWIDTH) and the spreadsheet options (OPTIONS)
 // record for the page driver and the document writers. The run's page settings and sheet
-// options live in TRF; the part's own sheet options in TReportPart.
+// options live in the run's output stage; the part's own sheet options in TReportPart.
 #include "reports/model/layout_types.h"
 #include "reports/output/page_limits.h"
 #include "reports/output/sheet_options.h"
