@@ -395,7 +395,7 @@ void CreateCrossCases(TRF& rf) {
       CreateCases(rf, p, h);
     }
     h.Ordered = h.AutoCross && h.FirstMatchOnly && !h.FillEmpty && !h.HasElseWithCases;
-    orvReps_Packs::InitCrossColPacks(rf, h);
+    orvReps_Packs::InitCrossColPacks(p.Packs, h);
   }
 }
 

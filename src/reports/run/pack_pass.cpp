@@ -116,10 +116,10 @@ int ClearLevel(TRF& rf, const TPackField& pack) {
 
 }  // namespace
 
-void BindPackToCol(TRF& rf, TCol& col) {
+void BindPackToCol(const std::vector<TPackField>& defs, TPartPacks& packs, TCol& col) {
   col.Packed = false;
   col.PackTextReady = false;
-  for (auto it = rf.Cursors.PackDefs.rbegin(); it != rf.Cursors.PackDefs.rend(); ++it) {
+  for (auto it = defs.rbegin(); it != defs.rend(); ++it) {
     bool include = false;
     if (orvReps_Values::MatchInList(0, 0, col.Alias, col.FieldName, it->Fields, include) < 0 ||
         !include)
@@ -127,12 +127,12 @@ void BindPackToCol(TRF& rf, TCol& col) {
     col.PackField = *it;
     ResetPackField(col.PackField);
     col.Packed = true;
-    rf.CurPart->Packs.PacksOn = true;
+    packs.PacksOn = true;
     return;
   }
 }
 
-void InitCrossColPacks(TRF& rf, THors& h) {
+void InitCrossColPacks(TPartPacks& packs, THors& h) {
   for (int k = 0; k < h.Count(); ++k)
     for (TCol* c : h.GetItem(k).Cols) {
       if (c->Packed || !c->IsNumeric) continue;
@@ -140,7 +140,7 @@ void InitCrossColPacks(TRF& rf, THors& h) {
       c->PackField.Form = ftSum;
       c->Packed = true;
       c->PackTextReady = false;
-      rf.CurPart->Packs.PacksOn = true;
+      packs.PacksOn = true;
     }
 }
 
@@ -267,23 +267,22 @@ void SavePackVars(TRF& rf, int level) {
   }
 }
 
-void DropPackVars(int level, TRF& rf) {
-  TReportPart& p = *rf.CurPart;
-  if (!p.Packs.HasPackVars || p.Packs.DeepestPackVarLevel < level) return;
-  int h = p.Packs.DeepestPackVarLevel + 1;
-  for (int i = p.Packs.NextSavePackVar; i < p.Packs.SavedPackVars.Count(); ++i) {
-    const TSavePackVar& s = p.Packs.SavedPackVars.GetItem(i);
+void DropPackVars(int level, TPartPacks& packs, TDefs& defs) {
+  if (!packs.HasPackVars || packs.DeepestPackVarLevel < level) return;
+  int h = packs.DeepestPackVarLevel + 1;
+  for (int i = packs.NextSavePackVar; i < packs.SavedPackVars.Count(); ++i) {
+    const TSavePackVar& s = packs.SavedPackVars.GetItem(i);
     if (s.Level >= h) continue;
     const int m = qMax(s.Level, level);
     for (const TOneSavePackVar& e : s.Entries) {
-      const int l = p.Packs.PackVarLevels[size_t(e.Var)];
+      const int l = packs.PackVarLevels[size_t(e.Var)];
       if (l >= m && l < h)
-        rf.Pars->Defs.SetDef(p.Packs.PackVars[size_t(e.Var)].VarName, e.Text, dkScript, true);
+        defs.SetDef(packs.PackVars[size_t(e.Var)].VarName, e.Text, dkScript, true);
     }
     h = m;
     if (s.Level <= level) break;
   }
-  ++p.Packs.NextSavePackVar;
+  ++packs.NextSavePackVar;
 }
 
 }  // namespace orvReps_Packs

@@ -308,7 +308,7 @@ void SetupOptions(TRF& rf, TCol& c) {
   c.SkipNull = k.Listed(K.SkipNull);
   if (c.SkipNull) p.SkipNullUsed = true;
   c.RowSpan = TColRowSpan{};
-  orvReps_Packs::BindPackToCol(rf, c);
+  orvReps_Packs::BindPackToCol(rf.Cursors.PackDefs, p.Packs, c);
   out.Styles.FindOrAddCellStyle(c.HeadProps, QStringLiteral("r"));
   out.Styles.FindOrAddCellStyle(c.TotalProps, QStringLiteral("r"));
 }

@@ -71,7 +71,7 @@ void TReportSteps::FirstRowStep(TRF& rf) {
   p.GroupBys.ProcessBreak(p.Cols, true, {});
   // The first record opens every level, the whole part's included.
   p.FirstChangedLevel = 0;
-  orvReps_Packs::DropPackVars(0, rf);
+  orvReps_Packs::DropPackVars(0, p.Packs, rf.Pars->Defs);
   EvalRowRules(rf, 0);
 }
 
@@ -97,7 +97,7 @@ void TReportSteps::GroupBreakStep(TRF& rf, bool newRow) {
   const bool resume = !newRow && rf.CurPart->ResumeInRow;
   rf.GroupBreakStep(newRow);
   if (newRow && !rf.StopFlag && rf.CurPart->FirstChangedLevel >= 0)
-    orvReps_Packs::DropPackVars(rf.CurPart->FirstChangedLevel, rf);
+    orvReps_Packs::DropPackVars(rf.CurPart->FirstChangedLevel, rf.CurPart->Packs, rf.Pars->Defs);
   if ((newRow || resume) && !rf.StopFlag) EvalRowRules(rf, rf.CurPart->FirstChangedLevel);
 }
 
