@@ -42,6 +42,12 @@ void TOrvListsTable::LoadDescs() {
 void TOrvListFieldsTable::LoadDescs() {
   if (!Active()) return;
   TOrvDescList* registry = orvdblists::GetDescList();
+  // Rows still coming behind the opening (a long result) are read first: the registry keeps
+  // them all, or makes the fields of all of them.
+  if (UnreadRows() != 0) {
+    Last();
+    First();
+  }
   if (UnreadRows() != 0 || Rows() == nullptr || !TOrvDescList::CanKeepPropRows(*Rows())) {
     registry->LoadPropsFrom(this);
     return;

@@ -6,6 +6,7 @@
 #include "db/list_links.h"
 #include "db/live_connections.h"
 #include "platform/classes/writer.h"
+#include "platform/data/zconnection.h"
 #include "support/demo_db.h"
 #include "support/demo_registry.h"
 #include "support/test_support.h"
@@ -213,6 +214,35 @@ TEST_F(LazyFieldsDemo, ReachingAListMakesOnlyItAndTheListsThatLinkIntoIt) {
   }
   EXPECT_TRUE(sources.contains(QStringLiteral("документы")));
   EXPECT_GT(pending(), 0);
+}
+
+// More list-field rows than an opening waits for (the rest is read behind it): they wait
+// for their lists as well, instead of every field being made at the login.
+TEST_F(LazyFieldsDemo, RowsReadBehindTheOpeningWaitAsWell) {
+  TZConnection* c = orvzeosdb::GetConnection(demoregistry::ConnectionText(
+      testsupport::PgHost(), testsupport::DemoDatabase(), QStringLiteral("orv"),
+      testsupport::DemoPassword("orv")));
+  // The session's own view stands in for the table: each row a few times, past 1,000 rows.
+  c->ExecuteDirect(QStringLiteral(
+      "create temp view setup_listfld_v as select v.* from public.setup_listfld_v v cross join "
+      "generate_series(1, 2 + 1000 / greatest(1, (select count(*) from public.setup_listfld_v))"
+      "::int)"));
+  struct DropView {
+    TZConnection* c;
+    ~DropView() {
+      try {
+        c->ExecuteDirect(QStringLiteral("drop view if exists pg_temp.setup_listfld_v"));
+      } catch (const Exception&) {
+        ADD_FAILURE() << "the view stays";
+      }
+    }
+  } drop{c};
+  ASSERT_GT(c->ExecuteDirect(QStringLiteral("select * from setup_listfld_v")), 1000);
+  demoregistry::LoadAliases(c);
+  TDescList* lists = demoregistry::LoadSetupTables(c)->Lists();
+  int pending = 0;
+  for (int i = 0; i < lists->Count(); ++i) pending += lists->GetItem(i)->PropsPending();
+  EXPECT_GT(pending, lists->Count() / 2);
 }
 
 }  // namespace
