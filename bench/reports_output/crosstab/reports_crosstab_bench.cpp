@@ -72,6 +72,8 @@ ReportRun RunReport(int rows) {
   TReportSteps steps;
   orvReps_Run::TRunSetup& setup = orvReps_Run::RunSetup();
   setup.NonInteractive = true;
+  // The start-up gives each run a step set of its own; these rounds count with theirs.
+  setup.NewSteps = nullptr;
   setup.Steps = &steps;
   ResetPeak();
   const qint64 rssBefore = ProcStatusKb("VmRSS:");
