@@ -442,6 +442,9 @@ int TDataSet::RecordCount() const {
   if (unreadRows_ == kUncounted) {
     auto* self = const_cast<TDataSet*>(this);
     self->unreadRows_ = std::max(0, self->CountUnreadRows());
+    // The server's count, arriving later, finds it counted and stays silent: the links (a
+    // caption's count) hear of it now.
+    if (self->Active()) self->DataEvent(deRecordCountChange, 0);
   }
   return int(view_.size()) - (state_ == dsInsert ? 1 : 0) + unreadRows_;
 }

@@ -108,6 +108,20 @@ TEST_F(ReadOnDemand, TheCountArrivesOnTheEventLoopAndOnlyTheCountChanges) {
   link.SetDataSource(nullptr);
 }
 
+// A count asked for before the server's arrives is told to the links all the same: a caption
+// that shows it would otherwise never hear of it.
+TEST_F(ReadOnDemand, ACountAskedBeforeItArrivesIsHeard) {
+  TDataSource source(nullptr);
+  TRecordingLink link;
+  OpenIdsHeard(source, link);
+  link.log.clear();
+  EXPECT_EQ(q.RecordCount(), 1000);
+  AnswersIn(conn);
+  EXPECT_EQ(link.log, QStringList{"RecordCountChanged"});
+  EXPECT_EQ(q.RecordCount(), 1000);
+  link.SetDataSource(nullptr);
+}
+
 // The link's window is the same as over a result read whole: a window grown at the last row
 // read reaches past it, and the rows there are read.
 TEST_F(ReadOnDemand, ALinkWindowReachesPastTheRowsRead) {
