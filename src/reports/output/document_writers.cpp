@@ -3,7 +3,6 @@
 #include "platform/rtl/codepage.h"
 #include "reports/lang/routines.h"
 #include "reports/output/cell_writers.h"
-#include "reports/output/format_writer.h"
 #include "reports/output/output_state.h"
 
 #include <algorithm>
@@ -54,11 +53,6 @@ inline bool PutSimple8(const QChar* src, char* dst, bool cyrillic1251) {
 }
 
 }  // namespace
-
-QString TableOpen(TRepType type, const QString& tableTag, const TMaskSubCols* page) {
-  if (const TFormatWriter* w = FormatWriter(type)) return w->TableOpen(tableTag, page);
-  return QLatin1String("<table ") + tableTag + QLatin1Char('>');
-}
 
 QString TableClose() { return QStringLiteral("</table>"); }
 

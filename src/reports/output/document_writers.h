@@ -1,8 +1,7 @@
 #pragma once
-// Tables of the markup outputs and the file encoding of output lines; the HTML document
+// The close of a markup table and the file encoding of output lines; the HTML document
 // frames are in html_document.h.
 #include "reports/lang/argument_words.h"
-#include "reports/model/layout_types.h"
 #include "reports/output/html_document.h"
 
 #include <QtCore/QByteArray>
@@ -12,7 +11,6 @@ class TRepsOutput;
 
 namespace orvReps_DocWriters {
 
-QString TableOpen(TRepType type, const QString& tableTag, const TMaskSubCols* page);
 QString TableClose();
 
 // One output line as file bytes. Markup: a character without a code becomes "&#N;" and a
