@@ -132,6 +132,10 @@ bool TOrvDBVector::GetDefaultImageDisplay() const {
 
 bool TOrvDBVector::FieldReadOnlyRule(TField* field) const {
   if (field->ReadOnly()) return true;
+  // A field its list shows only (EDITFORMAT ";;") is written by no statement: an edit typed
+  // into it would look saved and be lost at the next read.
+  if (TPropDesc* desc = orvdblists::FieldPropDesc(field); desc != nullptr && desc->ReadOnly)
+    return true;
   auto* columns = dynamic_cast<TOrvDBGridVectors*>(Collection());
   if (columns != nullptr && columns->NameReadOnly(field->FieldName())) return true;
   TOrvCustomDBGrid* g = DBGrid();

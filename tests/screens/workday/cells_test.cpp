@@ -2,6 +2,8 @@
 // keys that follow a click on a date.
 #include "workday.h"
 
+#include <QtWidgets/QLineEdit>
+
 namespace {
 
 TEST_F(Workday, TheStorekeeperTypesInTheWaybillsCells) {
@@ -59,6 +61,23 @@ TEST_F(Workday, TheStorekeeperTypesInTheWaybillsCells) {
     EXPECT_EQ(grid->SelectedField(), docs->FieldByName("TYPENAME"));
   }
   Shot(QStringLiteral("sklad-cells-2-after-right.png"));
+
+  // The state's name is shown only (its list gives it no edit format): neither F2 nor typing
+  // opens an editor, so no state is typed only to be lost when the row is left.
+  ClickAt(grid, Cell(grid, "DOCDATE", 2));
+  for (int i = 0; i < 10 && grid->SelectedField() != docs->FieldByName("STATENAME"); ++i) {
+    QTest::keyClick(Area(grid), Qt::Key_Right);
+    Settle();
+  }
+  ASSERT_EQ(grid->SelectedField(), docs->FieldByName("STATENAME"));
+  const QString state = docs->FieldByName("STATENAME")->AsString();
+  QTest::keyClick(Area(grid), Qt::Key_F2);
+  QTest::keyClicks(Area(grid), QStringLiteral("x"));
+  Settle();
+  auto* editor = Area(grid)->viewport()->findChild<QLineEdit*>();
+  EXPECT_FALSE(editor != nullptr && editor->isVisible());
+  EXPECT_EQ(docs->State(), dsBrowse);
+  EXPECT_EQ(docs->FieldByName("STATENAME")->AsString(), state);
   EXPECT_EQ(client().BoxTexts(), QStringList());
 }
 
