@@ -151,7 +151,7 @@ int FindKeyForColumn(TRF& rf, const TColumnKeyQuery& q) {
     if (orvReps_Values::MatchInList(0, 0, q.Alias, q.FieldName, list, include) < 0) continue;
     if (skip-- > 0) continue;
     if (!include) return -1;
-    rf.FoundKeyFlags = e.Flags;
+    rf.Prep.FoundKeyFlags = e.Flags;
     return i;
   }
   return -1;
@@ -177,8 +177,8 @@ bool KeyListedColumn(TRF& rf, const TColumnKeyQuery& q) { return FindKeyForColum
 
 int PreparedArgForColumn(TRF& rf, const TColumnKeyQuery& q, QString& value1, QString* value2) {
   int skip = q.Skip;
-  for (int k = rf.PrepArgsKeys.Count() - 1; k >= 0; --k) {
-    const TprepArgsKey& e = rf.PrepArgsKeys.GetItem(k);
+  for (int k = rf.Prep.PrepArgsKeys.Count() - 1; k >= 0; --k) {
+    const TprepArgsKey& e = rf.Prep.PrepArgsKeys.GetItem(k);
     if (e.Key != q.Key) continue;
     if (q.Required != kAnyBits && (e.Option & q.Required) != q.Required) continue;
     if (q.AnyOf != kAnyBits && (e.Option & q.AnyOf) == 0) continue;
@@ -188,7 +188,7 @@ int PreparedArgForColumn(TRF& rf, const TColumnKeyQuery& q, QString& value1, QSt
     if (!include) return -1;
     value1 = e.Arg2;
     if (value2) *value2 = e.Arg3;
-    rf.FoundKeyFlags = e.Option;
+    rf.Prep.FoundKeyFlags = e.Option;
     return k;
   }
   return -1;
@@ -199,7 +199,7 @@ int PreparedArgForColumn(TRF& rf, const TColumnKeyQuery& q, QString& value1, QSt
 namespace orvReps_KeyProcs {
 
 void PrepareSpecFields(TRF& rf) {
-  rf.SpecFieldCount = 0;
+  rf.Prep.SpecFieldCount = 0;
   QString list;
   rf.PeekKeyArg(list, 1);
   if (!list.contains(QLatin1Char('~'))) return;
@@ -221,14 +221,14 @@ void PrepareSpecFields(TRF& rf) {
     if (f.Start) f.BaseText = base;
     inRun = true;
     p.SpecFields.push_back(f);
-    ++rf.SpecFieldCount;
+    ++rf.Prep.SpecFieldCount;
   }
 }
 
 void CopyFlagsToSpecFields(TRF& rf) {
   auto& fields = rf.CurPart->SpecFields;
   const qint32 flags = rf.Pars->KeyHistory.at(rf.Pars->TopEntry).Flags;
-  const int n = qMin<int>(rf.SpecFieldCount, static_cast<int>(fields.size()));
+  const int n = qMin<int>(rf.Prep.SpecFieldCount, static_cast<int>(fields.size()));
   for (int i = static_cast<int>(fields.size()) - n; i < static_cast<int>(fields.size()); ++i)
     fields[i].Flags = flags;
 }

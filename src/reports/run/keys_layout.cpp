@@ -47,7 +47,7 @@ void KeyAddWidth(TRepsRun& run) {
 
 template <bool No>
 void KeyKeyFields(TRepsRun& run) {
-  (No ? R(run).NoKeyFieldsGiven : R(run).KeyFieldsGiven) = true;
+  (No ? R(run).Prep.NoKeyFieldsGiven : R(run).Prep.KeyFieldsGiven) = true;
   run.Pars->KeyArgCount();
 }
 
@@ -60,14 +60,14 @@ void KeyColsIf(TRepsRun& run) {
 
 void KeyColOrder(TRepsRun& run) {
   orvReps_KeyProcs::PrepareSpecFields(R(run));
-  R(run).ColOrder = Arg(run);
+  R(run).Prep.ColOrder = Arg(run);
 }
 
 void KeyColOrderAddCols(TRepsRun& run) {
   R(run).CurPart->AddCols = orvReps_Values::IsTrueWord(Arg(run).trimmed());
 }
 
-void KeyIfMoreLines(TRepsRun& run) { R(run).IfMoreLinesFields = Arg(run); }
+void KeyIfMoreLines(TRepsRun& run) { R(run).Prep.IfMoreLinesFields = Arg(run); }
 
 template <quint8 Direction>
 void KeyMoreLinesSep(TRepsRun& run) {
@@ -75,7 +75,7 @@ void KeyMoreLinesSep(TRepsRun& run) {
   const int count = StrToInt(Arg(run).trimmed());
   const QString first = Arg(run);
   const QString second = Arg(run);
-  rf.CurPart->IfMoreLines.Add(rf.IfMoreLinesFields, Direction, count, first, second);
+  rf.CurPart->IfMoreLines.Add(rf.Prep.IfMoreLinesFields, Direction, count, first, second);
 }
 
 void KeyMaskWidthes(TRepsRun& run) {

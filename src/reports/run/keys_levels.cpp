@@ -432,7 +432,7 @@ void MeasureDefaultFont(TRepsOutput& out, qint32 fontStyle) {
 void KeyDefFont(TRepsRun& run) {
   TRF& rf = R(run);
   rf.Out().DefFontName = Arg(run);
-  MeasureDefaultFont(rf.Out(), rf.DefFontStyle);
+  MeasureDefaultFont(rf.Out(), rf.Prep.DefFontStyle);
 }
 
 // Points with a point as the decimal separator, kept in half-points (halves to even).
@@ -446,8 +446,8 @@ void KeyDefSize(TRepsRun& run) {
 
 void KeyDefStyle(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.DefFontStyle = 0;
-  orvReps_Styles::ParseFontStyle(rf.DefFontStyle, Arg(run));
+  rf.Prep.DefFontStyle = 0;
+  orvReps_Styles::ParseFontStyle(rf.Prep.DefFontStyle, Arg(run));
 }
 
 void KeyView(TRepsRun& run) {

@@ -32,8 +32,8 @@ bool WriteSample(TRF& rf, bool unconditional) {
     }
   }
   const QString text = Arg(rf);
-  if (rf.ReportFrames.FindByName(orvReps_Lib::UpperCase(text))) {
-    rf.ReplacedByFrame = true;
+  if (rf.Prep.ReportFrames.FindByName(orvReps_Lib::UpperCase(text))) {
+    rf.Prep.ReplacedByFrame = true;
     rf.CurPart->Replacement.reset();
     rf.CurPart->ReplacementText = text;
     return true;
@@ -64,10 +64,10 @@ bool WriteSample(TRF& rf, bool unconditional) {
 void KeySample(TRepsRun& run) { WriteSample(R(run), true); }
 
 // Only a sample that was written ends the script; otherwise the report is built.
-void KeyOnSample(TRepsRun& run) { R(run).StopAfterSample = WriteSample(R(run), false); }
-void KeyOnSampleNoExit(TRepsRun& run) { R(run).StopAfterSample = false; }
+void KeyOnSample(TRepsRun& run) { R(run).Prep.StopAfterSample = WriteSample(R(run), false); }
+void KeyOnSampleNoExit(TRepsRun& run) { R(run).Prep.StopAfterSample = false; }
 void KeyOnSampleAfter(TRepsRun& run) {
-  if (R(run).StopAfterSample) run.BreakFlag = true;
+  if (R(run).Prep.StopAfterSample) run.BreakFlag = true;
 }
 
 void KeyReplaceRep(TRepsRun& run) {
@@ -92,7 +92,7 @@ void KeyFrame(TRepsRun& run) {
   const QString name = Arg(run);
   const QString style = RawArg(run);
   const QString text = RawArg(run);
-  rf.ReportFrames.AddFrame(name, style, text, AsFrameCommand, Cover);
+  rf.Prep.ReportFrames.AddFrame(name, style, text, AsFrameCommand, Cover);
 }
 
 const TKeyBinding kBindings[] = {

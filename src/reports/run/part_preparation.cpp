@@ -145,7 +145,7 @@ QString OrderWithNumbering(TRF& rf, const std::vector<TOrderItem>& items) {
     });
     if (!named) lead += c->Alias + QLatin1Char('.') + c->FieldName + QLatin1Char(',');
   }
-  return lead + rf.ColOrder;
+  return lead + rf.Prep.ColOrder;
 }
 
 // The head cells of a head of several rows. Every item but the first "*" names a column or a
@@ -229,7 +229,7 @@ void PlaceCrossAfterHead(TCols& cols, const THors& h, int& placedCount) {
 
 void ApplyColumnOrder(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  const QString order = OrderWithNumbering(rf, OrderItems(rf.ColOrder));
+  const QString order = OrderWithNumbering(rf, OrderItems(rf.Prep.ColOrder));
   p.HeadLayout = false;
   TCrossStates states(p.HasCross ? p.Hors.size() : 0, 0);
   const std::vector<TOrderItem> items = OrderItems(order);
@@ -365,7 +365,7 @@ void PrepareLevelCellProps(TRF& rf) {
       }
     }
   }
-  out.TextSizes.FindOrAdd(out.Canvas.get(), out.DefFontName, out.DefFontSize, rf.DefFontStyle,
+  out.TextSizes.FindOrAdd(out.Canvas.get(), out.DefFontName, out.DefFontSize, rf.Prep.DefFontStyle,
                           false, false);
 }
 
@@ -640,9 +640,9 @@ void PrepareKeyFields(TRF& rf) {
     TCol& c = p.Cols.GetItem(i);
     c.IsKeyField = false;
     if (!p.MultiRecordRows) continue;
-    c.IsKeyField = rf.KeyFieldsGiven ? KeyListedColumn(rf, {c.Alias, c.FieldName, kKey})
+    c.IsKeyField = rf.Prep.KeyFieldsGiven ? KeyListedColumn(rf, {c.Alias, c.FieldName, kKey})
                                      : c.Kind == 0 && c.DataIndex >= 0 && !c.Packed;
-    if (rf.NoKeyFieldsGiven && KeyListedColumn(rf, {c.Alias, c.FieldName, kNoKey}))
+    if (rf.Prep.NoKeyFieldsGiven && KeyListedColumn(rf, {c.Alias, c.FieldName, kNoKey}))
       c.IsKeyField = false;
   }
 }
@@ -675,7 +675,7 @@ void PrepareCellProps(TRF& rf) {
   d.BgColor = 16777215;
   d.FontName = out.DefFontName;
   d.FontSize = out.DefFontSize;
-  orvReps_Styles::SetFontStyleBits(d, rf.DefFontStyle);
+  orvReps_Styles::SetFontStyleBits(d, rf.Prep.DefFontStyle);
   d.BorderWidths = {0, 0, 0, 0};
   d.Margins = {10, 0, 10, 0};
   d.HAlign = 2;
@@ -697,7 +697,7 @@ void CountRecords(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   if (p.Datas.Count() > 0 && p.Datas.GetItem(0) && p.Datas.GetItem(0)->IsActive()) {
     p.RecordCount = p.Datas.GetItem(0)->RecordCount();
-    rf.RecordTotal += p.RecordCount;
+    rf.Prep.RecordTotal += p.RecordCount;
   }
   orvReps_Progress::StartPart(rf, p.RecordCount, rf.PrevContinued);
 }
@@ -705,7 +705,7 @@ void CountRecords(TRF& rf) {
 // The page width is the page driver's own: nothing of it is decided here.
 void DecideTableWanted(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  p.TableWanted = !rf.ReplacedByFrame && !(p.ReplaceOnEmpty && p.MainDataEmpty);
+  p.TableWanted = !rf.Prep.ReplacedByFrame && !(p.ReplaceOnEmpty && p.MainDataEmpty);
   p.NewTableLevel = -1;
   p.SeveralLevels = p.GroupBys.Count() > 1;
 }
@@ -786,7 +786,7 @@ void ClearEndOfData(TReportPart& p) { p.EndOfData = false; }
 
 void RewindDataIndexes(TReportPart& p) { p.CurDataIndex = p.MatchedDataIndex = 0; }
 
-void ResetPrepArgs(TRF& rf) { rf.PrepArgsKeys = TprepArgsKeys(); }
+void ResetPrepArgs(TRF& rf) { rf.Prep.PrepArgsKeys = TprepArgsKeys(); }
 
 void DecideSheetHeader(TRF& rf) {
   TReportPart& p = *rf.CurPart;
@@ -843,7 +843,7 @@ constexpr TPrepareStep PrepareSteps[] = {
 void PreparePart(TRF& rf) {
   const qint64 start = Ticks();
   for (const TPrepareStep step : PrepareSteps) step(rf);
-  rf.PrepareTime += Ticks() - start;
+  rf.Prep.PrepareTime += Ticks() - start;
 }
 
 }  // namespace orvReps_MAINPrepare

@@ -66,7 +66,7 @@ class TColKeys {
     return KeyValueForColumn(rf_, Q(key, required, anyOf), v);
   }
   bool Listed(int key) { return KeyListedColumn(rf_, Q(key)); }
-  qint32 Flags() const { return rf_.FoundKeyFlags; }
+  qint32 Flags() const { return rf_.Prep.FoundKeyFlags; }
 
  private:
   TRF& rf_;
@@ -173,7 +173,7 @@ void SetupCellProps(TRF& rf, TCol& c, TColKeys& k) {
     if (k.Value(K.Style, v, bit))
       orvReps_Styles::SetFontStyleText(p, v);
     else
-      orvReps_Styles::SetFontStyleBits(p, rf.DefFontStyle);
+      orvReps_Styles::SetFontStyleBits(p, rf.Prep.DefFontStyle);
     if (k.Value(K.Rotate, v, bit)) p.Rotation = static_cast<qint16>(StrToIntDef(v.trimmed(), 0));
     p.TextSize = &out.TextSizes.FindOrAdd(out.Canvas.get(), p.FontName, p.FontSize, p.FontStyle,
                                           false, false);
@@ -222,7 +222,7 @@ void SetupColsIf(TRF& rf, TCol& c, TColKeys& k) {
   c.ColsIfAction = orvReps_Groups::ResolveHideType(
       qMax<int>(0, orvReps_KeyDefs::ArgCodeIndex(Keys().ColsIf, 2, action)),
       rf.Out().Document().HidesRows());
-  c.ColsIfLevel = rf.FoundKeyFlags;
+  c.ColsIfLevel = rf.Prep.FoundKeyFlags;
   if (c.ColsIfCond != 0 && (c.ColsIfAction != 0 || c.ColsIfLevel >= 0)) {
     rf.CurPart->ColsIfUsed = true;
     if (c.TotalKind == ttNone) c.TotalKind = ttCalcNotShow;

@@ -56,7 +56,7 @@ void PrepareFrameMask(TRF& rf, TReportFrame& f, int level, int area, int page) {
 bool BindFrameSlot(TRF& rf, const QString& name, std::shared_ptr<TFormatCommands>& text,
                    int level, int area, int page) {
   if (name.isEmpty()) return false;
-  TReportFrame* f = rf.ReportFrames.FindByName(name);
+  TReportFrame* f = rf.Prep.ReportFrames.FindByName(name);
   if (!f || (f->Style.isEmpty() && f->Text.isEmpty())) return false;
   if (rf.Out().Document().HasSheets()) PrepareFrameMask(rf, *f, level, area, page);
   text.reset();
@@ -125,8 +125,8 @@ void MergeFrameMasks(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   p.SheetMasks = TMaskSubCols();
   std::vector<const TReportFrame*> frames;
-  for (int i = 0; i < rf.ReportFrames.Count(); ++i)
-    if (rf.ReportFrames.GetItem(i).Prepared) frames.push_back(&rf.ReportFrames.GetItem(i));
+  for (int i = 0; i < rf.Prep.ReportFrames.Count(); ++i)
+    if (rf.Prep.ReportFrames.GetItem(i).Prepared) frames.push_back(&rf.Prep.ReportFrames.GetItem(i));
   // Tail slots (2, 3) go before head slots; the first page's head frames of level 0 come
   // last, so their widths win.
   const auto key = [](const TReportFrame* f) {

@@ -517,7 +517,7 @@ void PreviewLoop(TRF& rf) {
   ResetCrossCounters(rf);
   RefreshAtPassStart(rf);
   SaveDataPositions(rf);
-  rf.RecordTotal += p.RecordCount;
+  rf.Prep.RecordTotal += p.RecordCount;
   rf.Progress.RecordsTotal += p.RecordCount;
   p.PackTextsWanted = !p.AutoWidthUsed;
   p.OutputPass = false;
@@ -589,7 +589,7 @@ void PreviewPart(TRF& rf) {
   p.GroupBys.BreakCount = 0;
   p.Packs.NextSavePackVar = 0;
   p.CurDataIndex = p.MatchedDataIndex = 0;
-  rf.PreviewTime += orvReps_KeyProcs::Ticks() - start;
+  rf.Prep.PreviewTime += orvReps_KeyProcs::Ticks() - start;
 }
 
 }  // namespace orvReps_MAINPrepare

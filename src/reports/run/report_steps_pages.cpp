@@ -548,7 +548,7 @@ void TReportSteps::WriteLeadingText(TRF& rf) {
   if (!p.Replacement) return;
   TAreaText t;
   t.Mode = 0;
-  if (doc_->Doc->WritesMarkup() && rf.ReportFrames.FindByName(p.ReplacementText)) t.Mode = 2;
+  if (doc_->Doc->WritesMarkup() && rf.Prep.ReportFrames.FindByName(p.ReplacementText)) t.Mode = 2;
   p.Replacement->Execute(t.Text, rf.Out().PageWidth, po.Slots[0].TableWidth, -1, false, nullptr,
                          -1);
   orvReps_DocWriters::WriteTitleText(po.Doc, 0, t, false);

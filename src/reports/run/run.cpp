@@ -106,7 +106,7 @@ void TRF::ResetReportSettings() {
   CurPart->ResetSettings();
   Cursors.Clear();
   // A frame named by SAMPLE replaces one report, not the ones after it.
-  ReplacedByFrame = false;
+  Prep.ReplacedByFrame = false;
   LevelKeys.CurGroupIndex = 0;
   LevelKeys.NewHeadByGiven = false;
   Calc.Clear();

@@ -15,6 +15,7 @@
 #include "reports/run/level_key_draft.h"
 #include "reports/run/output_stage.h"
 #include "reports/run/page_settings.h"
+#include "reports/run/preparation_keys.h"
 #include "reports/run/progress.h"
 #include "reports/run/row_state.h"
 #include "reports/run/run_lists.h"
@@ -107,25 +108,10 @@ class TRF : public TRepsRun {
   bool RepNewNoClose = false;
   // What the level, head, tail and style keys are building.
   TLevelKeyDraft LevelKeys;
-  // The default font style.
-  qint32 DefFontStyle = 0;
-  // Column property keys: the special fields the running key made, the state bits of the key
-  // that the last column lookup found.
-  qint32 SpecFieldCount = 0;
-  qint32 FoundKeyFlags = 0;
+  // What the keys record for the parts' preparation, and what preparing them took.
+  TRunPrepKeys Prep;
   // Calculated fields and numbering columns.
   TRunCalcFields Calc;
-  // KEYFIELDS and NOKEYFIELDS were given; the field list of the IFMORELINES rules.
-  bool KeyFieldsGiven = false, NoKeyFieldsGiven = false;
-  // COLORDER: the order of the columns, the cross-tabs' places and the rows of the head.
-  QString ColOrder;
-  QString IfMoreLinesFields;
-  // SAMPLE/ONSAMPLE: a frame replaces the report; the script stops after the sample.
-  bool ReplacedByFrame = false, StopAfterSample = false;
-  // Milliseconds spent preparing parts; records of all prepared parts.
-  qint64 PrepareTime = 0, RecordTotal = 0;
-  // Milliseconds spent in preview passes.
-  qint64 PreviewTime = 0;
 
   // Model.
   TReportParts Parts{*this};
@@ -134,8 +120,6 @@ class TRF : public TRepsRun {
   TRunRowState Row;
   TRepsDatas RepsDatas;
   TDBLinks DBLinks;
-  TReportFrames ReportFrames;
-  TprepArgsKeys PrepArgsKeys;
 
   // What the sub-keys of PACK, MARK, COLSPAN and ROWSPAN fill; milliseconds in marks.
   TRunKeyCursors Cursors;

@@ -211,14 +211,14 @@ void orvReps_RepClasses::PrepKeyArgs(TRF& rf, qint32 option, bool expand) {
   auto read = [&](QString& s) { expand ? rf.NextKeyArg(s) : rf.NextRawArg(s); };
   TprepArgsKey* e;
   if (n <= 1) {
-    e = &rf.PrepArgsKeys.Add1(key, a1);
+    e = &rf.Prep.PrepArgsKeys.Add1(key, a1);
   } else if (n == 2) {
     read(a2);
-    e = &rf.PrepArgsKeys.Add2(key, a1, a2);
+    e = &rf.Prep.PrepArgsKeys.Add2(key, a1, a2);
   } else {
     read(a2);
     read(a3);
-    e = &rf.PrepArgsKeys.Add3(key, a1, a2, a3);
+    e = &rf.Prep.PrepArgsKeys.Add3(key, a1, a2, a3);
   }
   e->Option = option;
 }
@@ -227,8 +227,8 @@ void orvReps_RepClasses::KeyTotal(TRepsRun& run) { PrepKeyArgs(static_cast<TRF&>
 
 void orvReps_RepClasses::SetPrepArgsFlagsFromKey(TRepsRun& run) {
   TRF& rf = static_cast<TRF&>(run);
-  if (rf.PrepArgsKeys.Count() == 0 || rf.Pars->TopEntry < 0) return;
-  rf.PrepArgsKeys.GetItem(rf.PrepArgsKeys.Count() - 1).Option =
+  if (rf.Prep.PrepArgsKeys.Count() == 0 || rf.Pars->TopEntry < 0) return;
+  rf.Prep.PrepArgsKeys.GetItem(rf.Prep.PrepArgsKeys.Count() - 1).Option =
       rf.Pars->KeyHistory[rf.Pars->TopEntry].Flags;
 }
 
@@ -237,6 +237,6 @@ void orvReps_RepClasses::KeyColsIfLevel(TRepsRun& run) {
   QString a;
   rf.NextKeyArg(a);
   const int level = StrToInt(a);
-  if (rf.PrepArgsKeys.Count() > 0)
-    rf.PrepArgsKeys.GetItem(rf.PrepArgsKeys.Count() - 1).Option = level;
+  if (rf.Prep.PrepArgsKeys.Count() > 0)
+    rf.Prep.PrepArgsKeys.GetItem(rf.Prep.PrepArgsKeys.Count() - 1).Option = level;
 }

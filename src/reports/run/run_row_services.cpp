@@ -570,6 +570,6 @@ void TRF::ClearRowSizeRules() {
 
 TTextSize& TRF::DefaultTextSize() {
   TRepsOutput& out = Out();
-  return out.TextSizes.FindOrAdd(out.Canvas.get(), out.DefFontName, out.DefFontSize, DefFontStyle,
+  return out.TextSizes.FindOrAdd(out.Canvas.get(), out.DefFontName, out.DefFontSize, Prep.DefFontStyle,
                                  false, false);
 }

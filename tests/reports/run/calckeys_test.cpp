@@ -71,7 +71,7 @@ TEST_F(RunTest, LayoutKeysRecordWidthsRangesAndRules) {
     EXPECT_EQ(p.MaskLevels->ValueAt(2, -1), 1);
     EXPECT_TRUE(p.AddWidthUsed);
     EXPECT_TRUE(p.ColsIfUsed);
-    EXPECT_TRUE(rf.KeyFieldsGiven);
+    EXPECT_TRUE(rf.Prep.KeyFieldsGiven);
     ASSERT_EQ(p.IfMoreLines.Count(), 1);
     EXPECT_EQ(p.IfMoreLines.GetItem(0).Cols, "NAME");
     EXPECT_EQ(p.IfMoreLines.GetItem(0).Count, 3);

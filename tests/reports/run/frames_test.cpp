@@ -53,14 +53,14 @@ TEST_F(RunTest, FrameKeysAndFramesOfHeadsAndTails) {
       // One frame per name whatever its case; the later key sets every field.
       {"-FRAME abc \"s1\" \"t1\" -FRAMENO ABC \"s2\" \"[*X]\" -FRAMECOVER c \"\" \"^t\"",
        [](TRF& rf) {
-         ASSERT_EQ(rf.ReportFrames.Count(), 2);
-         const TReportFrame& f = rf.ReportFrames.GetItem(0);
+         ASSERT_EQ(rf.Prep.ReportFrames.Count(), 2);
+         const TReportFrame& f = rf.Prep.ReportFrames.GetItem(0);
          EXPECT_EQ(f.Name, "ABC");
          EXPECT_EQ(f.Style, "s2");
          EXPECT_EQ(f.Text, "[*X]");  // kept as written
          EXPECT_FALSE(f.AsFrameCommand);
-         EXPECT_TRUE(rf.ReportFrames.GetItem(1).AsFrameCommand);
-         EXPECT_TRUE(rf.ReportFrames.GetItem(1).Cover);
+         EXPECT_TRUE(rf.Prep.ReportFrames.GetItem(1).AsFrameCommand);
+         EXPECT_TRUE(rf.Prep.ReportFrames.GetItem(1).Cover);
        }},
       // FRAMES on the sequel page only; the head loses its standard group text.
       {"-GROUPBY G HEAD TEXTS \"t\" \"\" FRAMES F1 \"\" HSEQUEL",
@@ -151,7 +151,7 @@ TEST_F(Frames, BindingSharesTextsAndPreparesSheetColumns) {
     QString text;
     g.Texts[0][0]->Execute(text, 10, 10, -1, false, nullptr, 1);
     EXPECT_TRUE(text.startsWith(QStringLiteral("<tr><td class=f"))) << text.toStdString();
-    const TReportFrame& f = *rf.ReportFrames.FindByName("f");
+    const TReportFrame& f = *rf.Prep.ReportFrames.FindByName("f");
     ASSERT_TRUE(f.Prepared);
     EXPECT_EQ(f.PrepLevel, 1);
     EXPECT_EQ(f.Prepared->Count(), 3);
@@ -162,7 +162,7 @@ TEST_F(Frames, BindingSharesTextsAndPreparesSheetColumns) {
   // Text output writes every text outside the table.
   Build("TEXT", keys, [](TRF& rf) {
     for (int a = 0; a < 4; ++a) EXPECT_EQ(L(rf, 1).TextRows[a], 0);
-    EXPECT_FALSE(rf.ReportFrames.FindByName("f")->Prepared);
+    EXPECT_FALSE(rf.Prep.ReportFrames.FindByName("f")->Prepared);
   });
   // A definition without a width list gives the frame its own columns.
   Build("HEXCEL", "-FRAMENO G \".c{}\" \"<tr><td>y</td></tr>\" -TAIL FRAMES G \"\"",
@@ -185,7 +185,7 @@ TEST_F(Frames, FrameMasksMergeInTheirOrder) {
   Build("HEXCEL", {}, [](TRF& rf) {
     const auto add = [&](const char* name, int level, int slot, int page,
                          std::vector<int> widths) {
-      TReportFrame& f = rf.ReportFrames.AddFrame(QString::fromLatin1(name), {}, {}, false, false);
+      TReportFrame& f = rf.Prep.ReportFrames.AddFrame(QString::fromLatin1(name), {}, {}, false, false);
       f.Prepared = std::make_shared<TMaskSubCols>();
       for (int w : widths) f.Prepared->AddMask(w, true, 0).WidthSet = true;
       f.PrepLevel = level, f.PrepSlot = slot, f.PrepPos = page;

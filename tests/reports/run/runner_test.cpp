@@ -276,8 +276,8 @@ TEST(RunLog, OutFileIsOwnerOnlyCodePage1251AndFailsOnce) {
 TEST_F(RunTest, TotalKeysKeepTheirArgumentsForThePreparation) {
   QStringList kept;
   onFinish = [&](TRF& rf) {
-    for (int i = 0; i < rf.PrepArgsKeys.Count(); ++i) {
-      const TprepArgsKey& k = rf.PrepArgsKeys.GetItem(i);
+    for (int i = 0; i < rf.Prep.PrepArgsKeys.Count(); ++i) {
+      const TprepArgsKey& k = rf.Prep.PrepArgsKeys.GetItem(i);
       kept << QStringLiteral("%1|%2|%3|%4")
                   .arg(QString::fromLatin1(KeyPaths[k.Key]), k.Arg1, k.Arg2)
                   .arg(k.Option);
