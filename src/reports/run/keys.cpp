@@ -162,7 +162,7 @@ void KeyDB(TRepsRun& run) {
   TRF& rf = R(run);
   rf.DataKeys.DBName = Arg(run);
   const QString user = Arg(run), password = Arg(run);
-  rf.DBLinks.Connect(rf.DataKeys.DBName, user, password);
+  rf.Reading.DBLinks.Connect(rf.DataKeys.DBName, user, password);
 }
 
 void KeyDBQ(TRepsRun& run) { R(run).DataKeys.DBName = Arg(run); }
@@ -205,7 +205,7 @@ bool TopKeyIs(TRF& rf, int key) {
 
 TRepsDatas& ListOfKey(TRF& rf) {
   return TopKeyIs(rf, orvReps_KeyDefs::KeyByPath(QStringLiteral("REPQ"))) ? rf.CurPart->Datas
-                                                                          : rf.RepsDatas;
+                                                                          : rf.Reading.RepsDatas;
 }
 
 // SAVETOFILE of REPQ, EXEC and TRYEXEC: the statement as the query holds it, every line
@@ -220,7 +220,7 @@ void SaveStatement(const QString& file, TDataSet& ds) {
 
 void OpenKeyEnd(TRF& rf, bool repq) {
   if (!rf.DataKeys.CurData)
-    orvReps_ParQuery::OpenData(rf, repq ? rf.CurPart->Datas : rf.RepsDatas, 0);
+    orvReps_ParQuery::OpenData(rf, repq ? rf.CurPart->Datas : rf.Reading.RepsDatas, 0);
   TRepsData& d = *rf.DataKeys.CurData;
   if (repq && !rf.DataKeys.SaveToFile.isEmpty() && d.Query())
     SaveStatement(rf.DataKeys.SaveToFile, *d.Query()->DataSet());
@@ -313,9 +313,9 @@ void KeyClose(TRepsRun& run) {
   TRF& rf = R(run);
   const QString name = Arg(run);
   // The data object may be the one INSERT and VALS work on: forget it with the object.
-  if (rf.DataKeys.CurData && rf.DataKeys.CurData == rf.RepsDatas.FindAnyCase(name))
+  if (rf.DataKeys.CurData && rf.DataKeys.CurData == rf.Reading.RepsDatas.FindAnyCase(name))
     rf.DataKeys.CurData = nullptr;
-  rf.RepsDatas.DeleteByName(name);
+  rf.Reading.RepsDatas.DeleteByName(name);
 }
 
 void KeyRec(TRepsRun& run) {
@@ -508,7 +508,7 @@ std::unique_ptr<IRepQuery> NewQuery(TRF& rf, int kind, const QString& table) {
 
 void OpenData(TRF& rf, TRepsDatas& list, int fieldMode) {
   const int kind = DecideKind(rf);
-  if (&list == &rf.RepsDatas) {
+  if (&list == &rf.Reading.RepsDatas) {
     rf.DataKeys.CurData = list.FindOrAdd(rf.DataKeys.QueryAlias, kind, false);
   } else if (rf.DataKeys.PartQueryIndex < list.Count() - 1) {
     rf.DataKeys.CurData = list.GetItem(rf.DataKeys.PartQueryIndex);

@@ -164,7 +164,7 @@ void ApplyMarks(TRF& rf) {
         }
     }
     rf.Row.CurCol = savedCol;
-    rf.MarksTime += orvReps_KeyProcs::Ticks() - start;
+    rf.Reading.MarksTime += orvReps_KeyProcs::Ticks() - start;
   }
   // Heads written before the row put the body properties back: the row's are kept here.
   for (int i = 0; i < p.Cols.Count(); ++i) {

@@ -441,7 +441,8 @@ void PrepareRefreshFlags(TRF& rf) {
     (part ? p.RefreshPartByLevel : p.RefreshDatasByLevel) = true;
   };
   for (int d = 0; d < p.Datas.Count(); ++d) mark(*p.Datas.GetItem(d), true);
-  for (int d = 0; d < rf.RepsDatas.Count(); ++d) mark(*rf.RepsDatas.GetItem(d), false);
+  for (int d = 0; d < rf.Reading.RepsDatas.Count(); ++d)
+    mark(*rf.Reading.RepsDatas.GetItem(d), false);
 }
 
 // A case column keeps its caption text as written: expanded now, a reference to a head field

@@ -232,8 +232,8 @@ void RefreshAtPassStart(TRF& rf) {
   MainHasData(p);
   for (int i = 1; i < p.Datas.Count(); ++i) LinkedHasData(rf, i);
   if (p.RefreshDatasEachRow || p.RefreshDatasByLevel)
-    for (int i = 0; i < rf.RepsDatas.Count(); ++i) {
-      TRepsData* d = rf.RepsDatas.GetItem(i);
+    for (int i = 0; i < rf.Reading.RepsDatas.Count(); ++i) {
+      TRepsData* d = rf.Reading.RepsDatas.GetItem(i);
       if (d && d->RefreshSQL && d->RefreshLevel >= -1) RefreshData(rf, *d, false);
     }
   // The pass starts where preparation (or the preview) left the main source.
@@ -259,8 +259,8 @@ void RefreshAtBreak(TRF& rf, int level) {
 }
 
 void RefreshDatas(TRF& rf, int level, bool pass) {
-  for (int i = 0; i < rf.RepsDatas.Count(); ++i) {
-    TRepsData* d = rf.RepsDatas.GetItem(i);
+  for (int i = 0; i < rf.Reading.RepsDatas.Count(); ++i) {
+    TRepsData* d = rf.Reading.RepsDatas.GetItem(i);
     if (d && d->RefreshSQL && d->RefreshLevel == level) RefreshData(rf, *d, pass);
   }
 }

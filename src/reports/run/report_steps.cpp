@@ -96,9 +96,9 @@ void TReportSteps::EvalRowRules(TRF& rf, int fromLevel) {
 void TReportSteps::GroupBreakStep(TRF& rf, bool newRow) {
   const bool resume = !newRow && rf.CurPart->ResumeInRow;
   rf.GroupBreakStep(newRow);
-  if (newRow && !rf.StopFlag && rf.CurPart->FirstChangedLevel >= 0)
+  if (newRow && !rf.Reading.StopFlag && rf.CurPart->FirstChangedLevel >= 0)
     orvReps_Packs::DropPackVars(rf.CurPart->FirstChangedLevel, rf.CurPart->Packs, rf.Pars->Defs);
-  if ((newRow || resume) && !rf.StopFlag) EvalRowRules(rf, rf.CurPart->FirstChangedLevel);
+  if ((newRow || resume) && !rf.Reading.StopFlag) EvalRowRules(rf, rf.CurPart->FirstChangedLevel);
 }
 
 // The row is counted in the levels before the AFTERALL columns, which number it.

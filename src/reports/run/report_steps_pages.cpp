@@ -575,7 +575,7 @@ void TReportSteps::WriteGroupTail(TRF& rf, int level) {
   rf.Row.PartTotals = level == 0;
   orvReps_DocWriters::WriteGroupTail(po.Doc, level, true);
   // At the end of a pass the levels close here; during the pass the break clears them too.
-  if (rf.TailsWriting)
+  if (rf.Reading.TailsWriting)
     for (int i = 0; i < p.Cols.Count(); ++i) {
       TCol& c = p.Cols.GetItem(i);
       if (level < static_cast<int>(c.Totals.size())) c.Totals[level] = TTtlSum{};
@@ -587,7 +587,7 @@ void TReportSteps::WriteGroupTail(TRF& rf, int level) {
 void TReportSteps::CloseTables(TRF& rf) {
   if (doc_ && doc_->Serial != rf.HPages().Serial) ForgetDocument();
   if (!doc_) return;
-  if (!rf.TailsWriting) {
+  if (!rf.Reading.TailsWriting) {
     AbandonDocument();
     return;
   }

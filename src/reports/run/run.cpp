@@ -34,7 +34,7 @@ TRF::~TRF() {
   DataKeys.CurData = nullptr;
   SelectPart(nullptr);
   Parts.Clear();
-  RepsDatas.Clear();
+  Reading.RepsDatas.Clear();
 }
 
 bool TRF::CheckStop() {
@@ -133,5 +133,5 @@ TRepsData* TRF::FindData(const QString& name) const {
     const int i = name[0].toUpper().unicode() - 'A';
     if (i >= 0 && i < CurPart->Datas.Count()) return CurPart->Datas.GetItem(i);
   }
-  return RepsDatas.FindAnyCase(name);
+  return Reading.RepsDatas.FindAnyCase(name);
 }

@@ -17,6 +17,7 @@
 #include "reports/run/page_settings.h"
 #include "reports/run/preparation_keys.h"
 #include "reports/run/progress.h"
+#include "reports/run/reading_state.h"
 #include "reports/run/row_state.h"
 #include "reports/run/run_lists.h"
 #include "reports/run/run_log.h"
@@ -100,9 +101,6 @@ class TRF : public TRepsRun {
   QString Title;
   bool RepShowing = true;
   qint64 BuildTime = 0;
-  bool StopFlag = false;
-  bool FirstRowOfPass = false;
-  bool TailsWriting = false;
   bool FirstReport = true;
   bool CyclicPart = false;
   bool RepNewNoClose = false;
@@ -118,12 +116,11 @@ class TRF : public TRepsRun {
   TReportPart* CurPart = nullptr;
   // What formulas read of the row being written.
   TRunRowState Row;
-  TRepsDatas RepsDatas;
-  TDBLinks DBLinks;
+  // The run's own data objects and the flags of the pass being run.
+  TRunReading Reading;
 
-  // What the sub-keys of PACK, MARK, COLSPAN and ROWSPAN fill; milliseconds in marks.
+  // What the sub-keys of PACK, MARK, COLSPAN and ROWSPAN fill.
   TRunKeyCursors Cursors;
-  qint64 MarksTime = 0;
 
   // Data keys.
   TRunDataKeys DataKeys;
@@ -200,7 +197,6 @@ class TRF : public TRepsRun {
   bool FindRowSizeRule(int stage, int row, int firstRow, double& height);
   void ClearRowSizeRules();
   TTextSize& DefaultTextSize();
-  qint64 FormulaTime = 0;
 
   // Result file.
   QString DefaultResultFile();

@@ -113,9 +113,9 @@ void TRF::OutputPass(bool first) {
   IRepsBuildSteps& s = Steps();
   s.ResetCrossCounters(*this);
   if (!p.Resumed) first = true;
-  FirstRowOfPass = first;
+  Reading.FirstRowOfPass = first;
   if (first) s.RefreshAtPassStart(*this);
-  StopFlag = false;
+  Reading.StopFlag = false;
   bool firstRow = first;
   // A record left pending by a row of several records begins one more row; so does the row
   // a hand-over at a group break left unwritten, even the last one.
@@ -126,15 +126,15 @@ void TRF::OutputPass(bool first) {
       p.RowAction = 0;
       s.ReadRow(*this);
     }
-    StopFlag = false;
-    if (FirstRowOfPass) {
+    Reading.StopFlag = false;
+    if (Reading.FirstRowOfPass) {
       p.FirstChangedLevel = 0;
       s.FirstRowStep(*this);
-      FirstRowOfPass = false;
+      Reading.FirstRowOfPass = false;
     } else {
       s.GroupBreakStep(*this, firstRow);
     }
-    if (StopFlag) {
+    if (Reading.StopFlag) {
       p.State = 1;
       return;
     }
@@ -148,7 +148,7 @@ void TRF::OutputPass(bool first) {
     firstRow = true;
   }
   EndOfPass(first);
-  if (StopFlag) {
+  if (Reading.StopFlag) {
     p.State = 1;
   } else {
     p.State = 2;
@@ -159,8 +159,8 @@ void TRF::OutputPass(bool first) {
 void TRF::EndOfPass(bool first) {
   TReportPart& p = *CurPart;
   IRepsBuildSteps& s = Steps();
-  TailsWriting = true;
-  StopFlag = false;
+  Reading.TailsWriting = true;
+  Reading.StopFlag = false;
   if (first && p.TableWanted) s.AddMinEmptyRows(*this);
   const int deepest = s.LevelCount(*this) - 1;
   const int from = p.Resumed && p.ResumeLevel >= 0 ? qMin(p.ResumeLevel, deepest) : deepest;
@@ -171,8 +171,8 @@ void TRF::EndOfPass(bool first) {
       p.Resumed = true;
       p.ResumeLevel = level - 1;
       p.EndOfData = true;
-      StopFlag = true;
-      TailsWriting = false;
+      Reading.StopFlag = true;
+      Reading.TailsWriting = false;
       return;
     }
   }
@@ -181,7 +181,7 @@ void TRF::EndOfPass(bool first) {
   if (ods && p.GroupProcs && first) s.LevelZeroProc(*this);
   if (p.LastPart) s.CloseTables(*this);
   if (!ods && p.GroupProcs && first) s.LevelZeroProc(*this);
-  TailsWriting = false;
+  Reading.TailsWriting = false;
 }
 
 TReportPart* TRF::NextPendingPart(int bound) const {

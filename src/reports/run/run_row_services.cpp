@@ -186,7 +186,7 @@ void TRF::CalcStageColumns(int stage) {
     else
       ++c.RecCount;
   }
-  FormulaTime += Log.Ticks() - start;
+  Reading.FormulaTime += Log.Ticks() - start;
 }
 
 void TRF::CalcEachRecordColumns() { CalcStageColumns(4); }
@@ -284,7 +284,7 @@ void TRF::GroupBreakStep(bool newRow) {
     if (p.GroupProcs) p.GroupBys.CallLevelProc(*this, p.GroupBys.BreakLevel, true);
     p.Resumed = p.ResumeInRow = true;
     p.ResumeLevel = level - 1;
-    StopFlag = true;
+    Reading.StopFlag = true;
     return true;
   };
   if (resume) {
@@ -294,7 +294,7 @@ void TRF::GroupBreakStep(bool newRow) {
     p.FirstChangedLevel = p.GroupBys.ProcessBreak(cols, false, hooks);
   }
   // A part that handed over opens its new head when it resumes.
-  if (StopFlag) return;
+  if (Reading.StopFlag) return;
   p.RowNewTableLevel = p.GroupBys.NewHeadBreakLevel;
   if (p.RowNewTableLevel >= 0) StartNextHead();
   if (newRow && p.GroupProcs && p.FirstChangedLevel >= 0)

@@ -119,7 +119,7 @@ TEST_F(QueryKeys, QueriesHandTablesAndTheirChoice) {
       TRepsData* d = rf.CurPart->Datas.GetItem(i);
       seen << QStringLiteral("%1:%2:%3").arg(d->Name).arg(d->Kind).arg(d->RecordCount());
     }
-    TRepsData* n = rf.RepsDatas.FindAnyCase("n");
+    TRepsData* n = rf.Reading.RepsDatas.FindAnyCase("n");
     seen << (n ? QStringLiteral("N:%1:%2").arg(n->Kind).arg(n->RecordCount()) : "no N");
   };
   ASSERT_TRUE(
@@ -150,7 +150,7 @@ TEST_F(QueryKeys, SkipCashAndMovingByHand) {
   EXPECT_EQ(Var("E"), "True");  // the cache walk leaves it at its end
 
   onFinish = [](TRF& rf) {
-    const TCashRecs& c = *rf.RepsDatas.FindAnyCase("c")->CashRecs;
+    const TCashRecs& c = *rf.Reading.RepsDatas.FindAnyCase("c")->CashRecs;
     EXPECT_EQ(c.FieldCount, 2);
     EXPECT_EQ(c.OrderIndex, -1);  // QTY is not cached
     Variant v;
