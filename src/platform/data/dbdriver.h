@@ -95,10 +95,13 @@ class DbConnection {
   // aside while the caller goes on). 0, sending nothing, when the session is not in such a
   // block or no worker can run it. The taker checks the command tag (COMMIT).
   virtual int SendAheadCommit() = 0;
-  // Opens a cursor's own transaction in one round trip: BEGIN, the DECLARE (with $1..$n for
-  // params), then the FETCH, whose rows it gives. The session is then inside that transaction
-  // at level 0 for the caller to end (CLOSE and COMMIT, or SendAheadCommit). Refused in a
+  // Opens a cursor's own read-only transaction in one round trip: BEGIN READ ONLY, the
+  // DECLARE (with $1..$n for params), then the FETCH, whose rows it gives. The session is then
+  // inside that transaction at level 0 for the caller to end (CLOSE and COMMIT, or
+  // SendAheadCommit); having written nothing, it may also be given up. Refused in a
   // transaction block; a failure raises EDbError and leaves the session idle, rolled back.
+  // A select that writes fails with SQLSTATE 25006 (a write the server refuses, or one to a
+  // temporary table in the rows fetched).
   virtual DbResult BeginDeclareFetch(const QByteArray& declare, const std::vector<DbParam>& params,
                                      const QByteArray& fetch) = 0;
   // SendAhead for statements whose result nobody takes (the CLOSE and COMMIT of a cursor read

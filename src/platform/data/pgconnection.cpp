@@ -424,14 +424,19 @@ class PgConnection final : public DbConnection {
     const PqApi& pq = Pq();
     if (level_ > 0 || pq.PQtransactionStatus(conn_) != PQTRANS_IDLE)
       throw EDbError(QStringLiteral("A cursor of its own needs a session outside transactions"));
-    gStatementCount.fetch_add(3, std::memory_order_relaxed);
+    gStatementCount.fetch_add(4, std::memory_order_relaxed);
     const InStatement inStatement(inStatement_);
     if (!pq.PQenterPipelineMode(conn_))
       throw EDbError(QString::fromUtf8(pq.PQerrorMessage(conn_)).trimmed());
+    // A temporary table may be written in a read-only transaction; such a write gives the
+    // transaction its id.
     const bool sent =
-        pq.PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+        pq.PQsendQueryParams(conn_, "BEGIN READ ONLY", 0, nullptr, nullptr, nullptr, nullptr,
+                             0) &&
         SendParams(declare, params) &&
         pq.PQsendQueryParams(conn_, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+        pq.PQsendQueryParams(conn_, "SELECT txid_current_if_assigned() IS NOT NULL", 0, nullptr,
+                             nullptr, nullptr, nullptr, 0) &&
         pq.PQpipelineSync(conn_);
     DbResult out;
     QString error, state;
@@ -440,7 +445,7 @@ class PgConnection final : public DbConnection {
       const StatementWaitScope waiting;
       const auto hook = HookOfThisThread();
       RowReader reader(*this);
-      // The three statements' results, each ended by a null, then the pipeline's end.
+      // The four statements' results, each ended by a null, then the pipeline's end.
       for (int query = 0; sent;) {
         if (hook) AwaitResult(*hook);
         PGresult* raw = pq.PQgetResult(conn_);
@@ -458,6 +463,10 @@ class PgConnection final : public DbConnection {
           reader.Take(raw, out);
           out.commandTag = QString::fromLatin1(pq.PQcmdStatus(raw));
           out.rowsAffected = out.rows->RowCount();
+        } else if (st == PGRES_TUPLES_OK && query == 3 && error.isEmpty() &&
+                   pq.PQntuples(raw) == 1 && *pq.PQgetvalue(raw, 0, 0) == 't') {
+          error = QStringLiteral("The cursor's select wrote to a temporary table");
+          state = QStringLiteral("25006");
         }
         if (pq.PQstatus(conn_) == CONNECTION_BAD) break;
       }

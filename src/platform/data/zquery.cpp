@@ -11,6 +11,7 @@
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/stringlist.h"
 
+#include <numeric>
 #include <utility>
 
 // The statement lines; every change reaches the dataset.
@@ -223,6 +224,19 @@ DbResult TZAbstractRODataset::Run(const QString& sql, const TParams& params) {
 
 DbResult TZAbstractRODataset::RunAs(const QString& sql, const TParams& params,
                                     const TRunStatement& run) {
+  if (!paramCheck_ && &params == params_.get()) return RunServerText(sql.toUtf8(), {}, run);
+  const sqlparams::Parsed parsed = sqlparams::Parse(sql);
+  const sqlparams::ServerText server = sqlparams::ToServerText(sql, parsed);
+  std::vector<DbParam> values;
+  values.reserve(server.order.size());
+  for (int index : server.order)
+    values.push_back(ToDbParam(*params.ParamByName(parsed.names[index])));
+  return RunServerText(server.text, values, run);
+}
+
+DbResult TZAbstractRODataset::RunServerText(const QByteArray& text,
+                                            const std::vector<DbParam>& values,
+                                            const TRunStatement& run) {
   if (!connection_)
     throw EDatabaseError(
         QStringLiteral("%1: Database connection component is not assigned").arg(Name()));
@@ -241,14 +255,7 @@ DbResult TZAbstractRODataset::RunAs(const QString& sql, const TParams& params,
       }
     }
   } reset{db, timeout_};
-  if (!paramCheck_ && &params == params_.get()) return run(db, sql.toUtf8(), {});
-  const sqlparams::Parsed parsed = sqlparams::Parse(sql);
-  const sqlparams::ServerText server = sqlparams::ToServerText(sql, parsed);
-  std::vector<DbParam> values;
-  values.reserve(server.order.size());
-  for (int index : server.order)
-    values.push_back(ToDbParam(*params.ParamByName(parsed.names[index])));
-  return run(db, server.text, values);
+  return run(db, text, values);
 }
 
 namespace {
@@ -277,9 +284,12 @@ constexpr int kFirstDemandRows = 100, kMinDemandRows = 256, kMaxDemandRows = 163
 // A result read behind the caller: the rows the opening waits for.
 constexpr int kFirstStreamRows = 1000;
 
+// A read-only transaction refused a write of the select.
+bool SelectWrites(const QString& state) { return state == QLatin1String("25006"); }
+
 bool SqlStateAllowsWholeRead(const QString& state) {
   const QString kind = state.left(2);
-  return kind == QLatin1String("42") || kind == QLatin1String("0A");
+  return kind == QLatin1String("42") || kind == QLatin1String("0A") || SelectWrites(state);
 }
 // Blocks of a staged table read ahead while the reader works through the current one.
 constexpr size_t kStagedBlocksAhead = 3;
@@ -348,11 +358,17 @@ bool TZAbstractRODataset::WantsOnDemand() const {
          IndexFieldNames().trimmed().isEmpty() && MasterSource() == nullptr;
 }
 
-// BEGIN, the cursor and its first rows in one round trip. A result that ends within them is
-// whole: the worker closes the cursor and its transaction. A longer one leaves its COMMIT to
-// the worker (the server writes the rest of the result aside then) and its count after it.
-// Null, leaving nothing behind, when the session is inside a transaction or the statement
-// takes no cursor.
+// BEGIN READ ONLY, the cursor and its first rows in one round trip. A result that ends within
+// them is whole: the worker closes the cursor and its transaction. A longer one leaves its
+// COMMIT to the worker (the server writes the rest of the result aside then) and its count
+// after it. The transaction writes nothing, so a list left before the COMMIT has ended may
+// give it up and lose nothing. A select that writes in its first rows is read whole; one that
+// writes later, from the rows not read yet (ReadDemandRestBehind). Only a temporary table may
+// be written in a read-only transaction, and only the first rows' writes are seen here: one
+// written later is written in the COMMIT, kept once that has ended, and rolled back with it
+// when the list is left before, as if the select had not run (no other session sees it).
+// Null, leaving nothing behind, when the session is inside a transaction, the statement takes
+// no cursor or the select writes in its first rows.
 std::unique_ptr<Rowset> TZAbstractRODataset::OpenOnDemand() {
   DbConnection& db = connection_->Driver();
   if (db.InTransactionBlock()) return nullptr;
@@ -363,13 +379,16 @@ std::unique_ptr<Rowset> TZAbstractRODataset::OpenOnDemand() {
   const QByteArray fetch =
       "FETCH FORWARD " + QByteArray::number(kFirstDemandRows) + " FROM " + name;
   DbResult first;
+  QByteArray select;
+  std::vector<DbParam> values;
   try {
-    first = RunAs(
-        QStringLiteral("DECLARE %1 SCROLL CURSOR WITH HOLD FOR ").arg(QLatin1String(name)) + text,
-        *params_,
-        [&fetch](DbConnection& c, const QByteArray& declare, const std::vector<DbParam>& values) {
-          return c.BeginDeclareFetch(declare, values, fetch);
-        });
+    first = RunAs(text, *params_,
+                  [&](DbConnection& c, const QByteArray& server, const std::vector<DbParam>& v) {
+                    select = server;
+                    values = v;
+                    return c.BeginDeclareFetch(
+                        "DECLARE " + name + " SCROLL CURSOR WITH HOLD FOR " + server, v, fetch);
+                  });
   } catch (const EDbError& e) {
     if (SqlStateAllowsWholeRead(e.SqlState)) return nullptr;
     throw;
@@ -379,10 +398,6 @@ std::unique_ptr<Rowset> TZAbstractRODataset::OpenOnDemand() {
     db.SendAheadForget("CLOSE " + name + "; COMMIT");
     return std::move(first.rows);
   }
-  demandCursor_ = QString::fromLatin1(name);
-  serverSession_ = db.SessionNumber();
-  demandRead_ = demandServerRow_ = got;
-  demandTotal_ = -1;
   demandCommit_ = db.SendAheadCommit();
   if (demandCommit_ == 0) {
     try {
@@ -390,12 +405,18 @@ std::unique_ptr<Rowset> TZAbstractRODataset::OpenOnDemand() {
       if (end.commandTag != QLatin1String("COMMIT"))
         throw EDbError(
             QStringLiteral("The server rolled the transaction back instead of committing it"));
-    } catch (...) {
-      demandCursor_.clear();
+    } catch (const EDbError& e) {
+      if (SelectWrites(e.SqlState)) return nullptr;
       throw;
     }
-    return std::move(first.rows);
   }
+  demandCursor_ = QString::fromLatin1(name);
+  demandSelect_ = std::move(select);
+  demandValues_ = std::move(values);
+  serverSession_ = db.SessionNumber();
+  demandRead_ = demandServerRow_ = got;
+  demandTotal_ = -1;
+  if (demandCommit_ == 0) return std::move(first.rows);
   demandCount_ = db.SendAhead("MOVE FORWARD ALL IN " + name);
   if (demandCount_ != 0) {
     demandAlive_ = std::make_shared<char>();
@@ -413,7 +434,8 @@ std::unique_ptr<Rowset> TZAbstractRODataset::OpenOnDemand() {
 }
 
 // The COMMIT sent ahead, then the count: the rows the MOVE passed after those read before the
-// COMMIT (where the held cursor stands again). An error ends the reading on demand.
+// COMMIT (where the held cursor stands again). An error ends the reading on demand; a select
+// that turned out to write is read behind the caller from then on (the cursor is gone).
 void TZAbstractRODataset::TakeDemandCount() {
   if (demandError_) std::rethrow_exception(demandError_);
   if (ServerRowsLost()) {
@@ -430,8 +452,14 @@ void TZAbstractRODataset::TakeDemandCount() {
   try {
     if (const int commit = std::exchange(demandCommit_, 0)) {
       DbResult end;
-      if (!db.TakeAhead(commit, end))
-        throw EDatabaseError(QStringLiteral("%1: The cursor is gone").arg(Name()));
+      try {
+        if (!db.TakeAhead(commit, end))
+          throw EDatabaseError(QStringLiteral("%1: The cursor is gone").arg(Name()));
+      } catch (const EDbError& e) {
+        if (!SelectWrites(e.SqlState)) throw;
+        ReadDemandRestBehind();
+        return;
+      }
       if (end.commandTag != QLatin1String("COMMIT"))
         throw EDbError(
             QStringLiteral("The server rolled the transaction back instead of committing it"));
@@ -467,7 +495,10 @@ void TZAbstractRODataset::CountArrived() {
   } catch (const Exception&) {
     return;
   }
-  UnreadRowsCounted(demandTotal_ - demandRead_);
+  if (!demandCursor_.isEmpty())
+    UnreadRowsCounted(demandTotal_ - demandRead_);
+  else if (!streamTicket_)  // read behind now, and whole already
+    UnreadRowsCounted(streamRows_ ? streamRows_->RowCount() : 0);
 }
 
 // The reading on demand failed: the rows read stay, as the whole result, and the error is
@@ -491,6 +522,7 @@ int TZAbstractRODataset::CountUnreadRows() {
   } catch (...) {
     DemandFailed();
   }
+  if (demandCursor_.isEmpty()) return CountUnreadRows();  // read behind from now on
   return demandTotal_ - demandRead_;
 }
 
@@ -502,6 +534,7 @@ std::unique_ptr<Rowset> TZAbstractRODataset::ReadRows(int rows) {
   } catch (...) {
     DemandFailed();
   }
+  if (demandCursor_.isEmpty()) return ReadRows(rows);  // read behind from now on
   const int left = demandTotal_ - demandRead_;
   if (left <= 0) {
     CloseDemandCursor();
@@ -624,17 +657,50 @@ void TZAbstractRODataset::StreamFailed() {
   std::rethrow_exception(std::exchange(streamError_, nullptr));
 }
 
-void TZAbstractRODataset::CloseDemandCursor() {
-  const QString name = std::exchange(demandCursor_, QString());
-  const int commit = std::exchange(demandCommit_, 0), count = std::exchange(demandCount_, 0);
+// The reading on demand ends: its state is cleared, the cursor's name given back.
+QString TZAbstractRODataset::ForgetDemandCursor() {
   demandAlive_.reset();
   demandError_ = nullptr;
   demandRead_ = 0;
   demandServerRow_ = demandTotal_ = -1;
+  demandSelect_.clear();
+  demandValues_.clear();
+  return std::exchange(demandCursor_, QString());
+}
+
+// The select wrote after the first rows: its read-only transaction failed at the COMMIT, the
+// first write refused, so nothing was written. The rest comes from the select run again as
+// sent, read behind the caller to its end as any long select is (its writes are committed
+// however the list is left), without the rows read already.
+void TZAbstractRODataset::ReadDemandRestBehind() {
+  DbConnection& db = connection_->Driver();
+  if (const int count = std::exchange(demandCount_, 0)) db.DropAhead(count);
+  const int skip = demandRead_;
+  int stream = 0;
+  DbResult r = RunServerText(
+      demandSelect_, demandValues_,
+      [this, skip, &stream](DbConnection& c, const QByteArray& text,
+                            const std::vector<DbParam>& values) {
+        return timeout_ == 0 ? c.ExecuteStreamed(text, values, skip + kFirstStreamRows, stream)
+                             : c.Execute(text, values);
+      });
+  ForgetDemandCursor();
+  if (r.rows && r.rows->RowCount() > skip) {
+    std::vector<int> rest(size_t(r.rows->RowCount() - skip));
+    std::iota(rest.begin(), rest.end(), skip);
+    r.rows->Reorder(rest);
+    streamRows_ = std::move(r.rows);
+  }
+  if (stream) StartStream(stream);
+}
+
+void TZAbstractRODataset::CloseDemandCursor() {
+  const int commit = std::exchange(demandCommit_, 0), count = std::exchange(demandCount_, 0);
+  const QString name = ForgetDemandCursor();
   if (name.isEmpty() || !connection_ || !connection_->Connected()) return;
   DbConnection& db = connection_->Driver();
   // Rows nobody will read are not written aside to the end: a list left at once is left
-  // quickly. A COMMIT given up rolls back the cursor's own transaction.
+  // quickly. A COMMIT given up rolls back the cursor's own transaction, which is read-only.
   if (count) db.CancelAhead(count);
   if (commit) {
     db.CancelAhead(commit);

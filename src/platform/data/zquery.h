@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <vector>
 
 class TZConnection;
 class TZUpdateSQL;
@@ -116,7 +117,9 @@ class TZAbstractRODataset : public TDataSet {
   // Off by default; set before opening. Inside the caller's transaction (whose end the cursor
   // must not decide), with a local filter, order or master link (which need every row), with
   // block reading, and for a statement no cursor takes (several statements, a data-modifying
-  // WITH, FOR UPDATE) the result is read whole as usual.
+  // WITH, FOR UPDATE) the result is read whole as usual. The cursor's transaction is
+  // read-only, so a list left early gives it up at no loss; a select that writes (the server
+  // refuses its first write) is read behind the caller instead, from the rows not read yet.
   void SetReadOnDemand(bool on) { readOnDemand_ = on; }
   bool ReadOnDemand() const { return readOnDemand_; }
   // Some rows of the open result are still on the server.
@@ -141,6 +144,9 @@ class TZAbstractRODataset : public TDataSet {
   using TRunStatement =
       std::function<DbResult(DbConnection&, const QByteArray&, const std::vector<DbParam>&)>;
   DbResult RunAs(const QString& sql, const TParams& params, const TRunStatement& run);
+  // Sends a statement already in the server's form, under the dataset's time limit.
+  DbResult RunServerText(const QByteArray& text, const std::vector<DbParam>& values,
+                         const TRunStatement& run);
   // Copies master field values into parameters of the same name.
   void SetParamsFromMaster();
   // The text of a parameter for the server, or bytes for a blob.
@@ -172,6 +178,8 @@ class TZAbstractRODataset : public TDataSet {
   void CountArrived();
   [[noreturn]] void DemandFailed();
   void CloseDemandCursor();
+  QString ForgetDemandCursor();
+  void ReadDemandRestBehind();
   bool ServerRowsLost() const;
   bool WantsStream() const;
   void StartStream(int ticket);
@@ -207,9 +215,12 @@ class TZAbstractRODataset : public TDataSet {
   // Reading on demand: the cursor the rows not read yet wait in (empty when none), the rows
   // read from it, the row the server's cursor stands before (-1: not known), the rows in all
   // (-1: not counted yet), the COMMIT and the count sent ahead (0: taken), the error that
-  // ended the reading (raised at the next read), and the flag the count's call-back checks.
+  // ended the reading (raised at the next read), the flag the count's call-back checks, and
+  // the select as sent (run again should it write).
   bool readOnDemand_ = false;
   QString demandCursor_;
+  QByteArray demandSelect_;
+  std::vector<DbParam> demandValues_;
   int demandRead_ = 0, demandServerRow_ = -1, demandTotal_ = -1;
   int demandCommit_ = 0, demandCount_ = 0;
   std::exception_ptr demandError_;

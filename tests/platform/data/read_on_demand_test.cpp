@@ -11,8 +11,13 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -285,6 +290,91 @@ TEST_F(ReadOnDemand, ClosingLeavesNothingBehind) {
   q.Close();
   EXPECT_LT(t.elapsed(), 10000);
   EXPECT_EQ(Session(), "0 true");
+}
+
+// A select whose function writes, on every row or only on row 5,000 of 20,000: however the
+// list is left, every write it made is committed, once, and the records and the count are
+// those of the select. The writes take numbers from a sequence, which no rollback gives back:
+// a write made and then lost shows as a number missing from the table.
+TEST_F(ReadOnDemand, ASelectThatWritesKeepsEveryWrite) {
+  conn.ExecuteDirect(
+      "create table written (n bigint);"
+      "create sequence tick;"
+      "create function write_at(i int, at int) returns int language plpgsql as $$"
+      " begin if at = 0 or i = at then insert into written values (nextval('tick')); end if;"
+      // the rows after the write outlast any leaving
+      " if at > 0 and i > at and i <= at + 500 then perform pg_sleep(0.002); end if;"
+      " return i; end $$");
+  const auto ticks = [this] {
+    return Committed("select case when is_called then last_value else 0 end from %1.tick");
+  };
+  const auto inOrder = [this](int from) {
+    bool ordered = true;
+    for (q.SetRecNo(from); !q.Eof(); q.Next())
+      ordered = ordered && q.FieldByName("N")->AsInteger() == q.RecNo();
+    return ordered;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"at once, once the select has written",
+       [&] {
+         QElapsedTimer t;
+         t.start();
+         while (ticks() == "0" && t.elapsed() < 10000) {
+           QCoreApplication::processEvents();
+           QThread::msleep(5);
+         }
+         EXPECT_NE(ticks(), "0");
+       }},
+      {"after scrolling",
+       [&] {
+         for (int recNo : {6000, 100, 101, 50}) {
+           q.SetRecNo(recNo);
+           EXPECT_EQ(q.FieldByName("N")->AsInteger(), recNo);
+         }
+       }},
+      {"after the count",
+       [&] {
+         EXPECT_EQ(q.RecordCount(), 20000);
+         EXPECT_TRUE(inOrder(1));
+         EXPECT_EQ(q.RecNo(), 20000);
+         EXPECT_EQ(q.RecordCount(), 20000);
+       }},
+  };
+  for (const auto& [at, writes] : {std::pair{0, 20000}, std::pair{5000, 1}}) {
+    for (const auto& [way, leave] : ways) {
+      SCOPED_TRACE(QStringLiteral("writes at %1, left %2").arg(at).arg(way).toStdString());
+      conn.ExecuteDirect("truncate written; alter sequence tick restart");
+      q.SetSQLText(
+          QStringLiteral("select write_at(i, %1) as n from generate_series(1, 20000) i").arg(at));
+      q.Open();
+      EXPECT_EQ(q.FieldByName("N")->AsInteger(), 1);
+      leave();
+      q.Close();
+      EXPECT_EQ(Committed("select count(*) from %1.written").toInt(), writes);
+      EXPECT_EQ(ticks().toInt(), writes);
+      EXPECT_EQ(Session(), "0 true");
+    }
+  }
+}
+
+// A temporary table may be written in a read-only transaction: a select that fills one in its
+// first rows is read whole, so each of its rows writes once (a held cursor's COMMIT runs the
+// select again from its start).
+TEST_F(ReadOnDemand, ASelectThatFillsATemporaryTableWritesEachRowOnce) {
+  conn.ExecuteDirect(
+      "create temp table scratch (i int);"
+      "create function fill_scratch(i int) returns int language plpgsql as $$"
+      " begin insert into scratch values (i); return i; end $$");
+  q.SetSQLText("select fill_scratch(i) as n from generate_series(1, 3000) i");
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 3000);
+  q.Close();
+  TZQuery c(nullptr);
+  c.SetConnection(&conn);
+  c.SetSQLText("select count(*), count(distinct i) from scratch");
+  c.Open();
+  EXPECT_EQ(c.Fields()[0]->AsInteger(), 3000);
+  EXPECT_EQ(c.Fields()[1]->AsInteger(), 3000);
 }
 
 }  // namespace
