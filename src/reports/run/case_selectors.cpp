@@ -158,7 +158,7 @@ void Snapshot(TReportPart& p) {
 
 }  // namespace
 
-void ParseSpec(TRF& rf, const QString& text, TSpecSelector& sel) {
+void ParseSpec(TRepsOutput& out, const QString& text, TSpecSelector& sel) {
   QString qualifier, param, value;
   orvReps_Values::ParseFieldRef(text, sel.Alias, sel.FieldName, qualifier, sel.Selector, param,
                                 value);
@@ -176,7 +176,7 @@ void ParseSpec(TRF& rf, const QString& text, TSpecSelector& sel) {
     orvReps_Lib::LiteralToVariant(sel.Value, s.mid(1));
   } else {
     sel.Kind = skFormula;
-    sel.Formula = orvReps_CellWriters::CompileFormula(rf.Out(), sel.Selector);
+    sel.Formula = orvReps_CellWriters::CompileFormula(out, sel.Selector);
   }
 }
 
@@ -228,7 +228,7 @@ void EvalSpecFields(TRF& rf) {
     const int item = pars.KeyHistory[size_t(f.Entry)].ItemIndex;
     const int key = pars.Item(item).Key;
     TSpecSelector sel;
-    ParseSpec(rf, f.Text, sel);
+    ParseSpec(rf.Out(), f.Text, sel);
     for (TCol* c : SelectSpec(rf, sel)) {
       rf.Row.CurCol = c;
       ApplySpecKey(rf, f, key, item, *c, lastMoved);

@@ -10,6 +10,7 @@
 #include <vector>
 
 class TRF;
+class TRepsOutput;
 class TCol;
 class TCompileCode;
 struct TSpecField;
@@ -28,7 +29,7 @@ struct TSpecSelector {
   std::shared_ptr<TCompileCode> Formula;
 };
 
-void ParseSpec(TRF& rf, const QString& text, TSpecSelector& sel);
+void ParseSpec(TRepsOutput& out, const QString& text, TSpecSelector& sel);
 // The case columns the selector picks (in the order the selector meets them).
 std::vector<TCol*> SelectSpec(TRF& rf, const TSpecSelector& sel);
 // The property snapshot taken once, restored before every later layout, then every special

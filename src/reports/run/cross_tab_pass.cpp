@@ -95,9 +95,9 @@ void BindCross(TRF& rf, TReportPart& p, THors& h) {
   h.BodyColCount = static_cast<qint32>(first.Cols.size());
 }
 
-std::unique_ptr<TFormatCommands> PlainFormat(TRF& rf, const QString& text) {
+std::unique_ptr<TFormatCommands> PlainFormat(TRepsOutput& out, const QString& text) {
   return std::unique_ptr<TFormatCommands>(
-      orvReps_FormatString::CompileFormatString(text, rf.Out(), false, false, false, false, false));
+      orvReps_FormatString::CompileFormatString(text, out, false, false, false, false, false));
 }
 
 // The case's head values as its captions read them: the value of each deciding condition.
@@ -154,7 +154,7 @@ void CaptionColumns(TRF& rf, THors& h, THor& c, bool useDefault) {
     std::unique_ptr<TFormatCommands> own;
     const bool isDefault = k < h.DefaultCaptions.size() && format == h.DefaultCaptions[k].get();
     if (isDefault && Expands(col->CaptionSource)) {
-      own = PlainFormat(rf, rf.FormatArg(col->CaptionSource));
+      own = PlainFormat(rf.Out(), rf.FormatArg(col->CaptionSource));
       format = own.get();
     }
     QString text;
@@ -171,7 +171,7 @@ void CaptionColumns(TRF& rf, THors& h, THor& c, bool useDefault) {
 
 // The case's columns are printed from now on.
 void ShowCase(TRF& rf, THor& c) {
-  TSaveHead* head = CurrentSaveHead(rf);
+  TSaveHead* head = CurrentSaveHead(*rf.CurPart);
   for (TCol* col : c.Cols) {
     col->CaseFilled = true;
     col->Visible = col->SavedVisible;
@@ -250,8 +250,9 @@ void CreateCases(TRF& rf, TReportPart& p, THors& h) {
     orvReps_Lib::SplitList(captions, def.Captions, QLatin1Char(','));
     for (TCol* col : c.Cols) {
       const int k = col->CaseColIndex;
-      col->HeadFormat = k < captions.size() ? std::shared_ptr<TFormatCommands>(PlainFormat(rf, captions[k]))
-                                            : h.DefaultCaptions[size_t(k)];
+      col->HeadFormat = k < captions.size()
+                            ? std::shared_ptr<TFormatCommands>(PlainFormat(rf.Out(), captions[k]))
+                            : h.DefaultCaptions[size_t(k)];
     }
     CaptionCase(rf, h, c, false);
     for (TCol* col : c.Cols) {
@@ -385,7 +386,7 @@ void CreateCrossCases(TRF& rf) {
     THor& first = h.GetItem(0);
     h.DefaultCaptions.clear();
     for (TCol* col : first.Cols) {
-      col->HeadFormat = PlainFormat(rf, col->DisplayName);
+      col->HeadFormat = PlainFormat(rf.Out(), col->DisplayName);
       h.DefaultCaptions.push_back(col->HeadFormat);
     }
     h.FirstMatchOnly = h.FirstCaseBlank = false;
@@ -399,8 +400,7 @@ void CreateCrossCases(TRF& rf) {
   }
 }
 
-void StartCrossRow(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void StartCrossRow(TReportPart& p) {
   if (!p.HasCross) return;
   for (const auto& hp : p.Hors) {
     THors& h = *hp;
@@ -424,8 +424,7 @@ void PlaceCrossRecord(TRF& rf) {
   }
 }
 
-void ResetCrossCounters(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void ResetCrossCounters(TReportPart& p) {
   if (!p.HasCross) return;
   for (const auto& hp : p.Hors) {
     THors& h = *hp;
@@ -466,8 +465,7 @@ void FillEmptyCases(TRF& rf) {
   }
 }
 
-void RestoreCrossColsVisible(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void RestoreCrossColsVisible(TReportPart& p) {
   if (!p.HasCross) return;
   for (const auto& hp : p.Hors)
     for (int i = 0; i < hp->Count(); ++i) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 class TRF;
+class TReportPart;
 class TCol;
 class THor;
 class THors;
@@ -24,11 +25,11 @@ void WithCaseHeadValues(THors& h, const THor& c, const std::function<void()>& fn
 // Every cross-tab of the row's data source takes the record read into its case.
 void PlaceCrossRecord(TRF& rf);
 // A new row: no case holds a record of it yet.
-void StartCrossRow(TRF& rf);
-void ResetCrossCounters(TRF& rf);
+void StartCrossRow(TReportPart& p);
+void ResetCrossCounters(TReportPart& p);
 // The cases that took records of the row are shown from now on.
 void RegisterCaseCols(TRF& rf);
 void FillEmptyCases(TRF& rf);
-void RestoreCrossColsVisible(TRF& rf);
+void RestoreCrossColsVisible(TReportPart& p);
 
 }  // namespace orvReps_MAINPrepare

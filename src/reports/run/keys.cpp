@@ -237,7 +237,7 @@ void OpenKeyEnd(TRF& rf, bool repq) {
     rf.DataKeys.RepQTime += Ticks() - rf.DataKeys.QueryStartTick;
   } else {
     if (!rf.DataKeys.CashFields.isEmpty()) {
-      orvReps_ParQuery::BuildCash(rf);
+      orvReps_ParQuery::BuildCash(rf.DataKeys);
       if (!rf.DataKeys.CashOrdered.isEmpty() && d.CashRecs) {
         d.CashRecs->OrderIndex =
             d.CashRecs->IndexOfName(orvReps_Lib::UpperCase(rf.DataKeys.CashOrdered));
@@ -606,16 +606,16 @@ bool BuildHandFields(TRF& rf, int mode, QString& badName, QString& badType) {
   return true;
 }
 
-void BuildCash(TRF& rf) {
-  TRepsData& d = *rf.DataKeys.CurData;
+void BuildCash(TRunDataKeys& keys) {
+  TRepsData& d = *keys.CurData;
   d.CashRecs = std::make_unique<TCashRecs>();
   d.HasCash = true;
   TCashRecs& c = *d.CashRecs;
   for (int i = 0; i < d.Fields.Count() && c.FieldCount < TCashRecs::MaxFields; ++i) {
     TRepsField& f = d.Fields.Item(i);
     bool include = false;
-    if (orvReps_Values::MatchInList(0, -1, QStringLiteral("A"), f.Name, rf.DataKeys.CashFields,
-                                    include) <= 0 ||
+    if (orvReps_Values::MatchInList(0, -1, QStringLiteral("A"), f.Name, keys.CashFields, include) <=
+            0 ||
         !include)
       continue;
     const int k = c.FieldCount++;

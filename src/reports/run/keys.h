@@ -9,6 +9,7 @@
 #include <vector>
 
 class TRF;
+struct TRunDataKeys;
 class TRunLog;
 class TRepsRun;
 class TRepsDatas;
@@ -98,7 +99,7 @@ void OpenData(TRF& rf, TRepsDatas& list, int fieldMode);
 void PrepareQuery(TRF& rf, int fieldMode);
 // False with the item's name and type text when a type letter is unknown.
 bool BuildHandFields(TRF& rf, int mode, QString& badName, QString& badType);
-void BuildCash(TRF& rf);
+void BuildCash(TRunDataKeys& keys);
 void ExecStatement(TRF& rf, const QString& statement, bool tryOnly, const QString& file);
 // One pair of INSERTINTOTABLE: the source field (none for a pair of FORMAT alone), the
 // compiled format string and its text.

@@ -175,10 +175,11 @@ bool KeyValueForColumn(TRF& rf, const TColumnKeyQuery& q, QString& value) {
 
 bool KeyListedColumn(TRF& rf, const TColumnKeyQuery& q) { return FindKeyForColumn(rf, q) >= 0; }
 
-int PreparedArgForColumn(TRF& rf, const TColumnKeyQuery& q, QString& value1, QString* value2) {
+int PreparedArgForColumn(TRunPrepKeys& prep, const TColumnKeyQuery& q, QString& value1,
+                         QString* value2) {
   int skip = q.Skip;
-  for (int k = rf.Prep.PrepArgsKeys.Count() - 1; k >= 0; --k) {
-    const TprepArgsKey& e = rf.Prep.PrepArgsKeys.GetItem(k);
+  for (int k = prep.PrepArgsKeys.Count() - 1; k >= 0; --k) {
+    const TprepArgsKey& e = prep.PrepArgsKeys.GetItem(k);
     if (e.Key != q.Key) continue;
     if (q.Required != kAnyBits && (e.Option & q.Required) != q.Required) continue;
     if (q.AnyOf != kAnyBits && (e.Option & q.AnyOf) == 0) continue;
@@ -188,7 +189,7 @@ int PreparedArgForColumn(TRF& rf, const TColumnKeyQuery& q, QString& value1, QSt
     if (!include) return -1;
     value1 = e.Arg2;
     if (value2) *value2 = e.Arg3;
-    rf.Prep.FoundKeyFlags = e.Option;
+    prep.FoundKeyFlags = e.Option;
     return k;
   }
   return -1;

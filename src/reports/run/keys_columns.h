@@ -9,6 +9,7 @@
 #include <span>
 
 class TRF;
+struct TRunPrepKeys;
 
 namespace orvReps_MAINPrepare {
 
@@ -33,7 +34,7 @@ bool KeyValuesForColumn(TRF& rf, const TColumnKeyQuery& q, QString& value1, QStr
 bool KeyListedColumn(TRF& rf, const TColumnKeyQuery& q);
 // The same over the prepared key arguments (TOTAL, COLSIF, CELLWRAP, CELLFORMAT), newest
 // first: the entry's index, or -1.
-int PreparedArgForColumn(TRF& rf, const TColumnKeyQuery& q, QString& value1,
+int PreparedArgForColumn(TRunPrepKeys& prep, const TColumnKeyQuery& q, QString& value1,
                          QString* value2 = nullptr);
 
 }  // namespace orvReps_MAINPrepare

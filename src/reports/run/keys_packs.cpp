@@ -25,15 +25,16 @@ TPackField& Cur(TRepsRun& run) {
 }
 
 // Start and final texts are plain: the packed cell is escaped as a whole when written.
-std::shared_ptr<TFormatCommands> Compile(TRF& rf, const QString& text) {
+std::shared_ptr<TFormatCommands> Compile(TRepsOutput& out, const QString& text) {
   return std::shared_ptr<TFormatCommands>(orvReps_FormatString::CompileFormatString(
-      text, rf.Out(), false, false, false, false, rf.Out().Document().WritesUtf8()));
+      text, out, false, false, false, false, out.Document().WritesUtf8()));
 }
 
 // A text expanded once, now, as a format string.
-QString ExpandOnce(TRF& rf, const QString& text) {
+QString ExpandOnce(TRepsOutput& output, const QString& text) {
   QString out;
-  if (auto f = Compile(rf, text)) f->Execute(out, INT_MAX, INT_MAX, INT_MAX, false, nullptr, -1);
+  if (auto f = Compile(output, text))
+    f->Execute(out, INT_MAX, INT_MAX, INT_MAX, false, nullptr, -1);
   return out;
 }
 
@@ -73,20 +74,20 @@ void KeyInverse(TRepsRun& run) {
 
 void KeyStart(TRepsRun& run) {
   TPackField& p = Cur(run);
-  p.Start = Compile(R(run), RawArg(run));
+  p.Start = Compile(R(run).Out(), RawArg(run));
   p.BuildsText = true;
 }
 
 void KeyFinal(TRepsRun& run) {
   TPackField& p = Cur(run);
-  p.Final = Compile(R(run), RawArg(run));
+  p.Final = Compile(R(run).Out(), RawArg(run));
   p.BuildsText = true;
 }
 
 void KeyBetween(TRepsRun& run) {
   TPackField& p = Cur(run);
   const int every = StrToInt(Arg(run).trimmed());
-  const QString text = ExpandOnce(R(run), RawArg(run));
+  const QString text = ExpandOnce(R(run).Out(), RawArg(run));
   // The definition holds three rules; a fourth would have nowhere to go.
   if (static_cast<int>(p.Betweens.size()) >= TPackField::kMaxBetweens)
     RaiseRepsError(run, recGeneralError,
@@ -116,9 +117,9 @@ void KeyRange(TRepsRun& run) {
   p.RangeOn = true;
 }
 
-void KeyInRangeBetween(TRepsRun& run) { Cur(run).RangeSep = ExpandOnce(R(run), RawArg(run)); }
+void KeyInRangeBetween(TRepsRun& run) { Cur(run).RangeSep = ExpandOnce(R(run).Out(), RawArg(run)); }
 
-void KeyFormat(TRepsRun& run) { Cur(run).Format = Compile(R(run), RawArg(run)); }
+void KeyFormat(TRepsRun& run) { Cur(run).Format = Compile(R(run).Out(), RawArg(run)); }
 
 void KeyClearBy(TRepsRun& run) { Cur(run).Fields = Arg(run); }
 

@@ -36,9 +36,8 @@ constexpr TPaperRow kPapers[] = {
     {"A4", 29700, 21000, 9},      {"A5", 21000, 14800, 11}, {"B5", 25700, 18200, 13},
 };
 
-qint32 TruncMeasure(TRF& rf, const QString& text, TMeasUnit from, TMeasUnit to) {
-  const double v =
-      std::trunc(orvReps_CellWriters::ParseMeasure(text, from, to, rf.Out().CharWidth));
+qint32 TruncMeasure(const TRepsOutput& out, const QString& text, TMeasUnit from, TMeasUnit to) {
+  const double v = std::trunc(orvReps_CellWriters::ParseMeasure(text, from, to, out.CharWidth));
   if (!(std::fabs(v) <= INT_MAX))
     throw EConvertError(QStringLiteral("\"%1\" is out of range").arg(text));
   return static_cast<qint32>(v);
@@ -79,7 +78,7 @@ void KeyPageAfter(TRepsRun& run) {
 
 void KeyWidth(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.Output.PageSettings.UsableWidth = TruncMeasure(rf, Arg(run), muChar, rf.Out().MeasUnit);
+  rf.Output.PageSettings.UsableWidth = TruncMeasure(rf.Out(), Arg(run), muChar, rf.Out().MeasUnit);
 }
 
 void KeyConstraint(TRepsRun& run) {
@@ -112,7 +111,7 @@ void IdentifyPaper(TPaperListProp& p) {
 void KeyPaperSize(TRepsRun& run, bool width) {
   TRF& rf = R(run);
   TPaperListProp& p = rf.Output.PageSettings.Paper;
-  (width ? p.PaperWidth : p.PaperHeight) = TruncMeasure(rf, Arg(run), muMM, muTwip);
+  (width ? p.PaperWidth : p.PaperHeight) = TruncMeasure(rf.Out(), Arg(run), muMM, muTwip);
   IdentifyPaper(p);
 }
 void KeyPaperWidth(TRepsRun& run) { KeyPaperSize(run, true); }
@@ -206,7 +205,7 @@ bool WrapWord(TRepsRun& run) { return UpperArg(run).trimmed() == QLatin1String("
 
 void KeyMaxWidth(TRepsRun& run) {
   TRF& rf = R(run);
-  const qint32 width = TruncMeasure(rf, Arg(run), rf.Out().InputUnit, rf.Out().MeasUnit);
+  const qint32 width = TruncMeasure(rf.Out(), Arg(run), rf.Out().InputUnit, rf.Out().MeasUnit);
   rf.Output.PageSettings.MaxWidth = WrapWord(run) ? width : -1;
 }
 

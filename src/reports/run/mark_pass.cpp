@@ -30,9 +30,9 @@ Variant Evaluate(const TMark& m) {
 }
 
 // The case's properties over the column's, into the column's work area.
-void Merge(TRF& rf, TCol& c, TCellProp& target, const TCellProp& over) {
+void Merge(TRepsOutput& out, TCol& c, TCellProp& target, const TCellProp& over) {
   const TCellProp base = *c.CurProps;
-  orvReps_Styles::MergeCellProp(rf.Out(), rf.Out().Canvas.get(), target, base, over);
+  orvReps_Styles::MergeCellProp(out, out.Canvas.get(), target, base, over);
   c.CurProps = &target;
 }
 
@@ -43,7 +43,7 @@ void ApplyRowCase(TRF& rf, const TMarkCaseRec& rec, const TCol* examined) {
     if (!c.Visible) continue;
     for (const TColMarkCase& e : c.Marks.RowCases) {
       if (e.Case != &rec || (e.OnlyCurCol && &c != examined)) continue;
-      Merge(rf, c, c.Marks.MarkProps, rec.CellProp);
+      Merge(rf.Out(), c, c.Marks.MarkProps, rec.CellProp);
     }
   }
 }
@@ -70,8 +70,7 @@ void EvalRowCases(TRF& rf, const TMark& m, const Variant& r, const TCol* examine
   ApplyRowCase(rf, m.ElseRec, examined);
 }
 
-void ApplyLevelCase(TRF& rf, const TMarkCaseRec& rec, const TCol* examined, int level) {
-  TReportPart& p = *rf.CurPart;
+void ApplyLevelCase(TReportPart& p, const TMarkCaseRec& rec, const TCol* examined, int level) {
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
     if (!c.Visible) continue;
@@ -81,14 +80,15 @@ void ApplyLevelCase(TRF& rf, const TMarkCaseRec& rec, const TCol* examined, int 
   if (p.MarkSet.BodyMarkLevel == -1 && rec.HasLayer(saBody)) p.MarkSet.BodyMarkLevel = level;
 }
 
-void EvalLevelCases(TRF& rf, const TMark& m, const Variant& r, const TCol* examined, int level) {
+void EvalLevelCases(TReportPart& p, const TMark& m, const Variant& r, const TCol* examined,
+                    int level) {
   bool matched = false;
   for (const TMarkCaseRec& rec : m.Cases) {
     if (!Matches(rec, r)) continue;
     matched = true;
-    ApplyLevelCase(rf, rec, examined, level);
+    ApplyLevelCase(p, rec, examined, level);
   }
-  if (!matched && m.HasElse) ApplyLevelCase(rf, m.ElseRec, examined, level);
+  if (!matched && m.HasElse) ApplyLevelCase(p, m.ElseRec, examined, level);
 }
 
 // The row opens groups from the level on: their marks are asked again.
@@ -100,13 +100,14 @@ void LevelStep(TRF& rf, int level) {
   if (p.MarkSet.BodyMarkLevel >= level) p.MarkSet.BodyMarkLevel = -1;
   if (p.MarkSet.HasGlobalLevelMarks)
     for (const auto& m : p.MarkSet.Marks)
-      if (m->Level >= level && m->For.isEmpty()) EvalLevelCases(rf, *m, Evaluate(*m), nullptr, level);
+      if (m->Level >= level && m->For.isEmpty())
+        EvalLevelCases(p, *m, Evaluate(*m), nullptr, level);
   if (p.MarkSet.HasForMarks)
     for (int i = 0; i < p.Cols.Count(); ++i) {
       TCol& c = p.Cols.GetItem(i);
       rf.Row.CurCol = &c;
       for (const TMark* m : c.Marks.Level)
-        if (m->Level >= level) EvalLevelCases(rf, *m, Evaluate(*m), &c, level);
+        if (m->Level >= level) EvalLevelCases(p, *m, Evaluate(*m), &c, level);
     }
 }
 
@@ -180,7 +181,7 @@ void ApplyColMarksForArea(TRF& rf, int level, int area) {
     for (const TColMarkCase& e : c.Marks.LevelCases) {
       if (!e.Props || !e.Case->HasLayer(area)) continue;
       if (level >= 0 && !e.Case->HasLevel(level)) continue;
-      Merge(rf, c, level >= 0 ? c.Marks.LevelMarkProps : c.Marks.MarkProps, *e.Props);
+      Merge(rf.Out(), c, level >= 0 ? c.Marks.LevelMarkProps : c.Marks.MarkProps, *e.Props);
     }
   }
 }

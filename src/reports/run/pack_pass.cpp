@@ -196,8 +196,7 @@ void PackRecord(TRF& rf, int readIndex) {
   }
 }
 
-void AveragePacks(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void AveragePacks(TReportPart& p) {
   if (!p.Packs.AveragePacks) return;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);

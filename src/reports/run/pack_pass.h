@@ -5,6 +5,7 @@
 #include <vector>
 
 class TRF;
+class TReportPart;
 class TCol;
 class THors;
 class TDefs;
@@ -24,7 +25,7 @@ void PreparePacks(TRF& rf);
 void RestartPack(TRF& rf, TCol& col);
 // The record just read (from source readIndex) joins the row.
 void PackRecord(TRF& rf, int readIndex);
-void AveragePacks(TRF& rf);
+void AveragePacks(TReportPart& p);
 // End of a body row: the packed cell texts; in the preview the packed variables take the
 // row's values too (not from an empty row).
 void FlushRowPacks(TRF& rf, bool emptyRow);

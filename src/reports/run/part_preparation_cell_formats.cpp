@@ -204,7 +204,8 @@ void SetupCellFormats(TRF& rf, TCol& c) {
       p.Wrap = a.Bit == 2 || (a.Bit == 4 && c.IsNumeric) ? 2 : 1;
       const TColumnKeyQuery q{c.Alias, c.FieldName, kCellWrap, 0, a.Bit | typeBit, kAnyBits};
       QString word;
-      if (PreparedArgForColumn(rf, q, word) >= 0) p.Wrap = orvReps_Values::WrapKindByName(word);
+      if (PreparedArgForColumn(rf.Prep, q, word) >= 0)
+        p.Wrap = orvReps_Values::WrapKindByName(word);
       if (doc.HasSheets()) {
         QString limit, mode;
         const TColumnKeyQuery s{c.Alias, c.FieldName, kCellSplit, 0, a.Bit | typeBit, kAnyBits};
@@ -243,7 +244,7 @@ void ResolveCellNumberFormat(TCellProp& props, TRF& rf, const TCol& c, qint32 ar
   for (int skip = 0;; ++skip) {
     QString value;
     const TColumnKeyQuery q{c.Alias, c.FieldName, kCellFormat, skip, bits, kAnyBits};
-    if (PreparedArgForColumn(rf, q, value) < 0) break;
+    if (PreparedArgForColumn(rf.Prep, q, value) < 0) break;
     const QString upper = orvReps_Lib::UpperCase(value);
     const bool xml = upper.startsWith(QLatin1String("XML:"));
     const bool format = upper.startsWith(QLatin1String("FORMAT:"));

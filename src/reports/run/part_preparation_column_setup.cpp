@@ -89,12 +89,12 @@ void SetupTotals(TRF& rf, TCol& c, TColKeys& k, bool numbering) {
   if (!p.TotalsWanted) return;
   if (c.IsNumeric && !numbering && !k.Listed(Keys().NoTotal)) c.TotalKind = ttSum;
   QString v;
-  if (PreparedArgForColumn(rf, k.Q(Keys().Total), v) >= 0) {
+  if (PreparedArgForColumn(rf.Prep, k.Q(Keys().Total), v) >= 0) {
     const int kind = orvReps_KeyDefs::ArgCodeIndex(Keys().Total, 1, v);
     c.TotalKind = kind >= 0 ? static_cast<TTtlType>(kind) : ttNone;
   }
   if (!c.IsNumeric && c.TotalKind >= ttSum && c.TotalKind <= ttAverageNotZero) c.TotalKind = ttNone;
-  if (PreparedArgForColumn(rf, k.Q(Keys().TotalLevel), v) >= 0)
+  if (PreparedArgForColumn(rf.Prep, k.Q(Keys().TotalLevel), v) >= 0)
     c.TotalLevel = StrToIntDef(v.trimmed(), -1);
 }
 
@@ -213,7 +213,7 @@ void SetupColsIf(TRF& rf, TCol& c, TColKeys& k) {
   c.ColsIfCond = c.ColsIfAction = 0;
   c.ColsIfLevel = -1;
   QString cond, action;
-  if (PreparedArgForColumn(rf, k.Q(Keys().ColsIf), cond, &action) < 0) return;
+  if (PreparedArgForColumn(rf.Prep, k.Q(Keys().ColsIf), cond, &action) < 0) return;
   // The catalogue lists AllNotExist second; the rule codes are None, AllNull, AllZero,
   // AllNotExist.
   static const qint32 kCondByCatalogue[4] = {0, 3, 1, 2};

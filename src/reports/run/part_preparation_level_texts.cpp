@@ -16,8 +16,7 @@ namespace {
 
 // A frame's text for a slot: a frame command for FRAME and FRAMECOVER, otherwise the text
 // with the style definition applied to its literals by the output's frame writer.
-std::shared_ptr<TFormatCommands> CompileFrame(TRF& rf, const TReportFrame& f) {
-  TRepsOutput& out = rf.Out();
+std::shared_ptr<TFormatCommands> CompileFrame(TRepsOutput& out, const TReportFrame& f) {
   if (f.AsFrameCommand)
     return orvReps_FormatString::CompileFormatString(
         QStringLiteral("[Frame ") + f.Style + QLatin1Char(';') + f.Text + QLatin1Char(']'), out,
@@ -60,7 +59,7 @@ bool BindFrameSlot(TRF& rf, const QString& name, std::shared_ptr<TFormatCommands
   if (!f || (f->Style.isEmpty() && f->Text.isEmpty())) return false;
   if (rf.Out().Document().HasSheets()) PrepareFrameMask(rf, *f, level, area, page);
   text.reset();
-  text = CompileFrame(rf, *f);
+  text = CompileFrame(rf.Out(), *f);
   return true;
 }
 

@@ -59,7 +59,7 @@ bool KeepsPosition(const TRepsData& d) { return !d.Query() || d.RefreshLevel < -
 
 void StartRow(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  StartCrossRow(rf);  // cross-tabs take their pending case first
+  StartCrossRow(p);  // cross-tabs take their pending case first
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
     c.PrevValue = std::move(c.Value);
@@ -93,8 +93,7 @@ void StartRow(TRF& rf) {
   rf.Row.RowRecCount = p.PendingRecord || !p.MultiRecordRows ? 1 : 0;
 }
 
-bool RowKeyChanged(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+bool RowKeyChanged(TReportPart& p) {
   if (p.MatchedDataIndex != 0) return false;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     const TCol& c = p.Cols.GetItem(i);
@@ -144,7 +143,7 @@ void ReadRow(TRF& rf) {
       p.EndOfData = AtEnd(Data(p, 0));
       p.PendingRecord = p.MultiRecordRows;
       if (!p.MultiRecordRows) break;
-      if (rf.Row.RowRecCount > 0 && RowKeyChanged(rf)) break;  // the record stays pending
+      if (rf.Row.RowRecCount > 0 && RowKeyChanged(p)) break;  // the record stays pending
       ++rf.Row.RowRecCount;
       orvReps_Packs::PackRecord(rf, readIndex);
       p.PendingRecord = false;
@@ -161,7 +160,7 @@ void ReadRow(TRF& rf) {
     }
   }
   if (HasConstColumns(p)) rf.SetConstColumns();
-  orvReps_Packs::AveragePacks(rf);
+  orvReps_Packs::AveragePacks(p);
   if (p.CalcStage3Used) rf.CalcStageColumns(3);
 }
 
@@ -265,8 +264,7 @@ void RefreshDatas(TRF& rf, int level, bool pass) {
   }
 }
 
-void SaveDataPositions(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void SaveDataPositions(TReportPart& p) {
   for (int i = 0; i < p.Datas.Count(); ++i) {
     TRepsData* d = Data(p, i);
     if (d && d->IsActive() && KeepsPosition(*d)) d->SavePosition();
@@ -274,8 +272,7 @@ void SaveDataPositions(TRF& rf) {
   p.EndOfDataSaved = p.EndOfData;
 }
 
-void RestoreDataPositions(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void RestoreDataPositions(TReportPart& p) {
   for (int i = 0; i < p.Datas.Count(); ++i) {
     TRepsData* d = Data(p, i);
     if (d && d->IsActive() && KeepsPosition(*d)) d->RestorePosition();
@@ -285,13 +282,11 @@ void RestoreDataPositions(TRF& rf) {
 
 // ---- Saved titles and heads -------------------------------------------------------------------
 
-void SaveGroupTitle(TRF& rf, int breakLevel) {
-  TReportPart& p = *rf.CurPart;
+void SaveGroupTitle(TReportPart& p, int breakLevel) {
   orvReps_Saves::SaveGroupTitle(p.SaveTtls, p.Cols, p.GroupBys, breakLevel);
 }
 
-void StartNewHead(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void StartNewHead(TReportPart& p) {
   TSaveHead& h = p.SaveHeads.Add();
   p.CurSaveHead = p.SaveHeads.Count() - 1;
   // Automatically created cross-tab cases hide their columns here until a case is used.
@@ -301,15 +296,13 @@ void StartNewHead(TRF& rf) {
   }
 }
 
-TSaveHead* CurrentSaveHead(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+TSaveHead* CurrentSaveHead(TReportPart& p) {
   return p.CurSaveHead >= 0 && p.CurSaveHead < p.SaveHeads.Count()
              ? &p.SaveHeads.GetItem(p.CurSaveHead)
              : nullptr;
 }
 
-void NextSaveHead(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void NextSaveHead(TReportPart& p) {
   if (p.CurSaveHead + 1 < p.SaveHeads.Count()) ++p.CurSaveHead;
 }
 
@@ -355,8 +348,7 @@ void RestoreLevelValues(TRF& rf, int level) {
   SwapHeadCounts(p, level);
 }
 
-void SaveLevelValues(TRF& rf, int level) {
-  TReportPart& p = *rf.CurPart;
+void SaveLevelValues(TReportPart& p, int level) {
   SwapHeadCounts(p, level);
   TCols& cols = p.Cols;
   orvReps_Saves::SaveLevelValues(cols, level);
@@ -369,11 +361,10 @@ void SaveLevelValues(TRF& rf, int level) {
 
 // ---- Preview ----------------------------------------------------------------------------------
 
-int CellTextWidth(TRF& rf, TCol& c) {
-  const TReportDocument& doc = rf.Out().Document();
+int CellTextWidth(TRepsOutput& out, TCol& c) {
+  const TReportDocument& doc = out.Document();
   if (doc.WritesMarkup()) {
     const TCellProp& props = c.CurProps ? *c.CurProps : c.BodyProps;
-    TRepsOutput& out = rf.Out();
     TTextSize* size = props.TextSize;
     if (!size)
       size = &out.TextSizes.FindOrAdd(out.Canvas.get(), props.FontName.isEmpty() ? out.DefFontName
@@ -404,7 +395,7 @@ int CaptionTextWidth(TRF& rf, TCol& c, const QString& caption) {
     const QString savedText = c.Text;
     c.CurProps = &c.HeadProps;
     c.Text = caption;
-    const int width = CellTextWidth(rf, c);
+    const int width = CellTextWidth(rf.Out(), c);
     c.CurProps = saved;
     c.Text = savedText;
     return width;
@@ -437,7 +428,7 @@ void SampleTotalWidth(TRF& rf, TCol& c, int level) {
       c.AutoWidth && level < static_cast<int>(c.Totals.size())) {
     const QString saved = c.Text;
     c.Text = rf.ColValueToText(c, -1, c.Value, level);
-    c.AddAutoWidthSample(CellTextWidth(rf, c));
+    c.AddAutoWidthSample(CellTextWidth(rf.Out(), c));
     c.Text = saved;
   }
   c.ClearTotals(qMax(0, level));
@@ -453,7 +444,7 @@ void CollectAutoWidthSamples(TRF& rf) {
     if (!c.Visible) continue;
     if (c.AutoWidth && (c.AutoWidthPercent >= 100 || !c.ValueTarget->IsNull())) {
       c.Text = rf.ColValueToText(c, i, *c.ValueTarget, -1);
-      c.AddAutoWidthSample(CellTextWidth(rf, c));
+      c.AddAutoWidthSample(CellTextWidth(rf.Out(), c));
     }
     if (borders && c.CurProps) {
       c.LeftSepWidth = qMax<qint32>(c.LeftSepWidth, c.CurProps->BorderWidths[0]);
@@ -468,7 +459,7 @@ void AddEmptyGroupRows(TRF& rf, int count) {
   rf.SaveRowState();
   for (int r = 0; r < count; ++r) {
     p.RowAction = 0;
-    if (p.RowSpansUsed) orvReps_Span::EvalRowSpanConds(rf);
+    if (p.RowSpansUsed) orvReps_Span::EvalRowSpanConds(p);
     orvReps_Marks::ApplyMarks(rf);
     rf.DecideRowVisibility();
     orvReps_Packs::FlushRowPacks(rf, true);
@@ -498,12 +489,12 @@ void PreviewBreakStep(TRF& rf) {
   TBreakHooks hooks;
   hooks.AddMinRows = [&rf](int, int rows) { AddEmptyGroupRows(rf, rows); };
   hooks.Closing = [&rf, &p](int level) {
-    if (p.LevelStatsNeeded) SaveGroupTitle(rf, level);
+    if (p.LevelStatsNeeded) SaveGroupTitle(p, level);
     orvReps_Packs::SavePackVars(rf, level);
     if (p.GroupBys.NewHeadBreakLevel >= 0) {
       FillEmptyCases(rf);
       rf.UpdateAutoWidths();
-      StartNewHead(rf);
+      StartNewHead(p);
     }
   };
   hooks.Refresh = [&rf](int level) { RefreshAtBreak(rf, level); };
@@ -514,9 +505,9 @@ void PreviewBreakStep(TRF& rf) {
 void PreviewLoop(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   const QScopedValueRollback<bool> reading(p.RowsReading, true);
-  ResetCrossCounters(rf);
+  ResetCrossCounters(p);
   RefreshAtPassStart(rf);
-  SaveDataPositions(rf);
+  SaveDataPositions(p);
   rf.Prep.RecordTotal += p.RecordCount;
   rf.Progress.RecordsTotal += p.RecordCount;
   p.PackTextsWanted = !p.AutoWidthUsed;
@@ -524,7 +515,7 @@ void PreviewLoop(TRF& rf) {
   p.SaveTtls.Clear();
   p.SaveHeads.Clear();
   p.GroupBys.BreakCount = 0;
-  StartNewHead(rf);
+  StartNewHead(p);
   bool first = true;
   do {
     p.RowAction = 0;
@@ -536,7 +527,7 @@ void PreviewLoop(TRF& rf) {
     if (p.RefreshDatasEachRow) RefreshDatas(rf, -1, true);
     if (p.CalcStage2Used) rf.CalcStageColumns(2);
     RegisterCaseCols(rf);
-    if (p.RowSpansUsed) orvReps_Span::EvalRowSpanConds(rf);
+    if (p.RowSpansUsed) orvReps_Span::EvalRowSpanConds(p);
     orvReps_Marks::ApplyMarks(rf);
     rf.DecideRowVisibility();
     if (p.CalcStage1Used) rf.CalcStageColumns(1);
@@ -552,7 +543,7 @@ void PreviewLoop(TRF& rf) {
   FillEmptyCases(rf);
   if (p.LevelStatsNeeded) {
     p.FirstChangedLevel = 1;
-    SaveGroupTitle(rf, 1);
+    SaveGroupTitle(p, 1);
   }
   orvReps_Packs::SavePackVars(rf, 0);
   rf.UpdateAutoWidths();
@@ -563,7 +554,7 @@ void PreviewLoop(TRF& rf) {
     c.Value = c.PrevValue = Variant::Null();
   }
   rf.ResetLevelCounters(false, false);
-  RestoreDataPositions(rf);
+  RestoreDataPositions(p);
 }
 
 void PreviewPart(TRF& rf) {
@@ -582,8 +573,8 @@ void PreviewPart(TRF& rf) {
     p.CurSaveHead = -1;
   }
   p.Cols.ClampWidths(true);
-  if (p.StyledOutput) RestoreCrossColsVisible(rf);
-  if (p.RowSpansUsed) orvReps_Span::StartRowSpans(rf);
+  if (p.StyledOutput) RestoreCrossColsVisible(p);
+  if (p.RowSpansUsed) orvReps_Span::StartRowSpans(p);
   p.PackTextsWanted = true;
   p.OutputPass = true;
   p.GroupBys.BreakCount = 0;

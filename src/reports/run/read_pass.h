@@ -3,6 +3,8 @@
 // several records), re-querying sources during a pass, and the preview pass that reads the
 // whole data once before anything is written.
 class TRF;
+class TReportPart;
+class TRepsOutput;
 class TCol;
 class TRepsData;
 struct TSaveHead;
@@ -13,7 +15,7 @@ namespace orvReps_MAINPrepare {
 void ReadRow(TRF& rf);
 void StartRow(TRF& rf);
 // A key field of the main source changed within a row of several records.
-bool RowKeyChanged(TRF& rf);
+bool RowKeyChanged(TReportPart& p);
 // Moves to the record of the next row: main 1, its linked records source by source, main 2.
 void AdvanceRecord(TRF& rf);
 // The advance ReadRow left for after the row's group break; nothing when none is waiting.
@@ -31,8 +33,8 @@ void RefreshDatas(TRF& rf, int level, bool pass);
 // main record (re-querying the source being read would start it over).
 void RefreshAtBreak(TRF& rf, int level);
 // Positions of the sources not re-queried during the pass, and EndOfData.
-void SaveDataPositions(TRF& rf);
-void RestoreDataPositions(TRF& rf);
+void SaveDataPositions(TReportPart& p);
+void RestoreDataPositions(TReportPart& p);
 
 void PreviewPart(TRF& rf);
 void PreviewLoop(TRF& rf);
@@ -41,7 +43,7 @@ void PreviewBreakStep(TRF& rf);
 void CollectAutoWidthSamples(TRF& rf);
 // Width of the column's current cell text: twips for the markup and RTF outputs, characters
 // of the longest line for the others.
-int CellTextWidth(TRF& rf, TCol& col);
+int CellTextWidth(TRepsOutput& out, TCol& col);
 // Once per saved head: the caption of an automatic-width column, and its total of the level
 // (the accumulators from that level down are cleared afterwards), as width samples.
 void SampleCaptionWidth(TRF& rf, TCol& col);
@@ -51,15 +53,15 @@ void FillMinGroupRows(TRF& rf);
 void AddEmptyGroupRows(TRF& rf, int count);
 
 // Saved titles and heads of the current part.
-void SaveGroupTitle(TRF& rf, int breakLevel);
-void StartNewHead(TRF& rf);
+void SaveGroupTitle(TReportPart& p, int breakLevel);
+void StartNewHead(TReportPart& p);
 // The head being built (preview) or written (output); nullptr when there is none.
-TSaveHead* CurrentSaveHead(TRF& rf);
+TSaveHead* CurrentSaveHead(TReportPart& p);
 // At a new-head break of the output pass: the next table's head becomes current.
-void NextSaveHead(TRF& rf);
+void NextSaveHead(TReportPart& p);
 // Around a head of the level: the group's totals and row counts from the saved titles, then
 // the accumulators as they were.
 void RestoreLevelValues(TRF& rf, int level);
-void SaveLevelValues(TRF& rf, int level);
+void SaveLevelValues(TReportPart& p, int level);
 
 }  // namespace orvReps_MAINPrepare

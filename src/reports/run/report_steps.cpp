@@ -36,7 +36,9 @@ void TReportSteps::RefreshAtPassStart(TRF& rf) {
   if (!rf.CurPart->TableWanted) WriteLeadingText(rf);
 }
 
-void TReportSteps::ResetCrossCounters(TRF& rf) { orvReps_MAINPrepare::ResetCrossCounters(rf); }
+void TReportSteps::ResetCrossCounters(TRF& rf) {
+  orvReps_MAINPrepare::ResetCrossCounters(*rf.CurPart);
+}
 
 void TReportSteps::ReadRow(TRF& rf) {
   Part(rf);

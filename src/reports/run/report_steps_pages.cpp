@@ -44,11 +44,11 @@ THPagesPartSettings PartPageSettings(const TReportPart& p) {
 }
 
 // What an RTF section setup reads of the run besides the paper.
-TRtfSectionView RtfView(const TRF& rf) {
+TRtfSectionView RtfView(const TRunOutputStage& output) {
   TRtfSectionView view;
-  view.Zoom = rf.Output.SheetOptions.Zoom;
-  view.ViewKind = rf.Output.ViewMode;
-  view.BlackAndWhite = rf.Output.SheetOptions.BlackAndWhite;
+  view.Zoom = output.SheetOptions.Zoom;
+  view.ViewKind = output.ViewMode;
+  view.BlackAndWhite = output.SheetOptions.BlackAndWhite;
   return view;
 }
 
@@ -171,7 +171,7 @@ void TReportSteps::TDocOut::WriteFile() {
     file.Title = Rf.Title;
     file.HeadSettings = [this]() -> THtmlDocSettings& { return HeadSettings(); };
     file.FirstPage = Part ? Part->Slots[0].MaskCols.get() : nullptr;
-    file.RtfView = RtfView(Rf);
+    file.RtfView = RtfView(Rf.Output);
     file.HeadPaper = Sections > 0 ? HeadPaper : Pages.Paper;
     Doc->AddHeadAndTail(file);
     Sections = 0;
@@ -316,7 +316,7 @@ void TReportSteps::StartRtfSection(TRF& rf) {
     if (pages.RtfPageBreakPending) pages.AddOutput(0, QStringLiteral("\\pard\\page"), okPageBreak);
   } else {
     pages.AddOutput(0, QStringLiteral("\\pard\\sect\\sectd"), okSection);
-    pages.AddOutput(0, orvReps_DocWriters::RtfSectionSetup(RtfView(rf), paper), okSection);
+    pages.AddOutput(0, orvReps_DocWriters::RtfSectionSetup(RtfView(rf.Output), paper), okSection);
   }
   ++doc.Sections;
   pages.Paper = paper;
@@ -481,7 +481,7 @@ void TReportSteps::PreparePart(TRF& rf) {
     if (restore)
       orvReps_MAINPrepare::RestoreLevelValues(rf, level);
     else
-      orvReps_MAINPrepare::SaveLevelValues(rf, level);
+      orvReps_MAINPrepare::SaveLevelValues(*rf.CurPart, level);
   };
   d.LegendText = [&rf, &p](int level, int) {
     const TGroupBy& g = p.GroupBys.GetItem(level);
@@ -564,7 +564,7 @@ void TReportSteps::WriteBodyRow(TRF& rf) {
   const bool spans = p.RowSpansUsed;
   if (spans) orvReps_Span::PrepareRowSpanCells(rf);
   orvReps_DocWriters::WriteBodyRow(po.Doc, hidden);
-  if (spans) orvReps_Span::AdvanceRowSpans(rf);
+  if (spans) orvReps_Span::AdvanceRowSpans(p);
 }
 
 void TReportSteps::WriteGroupTail(TRF& rf, int level) {

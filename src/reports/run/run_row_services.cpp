@@ -383,7 +383,7 @@ void TRF::AddEmptyRows(int count) {
 void TRF::UpdateAutoWidths() {
   TReportPart& p = *CurPart;
   if (!p.AutoWidthUsed) return;
-  TSaveHead* head = orvReps_MAINPrepare::CurrentSaveHead(*this);
+  TSaveHead* head = orvReps_MAINPrepare::CurrentSaveHead(*CurPart);
   if (!head) return;
   // Each table keeps its own widths: a later head must not overwrite an earlier one's.
   for (int k = 0; k < head->Cols.Count(); ++k) {
@@ -408,7 +408,7 @@ void TRF::RestoreColumnsForPass() {
     c.Visible = c.SavedVisible;
   }
   // The widths of the table being written: the saved head's.
-  if (const TSaveHead* head = orvReps_MAINPrepare::CurrentSaveHead(*this))
+  if (const TSaveHead* head = orvReps_MAINPrepare::CurrentSaveHead(*CurPart))
     for (int k = 0; k < head->Cols.Count(); ++k) {
       const TOneSaveHead& e = head->Cols.GetItem(k);
       TCol& c = *e.Col;
@@ -427,7 +427,7 @@ void TRF::RestoreColumnsForPass() {
 void TRF::StartNextHead() {
   TReportPart& p = *CurPart;
   if (!p.OutputPass) return;
-  orvReps_MAINPrepare::NextSaveHead(*this);
+  orvReps_MAINPrepare::NextSaveHead(*CurPart);
   RestoreColumnsForPass();
 }
 

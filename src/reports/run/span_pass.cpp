@@ -70,7 +70,7 @@ TCol* ByName(const TCols& cols, const QString& ref, bool first) {
 
 TCol* BySpecial(TRF& rf, const QString& ref, bool first) {
   orvReps_Hot::TSpecSelector sel;
-  orvReps_Hot::ParseSpec(rf, ref, sel);
+  orvReps_Hot::ParseSpec(rf.Out(), ref, sel);
   const std::vector<TCol*> cols = orvReps_Hot::SelectSpec(rf, sel);
   if (cols.empty()) return nullptr;
   return first ? cols.front() : cols.back();
@@ -405,8 +405,7 @@ void DistributeRowSpans(TRF& rf) {
   }
 }
 
-void EvalRowSpanConds(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void EvalRowSpanConds(TReportPart& p) {
   const int g = p.FirstChangedLevel;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
@@ -442,8 +441,7 @@ void UpdateRowSpanTexts(TRF& rf) {
   }
 }
 
-void StartRowSpans(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void StartRowSpans(TReportPart& p) {
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TColRowSpan& s = p.Cols.GetItem(i).RowSpan;
     if (!s.Spans()) continue;
@@ -516,8 +514,7 @@ void PrepareRowSpanCells(TRF& rf) {
   }
 }
 
-void AdvanceRowSpans(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void AdvanceRowSpans(TReportPart& p) {
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TColRowSpan& s = p.Cols.GetItem(i).RowSpan;
     if (!s.Spans()) continue;

@@ -4,6 +4,7 @@
 // body rows are written.
 class TRF;
 class TCol;
+class TReportPart;
 
 namespace orvReps_Span {
 
@@ -16,16 +17,16 @@ void RefreshUnions(TRF& rf);
 // Preparation: the ROWSPAN definitions given to the columns, newest first.
 void DistributeRowSpans(TRF& rf);
 // Preview, every row: which columns start a span.
-void EvalRowSpanConds(TRF& rf);
+void EvalRowSpanConds(TReportPart& p);
 // Preview, every visible row: the row joins its column's span or starts one.
 void UpdateRowSpanTexts(TRF& rf);
 // End of the preview: each column stands at its first span.
-void StartRowSpans(TRF& rf);
+void StartRowSpans(TReportPart& p);
 // Output, before a body row is written: the cells of a new span cover its rows; repeated
 // texts give way to the hidden text, inner borders go.
 void PrepareRowSpanCells(TRF& rf);
 // Output, after a body row is written.
-void AdvanceRowSpans(TRF& rf);
+void AdvanceRowSpans(TReportPart& p);
 // The text a body cell shows: its own, or the span's in its place.
 bool SpanTextReplaces(const TCol& col);
 
