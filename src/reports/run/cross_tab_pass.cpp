@@ -170,8 +170,8 @@ void CaptionColumns(TRF& rf, THors& h, THor& c, bool useDefault) {
 
 
 // The case's columns are printed from now on.
-void ShowCase(TRF& rf, THor& c) {
-  TSaveHead* head = CurrentSaveHead(*rf.CurPart);
+void ShowCase(TReportPart& p, THor& c) {
+  TSaveHead* head = CurrentSaveHead(p);
   for (TCol* col : c.Cols) {
     col->CaseFilled = true;
     col->Visible = col->SavedVisible;
@@ -435,16 +435,14 @@ void ResetCrossCounters(TReportPart& p) {
   }
 }
 
-void RegisterCaseCols(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void RegisterCaseCols(TReportPart& p) {
   if (!p.HasCross || p.OutputPass) return;
   for (const auto& hp : p.Hors)
     for (THor* c : hp->RowCases)
-      if (!c->Shown()) ShowCase(rf, *c);
+      if (!c->Shown()) ShowCase(p, *c);
 }
 
-void FillEmptyCases(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void FillEmptyCases(TReportPart& p) {
   if (!p.HasFillEmptyCross) return;
   for (const auto& hp : p.Hors) {
     THors& h = *hp;
@@ -460,7 +458,7 @@ void FillEmptyCases(TRF& rf) {
     for (int k = shown + fillers; k < cols * rows; ++k) {
       THor& c = h.NewCase(p.Cols, p.CalcCols, h.GetItem(h.Count() - 1), true, {}, true, false);
       for (TCol* col : c.Cols) col->HeadText = col->DisplayName = QString();
-      ShowCase(rf, c);
+      ShowCase(p, c);
     }
   }
 }

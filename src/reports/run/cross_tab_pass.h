@@ -28,8 +28,8 @@ void PlaceCrossRecord(TRF& rf);
 void StartCrossRow(TReportPart& p);
 void ResetCrossCounters(TReportPart& p);
 // The cases that took records of the row are shown from now on.
-void RegisterCaseCols(TRF& rf);
-void FillEmptyCases(TRF& rf);
+void RegisterCaseCols(TReportPart& p);
+void FillEmptyCases(TReportPart& p);
 void RestoreCrossColsVisible(TReportPart& p);
 
 }  // namespace orvReps_MAINPrepare

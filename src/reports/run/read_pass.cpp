@@ -389,13 +389,13 @@ int CellTextWidth(TRepsOutput& out, TCol& c) {
 
 // A caption's width: in text the longest line, each line without its leading blanks and
 // line breaks and without its trailing blanks.
-int CaptionTextWidth(TRF& rf, TCol& c, const QString& caption) {
-  if (rf.Out().Document().WritesMarkup()) {
+int CaptionTextWidth(TRepsOutput& out, TCol& c, const QString& caption) {
+  if (out.Document().WritesMarkup()) {
     const TCellProp* const saved = c.CurProps;
     const QString savedText = c.Text;
     c.CurProps = &c.HeadProps;
     c.Text = caption;
-    const int width = CellTextWidth(rf.Out(), c);
+    const int width = CellTextWidth(out, c);
     c.CurProps = saved;
     c.Text = savedText;
     return width;
@@ -413,14 +413,14 @@ int CaptionTextWidth(TRF& rf, TCol& c, const QString& caption) {
   return widest;
 }
 
-void SampleCaptionWidth(TRF& rf, TCol& c) {
+void SampleCaptionWidth(TRepsOutput& out, TCol& c) {
   if (!(c.Visible || c.Kind == 3) || !c.AutoWidthHead) return;
   QString caption;
   if (c.HeadFormat)
     c.HeadFormat->Execute(caption, INT_MAX, INT_MAX, INT_MAX, false, &c, -1);
   else
     caption = c.DisplayName;
-  c.AddAutoWidthSample(CaptionTextWidth(rf, c, caption));
+  c.AddAutoWidthSample(CaptionTextWidth(out, c, caption));
 }
 
 void SampleTotalWidth(TRF& rf, TCol& c, int level) {
@@ -492,7 +492,7 @@ void PreviewBreakStep(TRF& rf) {
     if (p.LevelStatsNeeded) SaveGroupTitle(p, level);
     orvReps_Packs::SavePackVars(rf, level);
     if (p.GroupBys.NewHeadBreakLevel >= 0) {
-      FillEmptyCases(rf);
+      FillEmptyCases(p);
       rf.UpdateAutoWidths();
       StartNewHead(p);
     }
@@ -526,7 +526,7 @@ void PreviewLoop(TRF& rf) {
       PreviewBreakStep(rf);
     if (p.RefreshDatasEachRow) RefreshDatas(rf, -1, true);
     if (p.CalcStage2Used) rf.CalcStageColumns(2);
-    RegisterCaseCols(rf);
+    RegisterCaseCols(p);
     if (p.RowSpansUsed) orvReps_Span::EvalRowSpanConds(p);
     orvReps_Marks::ApplyMarks(rf);
     rf.DecideRowVisibility();
@@ -540,7 +540,7 @@ void PreviewLoop(TRF& rf) {
     first = false;
   } while (!p.EndOfData || p.PendingRecord);
   FillMinGroupRows(rf);
-  FillEmptyCases(rf);
+  FillEmptyCases(p);
   if (p.LevelStatsNeeded) {
     p.FirstChangedLevel = 1;
     SaveGroupTitle(p, 1);

@@ -46,7 +46,7 @@ void CollectAutoWidthSamples(TRF& rf);
 int CellTextWidth(TRepsOutput& out, TCol& col);
 // Once per saved head: the caption of an automatic-width column, and its total of the level
 // (the accumulators from that level down are cleared afterwards), as width samples.
-void SampleCaptionWidth(TRF& rf, TCol& col);
+void SampleCaptionWidth(TRepsOutput& out, TCol& col);
 void SampleTotalWidth(TRF& rf, TCol& col, int level);
 void FillMinGroupRows(TRF& rf);
 // The preview twin of the empty rows a group lacks for its MIN: counted and sampled.

@@ -390,7 +390,7 @@ void TRF::UpdateAutoWidths() {
     TOneSaveHead& e = head->Cols.GetItem(k);
     TCol& c = *e.Col;
     if (!c.AutoWidth) continue;
-    orvReps_MAINPrepare::SampleCaptionWidth(*this, c);
+    orvReps_MAINPrepare::SampleCaptionWidth(Out(), c);
     orvReps_MAINPrepare::SampleTotalWidth(*this, c, p.NewHeadLevel);
     if (c.Visible) e.Width = c.GetAutoWidth();
   }
