@@ -401,13 +401,13 @@ void KeyShowHead(TRepsRun& run) {
 
 // ---- Part and run options -----------------------------------------------------------------
 
-void KeyNoCol(TRepsRun& run) { R(run).CurPart->ColumnsFormatting = false; }
+void KeyNoCol(TRepsRun& run) { R(run).CurPart->Layout.ColumnsFormatting = false; }
 void KeyAppend(TRepsRun& run) { R(run).Output.AppendMode = true; }
 
 void KeyUnderline(TRepsRun& run) {
   TReportPart& p = *R(run).CurPart;
-  p.UnderlineEvery = StrToIntDef(Arg(run).trimmed(), 0);
-  p.UnderlineMask = Arg(run);
+  p.Layout.UnderlineEvery = StrToIntDef(Arg(run).trimmed(), 0);
+  p.Layout.UnderlineMask = Arg(run);
 }
 
 void KeySepStr(TRepsRun& run) { R(run).Output.SepStr = Arg(run); }
@@ -467,17 +467,17 @@ void KeyTitle(TRepsRun& run) { R(run).Output.WindowTitle = Arg(run); }
 
 void KeyCopy(TRepsRun& run) {
   TReportPart& p = *R(run).CurPart;
-  p.CopyOn = true;
-  p.CopyCount = 2;
-  for (auto& t : p.CopyTexts) t.reset();
-  p.CopyLevel = IntArg(run);
+  p.Layout.CopyOn = true;
+  p.Layout.CopyCount = 2;
+  for (auto& t : p.Layout.CopyTexts) t.reset();
+  p.Layout.CopyLevel = IntArg(run);
 }
 
-void KeyCopyDown(TRepsRun& run) { R(run).CurPart->CopyCount = IntArg(run); }
+void KeyCopyDown(TRepsRun& run) { R(run).CurPart->Layout.CopyCount = IntArg(run); }
 
 void CopyText(TRepsRun& run, int slot) {
   TRF& rf = R(run);
-  rf.CurPart->CopyTexts[slot] = Compile(rf.Out(), RawArg(run));
+  rf.CurPart->Layout.CopyTexts[slot] = Compile(rf.Out(), RawArg(run));
 }
 void KeyCopyFirst(TRepsRun& run) { CopyText(run, 0); }
 void KeyCopyBetween(TRepsRun& run) { CopyText(run, 1); }

@@ -773,7 +773,7 @@ void ClearThroughMarks(TReportPart& p) {
 void ResetLevelCounters(TRF& rf) { rf.ResetLevelCounters(false, true); }
 
 void StartCopies(TReportPart& p) {
-  if (p.CopyOn) p.Copies = std::make_unique<QStringList>();
+  if (p.Layout.CopyOn) p.Layout.Copies = std::make_unique<QStringList>();
 }
 
 void ClearColumnValues(TReportPart& p) {

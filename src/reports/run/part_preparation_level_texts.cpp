@@ -151,7 +151,7 @@ void PrepareTextRows(TRF& rf) {
     text->AddText(tail, false);
   };
   const auto appendToCopies = [&](const QString& tail) {
-    for (auto& c : p.CopyTexts) endLine(c, tail);
+    for (auto& c : p.Layout.CopyTexts) endLine(c, tail);
   };
   if (doc.WritesLines()) {
     for (int l = 0; l < p.GroupBys.Count(); ++l)

@@ -377,7 +377,7 @@ void TReportSteps::PreparePart(TRF& rf) {
       rows.Crosses.push_back(h.get());
       if (!h->SingleRow) rows.CrossTabOrMultiHead = true;
     }
-  if (text) rows.RowBottomLine = p.UnderlineMask;
+  if (text) rows.RowBottomLine = p.Layout.UnderlineMask;
   po.Settings = PartPageSettings(p);
   pages.ApplyColumnMasks(p.Cols);
   for (int i = 0; i < p.Cols.Count(); ++i) po.Widths.push_back(p.Cols.GetItem(i).Width);
@@ -403,10 +403,10 @@ void TReportSteps::PreparePart(TRF& rf) {
   d.Part = &rows;
   d.IsGraphic = doc_->Doc->WritesMarkup();
   d.TableTag = p.TableTag;
-  d.UnderlineEvery = text ? p.UnderlineEvery : 0;
-  d.CopyOn = p.CopyOn;
-  d.CopyLevel = p.CopyLevel;
-  d.CopyCount = p.CopyCount;
+  d.UnderlineEvery = text ? p.Layout.UnderlineEvery : 0;
+  d.CopyOn = p.Layout.CopyOn;
+  d.CopyLevel = p.Layout.CopyLevel;
+  d.CopyCount = p.Layout.CopyCount;
   // Row breaks and row heights need the sheet's row numbers; a spreadsheet counts them in
   // every part, as a later part in the same sheet may break by rows.
   const TSheetRows& so = p.SheetOptions;
@@ -516,7 +516,7 @@ void TReportSteps::PreparePart(TRF& rf) {
     return true;
   };
   d.CopyText = [&rf, &p](int which, QString& t) {
-    const auto& f = p.CopyTexts[which];
+    const auto& f = p.Layout.CopyTexts[which];
     if (!f) return false;
     t.clear();
     f->Execute(t, rf.Out().PageWidth, rf.Out().PageWidth, -1, false, nullptr, -1);

@@ -164,13 +164,7 @@ void TReportPart::ResetSettings() {
   StickTail = false;
   CountsSubRows = HasRowsIf = false;
   LimitLevel = -1;
-  ColumnsFormatting = true;
-  UnderlineEvery = 0;
-  UnderlineMask.clear();
-  CopyOn = false;
-  CopyLevel = 0;
-  CopyCount = 2;
-  for (auto& t : CopyTexts) t.reset();
+  Layout.Clear();
   SpecFields.clear();
   SpecSnapshots.clear();
   TextSplitLimit = 2147483647;
@@ -183,7 +177,6 @@ void TReportPart::ResetSettings() {
   ReplaceOnEmpty = false;
   ReplacementText.clear();
   Replacement.reset();
-  Copies.reset();
   Cols.Clear();
   CalcCols = TCalcCols();
   GroupBys.DeleteFrom(1);

@@ -184,6 +184,20 @@ struct TPartUnions {
   void Clear();
 };
 
+// What the level keys record of a part's text layout: columns formatting (NOCOL clears it), an
+// underline every N lines; COPY: the level whose block repeats, the number of copies, the
+// texts before, between and after the copies, and the copies being made.
+struct TPartTextLayout {
+  bool ColumnsFormatting = true;
+  qint32 UnderlineEvery = 0;
+  QString UnderlineMask;
+  bool CopyOn = false;
+  qint32 CopyLevel = 0, CopyCount = 2;
+  std::shared_ptr<TFormatCommands> CopyTexts[3];
+  std::unique_ptr<QStringList> Copies;
+  void Clear() { *this = TPartTextLayout(); }
+};
+
 class TReportPart {
  public:
   TReportPart();
@@ -254,15 +268,8 @@ class TReportPart {
   // Level keys: sub-rows are counted, ROWSIF rules exist, the deepest level with a row limit.
   bool CountsSubRows = false, HasRowsIf = false;
   qint32 LimitLevel = -1;
-  // Text output: columns formatting (NOCOL clears it), an underline every N lines.
-  bool ColumnsFormatting = true;
-  qint32 UnderlineEvery = 0;
-  QString UnderlineMask;
-  // COPY: the level whose block repeats, the number of copies, the texts before, between and
-  // after the copies.
-  bool CopyOn = false;
-  qint32 CopyLevel = 0, CopyCount = 2;
-  std::shared_ptr<TFormatCommands> CopyTexts[3];
+  // Text output, underlines and COPY.
+  TPartTextLayout Layout;
 
   // Column property keys and what column setup derives from them.
   std::vector<TSpecField> SpecFields;
@@ -324,7 +331,6 @@ class TReportPart {
   bool ReplaceOnEmpty = false;
   QString ReplacementText;
   std::shared_ptr<TFormatCommands> Replacement;
-  std::unique_ptr<QStringList> Copies;
 
   // PACKVAR, MARK and COLSPAN over the part.
   TPartPacks Packs;

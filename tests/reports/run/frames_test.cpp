@@ -228,10 +228,10 @@ TEST_F(Frames, CellPropertyStepsByOutputType) {
   // COPY texts end their line in HTML, once however often the part is built.
   Build("HTML", "-GROUPBY G -COPY 1 TEXTFIRST \"first\"", [](TRF& rf) {
     QString text;
-    rf.CurPart->CopyTexts[0]->Execute(text, 10, 10, -1, false, nullptr, -1);
+    rf.CurPart->Layout.CopyTexts[0]->Execute(text, 10, 10, -1, false, nullptr, -1);
     EXPECT_EQ(text, QStringLiteral("first<BR>"));
     orvReps_MAINPrepare::PrepareTextRows(rf);
-    rf.CurPart->CopyTexts[0]->Execute(text, 10, 10, -1, false, nullptr, -1);
+    rf.CurPart->Layout.CopyTexts[0]->Execute(text, 10, 10, -1, false, nullptr, -1);
     EXPECT_EQ(text, QStringLiteral("first<BR>"));
   });
 

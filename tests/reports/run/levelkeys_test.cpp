@@ -168,9 +168,9 @@ TEST_F(RunTest, PartAndRunOptionKeys) {
       {"-NOCOL -UNDERLINE 5 = -SEPSTR \" | \" -STICK tail -APPEND",
        [](TRF& rf) {
          const TReportPart& p = *rf.CurPart;
-         EXPECT_FALSE(p.ColumnsFormatting);
-         EXPECT_EQ(p.UnderlineEvery, 5);
-         EXPECT_EQ(p.UnderlineMask, "=");
+         EXPECT_FALSE(p.Layout.ColumnsFormatting);
+         EXPECT_EQ(p.Layout.UnderlineEvery, 5);
+         EXPECT_EQ(p.Layout.UnderlineMask, "=");
          EXPECT_EQ(rf.Output.SepStr, " | ");
          EXPECT_FALSE(p.LineBreaks);
          EXPECT_TRUE(p.StickTail);
@@ -178,7 +178,7 @@ TEST_F(RunTest, PartAndRunOptionKeys) {
        }},
       {"-UNDERLINE x - -STICK ALL",
        [](TRF& rf) {
-         EXPECT_EQ(rf.CurPart->UnderlineEvery, 0);
+         EXPECT_EQ(rf.CurPart->Layout.UnderlineEvery, 0);
          EXPECT_FALSE(rf.CurPart->LineBreaks);
          EXPECT_FALSE(rf.CurPart->StickTail);
        }},
@@ -205,18 +205,18 @@ TEST_F(RunTest, PartAndRunOptionKeys) {
       {"-COPY 1 DOWN 3 TEXTFIRST \"[?SheetNum]\" TEXTLAST end",
        [](TRF& rf) {
          const TReportPart& p = *rf.CurPart;
-         EXPECT_TRUE(p.CopyOn);
-         EXPECT_EQ(p.CopyLevel, 1);
-         EXPECT_EQ(p.CopyCount, 3);
-         EXPECT_TRUE(p.CopyTexts[0]);
-         EXPECT_FALSE(p.CopyTexts[1]);
-         EXPECT_TRUE(p.CopyTexts[2]);
+         EXPECT_TRUE(p.Layout.CopyOn);
+         EXPECT_EQ(p.Layout.CopyLevel, 1);
+         EXPECT_EQ(p.Layout.CopyCount, 3);
+         EXPECT_TRUE(p.Layout.CopyTexts[0]);
+         EXPECT_FALSE(p.Layout.CopyTexts[1]);
+         EXPECT_TRUE(p.Layout.CopyTexts[2]);
        }},
       {"-COPY 1 TEXTFIRST a -COPY 2",
        [](TRF& rf) {
-         EXPECT_EQ(rf.CurPart->CopyCount, 2);
-         EXPECT_EQ(rf.CurPart->CopyLevel, 2);
-         EXPECT_FALSE(rf.CurPart->CopyTexts[0]);
+         EXPECT_EQ(rf.CurPart->Layout.CopyCount, 2);
+         EXPECT_EQ(rf.CurPart->Layout.CopyLevel, 2);
+         EXPECT_FALSE(rf.CurPart->Layout.CopyTexts[0]);
        }},
   };
   for (const KeyCase& c : cases) {
