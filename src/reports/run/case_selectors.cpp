@@ -142,7 +142,7 @@ void ApplySpecKey(TRF& rf, const TSpecField& f, int key, int item, TCol& c, int&
 void Snapshot(TReportPart& p) {
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
-    auto [at, added] = p.SpecSnapshots.try_emplace(&c);
+    auto [at, added] = p.ColKeys.SpecSnapshots.try_emplace(&c);
     TSpecSnapshot& s = at->second;
     if (added) {
       s = {c.BodyProps, c.HeadProps, c.TotalProps, c.LevelHeadProps, c.LevelTotalProps};
@@ -219,11 +219,11 @@ std::vector<TCol*> SelectSpec(TRF& rf, const TSpecSelector& sel) {
 
 void EvalSpecFields(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  if (p.SpecFields.empty() || !p.HasCross) return;
+  if (p.ColKeys.SpecFields.empty() || !p.HasCross) return;
   Snapshot(p);
   const TRepsPars& pars = *rf.Pars;
   int lastMoved = -1;
-  for (const TSpecField& f : p.SpecFields) {
+  for (const TSpecField& f : p.ColKeys.SpecFields) {
     if (f.Entry < 0 || f.Entry >= static_cast<int>(pars.KeyHistory.size())) continue;
     const int item = pars.KeyHistory[size_t(f.Entry)].ItemIndex;
     const int key = pars.Item(item).Key;

@@ -76,9 +76,11 @@ void KeyTextSplit(TRepsRun& run) {
   QString limit, mode;
   run.NextKeyArg(limit);
   run.NextKeyArg(mode);
-  p.TextSplitLimit = StrToIntDef(limit.trimmed(), 2147483647);
+  p.ColKeys.TextSplitLimit = StrToIntDef(limit.trimmed(), 2147483647);
   mode = orvReps_Lib::UpperCase(mode);
-  p.TextSplitMode = mode == QLatin1String("BREAK") ? 2 : mode == QLatin1String("WRAP") ? 3 : 1;
+  p.ColKeys.TextSplitMode = mode == QLatin1String("BREAK")  ? 2
+                            : mode == QLatin1String("WRAP") ? 3
+                                                            : 1;
 }
 
 void KeyCellSplit(TRepsRun& run) {
@@ -221,13 +223,13 @@ void PrepareSpecFields(TRF& rf) {
     f.Entry = rf.Pars->TopEntry;
     if (f.Start) f.BaseText = base;
     inRun = true;
-    p.SpecFields.push_back(f);
+    p.ColKeys.SpecFields.push_back(f);
     ++rf.Prep.SpecFieldCount;
   }
 }
 
 void CopyFlagsToSpecFields(TRF& rf) {
-  auto& fields = rf.CurPart->SpecFields;
+  auto& fields = rf.CurPart->ColKeys.SpecFields;
   const qint32 flags = rf.Pars->KeyHistory.at(rf.Pars->TopEntry).Flags;
   const int n = qMin<int>(rf.Prep.SpecFieldCount, static_cast<int>(fields.size()));
   for (int i = static_cast<int>(fields.size()) - n; i < static_cast<int>(fields.size()); ++i)

@@ -41,7 +41,7 @@ void KeyAutoWidthStyle(TRepsRun& run) {
 }
 
 void KeyAddWidth(TRepsRun& run) {
-  R(run).CurPart->AddWidthUsed = true;
+  R(run).CurPart->ColKeys.AddWidthUsed = true;
   run.Pars->KeyArgCount();
 }
 
@@ -55,7 +55,7 @@ void KeyKeyFields(TRepsRun& run) {
 void KeyColsIf(TRepsRun& run) {
   TRF& rf = R(run);
   orvReps_RepClasses::PrepKeyArgs(rf, -1, true);
-  rf.CurPart->ColsIfUsed = true;
+  rf.CurPart->ColKeys.ColsIfUsed = true;
 }
 
 void KeyColOrder(TRepsRun& run) {
@@ -83,7 +83,7 @@ void KeyMaskWidthes(TRepsRun& run) {
   TReportPart& p = *rf.CurPart;
   const QString list = Arg(run).trimmed();
   const bool text = rf.Out().Document().WritesLines();
-  p.MaskWidths.clear();
+  p.ColKeys.MaskWidths.clear();
   QString item;
   int pos = 1;
   for (bool more = !list.isEmpty(); more;) {
@@ -101,7 +101,7 @@ void KeyMaskWidthes(TRepsRun& run) {
                                            item, muChar, muChar, rf.Out().CharWidth))
                                      : static_cast<int>(orvReps_CellWriters::ParseMeasure(
                                            item, muMM, muTwip, rf.Out().CharWidth));
-    for (int i = 0; i < count; ++i) p.MaskWidths.push_back(width);
+    for (int i = 0; i < count; ++i) p.ColKeys.MaskWidths.push_back(width);
   }
 }
 
@@ -126,7 +126,7 @@ void InsertMaskRanges(std::unique_ptr<TValOnDiaps>& ranges, const QString& list,
 void KeyMaskLevels(TRepsRun& run) {
   const QString list = Arg(run);
   const int level = StrToInt(Arg(run).trimmed());
-  InsertMaskRanges(R(run).CurPart->MaskLevels, list, level);
+  InsertMaskRanges(R(run).CurPart->ColKeys.MaskLevels, list, level);
 }
 
 void KeyMaskCols(TRepsRun& run) {
@@ -134,7 +134,7 @@ void KeyMaskCols(TRepsRun& run) {
   const QString word = orvReps_Lib::UpperCase(Arg(run).trimmed());
   const bool off =
       word == QLatin1String("OFF") || word == QLatin1String("FALSE") || word == QLatin1String("NO");
-  InsertMaskRanges(R(run).CurPart->MaskVisible, list, off ? 0 : 1);
+  InsertMaskRanges(R(run).CurPart->ColKeys.MaskVisible, list, off ? 0 : 1);
 }
 
 void KeyRowHeight(TRepsRun& run) {

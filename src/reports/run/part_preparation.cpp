@@ -532,7 +532,7 @@ bool RunsCodePerRecord(const TReportPart& p) {
 
 void DerivePassFlags(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  p.LevelStatsNeeded = p.ColsIfUsed || p.HasRowsIf;
+  p.LevelStatsNeeded = p.ColKeys.ColsIfUsed || p.HasRowsIf;
   for (int i = 0; i < p.GroupBys.Count() && !p.LevelStatsNeeded; ++i) {
     const TGroupBy& g = p.GroupBys.GetItem(i);
     bool rowsLess = false;
@@ -543,8 +543,8 @@ void DerivePassFlags(TRF& rf) {
     p.LevelStatsNeeded =
         LevelShowsHeadTotals(g) || (g.UseTotal && g.HasHeadTexts()) || rowsLess;
   }
-  const bool collects =
-      p.LevelStatsNeeded || p.AutoWidthUsed || p.HasCross || p.RowSpansUsed || p.Packs.HasPackVars;
+  const bool collects = p.LevelStatsNeeded || p.ColKeys.AutoWidthUsed || p.HasCross ||
+                        p.RowSpansUsed || p.Packs.HasPackVars;
   p.PreviewNeeded = collects || rf.Out().Document().WritesTags();
   p.PreviewReads = collects || (p.PreviewNeeded && RunsCodePerRecord(p));
 }
@@ -712,16 +712,16 @@ void DecideTableWanted(TRF& rf) {
 }
 
 void ClearColumns(TReportPart& p) {
-  p.SpecSnapshots.clear();
+  p.ColKeys.SpecSnapshots.clear();
   p.Cols.Clear();
   p.CalcCols = TCalcCols();
 }
 
 void DecideTotalsWanted(TReportPart& p) {
-  if (!p.TotalsWanted) p.TotalsWanted = p.ColsIfUsed;
-  for (int i = 0; i < p.GroupBys.Count() && !p.TotalsWanted; ++i) {
+  if (!p.ColKeys.TotalsWanted) p.ColKeys.TotalsWanted = p.ColKeys.ColsIfUsed;
+  for (int i = 0; i < p.GroupBys.Count() && !p.ColKeys.TotalsWanted; ++i) {
     const TGroupBy& g = p.GroupBys.GetItem(i);
-    p.TotalsWanted = g.TailShowing || g.HeadShowTotal || g.UseTotal;
+    p.ColKeys.TotalsWanted = g.TailShowing || g.HeadShowTotal || g.UseTotal;
   }
 }
 
@@ -731,7 +731,7 @@ void SetupAllColumns(TRF& rf) {
   bool anyTotal = false;
   for (int d = 0; d < p.Datas.Count(); ++d) SetupColumns(rf, d, p.Datas.GetItem(d), anyTotal);
   SetupColumns(rf, -1, nullptr, anyTotal);
-  p.TotalsWanted = anyTotal || p.ColsIfUsed;
+  p.ColKeys.TotalsWanted = anyTotal || p.ColKeys.ColsIfUsed;
   p.Cols.ClampWidths(false);
 }
 

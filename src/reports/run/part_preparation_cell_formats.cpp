@@ -228,7 +228,7 @@ void SetupCellFormats(TRF& rf, TCol& c) {
         p.Formula = formula;
       } else {
         c.CellFormulas[a.Slot] = std::move(compiled);
-        rf.CurPart->FormulaWithCommands = true;
+        rf.CurPart->ColKeys.FormulaWithCommands = true;
       }
     }
     ResolveCellNumberFormat(p, rf, c, a.Bit);

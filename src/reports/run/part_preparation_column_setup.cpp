@@ -86,7 +86,7 @@ void SetupTotals(TRF& rf, TCol& c, TColKeys& k, bool numbering) {
   const TReportPart& p = *rf.CurPart;
   c.TotalKind = ttNone;
   c.TotalLevel = -1;
-  if (!p.TotalsWanted) return;
+  if (!p.ColKeys.TotalsWanted) return;
   if (c.IsNumeric && !numbering && !k.Listed(Keys().NoTotal)) c.TotalKind = ttSum;
   QString v;
   if (PreparedArgForColumn(rf.Prep, k.Q(Keys().Total), v) >= 0) {
@@ -144,12 +144,12 @@ void SetupWidths(TRF& rf, TCol& c, TColKeys& k) {
     TReportPart& p = *rf.CurPart;
     const qint32 f = k.Flags();
     c.AutoWidth = true;
-    p.AutoWidthUsed = true;
+    p.ColKeys.AutoWidthUsed = true;
     c.AutoWidthPercent = PointNumber(v);
     c.AutoWidthHead = (f & 1) != 0;
     c.AutoWidthTotal = (f & 2) != 0;
     c.AutoMaskSpan = (f & 4) != 0;
-    if (c.AutoMaskSpan) p.MaskSpanUsed = true;
+    if (c.AutoMaskSpan) p.ColKeys.MaskSpanUsed = true;
   }
   c.MinWidth = k.Value(Keys().MinWidth, v) ? Measure(rf.Out(), v, out.InputUnit, out.MeasUnit) : -1;
   c.MaxWidth = k.Value(Keys().MaxWidth, v) ? Measure(rf.Out(), v, out.InputUnit, out.MeasUnit) : -1;
@@ -224,7 +224,7 @@ void SetupColsIf(TRF& rf, TCol& c, TColKeys& k) {
       rf.Out().Document().HidesRows());
   c.ColsIfLevel = rf.Prep.FoundKeyFlags;
   if (c.ColsIfCond != 0 && (c.ColsIfAction != 0 || c.ColsIfLevel >= 0)) {
-    rf.CurPart->ColsIfUsed = true;
+    rf.CurPart->ColKeys.ColsIfUsed = true;
     if (c.TotalKind == ttNone) c.TotalKind = ttCalcNotShow;
   }
 }
@@ -302,11 +302,11 @@ void SetupOptions(TRF& rf, TCol& c) {
   if (k.Value(K.Format, v, kBody)) c.BodyFormat = CompileColumnFormat(rf.Out(), v);
   if (k.Value(K.Format, v, kTotal)) {
     c.TotalFormat = CompileColumnFormat(rf.Out(), v);
-    p.TotalFormatUsed = true;
+    p.ColKeys.TotalFormatUsed = true;
   }
   SetupCellFormats(rf, c);
   c.SkipNull = k.Listed(K.SkipNull);
-  if (c.SkipNull) p.SkipNullUsed = true;
+  if (c.SkipNull) p.ColKeys.SkipNullUsed = true;
   c.RowSpan = TColRowSpan{};
   orvReps_Packs::BindPackToCol(rf.Cursors.PackDefs, p.Packs, c);
   out.Styles.FindOrAddCellStyle(c.HeadProps, QStringLiteral("r"));

@@ -464,7 +464,7 @@ void AddEmptyGroupRows(TRF& rf, int count) {
     rf.DecideRowVisibility();
     orvReps_Packs::FlushRowPacks(rf, true);
     if (p.RowSpansUsed && p.RowExists) orvReps_Span::UpdateRowSpanTexts(rf);
-    if (p.RowVisible && p.AutoWidthUsed) CollectAutoWidthSamples(rf);
+    if (p.RowVisible && p.ColKeys.AutoWidthUsed) CollectAutoWidthSamples(rf);
     rf.AddRowToTotals();
   }
   rf.RestoreRowState();
@@ -510,7 +510,7 @@ void PreviewLoop(TRF& rf) {
   SaveDataPositions(p);
   rf.Prep.RecordTotal += p.RecordCount;
   rf.Progress.RecordsTotal += p.RecordCount;
-  p.PackTextsWanted = !p.AutoWidthUsed;
+  p.PackTextsWanted = !p.ColKeys.AutoWidthUsed;
   p.OutputPass = false;
   p.SaveTtls.Clear();
   p.SaveHeads.Clear();
@@ -533,8 +533,8 @@ void PreviewLoop(TRF& rf) {
     if (p.CalcStage1Used) rf.CalcStageColumns(1);
     orvReps_Packs::FlushRowPacks(rf, false);
     if (p.RowSpansUsed && p.RowExists) orvReps_Span::UpdateRowSpanTexts(rf);
-    if (p.RowVisible && p.AutoWidthUsed) CollectAutoWidthSamples(rf);
-    if (p.TotalsWanted) rf.AddRowToTotals();
+    if (p.RowVisible && p.ColKeys.AutoWidthUsed) CollectAutoWidthSamples(rf);
+    if (p.ColKeys.TotalsWanted) rf.AddRowToTotals();
     orvReps_Progress::CountRecord(rf);
     AdvanceRow(rf);
     first = false;

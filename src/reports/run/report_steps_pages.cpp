@@ -36,9 +36,9 @@ TCellProp BaseCellProp(const TRepsOutput& out) {
 // What the split reads of the part: mask rounding, growth, frozen and print-title columns.
 THPagesPartSettings PartPageSettings(const TReportPart& p) {
   THPagesPartSettings s;
-  s.RoundToMask = p.MaskSpanUsed;
-  s.MaskUnit = p.MaskWidths.empty() ? 0 : p.MaskWidths.front();
-  s.Growth = p.AddWidthUsed;
+  s.RoundToMask = p.ColKeys.MaskSpanUsed;
+  s.MaskUnit = p.ColKeys.MaskWidths.empty() ? 0 : p.ColKeys.MaskWidths.front();
+  s.Growth = p.ColKeys.AddWidthUsed;
   static_cast<TSheetCols&>(s) = p.SheetOptions;
   return s;
 }
@@ -363,7 +363,7 @@ void TReportSteps::PreparePart(TRF& rf) {
   rows.Cols = &p.Cols;
   rows.Groups = &p.GroupBys;
   rows.SheetMasks = &p.SheetMasks;
-  rows.MaskWidths = p.MaskWidths;
+  rows.MaskWidths = p.ColKeys.MaskWidths;
   rows.Unions = &p.Unions.UnionCols;
   orvReps_Span::RefreshUnions(rf);
   rows.TitleProps = BaseCellProp(rf.Out());

@@ -165,15 +165,7 @@ void TReportPart::ResetSettings() {
   CountsSubRows = HasRowsIf = false;
   LimitLevel = -1;
   Layout.Clear();
-  SpecFields.clear();
-  SpecSnapshots.clear();
-  TextSplitLimit = 2147483647;
-  TextSplitMode = 1;
-  TotalsWanted = ColsIfUsed = AutoWidthUsed = MaskSpanUsed = false;
-  AddWidthUsed = TotalFormatUsed = FormulaWithCommands = SkipNullUsed = false;
-  MaskWidths.clear();
-  MaskLevels.reset();
-  MaskVisible.reset();
+  ColKeys.Clear();
   ReplaceOnEmpty = false;
   ReplacementText.clear();
   Replacement.reset();

@@ -198,6 +198,22 @@ struct TPartTextLayout {
   void Clear() { *this = TPartTextLayout(); }
 };
 
+// What column property keys record over a part and what column setup derives from them: the
+// special fields and the columns' properties before they applied, the text split, and which
+// kinds of property were given; column layout keys: the spreadsheet grid columns' widths (-1
+// not given), outline levels and visibility.
+struct TPartColumnKeys {
+  std::vector<TSpecField> SpecFields;
+  std::map<const TCol*, TSpecSnapshot> SpecSnapshots;
+  qint32 TextSplitLimit = 2147483647, TextSplitMode = 1;  // 1 none, 2 break, 3 wrap
+  bool TotalsWanted = false, ColsIfUsed = false, AutoWidthUsed = false, MaskSpanUsed = false;
+  bool AddWidthUsed = false, TotalFormatUsed = false, FormulaWithCommands = false;
+  bool SkipNullUsed = false;
+  std::vector<qint32> MaskWidths;
+  std::unique_ptr<TValOnDiaps> MaskLevels, MaskVisible;
+  void Clear() { *this = TPartColumnKeys(); }
+};
+
 class TReportPart {
  public:
   TReportPart();
@@ -271,17 +287,8 @@ class TReportPart {
   // Text output, underlines and COPY.
   TPartTextLayout Layout;
 
-  // Column property keys and what column setup derives from them.
-  std::vector<TSpecField> SpecFields;
-  std::map<const TCol*, TSpecSnapshot> SpecSnapshots;
-  qint32 TextSplitLimit = 2147483647, TextSplitMode = 1;  // 1 none, 2 break, 3 wrap
-  bool TotalsWanted = false, ColsIfUsed = false, AutoWidthUsed = false, MaskSpanUsed = false;
-  bool AddWidthUsed = false, TotalFormatUsed = false, FormulaWithCommands = false;
-  bool SkipNullUsed = false;
-  // Column layout keys: the spreadsheet grid columns' widths (-1 not given), outline levels
-  // and visibility.
-  std::vector<qint32> MaskWidths;
-  std::unique_ptr<TValOnDiaps> MaskLevels, MaskVisible;
+  // Column property and column layout keys.
+  TPartColumnKeys ColKeys;
   // Derived by preparation for the passes and the writers.
   bool StyledOutput = false, MainDataEmpty = false, SeveralLevels = false;
   bool MultiRecordRows = false, PendingRecord = false;

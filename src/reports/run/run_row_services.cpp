@@ -132,7 +132,7 @@ qint32 TRF::GetLevelRowCount(bool fromPart, int level, int kind) const {
 
 void TRF::AddRowToTotals() {
   TReportPart& p = *CurPart;
-  if (!p.TotalsWanted) return;
+  if (!p.ColKeys.TotalsWanted) return;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
     // TOTALLEVEL: only rows that open a group of that level or a higher one count.
@@ -382,7 +382,7 @@ void TRF::AddEmptyRows(int count) {
 
 void TRF::UpdateAutoWidths() {
   TReportPart& p = *CurPart;
-  if (!p.AutoWidthUsed) return;
+  if (!p.ColKeys.AutoWidthUsed) return;
   TSaveHead* head = orvReps_MAINPrepare::CurrentSaveHead(*CurPart);
   if (!head) return;
   // Each table keeps its own widths: a later head must not overwrite an earlier one's.
@@ -412,11 +412,11 @@ void TRF::RestoreColumnsForPass() {
     for (int k = 0; k < head->Cols.Count(); ++k) {
       const TOneSaveHead& e = head->Cols.GetItem(k);
       TCol& c = *e.Col;
-      if (!p.AutoWidthUsed || !c.AutoWidth || e.Width < 0) continue;
+      if (!p.ColKeys.AutoWidthUsed || !c.AutoWidth || e.Width < 0) continue;
       c.Width = e.Width;
       c.ClampWidth();
     }
-  if (p.ColsIfUsed) p.Cols.ApplyHideIfTotals(qMax(p.FirstChangedLevel, p.HideIfStartLevel));
+  if (p.ColKeys.ColsIfUsed) p.Cols.ApplyHideIfTotals(qMax(p.FirstChangedLevel, p.HideIfStartLevel));
   orvReps_Hot::EvalSpecFields(*this);
   orvReps_Span::RefreshUnions(*this);
   if (p.OutputPass && Output.LayOutPages) Output.LayOutPages();

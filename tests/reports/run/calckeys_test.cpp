@@ -56,9 +56,9 @@ TEST_F(RunTest, LayoutKeysRecordWidthsRangesAndRules) {
   onFinish = [](TRF& rf) {
     const TReportPart& p = *rf.CurPart;
     const int mm20 = 1133, mm15 = 850;  // twips, truncated
-    EXPECT_EQ(p.MaskWidths, (std::vector<qint32>{mm20, mm20, mm20, -1, mm15}));
-    ASSERT_TRUE(p.MaskVisible);
-    const TValOnDiaps& v = *p.MaskVisible;
+    EXPECT_EQ(p.ColKeys.MaskWidths, (std::vector<qint32>{mm20, mm20, mm20, -1, mm15}));
+    ASSERT_TRUE(p.ColKeys.MaskVisible);
+    const TValOnDiaps& v = *p.ColKeys.MaskVisible;
     ASSERT_EQ(v.Count(), 3);
     const int want[3][3] = {{1, 3, 0}, {4, 5, 1}, {20, 30, 0}};
     for (int i = 0; i < 3; ++i) {
@@ -66,11 +66,11 @@ TEST_F(RunTest, LayoutKeysRecordWidthsRangesAndRules) {
       EXPECT_EQ(v.GetItem(i).To, want[i][1]);
       EXPECT_EQ(v.GetItem(i).Value, want[i][2]);
     }
-    ASSERT_TRUE(p.MaskLevels);
-    EXPECT_EQ(p.MaskLevels->ValueAt(7, -1), 2);
-    EXPECT_EQ(p.MaskLevels->ValueAt(2, -1), 1);
-    EXPECT_TRUE(p.AddWidthUsed);
-    EXPECT_TRUE(p.ColsIfUsed);
+    ASSERT_TRUE(p.ColKeys.MaskLevels);
+    EXPECT_EQ(p.ColKeys.MaskLevels->ValueAt(7, -1), 2);
+    EXPECT_EQ(p.ColKeys.MaskLevels->ValueAt(2, -1), 1);
+    EXPECT_TRUE(p.ColKeys.AddWidthUsed);
+    EXPECT_TRUE(p.ColKeys.ColsIfUsed);
     EXPECT_TRUE(rf.Prep.KeyFieldsGiven);
     ASSERT_EQ(p.IfMoreLines.Count(), 1);
     EXPECT_EQ(p.IfMoreLines.GetItem(0).Cols, "NAME");
@@ -84,7 +84,7 @@ TEST_F(RunTest, LayoutKeysRecordWidthsRangesAndRules) {
       << messages.join('|').toStdString();
   // A single range split by a newer one inside it.
   onFinish = [](TRF& rf) {
-    const TValOnDiaps& v = *rf.CurPart->MaskVisible;
+    const TValOnDiaps& v = *rf.CurPart->ColKeys.MaskVisible;
     ASSERT_EQ(v.Count(), 3);
     EXPECT_EQ(v.GetItem(2).From, 6);
     EXPECT_EQ(v.GetItem(2).To, 10);

@@ -82,7 +82,7 @@ TEST_F(ColumnKeys, TildeItemsBecomeSpecialFieldsWithTheKeysFinalFlags) {
         "-COLOR \"NAME,B~1,B~2,QTY,C~3\" Red BODY -CELLSPLIT \"D~1\" 5 Wrap "
         "-TEXTSPLIT x Wrap",
         [](TRF& rf) {
-          const auto& f = rf.CurPart->SpecFields;
+          const auto& f = rf.CurPart->ColKeys.SpecFields;
           ASSERT_EQ(f.size(), 3u);
           EXPECT_EQ(f[0].Text, "B~1");
           EXPECT_TRUE(f[0].Start);
@@ -90,8 +90,8 @@ TEST_F(ColumnKeys, TildeItemsBecomeSpecialFieldsWithTheKeysFinalFlags) {
           EXPECT_FALSE(f[1].Start);
           EXPECT_EQ(f[2].BaseText, "QTY");
           for (const TSpecField& s : f) EXPECT_EQ(s.Flags, 4);
-          EXPECT_EQ(rf.CurPart->TextSplitLimit, 2147483647);
-          EXPECT_EQ(rf.CurPart->TextSplitMode, 3);
+          EXPECT_EQ(rf.CurPart->ColKeys.TextSplitLimit, 2147483647);
+          EXPECT_EQ(rf.CurPart->ColKeys.TextSplitMode, 3);
         });
 }
 
@@ -113,7 +113,7 @@ TEST_F(ColumnKeys, NewestListingWinsSkipCountReachesOlderExcludingEntryEndsTheSe
     EXPECT_FALSE(C(rf, "QTY").AutoWidth);
     EXPECT_TRUE(C(rf, "NAME").AutoWidth);
     EXPECT_EQ(C(rf, "NAME").AutoWidthPercent, 50);
-    EXPECT_TRUE(rf.CurPart->AutoWidthUsed);
+    EXPECT_TRUE(rf.CurPart->ColKeys.AutoWidthUsed);
   });
   Build("TEXT", "-WIDTH NAME 9 -WIDTH QTY 2mm", [](TRF& rf) {
     EXPECT_EQ(C(rf, "NAME").Width, 9);

@@ -85,7 +85,7 @@ TEST_F(RowServices, NullTrueFalseAndReplacementTextsAreNeverEscaped) {
 
 TEST_F(RowServices, TotalsByKindAndLevel) {
   p.GroupBys.Add();
-  p.TotalsWanted = true;
+  p.ColKeys.TotalsWanted = true;
   TCol& sum = AddCol(6);
   sum.TotalKind = ttSum;
   TCol& visible = AddCol(6);
@@ -205,7 +205,7 @@ class ServiceSteps : public IRepsBuildSteps {
 TEST_F(RowServices, EmptyRowsKeepTheRowState) {
   ServiceSteps steps;
   rf.SetBuildSteps(&steps);
-  p.TotalsWanted = true;
+  p.ColKeys.TotalsWanted = true;
   TCol& c = AddCol(3);
   c.TotalKind = ttSum;
   p.Cols.SizeTotals(1);
