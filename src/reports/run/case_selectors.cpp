@@ -23,8 +23,8 @@ constexpr qint32 kHeadBit = 1, kTotalBit = 2, kBodyBit = 4;
 
 // The cross-tab whose cases repeat the field, and the field's place within a case.
 THors* CrossOfField(TReportPart& p, const TSpecSelector& sel, int& j) {
-  if (!p.HasCross) return nullptr;
-  for (const auto& h : p.Hors) {
+  if (!p.Cross.HasCross) return nullptr;
+  for (const auto& h : p.Cross.Hors) {
     if (h->Count() == 0) continue;
     const std::vector<TCol*>& cols = h->GetItem(0).Cols;
     for (size_t k = 0; k < cols.size(); ++k)
@@ -219,7 +219,7 @@ std::vector<TCol*> SelectSpec(TRF& rf, const TSpecSelector& sel) {
 
 void EvalSpecFields(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  if (p.ColKeys.SpecFields.empty() || !p.HasCross) return;
+  if (p.ColKeys.SpecFields.empty() || !p.Cross.HasCross) return;
   Snapshot(p);
   const TRepsPars& pars = *rf.Pars;
   int lastMoved = -1;

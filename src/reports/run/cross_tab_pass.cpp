@@ -361,8 +361,8 @@ void PlaceIntoCases(TRF& rf, THors& h) {
 
 void BindCrossColumns(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  if (!p.HasCross) return;
-  for (const auto& h : p.Hors) {
+  if (!p.Cross.HasCross) return;
+  for (const auto& h : p.Cross.Hors) {
     // HORIZONTAL has no step after its sub-keys: what it would derive is derived here.
     orvReps_KeyProcs::FinishCross(p, *h);
     BindCross(rf, p, *h);
@@ -380,8 +380,8 @@ QString CrossCaption(TRF&, const TCol& col) {
 
 void CreateCrossCases(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  if (!p.HasCross) return;
-  for (const auto& hp : p.Hors) {
+  if (!p.Cross.HasCross) return;
+  for (const auto& hp : p.Cross.Hors) {
     THors& h = *hp;
     THor& first = h.GetItem(0);
     h.DefaultCaptions.clear();
@@ -401,8 +401,8 @@ void CreateCrossCases(TRF& rf) {
 }
 
 void StartCrossRow(TReportPart& p) {
-  if (!p.HasCross) return;
-  for (const auto& hp : p.Hors) {
+  if (!p.Cross.HasCross) return;
+  for (const auto& hp : p.Cross.Hors) {
     THors& h = *hp;
     for (THor* c : h.RowCases) c->RecCount = 0;
     h.RowCases.clear();
@@ -415,8 +415,8 @@ void StartCrossRow(TReportPart& p) {
 
 void PlaceCrossRecord(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  if (!p.HasCross) return;
-  for (const auto& hp : p.Hors) {
+  if (!p.Cross.HasCross) return;
+  for (const auto& hp : p.Cross.Hors) {
     THors& h = *hp;
     if (h.DataIndex != p.CurDataIndex || h.Count() == 0) continue;
     ReadHeadValues(rf, h);
@@ -425,8 +425,8 @@ void PlaceCrossRecord(TRF& rf) {
 }
 
 void ResetCrossCounters(TReportPart& p) {
-  if (!p.HasCross) return;
-  for (const auto& hp : p.Hors) {
+  if (!p.Cross.HasCross) return;
+  for (const auto& hp : p.Cross.Hors) {
     THors& h = *hp;
     h.CurCase = nullptr;
     for (THor* c : h.RowCases) c->RecCount = 0;
@@ -436,15 +436,15 @@ void ResetCrossCounters(TReportPart& p) {
 }
 
 void RegisterCaseCols(TReportPart& p) {
-  if (!p.HasCross || p.OutputPass) return;
-  for (const auto& hp : p.Hors)
+  if (!p.Cross.HasCross || p.OutputPass) return;
+  for (const auto& hp : p.Cross.Hors)
     for (THor* c : hp->RowCases)
       if (!c->Shown()) ShowCase(p, *c);
 }
 
 void FillEmptyCases(TReportPart& p) {
-  if (!p.HasFillEmptyCross) return;
-  for (const auto& hp : p.Hors) {
+  if (!p.Cross.HasFillEmptyCross) return;
+  for (const auto& hp : p.Cross.Hors) {
     THors& h = *hp;
     if (h.SingleRow || !h.FillEmpty || h.Count() == 0) continue;
     int shown = 0, fillers = 0;
@@ -464,8 +464,8 @@ void FillEmptyCases(TReportPart& p) {
 }
 
 void RestoreCrossColsVisible(TReportPart& p) {
-  if (!p.HasCross) return;
-  for (const auto& hp : p.Hors)
+  if (!p.Cross.HasCross) return;
+  for (const auto& hp : p.Cross.Hors)
     for (int i = 0; i < hp->Count(); ++i) {
       THor& c = hp->GetItem(i);
       c.RestoreColsVisible(c.Shown());

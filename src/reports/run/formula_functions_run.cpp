@@ -344,8 +344,9 @@ void FnColValByHeadVal(Variant& r, TObject*, VariantArgs& a) {
   r = Variant::Null();
   TReportPart* part = Part();
   const int n = At(a, 0).ToInt();
-  if (!part || !part->HasCross || n < 0 || n >= static_cast<int>(part->Hors.size())) return;
-  const THor* c = part->Hors[size_t(n)]->FindCase({At(a, 1)});
+  if (!part || !part->Cross.HasCross || n < 0 || n >= static_cast<int>(part->Cross.Hors.size()))
+    return;
+  const THor* c = part->Cross.Hors[size_t(n)]->FindCase({At(a, 1)});
   if (!c) return;
   const QString ref = orvReps_Lib::UpperCase(ArgText(a, 2));
   for (const TCol* col : c->Cols)

@@ -17,7 +17,7 @@ using orvReps_KeyArgs::Arg;
 using orvReps_KeyArgs::R;
 using orvReps_KeyArgs::RawArg;
 
-THors& Cross(TRepsRun& run) { return *R(run).CurPart->Hors.back(); }
+THors& Cross(TRepsRun& run) { return *R(run).CurPart->Cross.Hors.back(); }
 
 int IntOr(const QString& text, int def) {
   bool ok = false;
@@ -29,13 +29,13 @@ int KeyOf(const char* path) { return orvReps_KeyDefs::KeyByPath(QString::fromLat
 
 void KeyCross(TRepsRun& run) {
   TReportPart& p = *R(run).CurPart;
-  if (p.Hors.size() > 1 || p.HasCross)
-    p.Hors.push_back(std::make_unique<THors>());
+  if (p.Cross.Hors.size() > 1 || p.Cross.HasCross)
+    p.Cross.Hors.push_back(std::make_unique<THors>());
   else
-    p.Hors.back() = std::make_unique<THors>();
-  THors& h = *p.Hors.back();
-  h.CrossIndex = static_cast<qint32>(p.Hors.size()) - 1;
-  p.HasCross = true;
+    p.Cross.Hors.back() = std::make_unique<THors>();
+  THors& h = *p.Cross.Hors.back();
+  h.CrossIndex = static_cast<qint32>(p.Cross.Hors.size()) - 1;
+  p.Cross.HasCross = true;
   h.HeadFieldsText = Arg(run);
   h.BodyFieldsText = Arg(run);
 }
@@ -149,7 +149,7 @@ void AddCrossCase(TRepsRun& run, THors& h, bool isElse, const QString& conds,
     const int kind = orvReps_KeyDefs::ArgCodeOrPrefix(KeyOf("HORIZONTAL.ELSE"), 0, conds, rest);
     def.Conds.push_back({kind == 1 ? hsElseAuto : hsElse, {}, {}});
     if (kind != 1) def.Captions = rest;
-    if (kind == 1) R(run).CurPart->HasAutoCases = true;
+    if (kind == 1) R(run).CurPart->Cross.HasAutoCases = true;
   } else {
     QStringList pieces;
     orvReps_Lib::SplitList(pieces, conds, QLatin1Char(';'));
@@ -173,9 +173,9 @@ void AddCrossCase(TRepsRun& run, THors& h, bool isElse, const QString& conds,
 
 void FinishCross(TReportPart& p, THors& h) {
   h.FinishKeys();
-  if (!h.SingleRow) p.HasRectCross = true;
-  if (!h.SingleRow && h.FillEmpty) p.HasFillEmptyCross = true;
-  if (h.AutoCross) p.HasAutoCases = true;
+  if (!h.SingleRow) p.Cross.HasRectCross = true;
+  if (!h.SingleRow && h.FillEmpty) p.Cross.HasFillEmptyCross = true;
+  if (h.AutoCross) p.Cross.HasAutoCases = true;
 }
 
 std::span<const TKeyBinding> CrossBindings() { return kBindings; }

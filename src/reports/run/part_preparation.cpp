@@ -105,12 +105,12 @@ void PlaceOrderItem(TRF& rf, const TOrderItem& item, std::vector<const TCol*>& p
   if (c && std::find(placed.begin(), placed.end(), c) != placed.end()) return;
   if (c) placed.push_back(c);
   if (item.Cross > 0) {
-    const int count = p.HasCross ? static_cast<int>(p.Hors.size()) : 0;
+    const int count = p.Cross.HasCross ? static_cast<int>(p.Cross.Hors.size()) : 0;
     if (item.Cross > count)
       RaiseRepsError(rf, recBadNumInCross,
                      {QString::number(item.Cross), QStringLiteral("1"), QString::number(count)},
                      false);
-    THors& h = *p.Hors[size_t(item.Cross - 1)];
+    THors& h = *p.Cross.Hors[size_t(item.Cross - 1)];
     if (!item.Name.isEmpty() && (!c || !IsBodyField(p, h, c)))
       RaiseRepsError(rf, recBadBodyColInCross, {QString::number(item.Cross), item.Name}, false);
     states[size_t(item.Cross - 1)] = 2;
@@ -122,9 +122,9 @@ void PlaceOrderItem(TRF& rf, const TOrderItem& item, std::vector<const TCol*>& p
   if (!c) return;
   p.Cols.Move(p.Cols.IndexOf(c), pos);
   ++pos;
-  if (item.Cross > 0 || !p.HasCross) return;
-  for (size_t k = 0; k < p.Hors.size(); ++k) {
-    const THors& h = *p.Hors[k];
+  if (item.Cross > 0 || !p.Cross.HasCross) return;
+  for (size_t k = 0; k < p.Cross.Hors.size(); ++k) {
+    const THors& h = *p.Cross.Hors[k];
     if (states[k] < 2 && !h.HeadCols.empty() && h.HeadCols.front() == c) {
       PlaceCrossColumns(p.Cols, h, pos);
       states[k] = 1;
@@ -159,7 +159,8 @@ void BuildHeadLayout(TRF& rf, const std::vector<TOrderItem>& items, const TCross
   std::vector<bool> hasCell(states.size(), false);
   const auto headedCross = [&](const TCol* c) {
     for (size_t k = 0; k < states.size(); ++k)
-      if (!hasCell[k] && !p.Hors[k]->HeadCols.empty() && p.Hors[k]->HeadCols.front() == c)
+      if (!hasCell[k] && !p.Cross.Hors[k]->HeadCols.empty() &&
+          p.Cross.Hors[k]->HeadCols.front() == c)
         return int(k);
     return -1;
   };
@@ -231,7 +232,7 @@ void ApplyColumnOrder(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   const QString order = OrderWithNumbering(rf, OrderItems(rf.Prep.ColOrder));
   p.HeadLayout = false;
-  TCrossStates states(p.HasCross ? p.Hors.size() : 0, 0);
+  TCrossStates states(p.Cross.HasCross ? p.Cross.Hors.size() : 0, 0);
   const std::vector<TOrderItem> items = OrderItems(order);
   std::vector<const TCol*> placed;
   int pos = 0, star = -1;
@@ -246,7 +247,7 @@ void ApplyColumnOrder(TRF& rf) {
   if (star >= 0)
     for (int i = pos; i < p.Cols.Count(); ++i) p.Cols.Move(i, star++);
   for (size_t k = 0; k < states.size(); ++k)
-    if (states[k] == 0) PlaceCrossAfterHead(p.Cols, *p.Hors[k], pos);
+    if (states[k] == 0) PlaceCrossAfterHead(p.Cols, *p.Cross.Hors[k], pos);
   if (star < 0 && !order.isEmpty() && !p.AddCols) {
     for (int i = pos; i < p.Cols.Count(); ++i) {
       TCol& c = p.Cols.GetItem(i);
@@ -543,7 +544,7 @@ void DerivePassFlags(TRF& rf) {
     p.LevelStatsNeeded =
         LevelShowsHeadTotals(g) || (g.UseTotal && g.HasHeadTexts()) || rowsLess;
   }
-  const bool collects = p.LevelStatsNeeded || p.ColKeys.AutoWidthUsed || p.HasCross ||
+  const bool collects = p.LevelStatsNeeded || p.ColKeys.AutoWidthUsed || p.Cross.HasCross ||
                         p.RowSpansUsed || p.Packs.HasPackVars;
   p.PreviewNeeded = collects || rf.Out().Document().WritesTags();
   p.PreviewReads = collects || (p.PreviewNeeded && RunsCodePerRecord(p));

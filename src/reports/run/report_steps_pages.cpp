@@ -372,8 +372,8 @@ void TReportSteps::PreparePart(TRF& rf) {
   // One row of cases and one head row keep the plain placement.
   rows.HeadCells = p.HeadLayout ? p.HeadCells.get() : nullptr;
   rows.CrossTabOrMultiHead = rows.HeadCells != nullptr;
-  if (p.HasCross)
-    for (const auto& h : p.Hors) {
+  if (p.Cross.HasCross)
+    for (const auto& h : p.Cross.Hors) {
       rows.Crosses.push_back(h.get());
       if (!h->SingleRow) rows.CrossTabOrMultiHead = true;
     }

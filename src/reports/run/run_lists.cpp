@@ -103,7 +103,7 @@ void orvReps_OutClasses::AddReport(std::unique_ptr<TReports>& reports, const QSt
 
 // ---- Parts ----------------------------------------------------------------------------------
 
-TReportPart::TReportPart() { Hors.push_back(std::make_unique<THors>()); }
+TReportPart::TReportPart() = default;
 TReportPart::~TReportPart() = default;
 
 void TPartPacks::Clear() {
@@ -130,9 +130,7 @@ void TPartUnions::Clear() {
 }
 
 void TReportPart::ResetSettings() {
-  Hors.clear();
-  Hors.push_back(std::make_unique<THors>());
-  HasCross = HasRectCross = HasFillEmptyCross = HasAutoCases = false;
+  Cross.Clear();
   AddCols = true;
   HeadLayout = false;
   HeadCells.reset();

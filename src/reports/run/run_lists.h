@@ -214,6 +214,16 @@ struct TPartColumnKeys {
   void Clear() { *this = TPartColumnKeys(); }
 };
 
+// The cross-tabs of a part: the first exists from the start and the first CROSS takes it; the
+// keys work on the last one. Flags: the part has a cross-tab, one with grid limits, one that
+// fills its grid, one whose cases come from the data.
+struct TPartCrossTabs {
+  TPartCrossTabs() { Hors.push_back(std::make_unique<THors>()); }
+  std::vector<std::unique_ptr<THors>> Hors;
+  bool HasCross = false, HasRectCross = false, HasFillEmptyCross = false, HasAutoCases = false;
+  void Clear() { *this = TPartCrossTabs(); }
+};
+
 class TReportPart {
  public:
   TReportPart();
@@ -264,11 +274,8 @@ class TReportPart {
   // preparation resolved them for this part.
   TSheetOptions SheetOptions;
 
-  // Cross-tabs: the first exists from the start and the first CROSS takes it; the keys work
-  // on the last one. Flags: a cross-tab with grid limits, one that fills its grid, one whose
-  // cases come from the data.
-  std::vector<std::unique_ptr<THors>> Hors;
-  bool HasCross = false, HasRectCross = false, HasFillEmptyCross = false, HasAutoCases = false;
+  // Cross-tabs.
+  TPartCrossTabs Cross;
   // COLORDER ADDCOLS: columns the order does not name follow the named ones (else they are
   // dropped); the order has head rows (";"), whose cells HeadCells holds.
   bool AddCols = true, HeadLayout = false;

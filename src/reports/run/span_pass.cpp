@@ -44,8 +44,8 @@ int CrossOfRef(const TReportPart& p, const QString& ref) {
   for (int i = 0; i < p.Cols.Count(); ++i) {
     const TCol& c = p.Cols.GetItem(i);
     if (!c.Hor || !r.Names(c)) continue;
-    for (size_t k = 0; k < p.Hors.size(); ++k)
-      if (p.Hors[k].get() == c.Hor->Owner) return int(k);
+    for (size_t k = 0; k < p.Cross.Hors.size(); ++k)
+      if (p.Cross.Hors[k].get() == c.Hor->Owner) return int(k);
   }
   return -1;
 }
@@ -230,7 +230,7 @@ QString UnionText(TRF& rf, const TUnionCol& u, bool caseValues = false) {
 // only fills the grid gets no text, as its captions get none.
 void ResolveCaseUnions(TRF& rf, TUnionCol& u) {
   TReportPart& p = *rf.CurPart;
-  THors& h = *p.Hors[size_t(u.CaseLevel)];
+  THors& h = *p.Cross.Hors[size_t(u.CaseLevel)];
   const TNameRef from(u.FromRef), to(u.ToRef);
   u.CaseCount = 0;
   auto it = u.CaseCopies.begin();
@@ -306,7 +306,7 @@ void ResolveUnionCols(TRF& rf) {
   for (TUnionCol& u : p.Unions.UnionCols) {
     u.CaseLevel = -1;
     u.CaseCount = 0;
-    if (p.HasCross && u.FromNum < 0 && u.ToNum < 0 && !u.IsSpecial()) {
+    if (p.Cross.HasCross && u.FromNum < 0 && u.ToNum < 0 && !u.IsSpecial()) {
       const int from = CrossOfRef(p, u.FromRef);
       if (from >= 0 && CrossOfRef(p, u.ToRef) == from) u.CaseLevel = from;
     }

@@ -15,15 +15,15 @@ class CrossKeysTest : public RunTest {
 };
 
 const TSaveDetermineCrossCase& Def(TReportPart& p, int i) {
-  return p.Hors.back()->CaseDefs.at(size_t(i));
+  return p.Cross.Hors.back()->CaseDefs.at(size_t(i));
 }
 
 }  // namespace
 
 TEST_F(CrossKeysTest, CaseConditionsAndHeadings) {
   Check(R"(-CROSS A.KIND A.SUM CASE "=:1,2;>:10" "A,B" CASE "[):1,5" C)", [](TReportPart& p) {
-    ASSERT_EQ(p.Hors.size(), 1u);
-    const THors& h = *p.Hors[0];
+    ASSERT_EQ(p.Cross.Hors.size(), 1u);
+    const THors& h = *p.Cross.Hors[0];
     EXPECT_FALSE(h.AutoCross);
     EXPECT_EQ(h.HeadFieldsText, "A.KIND");
     EXPECT_EQ(h.BodyFieldsText, "A.SUM");
@@ -42,43 +42,44 @@ TEST_F(CrossKeysTest, CaseConditionsAndHeadings) {
 
 TEST_F(CrossKeysTest, ElseKinds) {
   Check("-CROSS A.KIND A.SUM ELSE AutoCross", [](TReportPart& p) {
-    EXPECT_TRUE(p.Hors[0]->AutoCross);
-    EXPECT_TRUE(p.Hors[0]->CaseDefs.empty());
-    EXPECT_TRUE(p.HasAutoCases);
+    EXPECT_TRUE(p.Cross.Hors[0]->AutoCross);
+    EXPECT_TRUE(p.Cross.Hors[0]->CaseDefs.empty());
+    EXPECT_TRUE(p.Cross.HasAutoCases);
   });
   for (const char* word : {"AllInOne:Прочее", "Прочее"}) {
     Check(QStringLiteral("-CROSS A.KIND A.SUM CASE =:1 Один ELSE %1").arg(QString::fromUtf8(word)),
           [](TReportPart& p) {
-            ASSERT_EQ(p.Hors[0]->CaseDefs.size(), 2u);
+            ASSERT_EQ(p.Cross.Hors[0]->CaseDefs.size(), 2u);
             EXPECT_EQ(Def(p, 1).Conds.at(0).Sign, hsElse);
             EXPECT_EQ(Def(p, 1).Captions, QStringLiteral("Прочее"));
-            EXPECT_FALSE(p.Hors[0]->AutoCross);
+            EXPECT_FALSE(p.Cross.Hors[0]->AutoCross);
           });
   }
 }
 
 TEST_F(CrossKeysTest, GridLimitsAndOptions) {
-  Check("-CROSS A.M A.S FIXCOLSCOUNT 3 FILLEMPTY On DIRECTION DownRight ORDER Desc ARRANGE XXYY "
-        "MAINHEADCOUNT 2 ORDERBY A.N",
-        [](TReportPart& p) {
-          const THors& h = *p.Hors[0];
-          EXPECT_EQ(h.MinCols, 3);
-          EXPECT_EQ(h.MaxCols, 3);
-          EXPECT_FALSE(h.SingleRow);
-          EXPECT_TRUE(h.FillEmpty);
-          EXPECT_TRUE(h.Direction);
-          EXPECT_FALSE(h.Ascending);
-          EXPECT_FALSE(h.ArrangeXYXY);
-          EXPECT_TRUE(h.ArrangeGiven);
-          EXPECT_EQ(h.MainHeadCount, 2);
-          EXPECT_EQ(h.OrderByText, "A.N");
-          EXPECT_TRUE(p.HasRectCross);
-          EXPECT_TRUE(p.HasFillEmptyCross);
-        });
+  Check(
+      "-CROSS A.M A.S FIXCOLSCOUNT 3 FILLEMPTY On DIRECTION DownRight ORDER Desc ARRANGE XXYY "
+      "MAINHEADCOUNT 2 ORDERBY A.N",
+      [](TReportPart& p) {
+        const THors& h = *p.Cross.Hors[0];
+        EXPECT_EQ(h.MinCols, 3);
+        EXPECT_EQ(h.MaxCols, 3);
+        EXPECT_FALSE(h.SingleRow);
+        EXPECT_TRUE(h.FillEmpty);
+        EXPECT_TRUE(h.Direction);
+        EXPECT_FALSE(h.Ascending);
+        EXPECT_FALSE(h.ArrangeXYXY);
+        EXPECT_TRUE(h.ArrangeGiven);
+        EXPECT_EQ(h.MainHeadCount, 2);
+        EXPECT_EQ(h.OrderByText, "A.N");
+        EXPECT_TRUE(p.Cross.HasRectCross);
+        EXPECT_TRUE(p.Cross.HasFillEmptyCross);
+      });
   Check("-CROSS A.M A.S FILLEMPTY On MAXCOLSCOUNT x", [](TReportPart& p) {
-    EXPECT_EQ(p.Hors[0]->MaxCols, -1);
-    EXPECT_FALSE(p.Hors[0]->FillEmpty);  // no limit at all
-    EXPECT_FALSE(p.HasRectCross);
+    EXPECT_EQ(p.Cross.Hors[0]->MaxCols, -1);
+    EXPECT_FALSE(p.Cross.Hors[0]->FillEmpty);  // no limit at all
+    EXPECT_FALSE(p.Cross.HasRectCross);
   });
 }
 
@@ -87,11 +88,11 @@ TEST_F(CrossKeysTest, HorizontalIsCross) {
   for (const char* key : {"CROSS", "HORIZONTAL"}) {
     Check(QStringLiteral("-%1 A.M A.S FILLEMPTY On -%1 A.K A.T CASE =:1 X").arg(key),
           [](TReportPart& p) {
-            ASSERT_EQ(p.Hors.size(), 2u);
-            EXPECT_EQ(p.Hors[0]->HeadFieldsText, "A.M");
-            EXPECT_EQ(p.Hors[1]->CrossIndex, 1);
-            EXPECT_FALSE(p.Hors[1]->AutoCross);
-            EXPECT_TRUE(p.HasCross);
+            ASSERT_EQ(p.Cross.Hors.size(), 2u);
+            EXPECT_EQ(p.Cross.Hors[0]->HeadFieldsText, "A.M");
+            EXPECT_EQ(p.Cross.Hors[1]->CrossIndex, 1);
+            EXPECT_FALSE(p.Cross.Hors[1]->AutoCross);
+            EXPECT_TRUE(p.Cross.HasCross);
           });
   }
 }
