@@ -123,15 +123,15 @@ const TGroupBy* Level(int index) {
 }
 
 // The current group's rows: the part's counters while part totals are written.
-qint32 CurRowCounter(qint32 TGroupBy::*level, qint32 TReportPart::*whole) {
+qint32 CurRowCounter(qint32 TGroupBy::*level, qint32 TPartLevelRows::*whole) {
   TRF* rf = Run();
   if (!rf || !rf->CurPart) return 0;
-  if (rf->Row.PartTotals) return rf->CurPart->*whole;
+  if (rf->Row.PartTotals) return rf->CurPart->LevelRows.*whole;
   const TGroupBy* g = Level(rf->Row.CurLevel);
   return g ? g->*level : 0;
 }
 
-template <qint32 TGroupBy::*Counter, qint32 TReportPart::*Whole>
+template <qint32 TGroupBy::*Counter, qint32 TPartLevelRows::*Whole>
 void FnCurRowCounter(Variant& r, TObject*, VariantArgs&) {
   r = Variant(CurRowCounter(Counter, Whole));
 }
@@ -149,7 +149,7 @@ int ValueCount(const TCol* c, TTtlType kind) {
   TRF* rf = Run();
   if (!c || !rf) return 0;
   return static_cast<int>(c->GetTotal(
-      rf->Row.CurLevel, CurRowCounter(&TGroupBy::RecCount, &TReportPart::PartRowCount), kind));
+      rf->Row.CurLevel, CurRowCounter(&TGroupBy::RecCount, &TPartLevelRows::PartRowCount), kind));
 }
 
 template <TTtlType Kind>
@@ -366,13 +366,13 @@ void FnCurColHeadVal(Variant& r, TObject*, VariantArgs& a) {
 }
 
 void FnCurRowCount(Variant& r, TObject* o, VariantArgs& a) {
-  FnCurRowCounter<&TGroupBy::RecCount, &TReportPart::PartRowCount>(r, o, a);
+  FnCurRowCounter<&TGroupBy::RecCount, &TPartLevelRows::PartRowCount>(r, o, a);
 }
 void FnCurRowExistCount(Variant& r, TObject* o, VariantArgs& a) {
-  FnCurRowCounter<&TGroupBy::ExistRowCount, &TReportPart::PartExistRowCount>(r, o, a);
+  FnCurRowCounter<&TGroupBy::ExistRowCount, &TPartLevelRows::PartExistRowCount>(r, o, a);
 }
 void FnCurRowVisibleCount(Variant& r, TObject* o, VariantArgs& a) {
-  FnCurRowCounter<&TGroupBy::VisibleRowCount, &TReportPart::PartVisibleRowCount>(r, o, a);
+  FnCurRowCounter<&TGroupBy::VisibleRowCount, &TPartLevelRows::PartVisibleRowCount>(r, o, a);
 }
 
 void FnCurLevel(Variant& r, TObject*, VariantArgs&) {

@@ -80,8 +80,8 @@ TRowGrpConstrMeasure MeasureByWord(const QString& word) {
 }
 
 void NoteRowLimit(TReportPart& p, int level, TRowGrpConstrMeasure measure) {
-  if (measure == rgmSubRows) p.CountsSubRows = true;
-  p.LimitLevel = level;
+  if (measure == rgmSubRows) p.LevelRows.CountsSubRows = true;
+  p.LevelRows.LimitLevel = level;
 }
 
 void KeyMin(TRepsRun& run) {
@@ -127,7 +127,7 @@ void KeyLevelHide(TRepsRun& run) {
 
 void KeyRowsIf(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.CurPart->HasRowsIf = true;
+  rf.CurPart->LevelRows.HasRowsIf = true;
   TLevelHideCond rule;
   rule.Condition = orvReps_CellWriters::CompileFormula(rf.Out(), Arg(run));
   rf.LevelKeys.CurrentLevel(rf.CurPart->GroupBys).RowsIfRules.push_back(std::move(rule));

@@ -533,7 +533,7 @@ bool RunsCodePerRecord(const TReportPart& p) {
 
 void DerivePassFlags(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  p.LevelStatsNeeded = p.ColKeys.ColsIfUsed || p.HasRowsIf;
+  p.LevelStatsNeeded = p.ColKeys.ColsIfUsed || p.LevelRows.HasRowsIf;
   for (int i = 0; i < p.GroupBys.Count() && !p.LevelStatsNeeded; ++i) {
     const TGroupBy& g = p.GroupBys.GetItem(i);
     bool rowsLess = false;
@@ -745,8 +745,8 @@ void MarkNewHeadLevel(TRF& rf) {
                    {QStringLiteral("В -NewHeadBy задан неизвестный уровень группировки: %1")
                         .arg(rf.LevelKeys.NewHeadBy)},
                    false);
-  p.NewHeadLevel = p.GroupBys.NewHeadLevel;
-  p.HasNewHeadLevel = p.NewHeadLevel > 0;
+  p.LevelRows.NewHeadLevel = p.GroupBys.NewHeadLevel;
+  p.LevelRows.HasNewHeadLevel = p.LevelRows.NewHeadLevel > 0;
 }
 
 void PrepareLevels(TRF& rf) {

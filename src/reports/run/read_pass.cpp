@@ -313,9 +313,9 @@ namespace {
 void SwapHeadCounts(TReportPart& p, int level) {
   if (level < 0 || level >= p.GroupBys.Count()) return;
   TGroupBy& live = p.GroupBys.GetItem(level);
-  std::swap(live.RecCount, p.HeadRecCount);
-  std::swap(live.ExistRowCount, p.HeadExistRowCount);
-  std::swap(live.VisibleRowCount, p.HeadVisibleRowCount);
+  std::swap(live.RecCount, p.LevelRows.HeadRecCount);
+  std::swap(live.ExistRowCount, p.LevelRows.HeadExistRowCount);
+  std::swap(live.VisibleRowCount, p.LevelRows.HeadVisibleRowCount);
 }
 
 }  // namespace
@@ -327,14 +327,15 @@ void RestoreLevelValues(TRF& rf, int level) {
     c.SavedValuePtr = c.ValueTarget;
   }
   orvReps_Saves::RestoreLevelValues(p.SaveTtls, p.GroupBys.BreakCount, p.Cols, level,
-                                    p.HeadRecCount, p.HeadExistRowCount, p.HeadVisibleRowCount);
+                                    p.LevelRows.HeadRecCount, p.LevelRows.HeadExistRowCount,
+                                    p.LevelRows.HeadVisibleRowCount);
   const bool totalsOnly = rf.Out().Document().HeadsShowTotalsOnly();
   const TGroupBy* g = level >= 0 && level < p.GroupBys.Count() ? &p.GroupBys.GetItem(level) : nullptr;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
     if (c.TotalKind != ttNone && c.TotalKind != ttCalcNotShow &&
         level < static_cast<int>(c.Totals.size())) {
-      c.TotalValue = c.GetTotalValue(level, p.HeadRecCount);
+      c.TotalValue = c.GetTotalValue(level, p.LevelRows.HeadRecCount);
       c.ValueTarget = &c.TotalValue;
     } else if (totalsOnly && !(g && g->GroupCols.size() == 1 && g->GroupCols.front() == &c)) {
       // A spreadsheet head shows totals and its caption column only.

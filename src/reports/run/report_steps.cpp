@@ -67,7 +67,7 @@ void TReportSteps::CalcColumns(TRF& rf, bool afterAll) {
 void TReportSteps::FirstRowStep(TRF& rf) {
   StartRtfSection(rf);
   TReportPart& p = *rf.CurPart;
-  p.PartRowCount = p.PartExistRowCount = p.PartVisibleRowCount = 0;
+  p.LevelRows.PartRowCount = p.LevelRows.PartExistRowCount = p.LevelRows.PartVisibleRowCount = 0;
   // The preview measured the columns: the first table takes its head's widths.
   if (p.PreviewNeeded) rf.RestoreColumnsForPass();
   p.GroupBys.ProcessBreak(p.Cols, true, {});

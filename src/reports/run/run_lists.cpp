@@ -160,8 +160,7 @@ void TReportPart::ResetSettings() {
   DosOutput = false;
   LineBreaks = true;
   StickTail = false;
-  CountsSubRows = HasRowsIf = false;
-  LimitLevel = -1;
+  LevelRows.Clear();
   Layout.Clear();
   ColKeys.Clear();
   ReplaceOnEmpty = false;

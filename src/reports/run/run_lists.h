@@ -224,6 +224,21 @@ struct TPartCrossTabs {
   void Clear() { *this = TPartCrossTabs(); }
 };
 
+// Row limits and row counts over a part's levels: what level keys record (sub-rows are
+// counted, ROWSIF rules exist, the deepest level with a row limit), the level NEWHEADBY marked
+// (0 none: each of its groups is a table with its own head), the rows of the whole part (all,
+// existing, visible) counted while part totals are written, and the row counts of the group
+// whose head is written, from its saved titles. A new report counts from nothing.
+struct TPartLevelRows {
+  bool CountsSubRows = false, HasRowsIf = false;
+  qint32 LimitLevel = -1;
+  qint32 NewHeadLevel = 0;
+  bool HasNewHeadLevel = false;
+  qint32 PartRowCount = 0, PartExistRowCount = 0, PartVisibleRowCount = 0;
+  qint32 HeadRecCount = 0, HeadExistRowCount = 0, HeadVisibleRowCount = 0;
+  void Clear() { *this = TPartLevelRows(); }
+};
+
 class TReportPart {
  public:
   TReportPart();
@@ -286,11 +301,8 @@ class TReportPart {
   TCalcCols CalcCols;
   TGroupBys GroupBys;
   QString TableTag, HeadTag, BodyTag;
-  // Rows of the whole part (all, existing, visible): the counters while part totals are written.
-  qint32 PartRowCount = 0, PartExistRowCount = 0, PartVisibleRowCount = 0;
-  // Level keys: sub-rows are counted, ROWSIF rules exist, the deepest level with a row limit.
-  bool CountsSubRows = false, HasRowsIf = false;
-  qint32 LimitLevel = -1;
+  // Row limits and row counts over the levels.
+  TPartLevelRows LevelRows;
   // Text output, underlines and COPY.
   TPartTextLayout Layout;
 
@@ -328,11 +340,6 @@ class TReportPart {
   TSaveTtls SaveTtls;
   TSaveHeads SaveHeads;
   qint32 CurSaveHead = -1;
-  // The level NEWHEADBY marked (0 none): each of its groups is a table with its own head.
-  qint32 NewHeadLevel = 0;
-  bool HasNewHeadLevel = false;
-  // Row counts of the group whose head is written, from its saved titles.
-  qint32 HeadRecCount = 0, HeadExistRowCount = 0, HeadVisibleRowCount = 0;
   // Per linked source i (at i-1): the (main, linked) field indices of its link fields.
   std::vector<std::vector<std::pair<qint32, qint32>>> LinkFieldIndices;
   TCellProp DefaultProps;

@@ -122,7 +122,9 @@ void TRF::SetBodyText(TCol& col) {
 qint32 TRF::GetLevelRowCount(bool fromPart, int level, int kind) const {
   const TReportPart& p = *CurPart;
   if (fromPart)
-    return kind == 0 ? p.PartRowCount : kind == 1 ? p.PartExistRowCount : p.PartVisibleRowCount;
+    return kind == 0   ? p.LevelRows.PartRowCount
+           : kind == 1 ? p.LevelRows.PartExistRowCount
+                       : p.LevelRows.PartVisibleRowCount;
   if (level < 0 || level >= p.GroupBys.Count()) return 0;
   const TGroupBy& g = p.GroupBys.GetItem(level);
   return kind == 0 ? g.RecCount : kind == 1 ? g.ExistRowCount : g.VisibleRowCount;
@@ -207,7 +209,7 @@ void TRF::DecideRowVisibility() {
   const int n = levels.Count();
   if (!p.MainDataEmpty) {
     for (int i = 0; i < n; ++i) ++levels.GetItem(i).RecCount;
-    ++p.PartRowCount;
+    ++p.LevelRows.PartRowCount;
   }
   p.RowExists = !p.MainDataEmpty && p.RowAction != rgaDel;
   if (!p.RowExists) {
@@ -219,7 +221,7 @@ void TRF::DecideRowVisibility() {
     ++g.ExistRowCount;
     g.HadExistRows = true;
   }
-  ++p.PartExistRowCount;
+  ++p.LevelRows.PartExistRowCount;
   const bool show = p.RowAction == rgaShow;
   const auto hides = [](qint32 a) { return a == rgaHide || a == rgaDel; };
   if (p.RowLimit > 0 && levels.GetItem(n - 1).ExistRowCount <= p.RowLimit) {
@@ -235,7 +237,7 @@ void TRF::DecideRowVisibility() {
     ++g.VisibleRowCount;
     g.HadVisibleRows = true;
   }
-  ++p.PartVisibleRowCount;
+  ++p.LevelRows.PartVisibleRowCount;
 }
 
 void TRF::GroupBreakStep(bool newRow) {
@@ -391,7 +393,7 @@ void TRF::UpdateAutoWidths() {
     TCol& c = *e.Col;
     if (!c.AutoWidth) continue;
     orvReps_MAINPrepare::SampleCaptionWidth(Out(), c);
-    orvReps_MAINPrepare::SampleTotalWidth(*this, c, p.NewHeadLevel);
+    orvReps_MAINPrepare::SampleTotalWidth(*this, c, p.LevelRows.NewHeadLevel);
     if (c.Visible) e.Width = c.GetAutoWidth();
   }
 }

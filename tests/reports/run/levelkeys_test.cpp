@@ -47,14 +47,14 @@ TEST_F(RunTest, LevelKeysSetTheLevels) {
          EXPECT_EQ(L(rf, 1).MaxAction, rgaHide);
          EXPECT_EQ(L(rf, 1).MinMeasure, rgmSubRows);
          EXPECT_EQ(L(rf, 1).MinCount, 2);
-         EXPECT_TRUE(rf.CurPart->CountsSubRows);
-         EXPECT_EQ(rf.CurPart->LimitLevel, 1);
+         EXPECT_TRUE(rf.CurPart->LevelRows.CountsSubRows);
+         EXPECT_EQ(rf.CurPart->LevelRows.LimitLevel, 1);
        }},
       {"-GROUPBY G MAX Pages 4 Sometimes",
        [](TRF& rf) {
          EXPECT_EQ(L(rf, 1).MaxMeasure, rgmNotSet);
          EXPECT_EQ(L(rf, 1).MaxAction, rgaNewGroup);
-         EXPECT_FALSE(rf.CurPart->CountsSubRows);
+         EXPECT_FALSE(rf.CurPart->LevelRows.CountsSubRows);
        }},
       {"-REPFORMAT HTML -LEVEL ROWS DelIfCantHide -GROUPBY G LEVEL HIDE",
        [](TRF& rf) {
@@ -74,7 +74,7 @@ TEST_F(RunTest, LevelKeysSetTheLevels) {
        }},
       {"-GROUPBY G LEVEL ROWSIF \"1 > 0\" INLEVEL CurLevel Hide INLEVEL x Show INLEVEL Body Del",
        [](TRF& rf) {
-         EXPECT_TRUE(rf.CurPart->HasRowsIf);
+         EXPECT_TRUE(rf.CurPart->LevelRows.HasRowsIf);
          ASSERT_EQ(L(rf, 1).RowsIfRules.size(), 1u);
          const auto& r = L(rf, 1).RowsIfRules[0];
          EXPECT_TRUE(r.Condition);

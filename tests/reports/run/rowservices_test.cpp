@@ -141,7 +141,7 @@ TEST_F(RowServices, TotalsByKindAndLevel) {
   TCol& avg = AddCol(6);
   avg.TotalKind = ttAverage;
   avg.Totals = {TTtlSum{30, 3, 3, 3}, TTtlSum{30, 3, 3, 3}};
-  p.PartRowCount = 6;
+  p.LevelRows.PartRowCount = 6;
   rf.Row.PartTotals = true;
   EXPECT_EQ(Text(avg, avg.Value, 0), "5");
   rf.Row.PartTotals = false;
@@ -166,7 +166,7 @@ TEST_F(RowServices, RowVisibilityCountsEveryLevel) {
   for (const auto& k : cases) {
     SCOPED_TRACE(testing::Message() << k.action << ' ' << k.levelHides << ' ' << k.mainEmpty);
     rf.ResetLevelCounters(false, false);
-    p.PartRowCount = p.PartExistRowCount = p.PartVisibleRowCount = 0;
+    p.LevelRows.PartRowCount = p.LevelRows.PartExistRowCount = p.LevelRows.PartVisibleRowCount = 0;
     p.RowAction = k.action;
     p.GroupBys.BodyHidden = k.levelHides;
     p.MainDataEmpty = k.mainEmpty;

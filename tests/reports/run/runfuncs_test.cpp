@@ -53,7 +53,7 @@ class RunFuncsTest : public RunTest {
     g.GroupNo = 2, g.ExistGroupNo = 1, g.VisibleGroupNo = 1;
     rf.CurPart->Cols.SizeTotals(levels.Count());
     x5.Totals[1] = TTtlSum{12, 2, 2, 1};
-    rf.CurPart->PartRowCount = 10;
+    rf.CurPart->LevelRows.PartRowCount = 10;
     rf.Row.CurLevel = 1;
     rf.Row.RowRecCount = 3;
     rf.Out().PageTableWidths = {42, 10};
