@@ -137,6 +137,9 @@ class IClsRoot : public IInterface {
   virtual ICls* FindCls(const QString& name) = 0;
   virtual ICls* RegisterTypeName(ICls* parent, const QString& name) = 0;
   virtual IEntryItem* CompileFormula(TObject* context, const QString& text) = 0;
+  // Frees an entry CompileFormula gave. Report runs on other threads compile and free theirs
+  // at the same time: the registry's lists change under its lock.
+  virtual void FreeFormula(IEntryItem* entry) = 0;
   virtual Variant RunFormula(TObject* context, const QString& text) = 0;
   virtual Variant CalcFormula(const QString& expression) = 0;
   // A late-binding wrapper of the object over its class's members; owned by the registry

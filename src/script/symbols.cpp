@@ -21,6 +21,11 @@ const TRootCls* gLiveRegistry = nullptr;  // the one registry alive, for lookups
 
 namespace orvcodeh {
 
+std::recursive_mutex& RegistryLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 quint64 SymbolGeneration() { return gGeneration; }
 
 void SymbolsChanged(const TComponent* item) {

@@ -10,6 +10,7 @@
 #include "script/compiler_interface.h"
 
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -536,6 +537,7 @@ class TRootCls : public TCls, public IClsRoot {
   ICls* FindCls(const QString& name) override;
   ICls* RegisterTypeName(ICls* parent, const QString& name) override;
   IEntryItem* CompileFormula(TObject* context, const QString& text) override;
+  void FreeFormula(IEntryItem* entry) override;
   Variant RunFormula(TObject* context, const QString& text) override;
   Variant CalcFormula(const QString& expression) override;
   IOrvDispatch* GetDispatch(TObject* object) override;
@@ -653,6 +655,13 @@ enum class TBoxKind { Attention, Plain };
 using TMessageSink = std::function<void(TBoxKind kind, const QString& text)>;
 void SetMessageSink(TMessageSink sink);
 void ShowBox(TBoxKind kind, const QString& text);
+
+// Held while a text is compiled, a formula compiled or run from a text, or a compiled formula
+// freed: those change the registry's member lists, component lists and generation, and report
+// runs on two threads do them at once. A compiled formula runs without it: its code reads only
+// its own symbols. Recursive, since a formula run under it may compile another. Registration
+// and the other entry points stay with the thread that starts the program and its windows.
+std::recursive_mutex& RegistryLock();
 
 // Every change to the symbols that could change what a name means when compiled: member
 // lists, the class table, classes and parents, the compiler and keywords. Compiled formulas

@@ -320,6 +320,7 @@ ICompItem* TRootCls::AddGlobalConst(const QString& name, const Variant& value) {
 // ---- Compiling -------------------------------------------------------------------------------
 
 QString TRootCls::Compile(const QString& text) {
+  const std::lock_guard lock(orvcodeh::RegistryLock());
   auto* entry = new TEntryItem(this);
   entry->SetCls(orvcodeh::FindCls(QStringLiteral("TProgramCls")));
   if (TCompItem* previous = FindOwnItem(QStringLiteral("Program")))
@@ -375,18 +376,27 @@ TComponent* TRootCls::ClassOwner() {
 }
 
 IEntryItem* TRootCls::CompileFormula(TObject* context, const QString& text) {
+  const std::lock_guard lock(orvcodeh::RegistryLock());
   orvcodeh::RegistrationReady();
   TComp* scope = FormulaScope(context);
   return NewFormula<TEntryItem>(scope, scope, text);
 }
 
+void TRootCls::FreeFormula(IEntryItem* entry) {
+  const std::lock_guard lock(orvcodeh::RegistryLock());
+  if (auto* object = dynamic_cast<TObject*>(entry)) object->Free();
+}
+
+// The cache's entries are shared by every caller: the call runs under the lock as well.
 Variant TRootCls::RunFormula(TObject* context, const QString& text) {
+  const std::lock_guard lock(orvcodeh::RegistryLock());
   orvcodeh::RegistrationReady();
   if (!formulas_) formulas_ = std::make_unique<TFormulaCache>(this);
   return formulas_->Call(formulas_->Prepare(FormulaScope(context), text, false));
 }
 
 Variant TRootCls::CalcFormula(const QString& expression) {
+  const std::lock_guard lock(orvcodeh::RegistryLock());
   orvcodeh::RegistrationReady();
   if (!formulas_) formulas_ = std::make_unique<TFormulaCache>(this);
   TFormulaItem* entry = nullptr;

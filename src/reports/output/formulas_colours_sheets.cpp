@@ -1,5 +1,6 @@
 #include "reports/output/formulas_colours_sheets.h"
 
+#include "core/environment_startup.h"
 #include "core/root_environment.h"
 #include "platform/rtl/tobject.h"
 #include "reports/lang/routines.h"
@@ -14,7 +15,12 @@ TFormulaScope::~TFormulaScope() { tFormulaRun = outer_; }
 TRepsRun* TFormulaScope::Run() { return tFormulaRun; }
 
 TCompileCode::~TCompileCode() {
-  if (auto* object = dynamic_cast<TObject*>(Code)) object->Free();
+  if (!Code) return;
+  // Through the registry, which may be changing on another run's thread.
+  if (TRootEnv* env = orvenv::GetRootEnv(); env && env->ClsRoot)
+    env->ClsRoot->FreeFormula(Code);
+  else if (auto* object = dynamic_cast<TObject*>(Code))
+    object->Free();
 }
 
 void TCompileCode::Execute(Variant& result) {
