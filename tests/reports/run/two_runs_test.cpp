@@ -1,5 +1,6 @@
 // Two reports in one process write the same files as each alone: one started from a formula
-// of the other while that one writes its tails, and both on two threads at once.
+// of the other while that one writes its tails, and both on two threads at once, with and
+// without formulas compiled, run and freed on both.
 #include "platform/rtl/codepage.h"
 #include "reports/run/report_steps.h"
 #include "run_fixture.h"
@@ -24,6 +25,25 @@ QString ReportB(const QString& file) {
       .arg(file);
 }
 
+// A with a calculated field and a formula in its level tails; with an inner script, each tail
+// runs it first.
+QString FormulasA(const QString& file, const QString& inner) {
+  const QString tail =
+      inner.isEmpty() ? S("Итого [?FieldVal('GRP') + ':' + IntToStr(Length(FieldVal('GRP')))]")
+                      : S("Итого [?if Reps('-PARAMFILE %1') then Result := FieldVal('GRP') + ':' + "
+                          "IntToStr(Length(FieldVal('GRP'))) else Result := 'сбой']")
+                            .arg(inner);
+  return ReportA(file, tail)
+      .replace(S("-HEAD"), S("-CALCFIELD TWICE Float \"Result := ColVal('AMOUNT') * 2\" -HEAD"));
+}
+
+// B with calculated fields.
+QString FormulasB(const QString& file) {
+  return ReportB(file).replace(
+      S("-GROUPBY"), S("-CALCFIELD W Integer \"Result := ColVal('V') * 10\" -CALCFIELD T Float "
+                       "\"Result := ColVal('V') / 4 + Length(ColVal('K'))\" -GROUPBY"));
+}
+
 class TwoRuns : public RunTest {
  protected:
   TwoRuns() {
@@ -38,6 +58,38 @@ class TwoRuns : public RunTest {
     EXPECT_FALSE(bytes.isEmpty());
     QFile::remove(file);
     return bytes;
+  }
+  static constexpr int kRounds = 20;
+  struct Files {
+    QStringList a, b;
+  };
+  // Runs report(file, round) kRounds times on each of two threads at once; the files written.
+  template <class MakeA, class MakeB>
+  Files OnTwoThreads(MakeA makeA, MakeB makeB) {
+    // The fixture's finish hook keeps the variables of the last run: one run at a time.
+    orvReps_Run::RunSetup().OnFinish = nullptr;
+    Files files;
+    for (int i = 0; i < kRounds; ++i) {
+      files.a << File(S("a%1").arg(i));
+      files.b << File(S("b%1").arg(i));
+    }
+    const auto runs = [](const QStringList& names, auto report, QStringList& failures) {
+      for (int i = 0; i < names.size(); ++i) {
+        std::unique_ptr<TReports> made;
+        QStringList said;
+        if (!orvReps_Run::RunRepsCore(report(names[i], i), made,
+                                      [&](const QString& m) { said << m; }))
+          failures << said.join('|');
+      }
+    };
+    QStringList failedA, failedB;
+    std::thread ta([&] { runs(files.a, makeA, failedA); });
+    std::thread tb([&] { runs(files.b, makeB, failedB); });
+    ta.join();
+    tb.join();
+    EXPECT_EQ(failedA, QStringList());
+    EXPECT_EQ(failedB, QStringList());
+    return files;
   }
   QTemporaryDir dir;
 };
@@ -55,45 +107,51 @@ TEST_F(TwoRuns, OneInsideTheOther) {
   int started = 0;
   orvReps_Run::RunSetup().OnCreate = [&](TRF&) { ++started; };
   // The tail's formula reads its own run again once B is over.
-  ASSERT_TRUE(Run(ReportA(
-      a, S("Итого [?if Reps('-PARAMFILE %1') then Result := FieldVal('GRP') else "
-           "Result := 'сбой']")
-             .arg(inner))))
+  ASSERT_TRUE(
+      Run(ReportA(a, S("Итого [?if Reps('-PARAMFILE %1') then Result := FieldVal('GRP') else "
+                       "Result := 'сбой']")
+                         .arg(inner))))
       << messages.join('|').toStdString();
   EXPECT_GT(started, 2);
   EXPECT_EQ(ReadBytes(a), aloneA);
   EXPECT_EQ(ReadBytes(b), aloneB);
 }
 
+// Two threads run their own reports kRounds times at once; the files each round wrote.
 TEST_F(TwoRuns, OnTwoThreads) {
   const QString a = File(S("a.txt")), b = File(S("b.htm"));
   const QByteArray aloneA = Alone(ReportA(a), a), aloneB = Alone(ReportB(b), b);
-  // The fixture's finish hook keeps the variables of the last run: one run at a time. The
-  // reports compile no formula: the script registry that formulas are compiled into and
-  // freed from serves one thread.
-  orvReps_Run::RunSetup().OnFinish = nullptr;
-
-  constexpr int kRounds = 20;
-  const auto runs = [&](const char* prefix, auto report, QStringList& failures) {
-    for (int i = 0; i < kRounds; ++i) {
-      const QString file = File(S("%1%2").arg(QLatin1String(prefix)).arg(i));
-      std::unique_ptr<TReports> made;
-      QStringList said;
-      if (!orvReps_Run::RunRepsCore(report(file), made,
-                                    [&](const QString& m) { said << m; }))
-        failures << said.join('|');
-    }
-  };
-  QStringList failedA, failedB;
-  std::thread ta([&] { runs("a", [](const QString& f) { return ReportA(f); }, failedA); });
-  std::thread tb([&] { runs("b", ReportB, failedB); });
-  ta.join();
-  tb.join();
-  EXPECT_EQ(failedA, QStringList());
-  EXPECT_EQ(failedB, QStringList());
+  const auto files = OnTwoThreads([](const QString& f, int) { return ReportA(f); },
+                                  [](const QString& f, int) { return ReportB(f); });
   for (int i = 0; i < kRounds; ++i) {
-    EXPECT_EQ(ReadBytes(File(S("a%1").arg(i))), aloneA) << i;
-    EXPECT_EQ(ReadBytes(File(S("b%1").arg(i))), aloneB) << i;
+    EXPECT_EQ(ReadBytes(files.a[i]), aloneA) << i;
+    EXPECT_EQ(ReadBytes(files.b[i]), aloneB) << i;
+  }
+}
+
+// The same with formulas everywhere: calculated fields, level texts and a run started from a
+// tail's formula while the other thread compiles, runs and frees its own.
+TEST_F(TwoRuns, WithFormulasOnTwoThreads) {
+  const QString a = File(S("a.txt")), b = File(S("b.htm"));
+  const QByteArray aloneA = Alone(FormulasA(a, QString()), a);
+  const QByteArray aloneB = Alone(FormulasB(b), b);
+  // The report each tail of A starts: B's formulas into a file of A's round.
+  const auto inner = [this](int round) {
+    const QString script = File(S("in%1.rep").arg(round));
+    QFile f(script);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ToAnsi(FormulasB(File(S("in%1.htm").arg(round)))));
+    return script;
+  };
+  QStringList scripts;
+  for (int i = 0; i < kRounds; ++i) scripts << inner(i);
+  const auto files =
+      OnTwoThreads([&](const QString& f, int round) { return FormulasA(f, scripts[round]); },
+                   [](const QString& f, int) { return FormulasB(f); });
+  for (int i = 0; i < kRounds; ++i) {
+    EXPECT_EQ(ReadBytes(files.a[i]), aloneA) << i;
+    EXPECT_EQ(ReadBytes(files.b[i]), aloneB) << i;
+    EXPECT_EQ(ReadBytes(File(S("in%1.htm").arg(i))), aloneB) << i;
   }
 }
 
