@@ -153,10 +153,11 @@ qint64 DbStatementCount();
 int DbCancelRunningStatements();
 // Called about every 100 ms on the thread that set it while a statement of that thread waits
 // for the server, so that a window stays responsive and its user can ask for the cancel; an
-// empty function removes it. The hook is not called again while it runs.
+// empty function removes it. Each thread has its own: setting one leaves the other threads'
+// hooks as they are. The hook is not called again while it runs.
 void DbSetWaitHook(std::function<void()> hook);
-// The hook set on the calling thread; empty when there is none or another thread set it. What
-// sets a hook for a while puts this one back afterwards.
+// The hook set on the calling thread; empty when there is none. What sets a hook for a while
+// puts this one back afterwards.
 std::function<void()> DbWaitHook();
 // Whether a statement of the calling thread is waiting for the server now: true only inside
 // the wait hook, for what it lets run (a timer, a posted message). A connection refuses use

@@ -33,18 +33,14 @@ namespace {
 
 std::atomic<qint64> gStatementCount{0};
 
-// The wait hook and the thread it belongs to; gHookSet keeps the check of every wait cheap.
-std::mutex gHookMutex;
-std::shared_ptr<const std::function<void()>> gHook;
-std::thread::id gHookThread;
-std::atomic<bool> gHookSet{false};
+// Each thread's own wait hook: a report run on another thread sets and gives back its own
+// without taking this one's. Held shared, as the hook may replace itself while it runs.
+thread_local std::shared_ptr<const std::function<void()>> tHook;
 thread_local bool tInHook = false;
-// The hook when the calling thread owns it and is not inside it already; else nullptr.
+// The calling thread's hook when it is not inside it already; else nullptr.
 std::shared_ptr<const std::function<void()>> HookOfThisThread() {
-  if (!gHookSet.load(std::memory_order_relaxed) || tInHook) return nullptr;
-  std::lock_guard<std::mutex> lock(gHookMutex);
-  if (gHookThread != std::this_thread::get_id()) return nullptr;
-  return gHook;
+  if (!tHook || tInHook) return nullptr;
+  return tHook;
 }
 
 void CallHook(const std::function<void()>& hook) {
@@ -1043,18 +1039,10 @@ int DbCancelRunningStatements() {
 }
 
 void DbSetWaitHook(std::function<void()> hook) {
-  std::lock_guard<std::mutex> lock(gHookMutex);
-  if (hook) {
-    gHook = std::make_shared<const std::function<void()>>(std::move(hook));
-    gHookThread = std::this_thread::get_id();
-  } else {
-    gHook.reset();
-  }
-  gHookSet.store(gHook != nullptr, std::memory_order_relaxed);
+  if (hook)
+    tHook = std::make_shared<const std::function<void()>>(std::move(hook));
+  else
+    tHook.reset();
 }
 
-std::function<void()> DbWaitHook() {
-  std::lock_guard<std::mutex> lock(gHookMutex);
-  if (!gHook || gHookThread != std::this_thread::get_id()) return {};
-  return *gHook;
-}
+std::function<void()> DbWaitHook() { return tHook ? *tHook : std::function<void()>(); }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <latch>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -90,6 +92,41 @@ TEST(WaitHook, WorkPutOffDuringAWaitRunsOnceWhenNoWaitIsLeft) {
   EXPECT_FALSE(ranWhileWaiting);
   QCoreApplication::processEvents();
   EXPECT_EQ(ran.size(), 2u);
+}
+
+// A report run on another thread sets its own hook and gives it back: the statements of both
+// threads wait at once, each with its own hook, and this thread's hook is still there after.
+TEST(WaitHook, EachThreadHasItsOwn) {
+  REQUIRE_PG();
+  PgTestDb db;
+  const std::thread::id here = std::this_thread::get_id();
+  int mine = 0, mineElsewhere = 0;
+  HookScope hook([&] { ++(std::this_thread::get_id() == here ? mine : mineElsewhere); });
+  std::latch bothWait(2);
+  int theirs = 0;
+  bool theirsHere = false, sawMine = true;
+  std::thread other([&] {
+    PgTestDb otherDb;
+    sawMine = bool(DbWaitHook());
+    HookScope own([&] {
+      ++theirs;
+      theirsHere = theirsHere || std::this_thread::get_id() == here;
+    });
+    bothWait.arrive_and_wait();
+    EXPECT_EQ(otherDb.Scalar("select 1 from pg_sleep(0.4)"), QStringLiteral("1"));
+  });
+  bothWait.arrive_and_wait();
+  EXPECT_EQ(db.Scalar("select 2 from pg_sleep(0.4)"), QStringLiteral("2"));
+  other.join();
+  EXPECT_FALSE(sawMine);
+  EXPECT_GT(mine, 0);
+  EXPECT_GT(theirs, 0);
+  EXPECT_EQ(mineElsewhere, 0);
+  EXPECT_FALSE(theirsHere);
+  ASSERT_TRUE(DbWaitHook());
+  mine = 0;
+  EXPECT_EQ(db.Scalar("select 3 from pg_sleep(0.3)"), QStringLiteral("3"));
+  EXPECT_GT(mine, 0);
 }
 
 }  // namespace
