@@ -252,24 +252,33 @@ void TReportDocument::EscapeInto(QString& out, const QString& text, const QStrin
   orvReps_CellWriters::HtmlEscapeInto(out, text, lineBreakTag, entities);
 }
 
-const TReportDocument& ReportDocument(TRepType type) {
-  static const TReportDocument none(rtNone, {.CharUnits = true});
+namespace {
+
+// One object for all, so that a lookup (several a row) checks one guard, not eight.
+struct TDocuments {
+  const TReportDocument none{rtNone, {.CharUnits = true}};
   // Excel's own format is written as spreadsheet HTML; its type still styles the columns.
-  static const TReportDocument excel(rtExcel, {.Styled = true});
-  static const TReportDocument reps(rtReps, {});
-  static const TTextDocument text;
-  static const THtmlDocument html;
-  static const TSheetHtmlDocument sheet;
-  static const TOdsDocument ods;
-  static const TRtfDocument rtf;
+  const TReportDocument excel{rtExcel, {.Styled = true}};
+  const TReportDocument reps{rtReps, {}};
+  const TTextDocument text;
+  const THtmlDocument html;
+  const TSheetHtmlDocument sheet;
+  const TOdsDocument ods;
+  const TRtfDocument rtf;
+};
+
+}  // namespace
+
+const TReportDocument& ReportDocument(TRepType type) {
+  static const TDocuments docs;
   switch (type) {
-    case rtExcel: return excel;
-    case rtReps: return reps;
-    case rtText: return text;
-    case rtHTML: return html;
-    case rtHExcel: return sheet;
-    case rtFlatODS: return ods;
-    case rtRTF: return rtf;
-    default: return none;
+    case rtExcel: return docs.excel;
+    case rtReps: return docs.reps;
+    case rtText: return docs.text;
+    case rtHTML: return docs.html;
+    case rtHExcel: return docs.sheet;
+    case rtFlatODS: return docs.ods;
+    case rtRTF: return docs.rtf;
+    default: return docs.none;
   }
 }
