@@ -12,6 +12,32 @@
 namespace valuecodec {
 namespace {
 
+// Text cells of every row decode here. Short texts of ASCII and two-byte sequences (Latin
+// and Cyrillic letters) are decoded in place; anything else goes to Qt's decoder, which
+// treats invalid and longer sequences its own way.
+QString TextOf(QByteArrayView cell) {
+  const qsizetype n = cell.size();
+  if (n == 0 || n > 256) return QString::fromUtf8(cell);
+  QString out(n, Qt::Uninitialized);
+  char16_t* d = reinterpret_cast<char16_t*>(out.data());
+  const auto* s = reinterpret_cast<const uchar*>(cell.data());
+  qsizetype j = 0;
+  for (qsizetype i = 0; i < n;) {
+    const uchar c = s[i];
+    if (c < 0x80) {
+      d[j++] = c;
+      ++i;
+    } else if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+      d[j++] = char16_t(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
+      i += 2;
+    } else {
+      return QString::fromUtf8(cell);
+    }
+  }
+  out.truncate(j);
+  return out;
+}
+
 template <class T>
 bool ParseInt(QByteArrayView text, T& out) {
   const char* b = text.data();
@@ -351,10 +377,10 @@ Variant Decode(TFieldType type, QByteArrayView cell) {
     }
     case ftWideString:
     case ftFixedWideChar:
-    case ftWideMemo: return Variant::FromOleStr(QString::fromUtf8(cell));
+    case ftWideMemo: return Variant::FromOleStr(TextOf(cell));
     default:
       if (IsBinaryType(type)) return Variant(BytesToString(cell));
-      return Variant(QString::fromUtf8(cell));
+      return Variant(TextOf(cell));
   }
 }
 

@@ -75,6 +75,29 @@ TEST(ValueCodec, EncodeReadsBackTheSameValue) {
   EXPECT_THROW(valuecodec::Encode(ftInteger, Variant("abc")), Exception);
 }
 
+// Texts decode as Qt's UTF-8 decoder reads them, invalid and unusual sequences included.
+TEST(ValueCodec, TextCellsReadAsUtf8) {
+  const QByteArray cases[] = {
+      "plain ASCII",
+      "\xd0\xa0\xd0\xb5\xd0\xb3\xd0\xb8\xd0\xbe\xd0\xbd 7",  // Регион 7
+      QByteArray("a\0b", 3),                                 // an embedded NUL stays
+      "\xc2\xa0\xdf\xbf",                                    // the ends of two bytes
+      "\xe2\x82\xac and \xf0\x9f\x98\x80",                   // three and four bytes
+      "\xef\xbb\xbf-BOM",                                    // a byte order mark
+      "cut \xd0",                                            // a sequence cut short
+      "\xd0 space",                                          // a lead byte, no follower
+      "\x80 lone",                                           // a continuation byte alone
+      "\xc0\x80 \xc1\xbf",                                   // overlong forms
+      "\xff\xfe",                                            // never in UTF-8
+      QByteArray(300, 'x') + "\xd0\x96",                     // longer than a short text
+  };
+  for (const QByteArray& c : cases) {
+    EXPECT_EQ(valuecodec::Decode(ftString, c).ToString(), QString::fromUtf8(c)) << c.toHex().data();
+    EXPECT_EQ(valuecodec::Decode(ftWideString, c).ToString(), QString::fromUtf8(c));
+  }
+  EXPECT_TRUE(valuecodec::Decode(ftString, "").ToString().isEmpty());
+}
+
 TEST(ValueCodec, TimesWithAZoneMoveIntoTheColumnsZone) {
   RowsetColumn column;
   column.type = ftTime;
