@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 
 #include <cstddef>
+#include <initializer_list>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -35,6 +36,20 @@ inline void AppendChars(QString& out, QStringView piece) {
   out.resize(at + piece.size());
   CopyChars(reinterpret_cast<char16_t*>(out.data()) + at,
             reinterpret_cast<const char16_t*>(piece.data()), piece.size());
+}
+
+// out += each piece in turn: one growth of out, then copies. No piece may be out's own
+// characters.
+inline void AppendPieces(QString& out, std::initializer_list<QStringView> pieces) {
+  qsizetype n = 0;
+  for (const QStringView p : pieces) n += p.size();
+  const qsizetype at = out.size();
+  out.resize(at + n);
+  char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + at;
+  for (const QStringView p : pieces) {
+    CopyChars(dst, reinterpret_cast<const char16_t*>(p.data()), p.size());
+    dst += p.size();
+  }
 }
 
 }  // namespace orvReps_CharCopy

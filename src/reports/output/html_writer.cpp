@@ -7,7 +7,6 @@
 #include "reports/output/virtual_rows.h"
 
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
@@ -192,27 +191,15 @@ void RepairHtmlEntityEnd(QString& text) {
 
 namespace {
 
-// Rows write a cell's pieces for every cell: one growth of the row's buffer, then copies.
-void AppendPieces(QString& out, std::initializer_list<QStringView> pieces) {
-  qsizetype n = 0;
-  for (const QStringView p : pieces) n += p.size();
-  const qsizetype at = out.size();
-  out.resize(at + n);
-  char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + at;
-  for (const QStringView p : pieces) {
-    orvReps_CharCopy::CopyChars(dst, reinterpret_cast<const char16_t*>(p.data()), p.size());
-    dst += p.size();
-  }
-}
-
 void WriteCell(QString& out, const QString& attrs, const TCellProp& props, TRepStyles& styles,
                QStringView text) {
   const QString& name = styles.FindCellStyle(props).Name;
   using orvReps_CharCopy::Lit;
   const bool classed = QStringView(name) != Lit(u"td");
-  AppendPieces(out, {Lit(u"<td"), classed ? Lit(u" class=") : QStringView(),
-                     classed ? QStringView(name) : QStringView(),
-                     attrs.isEmpty() ? QStringView() : Lit(u" "), attrs, Lit(u">"), text});
+  orvReps_CharCopy::AppendPieces(
+      out, {Lit(u"<td"), classed ? Lit(u" class=") : QStringView(),
+            classed ? QStringView(name) : QStringView(),
+            attrs.isEmpty() ? QStringView() : Lit(u" "), attrs, Lit(u">"), text});
 }
 
 }  // namespace

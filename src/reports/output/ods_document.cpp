@@ -2,6 +2,7 @@
 
 #include "reports/lang/routines.h"
 #include "reports/output/cell_writers.h"
+#include "reports/output/char_copy.h"
 #include "reports/output/document_writers.h"
 #include "reports/output/output_state.h"
 #include "reports/output/styles.h"
@@ -243,28 +244,34 @@ void OdsFinishSheet(TRepsOutput& out, const TOdsSheetState& sheet, const TOdsShe
 
 void OdsRowStart(QString& text, TRepsOutput& out, TOdsSheetState& sheet, int level, bool hidden,
                  int line) {
+  using orvReps_CharCopy::Lit;
+  // Every sheet line starts here: its pieces are copied, not made as strings.
   level = qMax(0, level);
   for (; sheet.OutlineLevel < level; ++sheet.OutlineLevel)
-    text += QLatin1String("<table:table-row-group>") + kCrLf;
+    orvReps_CharCopy::AppendChars(text, Lit(u"<table:table-row-group>\r\n"));
   for (; sheet.OutlineLevel > level; --sheet.OutlineLevel)
-    text += QLatin1String("</table:table-row-group>") + kCrLf;
-  QString style = QStringLiteral("RD");
+    orvReps_CharCopy::AppendChars(text, Lit(u"</table:table-row-group>\r\n"));
+  QStringView style = Lit(u"RD");
   if (sheet.PageBreakPending) {
-    style = QStringLiteral("rowPageBreak");
+    style = Lit(u"rowPageBreak");
     sheet.PageBreakPending = false;
   }
+  QString sized;
   const double mm = sheet.RowHeight ? sheet.RowHeight(line) : -1;
   if (mm >= 0) {
-    style += QLatin1String("_h") + orvReps_Lib::FloatToStrDot(mm).replace(QLatin1Char('.'), QLatin1Char('_'));
-    if (out.Styles.IndexOfName(style) < 0) {
+    sized = style.toString() + QLatin1String("_h") +
+            orvReps_Lib::FloatToStrDot(mm).replace(QLatin1Char('.'), QLatin1Char('_'));
+    if (out.Styles.IndexOfName(sized) < 0) {
       QString def;
-      orvReps_Styles::OdsRowStyle(def, style, mm, style.startsWith(QLatin1String("rowPageBreak")));
-      out.Styles.AddStyle(style, def, false);
+      orvReps_Styles::OdsRowStyle(def, sized, mm, sized.startsWith(QLatin1String("rowPageBreak")));
+      out.Styles.AddStyle(sized, def, false);
     }
+    style = sized;
   }
-  text += QLatin1String("<table:table-row");
-  if (hidden) text += QLatin1String(" table:visibility=\"collapse\"");
-  text += QLatin1String(" table:style-name=\"") + style + QLatin1String("\">");
+  orvReps_CharCopy::AppendPieces(
+      text,
+      {Lit(u"<table:table-row"), hidden ? Lit(u" table:visibility=\"collapse\"") : QStringView(),
+       Lit(u" table:style-name=\""), style, Lit(u"\">")});
 }
 
 void OdsMarkHeaderRows(TOdsTitleRows& t, QString& text, int firstRow, bool atStart, bool atEnd,
