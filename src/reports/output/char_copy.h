@@ -52,4 +52,22 @@ inline void AppendPieces(QString& out, std::initializer_list<QStringView> pieces
   }
 }
 
+// out = the decimal digits of value, as QString::number writes them, in out's own buffer
+// when it has one (integer cells of every row come here).
+inline void SetIntegerText(QString& out, qint64 value) {
+  char16_t digits[20];
+  int at = 20;
+  quint64 u = value < 0 ? 0 - quint64(value) : quint64(value);
+  do {
+    digits[--at] = char16_t(u'0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (value < 0) digits[--at] = u'-';
+  if (out.isDetached())
+    out.resize(20 - at);
+  else
+    out = QString(20 - at, Qt::Uninitialized);
+  CopyChars(reinterpret_cast<char16_t*>(out.data()), digits + at, 20 - at);
+}
+
 }  // namespace orvReps_CharCopy

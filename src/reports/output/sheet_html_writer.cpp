@@ -2,6 +2,7 @@
 
 #include "reports/lang/routines.h"
 #include "reports/output/cell_writers.h"
+#include "reports/output/char_copy.h"
 #include "reports/model/columns.h"
 #include "reports/output/html_document.h"
 #include "reports/output/ods_document.h"
@@ -42,6 +43,8 @@ void THExcelWriter::WriteRow(TVirRow& row, QString& text) const {
 
 namespace orvReps_VirRows {
 
+constexpr qint64 kWholeDigits = 1000000000000000;
+
 // The flat-ODS value of a cell that shows its column's value or total, typed; none for a
 // cell without a column or one that shows a caption.
 void SetOdsValue(orvReps_CellWriters::TOdsValue& value, const TVirCell& c) {
@@ -55,7 +58,12 @@ void SetOdsValue(orvReps_CellWriters::TOdsValue& value, const TVirCell& c) {
     case 3:
     case 6:
       value.Type = 6;
-      value.Text = orvReps_Lib::FloatToStrDot(v.ToDouble());
+      // Whole numbers below 10^15 show all their digits in the shortest form: no float text.
+      if ((v.VType() == varInteger || v.VType() == varInt64) && v.RawInt64() < kWholeDigits &&
+          v.RawInt64() > -kWholeDigits)
+        orvReps_CharCopy::SetIntegerText(value.Text, v.RawInt64());
+      else
+        value.Text = orvReps_Lib::FloatToStrDot(v.ToDouble());
       break;
     case 5:
       value.Type = 5;

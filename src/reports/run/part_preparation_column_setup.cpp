@@ -313,22 +313,6 @@ void SetupOptions(TRF& rf, TCol& c) {
   out.Styles.FindOrAddCellStyle(c.TotalProps, QStringLiteral("r"));
 }
 
-// Integer cells of every row: the digits written straight into the text, as QString::number
-// writes them, without its detour through a second buffer.
-QString IntegerText(qint64 value) {
-  char16_t digits[20];
-  int at = 20;
-  quint64 u = value < 0 ? 0 - quint64(value) : quint64(value);
-  do {
-    digits[--at] = char16_t(u'0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  if (value < 0) digits[--at] = u'-';
-  QString text(20 - at, Qt::Uninitialized);
-  orvReps_CharCopy::CopyChars(reinterpret_cast<char16_t*>(text.data()), digits + at, 20 - at);
-  return text;
-}
-
 int CharsToUnit(const TRepsOutput& out, int chars) {
   if (out.MeasUnit == muChar) return chars;
   return static_cast<int>(
@@ -371,9 +355,12 @@ QString ValueText(const TCol& col, const Variant& v, const QString& pattern,
                   const TFormatSettings& settings) {
   if (v.IsNull() || v.IsEmpty()) return {};
   switch (col.ValueType) {
-    case 3:
+    case 3: {
       if (v.IsString()) return v.ToString();
-      return IntegerText(v.ToInt64());
+      QString text;
+      orvReps_CharCopy::SetIntegerText(text, v.ToInt64());
+      return text;
+    }
     case 6:
       if (v.IsString()) return v.ToString();
       if (!pattern.isEmpty()) return FormatFloat(pattern, v.ToDouble(), settings);

@@ -4,6 +4,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
 #include "reports/model/preview_saves.h"
+#include "reports/output/char_copy.h"
 #include "reports/output/format_strings.h"
 #include "reports/output/horizontal_pages.h"
 #include "reports/output/level_rows.h"
@@ -109,10 +110,16 @@ QString TRF::ColValueToText(TCol& col, int, Variant& value, int level, int width
 
 void TRF::SetBodyText(TCol& col) {
   const Variant& v = col.Value;
+  const bool plain =
+      !(col.Packed && col.PackTextReady) && !col.BodyFormat && col.Replacements.empty();
+  // An integer column's text is its digits: written into the column's own buffer.
+  if (plain && col.ValueType == 3 && (v.VType() == varInteger || v.VType() == varInt64)) {
+    orvReps_CharCopy::SetIntegerText(col.Text, v.RawInt64());
+    return;
+  }
   const bool typed = col.ValueType == 3 || col.ValueType == 5 || col.ValueType == 6 ||
                      col.ValueType == 11;
-  if (!typed && v.IsString() && !(col.Packed && col.PackTextReady) && !col.BodyFormat &&
-      col.Replacements.empty() && Out().IsMarkupType()) {
+  if (!typed && v.IsString() && plain && Out().IsMarkupType()) {
     Out().EscapeOutTextInto(col.Text, v.StringRef());
     return;
   }

@@ -3,7 +3,9 @@
 #include "output_fixture.h"
 
 #include "platform/rtl/exceptions.h"
+#include "reports/lang/routines.h"
 #include "reports/output/cell_writers.h"
+#include "reports/output/char_copy.h"
 #include "reports/output/document_writers.h"
 #include "reports/output/rtf_colour_scan.h"
 
@@ -284,6 +286,25 @@ TEST(Pieces, RtfAndHtml) {
   sizes.FindByName(&canvas, QStringLiteral("Arial"));
   RtfFontPrefix(sizes, o, QStringLiteral("Arial"), 24, 3);
   EXPECT_EQ(o, QStringLiteral("\\b\\i\\f0\\fs24"));
+}
+
+// Integer cells are written as their digits: the same text the float and number forms give.
+TEST(Pieces, IntegerTextsAreTheNumbersDigits) {
+  QString reused = QStringLiteral("a long text before");
+  for (const qint64 v :
+       {qint64(0), qint64(7), qint64(-7), qint64(10), qint64(INT_MAX), qint64(INT_MIN),
+        qint64(999999999999999), qint64(-999999999999999), qint64(LLONG_MIN), qint64(LLONG_MAX)}) {
+    orvReps_CharCopy::SetIntegerText(reused, v);
+    EXPECT_EQ(reused, QString::number(v));
+    if (v > -1000000000000000 && v < 1000000000000000)
+      EXPECT_EQ(reused, orvReps_Lib::FloatToStrDot(double(v)));
+  }
+  // A text that shares its characters with another is not written into.
+  const QString kept = QString::number(12345);  // on the heap, shared by the copy
+  QString copy = kept;
+  orvReps_CharCopy::SetIntegerText(copy, 42);
+  EXPECT_EQ(copy, QStringLiteral("42"));
+  EXPECT_EQ(kept, QStringLiteral("12345"));
 }
 
 TEST_F(WritersTest, Measures) {
