@@ -75,6 +75,11 @@ void HtmlCell(QString& out, const QString& text, const QString& attrs, const TCe
               TRepStyles& styles);
 void HtmlExcelCell(QString& out, const QString& text, const QString& attrs, const TCellProp& props,
                    TRepStyles& styles);
+// A cell style named "td" gives its cells no class or style name. Compared in place: every
+// cell asks.
+inline bool IsUnnamedCellStyle(const QString& name) {
+  return name.size() == 2 && name[0] == u't' && name[1] == u'd';
+}
 // The typed value a flat-ODS cell carries beside its text: 5 boolean, 6 float, 11 date-time,
 // 0 none.
 struct TOdsValue {

@@ -195,7 +195,7 @@ void WriteCell(QString& out, const QString& attrs, const TCellProp& props, TRepS
                QStringView text) {
   const QString& name = styles.FindCellStyle(props).Name;
   using orvReps_CharCopy::Lit;
-  const bool classed = QStringView(name) != Lit(u"td");
+  const bool classed = !IsUnnamedCellStyle(name);
   orvReps_CharCopy::AppendPieces(
       out, {Lit(u"<td"), classed ? Lit(u" class=") : QStringView(),
             classed ? QStringView(name) : QStringView(),

@@ -196,7 +196,7 @@ void OdsCell(TRepsOutput& run, QString& out, const QString& text, const QString&
   int count = 0;
   const auto add = [&](QStringView piece) { pieces[count++] = piece; };
   const QString& name = styles.FindCellStyle(props).Name;
-  if (QStringView(name) != Lit(u"td")) {
+  if (!IsUnnamedCellStyle(name)) {
     add(Lit(u"<table:table-cell table:style-name=\""));
     add(name);
     add(Lit(u"\""));

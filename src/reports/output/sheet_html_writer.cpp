@@ -249,7 +249,7 @@ void WriteSheetRow(TVirRow& row, QString& text, TOdsSheetState* ods) {
           index >= 0 && index < pick->Lines.size() ? pick->Lines.at(index) : QString();
       orvReps_CellWriters::HtmlExcelCell(text, piece, attrs, p, *row.Styles);
     }
-    if (ods) text += QLatin1String("</table:table-row>");
+    if (ods) orvReps_CharCopy::AppendChars(text, orvReps_CharCopy::Lit(u"</table:table-row>"));
   }
   for (TVirCell* c : spanning) c->Piece += last + 1;
 }

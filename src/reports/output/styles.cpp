@@ -279,8 +279,18 @@ bool SameSides(const std::array<T, N>& a, const std::array<T, N>& b) {
   return true;
 }
 
-// Every cell of every row asks: texts shared with the style's copy need no comparing.
-bool SameText(const QString& a, const QString& b) { return a.isSharedWith(b) || a == b; }
+// Every cell of every row asks: texts shared with the style's copy need no comparing, the
+// others are compared in place (the library's comparison is a call or two per text).
+bool SameText(const QString& a, const QString& b) {
+  const qsizetype n = a.size();
+  if (n != b.size()) return false;
+  if (n == 0 || a.isSharedWith(b)) return true;
+  const QChar* x = a.constData();
+  const QChar* y = b.constData();
+  for (qsizetype i = 0; i < n; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
 
 }  // namespace
 
