@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 
 #if defined(__SSE2__)
@@ -15,9 +16,32 @@ namespace orvReps_CharCopy {
 
 inline void CopyChars(char16_t* dst, const char16_t* src, std::ptrdiff_t n) {
 #if defined(__SSE2__)
-  for (; n >= 8; n -= 8, src += 8, dst += 8)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+  // Most pieces are short: the last few characters go in one overlapping move, not one by one.
+  if (n >= 8) {
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n - 8));
+    char16_t* const lastAt = dst + n - 8;
+    for (; n > 8; n -= 8, src += 8, dst += 8)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lastAt), last);
+    return;
+  }
+  if (n >= 4) {
+    quint64 a, b;
+    std::memcpy(&a, src, 8);
+    std::memcpy(&b, src + n - 4, 8);
+    std::memcpy(dst, &a, 8);
+    std::memcpy(dst + n - 4, &b, 8);
+    return;
+  }
+  if (n >= 2) {
+    quint32 a, b;
+    std::memcpy(&a, src, 4);
+    std::memcpy(&b, src + n - 2, 4);
+    std::memcpy(dst, &a, 4);
+    std::memcpy(dst + n - 2, &b, 4);
+    return;
+  }
 #endif
   for (; n > 0; --n) *dst++ = *src++;
 }

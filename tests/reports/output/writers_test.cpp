@@ -9,6 +9,8 @@
 #include "reports/output/document_writers.h"
 #include "reports/output/rtf_colour_scan.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace orvReps_CellWriters;
@@ -286,6 +288,20 @@ TEST(Pieces, RtfAndHtml) {
   sizes.FindByName(&canvas, QStringLiteral("Arial"));
   RtfFontPrefix(sizes, o, QStringLiteral("Arial"), 24, 3);
   EXPECT_EQ(o, QStringLiteral("\\b\\i\\f0\\fs24"));
+}
+
+// Pieces of every length land whole, and nothing beside them is touched.
+TEST(Pieces, CopiesOfEveryLength) {
+  char16_t src[48];
+  for (int i = 0; i < 48; ++i) src[i] = char16_t(u'A' + i);
+  for (int n = 0; n <= 40; ++n) {
+    char16_t dst[48];
+    std::fill(std::begin(dst), std::end(dst), u'#');
+    orvReps_CharCopy::CopyChars(dst + 1, src + 3, n);
+    EXPECT_EQ(dst[0], u'#') << n;
+    for (int i = 0; i < n; ++i) ASSERT_EQ(dst[1 + i], src[3 + i]) << n << " at " << i;
+    for (int i = n + 1; i < 48; ++i) ASSERT_EQ(dst[i], u'#') << n << " at " << i;
+  }
 }
 
 // Integer cells are written as their digits: the same text the float and number forms give.
