@@ -410,8 +410,7 @@ void ResolveLinkFields(TRF& rf) {
   }
 }
 
-bool LinkMatches(TRF& rf, int index) {
-  TReportPart& p = *rf.CurPart;
+bool LinkMatches(const TReportPart& p, int index) {
   if (index < 1 || index - 1 >= static_cast<int>(p.LinkFieldIndices.size())) return true;
   const TRepsData& main = *p.Datas.GetItem(0);
   const TRepsData& linked = *p.Datas.GetItem(index);
@@ -556,7 +555,7 @@ void InitHasDataFlags(TRF& rf) {
   main.HasData = !main.Eof();
   for (int i = 1; i < p.Datas.Count(); ++i) {
     TRepsData& d = *p.Datas.GetItem(i);
-    d.HasData = !d.Eof() && LinkMatches(rf, i);
+    d.HasData = !d.Eof() && LinkMatches(p, i);
   }
 }
 

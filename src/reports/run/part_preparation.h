@@ -10,6 +10,7 @@
 #include "reports/model/grouping_levels.h"
 
 class TRF;
+class TReportPart;
 class TRepsOutput;
 class TCol;
 class TRepsData;
@@ -47,7 +48,7 @@ void PrepareLevelCellProps(TRF& rf);
 void PrepareKeyFields(TRF& rf);
 void PrepareSeparators(TRF& rf);
 // The linked source's record matches the main record on every link field.
-bool LinkMatches(TRF& rf, int index);
+bool LinkMatches(const TReportPart& p, int index);
 // A style parameter's text converted into the cell record (sides 1 left ... 8 bottom).
 void ApplyStyleValue(const TRepsOutput& out, TCellProp& props, TStyleKind kind, const QString& text,
                      int sides);

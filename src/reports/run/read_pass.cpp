@@ -41,9 +41,9 @@ bool HasConstColumns(const TReportPart& p) {
   return false;
 }
 
-void LinkedHasData(TRF& rf, int i) {
-  TRepsData* d = Data(*rf.CurPart, i);
-  if (d) d->HasData = !AtEnd(d) && LinkMatches(rf, i);
+void LinkedHasData(TReportPart& p, int i) {
+  TRepsData* d = Data(p, i);
+  if (d) d->HasData = !AtEnd(d) && LinkMatches(p, i);
 }
 
 void MainHasData(TReportPart& p) {
@@ -181,7 +181,7 @@ void AdvanceRecord(TRF& rf) {
   const int n = p.Datas.Count();
   if (n <= 1) {
     if (!AtEnd(main)) main->Next();
-    if (p.RefreshPartEachRow) RefreshPartDatas(rf, -1, false);
+    if (p.RefreshPartEachRow) RefreshPartDatas(p, -1, false);
     main->HasData = !AtEnd(main);
     ++p.ProcessedRecords;
     return;
@@ -194,7 +194,7 @@ void AdvanceRecord(TRF& rf) {
     if (AtEnd(d))
       d->HasData = false;
     else
-      d->HasData = LinkMatches(rf, i);
+      d->HasData = LinkMatches(p, i);
     if (d->HasData) {
       p.CurDataIndex = i;
       return;
@@ -204,19 +204,18 @@ void AdvanceRecord(TRF& rf) {
   if (!AtEnd(main)) main->Next();
   main->HasData = !AtEnd(main);
   ++p.ProcessedRecords;
-  if (p.RefreshPartEachRow) RefreshPartDatas(rf, -1, false);
-  for (int i = 1; i < n; ++i) LinkedHasData(rf, i);
+  if (p.RefreshPartEachRow) RefreshPartDatas(p, -1, false);
+  for (int i = 1; i < n; ++i) LinkedHasData(p, i);
 }
 
 // ---- Re-queries and positions -----------------------------------------------------------------
 
-void RefreshData(TRF& rf, TRepsData& d, bool pass) {
+void RefreshData(TRepsData& d, bool pass) {
   if (!d.Query() || !d.Query()->DataSet() || !d.RefreshSQL) return;
   QString sql;
   d.RefreshSQL->Execute(sql, 10, 10, 10, pass, nullptr, -1);
   orvReps_Queries::SetSQLText(*d.Query()->DataSet(), sql);
   d.Reopen();
-  (void)rf;
 }
 
 void RefreshAtPassStart(TRF& rf) {
@@ -226,41 +225,40 @@ void RefreshAtPassStart(TRF& rf) {
   if (p.RefreshPartEachRow || p.RefreshPartByLevel)
     for (int i = 0; i < p.Datas.Count(); ++i) {
       TRepsData* d = Data(p, i);
-      if (d && d->RefreshSQL && d->RefreshLevel >= -1) RefreshData(rf, *d, false);
+      if (d && d->RefreshSQL && d->RefreshLevel >= -1) RefreshData(*d, false);
     }
   MainHasData(p);
-  for (int i = 1; i < p.Datas.Count(); ++i) LinkedHasData(rf, i);
+  for (int i = 1; i < p.Datas.Count(); ++i) LinkedHasData(p, i);
   if (p.RefreshDatasEachRow || p.RefreshDatasByLevel)
     for (int i = 0; i < rf.Reading.RepsDatas.Count(); ++i) {
       TRepsData* d = rf.Reading.RepsDatas.GetItem(i);
-      if (d && d->RefreshSQL && d->RefreshLevel >= -1) RefreshData(rf, *d, false);
+      if (d && d->RefreshSQL && d->RefreshLevel >= -1) RefreshData(*d, false);
     }
   // The pass starts where preparation (or the preview) left the main source.
   p.EndOfData = AtEnd(Data(p, 0));
   p.PendingRecord = p.AdvanceDeferred = false;
 }
 
-void RefreshPartDatas(TRF& rf, int level, bool pass) {
-  TReportPart& p = *rf.CurPart;
+void RefreshPartDatas(TReportPart& p, int level, bool pass) {
   for (int i = 1; i < p.Datas.Count(); ++i) {
     TRepsData* d = Data(p, i);
     if (!d || !d->RefreshSQL || d->RefreshLevel != level) continue;
-    RefreshData(rf, *d, pass);
-    LinkedHasData(rf, i);
+    RefreshData(*d, pass);
+    LinkedHasData(p, i);
   }
 }
 
 void RefreshAtBreak(TRF& rf, int level) {
   TReportPart& p = *rf.CurPart;
   const int rowSource = p.AdvanceDeferred ? p.CurDataIndex : p.MatchedDataIndex;
-  if (p.RefreshPartByLevel && rowSource == 0) RefreshPartDatas(rf, level, true);
-  if (p.RefreshDatasByLevel) RefreshDatas(rf, level, true);
+  if (p.RefreshPartByLevel && rowSource == 0) RefreshPartDatas(p, level, true);
+  if (p.RefreshDatasByLevel) RefreshDatas(rf.Reading.RepsDatas, level, true);
 }
 
-void RefreshDatas(TRF& rf, int level, bool pass) {
-  for (int i = 0; i < rf.Reading.RepsDatas.Count(); ++i) {
-    TRepsData* d = rf.Reading.RepsDatas.GetItem(i);
-    if (d && d->RefreshSQL && d->RefreshLevel == level) RefreshData(rf, *d, pass);
+void RefreshDatas(TRepsDatas& datas, int level, bool pass) {
+  for (int i = 0; i < datas.Count(); ++i) {
+    TRepsData* d = datas.GetItem(i);
+    if (d && d->RefreshSQL && d->RefreshLevel == level) RefreshData(*d, pass);
   }
 }
 
@@ -525,7 +523,7 @@ void PreviewLoop(TRF& rf) {
       p.FirstChangedLevel = 0;
     else
       PreviewBreakStep(rf);
-    if (p.RefreshDatasEachRow) RefreshDatas(rf, -1, true);
+    if (p.RefreshDatasEachRow) RefreshDatas(rf.Reading.RepsDatas, -1, true);
     if (p.CalcStage2Used) rf.CalcStageColumns(2);
     RegisterCaseCols(p);
     if (p.RowSpansUsed) orvReps_Span::EvalRowSpanConds(p);

@@ -7,6 +7,7 @@ class TReportPart;
 class TRepsOutput;
 class TCol;
 class TRepsData;
+class TRepsDatas;
 struct TSaveHead;
 
 namespace orvReps_MAINPrepare {
@@ -22,12 +23,12 @@ void AdvanceRecord(TRF& rf);
 void AdvanceRow(TRF& rf);
 
 // Runs the source's refresh text as its new statement and reopens it (queries only).
-void RefreshData(TRF& rf, TRepsData& data, bool pass);
+void RefreshData(TRepsData& data, bool pass);
 void RefreshAtPassStart(TRF& rf);
 // Linked part sources (never the main one) refreshed at the level; -1 every row.
-void RefreshPartDatas(TRF& rf, int level, bool pass);
+void RefreshPartDatas(TReportPart& p, int level, bool pass);
 // Named data objects refreshed at the level.
-void RefreshDatas(TRF& rf, int level, bool pass);
+void RefreshDatas(TRepsDatas& datas, int level, bool pass);
 // What a group change at the level re-queries, with the values of the row that opens the
 // group. A linked row opens no group of the linked sources: they are asked again only for a
 // main record (re-querying the source being read would start it over).

@@ -217,11 +217,10 @@ void MoveBottomDown(TReportPart& p, const std::vector<TUnionCol*>& placed, size_
 }
 
 // Over a cross-tab case the text reads the case's head values from their columns.
-QString UnionText(TRF& rf, const TUnionCol& u, bool caseValues = false) {
+QString UnionText(TRepsOutput& out, const TUnionCol& u, bool caseValues = false) {
   QString text;
-  if (u.Text)
-    u.Text->Execute(text, rf.Out().PageWidth, INT_MAX, INT_MAX, caseValues, nullptr, -1);
-  rf.EscapeOutText(text);
+  if (u.Text) u.Text->Execute(text, out.PageWidth, INT_MAX, INT_MAX, caseValues, nullptr, -1);
+  out.EscapeOutText(text);
   return text;
 }
 
@@ -256,7 +255,9 @@ void ResolveCaseUnions(TRF& rf, TUnionCol& u) {
     if (copy.Valid && p.Cols.IndexOf(copy.LastCol) < p.Cols.IndexOf(copy.FirstCol))
       std::swap(copy.FirstCol, copy.LastCol);
     copy.CellText.clear();
-    if (c.Active) orvReps_MAINPrepare::WithCaseHeadValues(h, c, [&] { copy.CellText = UnionText(rf, copy, true); });
+    if (c.Active)
+      orvReps_MAINPrepare::WithCaseHeadValues(
+          h, c, [&] { copy.CellText = UnionText(rf.Out(), copy, true); });
   }
 }
 
@@ -324,7 +325,7 @@ void RefreshUnions(TRF& rf) {
     if (u.CaseLevel >= 0)
       ResolveCaseUnions(rf, u);
     else
-      u.CellText = UnionText(rf, u);
+      u.CellText = UnionText(rf.Out(), u);
   }
   // The unions as the heads place them, prepared from the last to the first.
   std::vector<TUnionCol*> placed;
