@@ -64,7 +64,7 @@ void KeyColOrder(TRepsRun& run) {
 }
 
 void KeyColOrderAddCols(TRepsRun& run) {
-  R(run).CurPart->AddCols = orvReps_Values::IsTrueWord(Arg(run).trimmed());
+  R(run).CurPart->ColKeys.AddCols = orvReps_Values::IsTrueWord(Arg(run).trimmed());
 }
 
 void KeyIfMoreLines(TRepsRun& run) { R(run).Prep.IfMoreLinesFields = Arg(run); }

@@ -154,8 +154,8 @@ QString OrderWithNumbering(TRF& rf, const std::vector<TOrderItem>& items) {
 // the end of the first row).
 void BuildHeadLayout(TRF& rf, const std::vector<TOrderItem>& items, const TCrossStates& states) {
   TReportPart& p = *rf.CurPart;
-  p.HeadCells = std::make_unique<TCellDescs>();
-  TCellDescs& cells = *p.HeadCells;
+  p.ColKeys.HeadCells = std::make_unique<TCellDescs>();
+  TCellDescs& cells = *p.ColKeys.HeadCells;
   std::vector<bool> hasCell(states.size(), false);
   const auto headedCross = [&](const TCol* c) {
     for (size_t k = 0; k < states.size(); ++k)
@@ -186,7 +186,7 @@ void BuildHeadLayout(TRF& rf, const std::vector<TOrderItem>& items, const TCross
       cells.Add(c, it.Row, it.ColSpan, it.RowSpan, -1, c->CaseColIndex);
     }
   }
-  if (p.AddCols || star >= 0) {
+  if (p.ColKeys.AddCols || star >= 0) {
     if (star < 0) {
       star = cells.Count();
       for (int i = 0; i < cells.Count(); ++i)
@@ -231,7 +231,7 @@ void PlaceCrossAfterHead(TCols& cols, const THors& h, int& placedCount) {
 void ApplyColumnOrder(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   const QString order = OrderWithNumbering(rf, OrderItems(rf.Prep.ColOrder));
-  p.HeadLayout = false;
+  p.ColKeys.HeadLayout = false;
   TCrossStates states(p.Cross.HasCross ? p.Cross.Hors.size() : 0, 0);
   const std::vector<TOrderItem> items = OrderItems(order);
   std::vector<const TCol*> placed;
@@ -242,20 +242,20 @@ void ApplyColumnOrder(TRF& rf) {
     else
       PlaceOrderItem(rf, it, placed, pos, states);
   }
-  p.HeadLayout = !items.empty() && items.back().Row > 0;
+  p.ColKeys.HeadLayout = !items.empty() && items.back().Row > 0;
   // The columns not placed, in their order, go where the "*" stood.
   if (star >= 0)
     for (int i = pos; i < p.Cols.Count(); ++i) p.Cols.Move(i, star++);
   for (size_t k = 0; k < states.size(); ++k)
     if (states[k] == 0) PlaceCrossAfterHead(p.Cols, *p.Cross.Hors[k], pos);
-  if (star < 0 && !order.isEmpty() && !p.AddCols) {
+  if (star < 0 && !order.isEmpty() && !p.ColKeys.AddCols) {
     for (int i = pos; i < p.Cols.Count(); ++i) {
       TCol& c = p.Cols.GetItem(i);
       c.Visible = c.SavedVisible = false;
     }
   }
-  p.HeadCells.reset();
-  if (p.HeadLayout) BuildHeadLayout(rf, items, states);
+  p.ColKeys.HeadCells.reset();
+  if (p.ColKeys.HeadLayout) BuildHeadLayout(rf, items, states);
 }
 void ResolveUnionCols(TRF& rf) { orvReps_Span::ResolveUnionCols(rf); }
 

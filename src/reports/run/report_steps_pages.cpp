@@ -370,7 +370,7 @@ void TReportSteps::PreparePart(TRF& rf) {
   rows.Out = &rf.Out();
   rows.Ods = &doc_->Ods;
   // One row of cases and one head row keep the plain placement.
-  rows.HeadCells = p.HeadLayout ? p.HeadCells.get() : nullptr;
+  rows.HeadCells = p.ColKeys.HeadLayout ? p.ColKeys.HeadCells.get() : nullptr;
   rows.CrossTabOrMultiHead = rows.HeadCells != nullptr;
   if (p.Cross.HasCross)
     for (const auto& h : p.Cross.Hors) {

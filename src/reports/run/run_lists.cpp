@@ -131,9 +131,6 @@ void TPartUnions::Clear() {
 
 void TReportPart::ResetSettings() {
   Cross.Clear();
-  AddCols = true;
-  HeadLayout = false;
-  HeadCells.reset();
   IfMoreLines.Clear();
   HasEmptyRowRules = false;
   SheetOptions = {};

@@ -201,7 +201,9 @@ struct TPartTextLayout {
 // What column property keys record over a part and what column setup derives from them: the
 // special fields and the columns' properties before they applied, the text split, and which
 // kinds of property were given; column layout keys: the spreadsheet grid columns' widths (-1
-// not given), outline levels and visibility.
+// not given), outline levels and visibility; COLORDER ADDCOLS: columns the order does not name
+// follow the named ones (else they are dropped); the order has head rows (";"), whose cells
+// HeadCells holds.
 struct TPartColumnKeys {
   std::vector<TSpecField> SpecFields;
   std::map<const TCol*, TSpecSnapshot> SpecSnapshots;
@@ -211,6 +213,8 @@ struct TPartColumnKeys {
   bool SkipNullUsed = false;
   std::vector<qint32> MaskWidths;
   std::unique_ptr<TValOnDiaps> MaskLevels, MaskVisible;
+  bool AddCols = true, HeadLayout = false;
+  std::unique_ptr<TCellDescs> HeadCells;
   void Clear() { *this = TPartColumnKeys(); }
 };
 
@@ -291,10 +295,6 @@ class TReportPart {
 
   // Cross-tabs.
   TPartCrossTabs Cross;
-  // COLORDER ADDCOLS: columns the order does not name follow the named ones (else they are
-  // dropped); the order has head rows (";"), whose cells HeadCells holds.
-  bool AddCols = true, HeadLayout = false;
-  std::unique_ptr<TCellDescs> HeadCells;
 
   // The table: columns, grouping levels and the document tags.
   TCols Cols;
