@@ -34,8 +34,8 @@ bool WriteSample(TRF& rf, bool unconditional) {
   const QString text = Arg(rf);
   if (rf.Prep.ReportFrames.FindByName(orvReps_Lib::UpperCase(text))) {
     rf.Prep.ReplacedByFrame = true;
-    rf.CurPart->Replacement.reset();
-    rf.CurPart->ReplacementText = text;
+    rf.CurPart->Replace.Replacement.reset();
+    rf.CurPart->Replace.ReplacementText = text;
     return true;
   }
   const int listed = rf.Reports ? rf.Reports->Count() : 0;
@@ -72,16 +72,16 @@ void KeyOnSampleAfter(TRepsRun& run) {
 
 void KeyReplaceRep(TRepsRun& run) {
   TReportPart& p = *R(run).CurPart;
-  p.ReplaceOnEmpty = orvReps_Lib::UpperCase(Arg(run).trimmed()) == QLatin1String("ONEMPTY");
-  p.ReplacementText.clear();
+  p.Replace.ReplaceOnEmpty = orvReps_Lib::UpperCase(Arg(run).trimmed()) == QLatin1String("ONEMPTY");
+  p.Replace.ReplacementText.clear();
 }
 
 void KeyReplaceRepText(TRepsRun& run) {
   TRF& rf = R(run);
   TReportPart& p = *rf.CurPart;
-  p.ReplacementText = RawArg(run);
-  p.Replacement = orvReps_FormatString::CompileFormatString(
-      p.ReplacementText, rf.Out(), rf.Out().IsMarkupType(), false, false, false, false);
+  p.Replace.ReplacementText = RawArg(run);
+  p.Replace.Replacement = orvReps_FormatString::CompileFormatString(
+      p.Replace.ReplacementText, rf.Out(), rf.Out().IsMarkupType(), false, false, false, false);
 }
 
 // FRAME and its relatives: the name expanded, the style and the text kept as written; FRAME

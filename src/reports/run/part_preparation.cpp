@@ -706,7 +706,7 @@ void CountRecords(TRF& rf) {
 // The page width is the page driver's own: nothing of it is decided here.
 void DecideTableWanted(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  p.TableWanted = !rf.Prep.ReplacedByFrame && !(p.ReplaceOnEmpty && p.MainDataEmpty);
+  p.TableWanted = !rf.Prep.ReplacedByFrame && !(p.Replace.ReplaceOnEmpty && p.MainDataEmpty);
   p.NewTableLevel = -1;
   p.SeveralLevels = p.GroupBys.Count() > 1;
 }

@@ -93,7 +93,7 @@ bool ReadFrameWidths(const QString& definition, TMaskSubCols& mask, QString& bad
 void BindLevelTexts(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   // The replacement of the report is bound first and shares with no slot.
-  BindFrameSlot(rf, p.ReplacementText, p.Replacement, -1, 0, 0);
+  BindFrameSlot(rf, p.Replace.ReplacementText, p.Replace.Replacement, -1, 0, 0);
   for (int l = 0; l < p.GroupBys.Count(); ++l) {
     TGroupBy& g = p.GroupBys.GetItem(l);
     for (int page = 0; page < 3; ++page)
@@ -117,7 +117,8 @@ void BindLevelTexts(TRF& rf) {
     for (auto& area : p.GroupBys.GetItem(l).Texts)
       for (auto& t : area)
         if (t && !t->Bound) t->BindReferences();
-  if (p.Replacement && !p.Replacement->Bound) p.Replacement->BindReferences();
+  if (p.Replace.Replacement && !p.Replace.Replacement->Bound)
+    p.Replace.Replacement->BindReferences();
 }
 
 void MergeFrameMasks(TRF& rf) {

@@ -545,12 +545,13 @@ void TReportSteps::GroupHeadsStep(TRF& rf, int firstLevel) {
 void TReportSteps::WriteLeadingText(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   TPartOut& po = Part(rf);
-  if (!p.Replacement) return;
+  if (!p.Replace.Replacement) return;
   TAreaText t;
   t.Mode = 0;
-  if (doc_->Doc->WritesMarkup() && rf.Prep.ReportFrames.FindByName(p.ReplacementText)) t.Mode = 2;
-  p.Replacement->Execute(t.Text, rf.Out().PageWidth, po.Slots[0].TableWidth, -1, false, nullptr,
-                         -1);
+  if (doc_->Doc->WritesMarkup() && rf.Prep.ReportFrames.FindByName(p.Replace.ReplacementText))
+    t.Mode = 2;
+  p.Replace.Replacement->Execute(t.Text, rf.Out().PageWidth, po.Slots[0].TableWidth, -1, false,
+                                 nullptr, -1);
   orvReps_DocWriters::WriteTitleText(po.Doc, 0, t, false);
 }
 

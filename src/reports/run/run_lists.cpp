@@ -160,9 +160,7 @@ void TReportPart::ResetSettings() {
   LevelRows.Clear();
   Layout.Clear();
   ColKeys.Clear();
-  ReplaceOnEmpty = false;
-  ReplacementText.clear();
-  Replacement.reset();
+  Replace.Clear();
   Cols.Clear();
   CalcCols = TCalcCols();
   GroupBys.DeleteFrom(1);

@@ -243,6 +243,15 @@ struct TPartLevelRows {
   void Clear() { *this = TPartLevelRows(); }
 };
 
+// REPLACEREP over a part: an empty main table is replaced by the text (or by SAMPLE's frame
+// name); the text as its key compiled it.
+struct TPartReplacement {
+  bool ReplaceOnEmpty = false;
+  QString ReplacementText;
+  std::shared_ptr<TFormatCommands> Replacement;
+  void Clear() { *this = TPartReplacement(); }
+};
+
 class TReportPart {
  public:
   TReportPart();
@@ -348,10 +357,8 @@ class TReportPart {
   // Level and COPY texts that already end with the output's line end: a part built again
   // must not end them twice.
   std::vector<std::weak_ptr<TFormatCommands>> LineEndedTexts;
-  // REPLACEREP: an empty main table is replaced by the text (or by SAMPLE's frame name).
-  bool ReplaceOnEmpty = false;
-  QString ReplacementText;
-  std::shared_ptr<TFormatCommands> Replacement;
+  // REPLACEREP.
+  TPartReplacement Replace;
 
   // PACKVAR, MARK and COLSPAN over the part.
   TPartPacks Packs;
