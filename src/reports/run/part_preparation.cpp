@@ -642,7 +642,7 @@ void PrepareKeyFields(TRF& rf) {
     c.IsKeyField = false;
     if (!p.MultiRecordRows) continue;
     c.IsKeyField = rf.Prep.KeyFieldsGiven ? KeyListedColumn(rf, {c.Alias, c.FieldName, kKey})
-                                     : c.Kind == 0 && c.DataIndex >= 0 && !c.Packed;
+                                          : c.Kind == 0 && c.DataIndex >= 0 && !c.Packed;
     if (rf.Prep.NoKeyFieldsGiven && KeyListedColumn(rf, {c.Alias, c.FieldName, kNoKey}))
       c.IsKeyField = false;
   }

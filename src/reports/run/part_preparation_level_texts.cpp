@@ -126,7 +126,8 @@ void MergeFrameMasks(TRF& rf) {
   p.SheetMasks = TMaskSubCols();
   std::vector<const TReportFrame*> frames;
   for (int i = 0; i < rf.Prep.ReportFrames.Count(); ++i)
-    if (rf.Prep.ReportFrames.GetItem(i).Prepared) frames.push_back(&rf.Prep.ReportFrames.GetItem(i));
+    if (rf.Prep.ReportFrames.GetItem(i).Prepared)
+      frames.push_back(&rf.Prep.ReportFrames.GetItem(i));
   // Tail slots (2, 3) go before head slots; the first page's head frames of level 0 come
   // last, so their widths win.
   const auto key = [](const TReportFrame* f) {

@@ -579,6 +579,6 @@ void TRF::ClearRowSizeRules() {
 
 TTextSize& TRF::DefaultTextSize() {
   TRepsOutput& out = Out();
-  return out.TextSizes.FindOrAdd(out.Canvas.get(), out.DefFontName, out.DefFontSize, Prep.DefFontStyle,
-                                 false, false);
+  return out.TextSizes.FindOrAdd(out.Canvas.get(), out.DefFontName, out.DefFontSize,
+                                 Prep.DefFontStyle, false, false);
 }

@@ -183,9 +183,9 @@ TEST_F(Frames, BindingSharesTextsAndPreparesSheetColumns) {
 
 TEST_F(Frames, FrameMasksMergeInTheirOrder) {
   Build("HEXCEL", {}, [](TRF& rf) {
-    const auto add = [&](const char* name, int level, int slot, int page,
-                         std::vector<int> widths) {
-      TReportFrame& f = rf.Prep.ReportFrames.AddFrame(QString::fromLatin1(name), {}, {}, false, false);
+    const auto add = [&](const char* name, int level, int slot, int page, std::vector<int> widths) {
+      TReportFrame& f =
+          rf.Prep.ReportFrames.AddFrame(QString::fromLatin1(name), {}, {}, false, false);
       f.Prepared = std::make_shared<TMaskSubCols>();
       for (int w : widths) f.Prepared->AddMask(w, true, 0).WidthSet = true;
       f.PrepLevel = level, f.PrepSlot = slot, f.PrepPos = page;
