@@ -169,7 +169,7 @@ class TClientRunHost final : public IRepsRunHost {
       frame->SetBounds(0, 0, frame->Width(), frame->Height());
       form->SetClientWidth(frame->Width());
       form->SetClientHeight(frame->Height());
-      frame->OnBreak = [&rf] { orvReps_Progress::RequestStop(rf); };
+      frame->OnBreak = [&rf] { orvReps_Progress::RequestStop(rf.Progress); };
       v.progressForm = form->ObjectHandle();
       v.progressFrame = gProgressFrame = frame->ObjectHandle();
     }

@@ -117,8 +117,8 @@ TProgressView View(const TRF& rf, qint64 now) {
   return v;
 }
 
-void RequestStop(TRF& rf) {
-  rf.Progress.Stopped = true;
+void RequestStop(TRunProgress& progress) {
+  progress.Stopped = true;
   DbCancelRunningStatements();
 }
 

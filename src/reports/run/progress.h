@@ -79,7 +79,7 @@ void UpdateProgress(TRF& rf);
 TProgressView View(const TRF& rf, qint64 now);
 // The stop button: the build stops at the next row and the statement the run waits for is
 // cancelled on the server.
-void RequestStop(TRF& rf);
+void RequestStop(TRunProgress& progress);
 // The run waits for the server: refresh when due, then let the host's user act.
 void Idle(TRF& rf);
 

@@ -163,7 +163,7 @@ TEST_F(Progress, StopCancelsTheRunningStatementOnTheServer) {
   host.onIdle = [&](TRF& rf) {
     if (rf.Progress.Stopped) return;
     seenRunning = watcher.Scalar(sleeping) == QLatin1String("1");
-    if (seenRunning) orvReps_Progress::RequestStop(rf);  // the window's button
+    if (seenRunning) orvReps_Progress::RequestStop(rf.Progress);  // the window's button
   };
   QElapsedTimer t;
   t.start();
@@ -193,7 +193,7 @@ TEST_F(Progress, StopEndsTheBuildAtTheNextRow) {
     const TRunProgress& p = rf.Progress;
     if (rf.Log.ProgressStage != 2 || p.Stopped || p.RecordsDone == p.StageStartRecords) return;
     stoppedAt = p.RecordsDone;
-    orvReps_Progress::RequestStop(rf);
+    orvReps_Progress::RequestStop(rf.Progress);
   };
   const QString file = dir.filePath("stopped.txt");
   EXPECT_FALSE(Run("-PROGRESS 0 -FILE \"" + file + "\" -REPQ \"select n from t\" -REPBUILD"));
