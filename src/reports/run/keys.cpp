@@ -96,7 +96,7 @@ void KeyRepBuildContinued(TRepsRun& run) {
 void KeyRepBuildAfter(TRepsRun& run) {
   TRF& rf = R(run);
   const qint64 start = Ticks();
-  rf.CurPart->LastPart = !rf.Continued;
+  rf.CurPart->Build.LastPart = !rf.Continued;
   struct Finally {
     TRF& rf;
     qint64 start;

@@ -510,7 +510,7 @@ void PrepareSheetAreas(TRF& rf) {
     s.FreezeRowCount = 0;
     s.PrintTitleRowsText.clear();
   }
-  if (p.TableWanted) {
+  if (p.Build.TableWanted) {
     if (s.FreezeArea != 11) p.GroupBys.FindLevelByShowKind(s.FreezeLevel, s.FreezeArea, false);
     if (s.PrintTitleFirstArea != 11)
       p.GroupBys.FindLevelByShowKind(s.PrintTitleFirstLevel, s.PrintTitleFirstArea, true);
@@ -706,7 +706,7 @@ void CountRecords(TRF& rf) {
 // The page width is the page driver's own: nothing of it is decided here.
 void DecideTableWanted(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  p.TableWanted = !rf.Prep.ReplacedByFrame && !(p.Replace.ReplaceOnEmpty && p.MainDataEmpty);
+  p.Build.TableWanted = !rf.Prep.ReplacedByFrame && !(p.Replace.ReplaceOnEmpty && p.MainDataEmpty);
   p.NewTableLevel = -1;
   p.SeveralLevels = p.GroupBys.Count() > 1;
 }
@@ -783,7 +783,7 @@ void ClearColumnValues(TReportPart& p) {
   }
 }
 
-void ClearEndOfData(TReportPart& p) { p.EndOfData = false; }
+void ClearEndOfData(TReportPart& p) { p.Build.EndOfData = false; }
 
 void RewindDataIndexes(TReportPart& p) { p.CurDataIndex = p.MatchedDataIndex = 0; }
 

@@ -93,7 +93,7 @@ TProgressView View(const TRF& rf, qint64 now) {
             : stage == 1             ? QStringLiteral("Предварительный просмотр отчета")
                                      : QStringLiteral("Построение отчета");
   const int part = rf.CurPart ? rf.CurPart->Index + 1 : 1;
-  if (part > 1 || (rf.CurPart && !rf.CurPart->LastPart))
+  if (part > 1 || (rf.CurPart && !rf.CurPart->Build.LastPart))
     v.Stage += QStringLiteral(" (часть %1)").arg(part);
   v.RecordsDone = p.RecordsDone;
   v.RecordsTotal = p.RecordsTotal;

@@ -106,7 +106,7 @@ void ReadRow(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   AdvanceRow(rf);
   StartRow(rf);
-  if (p.EndOfData) {
+  if (p.Build.EndOfData) {
     p.PendingRecord = false;
   } else {
     // The rows of linked sources that follow a main record belong to it: keep its values.
@@ -140,14 +140,14 @@ void ReadRow(TRF& rf) {
       }
       const int readIndex = p.CurDataIndex;
       AdvanceRecord(rf);
-      p.EndOfData = AtEnd(Data(p, 0));
+      p.Build.EndOfData = AtEnd(Data(p, 0));
       p.PendingRecord = p.MultiRecordRows;
       if (!p.MultiRecordRows) break;
       if (rf.Row.RowRecCount > 0 && RowKeyChanged(p)) break;  // the record stays pending
       ++rf.Row.RowRecCount;
       orvReps_Packs::PackRecord(rf, readIndex);
       p.PendingRecord = false;
-      if (p.EndOfData) break;
+      if (p.Build.EndOfData) break;
     }
   }
   if (p.MultiRecordRows) {
@@ -169,7 +169,7 @@ void AdvanceRow(TRF& rf) {
   if (!p.AdvanceDeferred) return;
   p.AdvanceDeferred = false;
   AdvanceRecord(rf);
-  p.EndOfData = AtEnd(Data(p, 0));
+  p.Build.EndOfData = AtEnd(Data(p, 0));
 }
 
 void AdvanceRecord(TRF& rf) {
@@ -235,7 +235,7 @@ void RefreshAtPassStart(TRF& rf) {
       if (d && d->RefreshSQL && d->RefreshLevel >= -1) RefreshData(*d, false);
     }
   // The pass starts where preparation (or the preview) left the main source.
-  p.EndOfData = AtEnd(Data(p, 0));
+  p.Build.EndOfData = AtEnd(Data(p, 0));
   p.PendingRecord = p.AdvanceDeferred = false;
 }
 
@@ -267,7 +267,7 @@ void SaveDataPositions(TReportPart& p) {
     TRepsData* d = Data(p, i);
     if (d && d->IsActive() && KeepsPosition(*d)) d->SavePosition();
   }
-  p.EndOfDataSaved = p.EndOfData;
+  p.EndOfDataSaved = p.Build.EndOfData;
 }
 
 void RestoreDataPositions(TReportPart& p) {
@@ -275,7 +275,7 @@ void RestoreDataPositions(TReportPart& p) {
     TRepsData* d = Data(p, i);
     if (d && d->IsActive() && KeepsPosition(*d)) d->RestorePosition();
   }
-  p.EndOfData = p.EndOfDataSaved;
+  p.Build.EndOfData = p.EndOfDataSaved;
 }
 
 // ---- Saved titles and heads -------------------------------------------------------------------
@@ -537,7 +537,7 @@ void PreviewLoop(TRF& rf) {
     orvReps_Progress::CountRecord(rf);
     AdvanceRow(rf);
     first = false;
-  } while (!p.EndOfData || p.PendingRecord);
+  } while (!p.Build.EndOfData || p.PendingRecord);
   FillMinGroupRows(rf);
   FillEmptyCases(p);
   if (p.LevelStatsNeeded) {

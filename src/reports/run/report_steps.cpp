@@ -33,7 +33,7 @@ void TReportSteps::PreviewPart(TRF& rf) { orvReps_MAINPrepare::PreviewPart(rf); 
 // follows: an empty main table is the usual reason.
 void TReportSteps::RefreshAtPassStart(TRF& rf) {
   orvReps_MAINPrepare::RefreshAtPassStart(rf);
-  if (!rf.CurPart->TableWanted) WriteLeadingText(rf);
+  if (!rf.CurPart->Build.TableWanted) WriteLeadingText(rf);
 }
 
 void TReportSteps::ResetCrossCounters(TRF& rf) {
@@ -96,7 +96,7 @@ void TReportSteps::EvalRowRules(TRF& rf, int fromLevel) {
 
 // A resumed part opens the groups of the break it handed over in: their conditions too.
 void TReportSteps::GroupBreakStep(TRF& rf, bool newRow) {
-  const bool resume = !newRow && rf.CurPart->ResumeInRow;
+  const bool resume = !newRow && rf.CurPart->Build.ResumeInRow;
   rf.GroupBreakStep(newRow);
   if (newRow && !rf.Reading.StopFlag && rf.CurPart->FirstChangedLevel >= 0)
     orvReps_Packs::DropPackVars(rf.CurPart->FirstChangedLevel, rf.CurPart->Packs, rf.Pars->Defs);

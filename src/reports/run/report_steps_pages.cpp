@@ -628,7 +628,7 @@ void TReportSteps::ReleaseDocument() {
 // A level's break follows its tail, before the next group opens.
 void TReportSteps::LevelBreak(TRF& rf, int level) {
   // No table, no breaks between its groups.
-  if (!rf.CurPart->TableWanted) return;
+  if (!rf.CurPart->Build.TableWanted) return;
   const TGroupBy& g = rf.CurPart->GroupBys.GetItem(level);
   if (TBreakProc proc = rf.Out().Document().BreakProc(g.BreakKind, g.SheetName != nullptr))
     proc(Part(rf).Doc, level, false);

@@ -15,12 +15,12 @@ void IRepsBuildSteps::RefreshAtPassStart(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   TRepsData* a = p.Datas.Count() > 0 ? p.Datas.GetItem(0) : nullptr;
   if (!a || !a->IsActive()) {
-    p.EndOfData = true;
+    p.Build.EndOfData = true;
     return;
   }
   a->First();
-  p.EndOfData = a->Eof();
-  a->HasData = !p.EndOfData;
+  p.Build.EndOfData = a->Eof();
+  a->HasData = !p.Build.EndOfData;
 }
 
 void IRepsBuildSteps::UpdateProgress(TRF& rf) { orvReps_Progress::CountRecord(rf); }
@@ -29,12 +29,12 @@ void IRepsBuildSteps::AdvanceRecord(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   TRepsData* a = p.Datas.Count() > 0 ? p.Datas.GetItem(0) : nullptr;
   if (!a) {
-    p.EndOfData = true;
+    p.Build.EndOfData = true;
     return;
   }
   a->Next();
-  p.EndOfData = a->Eof();
-  a->HasData = !p.EndOfData;
+  p.Build.EndOfData = a->Eof();
+  a->HasData = !p.Build.EndOfData;
 }
 
 // ---- The driver -----------------------------------------------------------------------------
@@ -56,7 +56,7 @@ void TRF::BuildReport() {
 }
 
 void TRF::BuildLoop() {
-  const bool lastPiece = CurPart->LastPart;
+  const bool lastPiece = CurPart->Build.LastPart;
   // The progress window goes away with the build, also when the build fails.
   struct Done {
     TRF& rf;
@@ -74,7 +74,7 @@ void TRF::BuildLoop() {
   t.start();
   bool first = true;
   for (;;) {
-    CurPart->LastPart = lastPiece ? NextPendingPart(2) == nullptr : false;
+    CurPart->Build.LastPart = lastPiece ? NextPendingPart(2) == nullptr : false;
     OutputPass(first);
     TReportPart* next = NextPendingPart(2);
     if (!next) break;
@@ -96,7 +96,7 @@ void TRF::PrepareParts() {
   // written again: its rows are in the file already.
   int first = n - 1;
   for (int i = 0; i < n - 1; ++i) {
-    if (Parts.GetItem(i).State >= 2) continue;
+    if (Parts.GetItem(i).Build.State >= 2) continue;
     first = qMin(first, i);
     SelectPart(&Parts.GetItem(i));
     Steps().PreviewPart(*this);
@@ -112,14 +112,14 @@ void TRF::OutputPass(bool first) {
   const QScopedValueRollback<bool> reading(p.RowsReading, true);
   IRepsBuildSteps& s = Steps();
   s.ResetCrossCounters(*this);
-  if (!p.Resumed) first = true;
+  if (!p.Build.Resumed) first = true;
   Reading.FirstRowOfPass = first;
   if (first) s.RefreshAtPassStart(*this);
   Reading.StopFlag = false;
   bool firstRow = first;
   // A record left pending by a row of several records begins one more row; so does the row
   // a hand-over at a group break left unwritten, even the last one.
-  while (!p.EndOfData || p.PendingRecord || p.ResumeInRow) {
+  while (!p.Build.EndOfData || p.PendingRecord || p.Build.ResumeInRow) {
     // A stop request ends the loop at the next row; the tables are closed below.
     if (CheckStop()) break;
     if (firstRow) {
@@ -135,12 +135,13 @@ void TRF::OutputPass(bool first) {
       s.GroupBreakStep(*this, firstRow);
     }
     if (Reading.StopFlag) {
-      p.State = 1;
+      p.Build.State = 1;
       return;
     }
     s.RowSteps(*this);
-    if (p.FirstChangedLevel >= 0 && p.TableWanted) s.GroupHeadsStep(*this, p.FirstChangedLevel);
-    if (p.RowExists && p.BodyRowsWritten && p.TableWanted) s.WriteBodyRow(*this);
+    if (p.FirstChangedLevel >= 0 && p.Build.TableWanted)
+      s.GroupHeadsStep(*this, p.FirstChangedLevel);
+    if (p.RowExists && p.BodyRowsWritten && p.Build.TableWanted) s.WriteBodyRow(*this);
     s.AddRowToTotals(*this);
     s.UpdateProgress(*this);
     p.FirstChangedLevel = -1;
@@ -149,9 +150,9 @@ void TRF::OutputPass(bool first) {
   }
   EndOfPass(first);
   if (Reading.StopFlag) {
-    p.State = 1;
+    p.Build.State = 1;
   } else {
-    p.State = 2;
+    p.Build.State = 2;
     s.JoinPages(*this);
   }
 }
@@ -161,16 +162,17 @@ void TRF::EndOfPass(bool first) {
   IRepsBuildSteps& s = Steps();
   Reading.TailsWriting = true;
   Reading.StopFlag = false;
-  if (first && p.TableWanted) s.AddMinEmptyRows(*this);
+  if (first && p.Build.TableWanted) s.AddMinEmptyRows(*this);
   const int deepest = s.LevelCount(*this) - 1;
-  const int from = p.Resumed && p.ResumeLevel >= 0 ? qMin(p.ResumeLevel, deepest) : deepest;
-  p.Resumed = false;
+  const int from =
+      p.Build.Resumed && p.Build.ResumeLevel >= 0 ? qMin(p.Build.ResumeLevel, deepest) : deepest;
+  p.Build.Resumed = false;
   for (int level = from; level >= 0; --level) {
-    if (p.TableWanted) s.WriteGroupTail(*this, level);
+    if (p.Build.TableWanted) s.WriteGroupTail(*this, level);
     if (!BreakFlag && NextPendingPart(1) && s.HandOver(*this, level)) {
-      p.Resumed = true;
-      p.ResumeLevel = level - 1;
-      p.EndOfData = true;
+      p.Build.Resumed = true;
+      p.Build.ResumeLevel = level - 1;
+      p.Build.EndOfData = true;
       Reading.StopFlag = true;
       Reading.TailsWriting = false;
       return;
@@ -179,7 +181,7 @@ void TRF::EndOfPass(bool first) {
   // A flat-ODS sheet closes its level-zero groups inside the table.
   const bool ods = Out().Document().KeepsSheetState();
   if (ods && p.GroupProcs && first) s.LevelZeroProc(*this);
-  if (p.LastPart) s.CloseTables(*this);
+  if (p.Build.LastPart) s.CloseTables(*this);
   if (!ods && p.GroupProcs && first) s.LevelZeroProc(*this);
   Reading.TailsWriting = false;
 }
@@ -188,7 +190,7 @@ TReportPart* TRF::NextPendingPart(int bound) const {
   const int n = Parts.Count();
   const int start = CurPart ? CurPart->Index : 0;
   for (int i = (start + 1) % n; i != start; i = (i + 1) % n)
-    if (Parts.GetItem(i).State < bound) return &Parts.GetItem(i);
+    if (Parts.GetItem(i).Build.State < bound) return &Parts.GetItem(i);
   return nullptr;
 }
 

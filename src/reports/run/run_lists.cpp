@@ -134,12 +134,7 @@ void TReportPart::ResetSettings() {
   IfMoreLines.Clear();
   HasEmptyRowRules = false;
   SheetOptions = {};
-  State = 0;
-  LastPart = true;
-  TableWanted = true;
-  EndOfData = false;
-  ResumeLevel = -1;
-  Resumed = ResumeInRow = false;
+  Build.Clear();
   AdvanceDeferred = false;
   FirstChangedLevel = -1;
   GroupProcs = false;

@@ -252,6 +252,21 @@ struct TPartReplacement {
   void Clear() { *this = TPartReplacement(); }
 };
 
+// Where a part's build stands: not built, stopped within a pass (a group break handed over to
+// another part) or built; whether it is the report's last piece, whether its table is wanted,
+// whether its data is at its end; the level a hand-over left it at and whether it resumes from
+// there, and whether the row read before the hand-over is still to be written.
+struct TPartBuildState {
+  qint32 State = 0;  // 0 not built, 1 stopped within a pass, 2 built
+  bool LastPart = true;
+  bool TableWanted = true;
+  bool EndOfData = false;
+  qint32 ResumeLevel = -1;
+  bool Resumed = false;
+  bool ResumeInRow = false;
+  void Clear() { *this = TPartBuildState(); }
+};
+
 class TReportPart {
  public:
   TReportPart();
@@ -260,14 +275,8 @@ class TReportPart {
   TReportPart& operator=(const TReportPart&) = delete;
 
   int Index = 0;
-  qint32 State = 0;  // 0 not built, 1 stopped within a pass, 2 built
-  bool LastPart = true;
-  bool TableWanted = true;
-  bool EndOfData = false;
-  qint32 ResumeLevel = -1;
-  bool Resumed = false;
-  // The row read before a hand-over at a group break is still to be written.
-  bool ResumeInRow = false;
+  // Where the part's build stands.
+  TPartBuildState Build;
   qint32 FirstChangedLevel = -1;
   bool GroupProcs = false;
   bool CalcStage1Used = false, CalcStage2Used = false, CalcStage3Used = false,

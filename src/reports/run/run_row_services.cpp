@@ -251,8 +251,8 @@ void TRF::GroupBreakStep(bool newRow) {
   TReportPart& p = *CurPart;
   if (newRow) p.FirstChangedLevel = p.RowNewTableLevel = -1;
   // A resumed part goes on with the row it stopped at: the break it handed over in, if any.
-  const bool resume = !newRow && p.ResumeInRow;
-  p.ResumeInRow = false;
+  const bool resume = !newRow && p.Build.ResumeInRow;
+  p.Build.ResumeInRow = false;
   if (!p.SeveralLevels || (!newRow && !resume)) return;
   TCols& cols = p.Cols;
   // The tails show the closing group's values: its last row's values stand in the columns
@@ -291,14 +291,14 @@ void TRF::GroupBreakStep(bool newRow) {
   hooks.HandOver = [this, &p](int level) {
     if (!p.GroupBys.GetItem(level).ContinueNextPart || !NextPendingPart(2)) return false;
     if (p.GroupProcs) p.GroupBys.CallLevelProc(*this, p.GroupBys.BreakLevel, true);
-    p.Resumed = p.ResumeInRow = true;
-    p.ResumeLevel = level - 1;
+    p.Build.Resumed = p.Build.ResumeInRow = true;
+    p.Build.ResumeLevel = level - 1;
     Reading.StopFlag = true;
     return true;
   };
   if (resume) {
-    p.Resumed = false;
-    p.FirstChangedLevel = p.GroupBys.ResumeBreak(cols, p.ResumeLevel, hooks);
+    p.Build.Resumed = false;
+    p.FirstChangedLevel = p.GroupBys.ResumeBreak(cols, p.Build.ResumeLevel, hooks);
   } else {
     p.FirstChangedLevel = p.GroupBys.ProcessBreak(cols, false, hooks);
   }

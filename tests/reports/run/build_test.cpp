@@ -54,7 +54,7 @@ TEST(BuildDriver, OnePartWalksDataAAndClosesOnce) {
   rf.BuildReport();
   EXPECT_EQ(steps.calls, (QStringList{"prepare0", "preview0", "first0", "row0:x", "row0:y",
                                       "tail0:0", "close0"}));
-  EXPECT_EQ(rf.CurPart->State, 2);
+  EXPECT_EQ(rf.CurPart->Build.State, 2);
 }
 
 TEST(BuildDriver, TwoPartsCycleUntilBuilt) {
@@ -71,8 +71,8 @@ TEST(BuildDriver, TwoPartsCycleUntilBuilt) {
   EXPECT_EQ(steps.calls,
             (QStringList{"preview0", "prepare1", "preview1", "first0", "row0:a", "tail0:0",
                          "handover0", "first1", "row1:b", "tail1:0", "tail0:0", "close0"}));
-  EXPECT_EQ(rf.Parts.GetItem(0).State, 2);
-  EXPECT_EQ(rf.Parts.GetItem(1).State, 2);
+  EXPECT_EQ(rf.Parts.GetItem(0).Build.State, 2);
+  EXPECT_EQ(rf.Parts.GetItem(1).Build.State, 2);
 }
 
 TEST(BuildDriver, EmptyDataWritesNoRows) {

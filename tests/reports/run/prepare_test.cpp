@@ -196,12 +196,12 @@ TEST_F(Prepare, OnSampleStopsOnlyWhenItWroteTheSample) {
                       .arg(sample)));
   EXPECT_EQ(Var("After"), "1");
   // REPLACEREP OnEmpty: an empty main table is not wanted, a filled one is.
-  onFinish = [](TRF& rf) { EXPECT_FALSE(rf.CurPart->TableWanted); };
+  onFinish = [](TRF& rf) { EXPECT_FALSE(rf.CurPart->Build.TableWanted); };
   EXPECT_TRUE(Run(QStringLiteral("-REPFORMAT HTML -FILE \"%1\" -REPQ \"\" FIELDS \"G\" "
                                  "-REPLACEREP OnEmpty TEXT \"нет данных\" -REPBUILD")
                       .arg(dir.filePath("e.htm"))))
       << messages.join('|').toStdString();
-  onFinish = [](TRF& rf) { EXPECT_TRUE(rf.CurPart->TableWanted); };
+  onFinish = [](TRF& rf) { EXPECT_TRUE(rf.CurPart->Build.TableWanted); };
   EXPECT_TRUE(Run(Script("HTML", "-REPLACEREP OnEmpty -REPBUILD")));
   onFinish = nullptr;
 }

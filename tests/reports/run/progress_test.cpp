@@ -126,10 +126,10 @@ TEST_F(Progress, WhatTheWindowSays) {
   p.RecordsDone = 400;
   EXPECT_EQ(orvReps_Progress::View(rf, 1500).Remaining, S("0 сек"));
   // The part number shows when the report has several parts.
-  rf.CurPart->LastPart = false;
+  rf.CurPart->Build.LastPart = false;
   EXPECT_EQ(orvReps_Progress::View(rf, 0).Stage, S("Построение отчета (часть 1)"));
   rf.SelectPart(&rf.Parts.Add());
-  rf.CurPart->LastPart = true;
+  rf.CurPart->Build.LastPart = true;
   rf.Log.ProgressStage = 0;
   EXPECT_EQ(orvReps_Progress::View(rf, 0).Stage, S("Подготовка к построению отчета (часть 2)"));
 }

@@ -90,7 +90,7 @@ TEST_F(ReadPass, EmptyMainSourceWritesNoRowsAndPreviewStillRuns) {
   bool reads = false;
   steps.afterPreview = [&](TRF& rf) {
     reads = rf.CurPart->PreviewReads;
-    EXPECT_EQ(rf.CurPart->EndOfData, reads);  // else the output pass finds it out
+    EXPECT_EQ(rf.CurPart->Build.EndOfData, reads);  // else the output pass finds it out
     EXPECT_EQ(rf.CurPart->SaveHeads.Count(), reads ? 1 : 0);
   };
   ASSERT_TRUE(Build("HTML", "-REPQ \"\" FIELDS \"K, M\" -COLSIF M AllNull Hide"))
@@ -123,7 +123,7 @@ TEST_F(ReadPass, PreviewRestoresPositions) {
   steps.afterPreview = [&](TRF& rf) {
     TReportPart& p = *rf.CurPart;
     EXPECT_EQ(p.Datas.GetItem(0)->RecNo, before);
-    EXPECT_FALSE(p.EndOfData);
+    EXPECT_FALSE(p.Build.EndOfData);
     EXPECT_FALSE(p.Datas.GetItem(0)->Eof());
     // The linked source was at its end (no record of it matches) and stays there.
     EXPECT_TRUE(p.Datas.GetItem(1)->Eof());
