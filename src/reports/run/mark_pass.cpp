@@ -121,8 +121,7 @@ void BindCase(TCol& c, const TMark& m, const TMarkCaseRec& rec, bool forMatch) {
 
 }  // namespace
 
-void BindColumnMarks(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void BindColumnMarks(TReportPart& p) {
   p.MarkSet.BodyMarkLevel = -1;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);

@@ -262,8 +262,7 @@ void ResolveUnionCols(TRF& rf) { orvReps_Span::ResolveUnionCols(rf); }
 // RTF margins and alignments are the text's own: a cell turned by 90 degrees turns them with
 // its text. The columns' records are built afresh by each preparation; the levels' own ones
 // only by their keys, so they turn once.
-void RotateRtfMargins(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void RotateRtfMargins(TReportPart& p) {
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
     for (TCellProp* prop : {&c.BodyProps, &c.HeadProps, &c.TotalProps})
@@ -486,8 +485,7 @@ void PrepareMultiRecordRows(TRF& rf) {
   orvReps_Packs::PreparePacks(rf);
 }
 
-void PrepareCalcStages(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void PrepareCalcStages(TReportPart& p) {
   bool used[5] = {};
   for (int i = 0; i < p.Cols.Count(); ++i) {
     const qint32 stage = p.Cols.GetItem(i).CalcKind;
@@ -549,8 +547,7 @@ void DerivePassFlags(TRF& rf) {
   p.PreviewReads = collects || (p.PreviewNeeded && RunsCodePerRecord(p));
 }
 
-void InitHasDataFlags(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void InitHasDataFlags(TReportPart& p) {
   TRepsData& main = *p.Datas.GetItem(0);
   main.HasData = !main.Eof();
   for (int i = 1; i < p.Datas.Count(); ++i) {
@@ -684,7 +681,7 @@ void PrepareCellProps(TRF& rf) {
   d.TextSize = nullptr;
   if (d.SplitMode == 0) d.SplitMode = 1;
   orvReps_Span::DistributeRowSpans(rf);
-  if (out.Document().TurnsMarginsWithText()) RotateRtfMargins(rf);
+  if (out.Document().TurnsMarginsWithText()) RotateRtfMargins(*rf.CurPart);
 }
 
 namespace {
@@ -821,10 +818,10 @@ constexpr TPrepareStep PrepareSteps[] = {
     PrepareCaptions,
     PrepareMultiRecordRows,
     ResolveUnionCols,
-    PrepareCalcStages,
+    OnPart<PrepareCalcStages>,
     MergeSheetFrameMasks,
     PrepareCellProps,
-    orvReps_Marks::BindColumnMarks,
+    OnPart<orvReps_Marks::BindColumnMarks>,
     BindFormatStrings,
     OnPart<ClearThroughMarks>,
     PrepareSheetAreas,
@@ -833,7 +830,7 @@ constexpr TPrepareStep PrepareSteps[] = {
     OnPart<ClearColumnValues>,
     OnPart<ClearEndOfData>,
     DerivePassFlags,
-    InitHasDataFlags,
+    OnPart<InitHasDataFlags>,
     OnPart<RewindDataIndexes>,
     ResetPrepArgs,
     DecideSheetHeader,

@@ -30,10 +30,10 @@ void PrepareRefreshFlags(TRF& rf);
 void PrepareCaptions(TRF& rf);
 QString CaptionText(TRF& rf, const TCol& col);
 void PrepareMultiRecordRows(TRF& rf);
-void PrepareCalcStages(TRF& rf);
+void PrepareCalcStages(TReportPart& p);
 void PrepareSheetAreas(TRF& rf);
 void DerivePassFlags(TRF& rf);
-void InitHasDataFlags(TRF& rf);
+void InitHasDataFlags(TReportPart& p);
 // Compiles the report frames that the part's replacement and level text slots name.
 void BindLevelTexts(TRF& rf);
 // A frame definition's leading "W:" width list as sub-columns; false when it has none. bad

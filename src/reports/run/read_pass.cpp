@@ -104,7 +104,7 @@ bool RowKeyChanged(TReportPart& p) {
 
 void ReadRow(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  AdvanceRow(rf);
+  AdvanceRow(p);
   StartRow(rf);
   if (p.Build.EndOfData) {
     p.PendingRecord = false;
@@ -139,7 +139,7 @@ void ReadRow(TRF& rf) {
         break;
       }
       const int readIndex = p.CurDataIndex;
-      AdvanceRecord(rf);
+      AdvanceRecord(p);
       p.Build.EndOfData = AtEnd(Data(p, 0));
       p.PendingRecord = p.MultiRecordRows;
       if (!p.MultiRecordRows) break;
@@ -164,16 +164,14 @@ void ReadRow(TRF& rf) {
   if (p.CalcStage3Used) rf.CalcStageColumns(3);
 }
 
-void AdvanceRow(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void AdvanceRow(TReportPart& p) {
   if (!p.AdvanceDeferred) return;
   p.AdvanceDeferred = false;
-  AdvanceRecord(rf);
+  AdvanceRecord(p);
   p.Build.EndOfData = AtEnd(Data(p, 0));
 }
 
-void AdvanceRecord(TRF& rf) {
-  TReportPart& p = *rf.CurPart;
+void AdvanceRecord(TReportPart& p) {
   // Skip formulas and re-queries on the way serve the records moved to, not the row.
   const QScopedValueRollback<bool> moving(p.RowsReading, false);
   TRepsData* main = Data(p, 0);
@@ -535,7 +533,7 @@ void PreviewLoop(TRF& rf) {
     if (p.RowVisible && p.ColKeys.AutoWidthUsed) CollectAutoWidthSamples(rf);
     if (p.ColKeys.TotalsWanted) rf.AddRowToTotals();
     orvReps_Progress::CountRecord(rf);
-    AdvanceRow(rf);
+    AdvanceRow(p);
     first = false;
   } while (!p.Build.EndOfData || p.PendingRecord);
   FillMinGroupRows(rf);

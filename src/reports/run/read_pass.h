@@ -18,9 +18,9 @@ void StartRow(TRF& rf);
 // A key field of the main source changed within a row of several records.
 bool RowKeyChanged(TReportPart& p);
 // Moves to the record of the next row: main 1, its linked records source by source, main 2.
-void AdvanceRecord(TRF& rf);
+void AdvanceRecord(TReportPart& p);
 // The advance ReadRow left for after the row's group break; nothing when none is waiting.
-void AdvanceRow(TRF& rf);
+void AdvanceRow(TReportPart& p);
 
 // Runs the source's refresh text as its new statement and reopens it (queries only).
 void RefreshData(TRepsData& data, bool pass);

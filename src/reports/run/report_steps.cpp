@@ -48,7 +48,7 @@ void TReportSteps::ReadRow(TRF& rf) {
 
 // ReadRow has moved on to the next row's record already, unless the move waits for the
 // row's group break.
-void TReportSteps::AdvanceRecord(TRF& rf) { orvReps_MAINPrepare::AdvanceRow(rf); }
+void TReportSteps::AdvanceRecord(TRF& rf) { orvReps_MAINPrepare::AdvanceRow(*rf.CurPart); }
 
 // Constants and the row's stages once the fields are read (FORALLROW first: groups may read
 // them); AFTERALL once the row is counted.
