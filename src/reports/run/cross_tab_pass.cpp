@@ -407,7 +407,7 @@ void StartCrossRow(TReportPart& p) {
     for (THor* c : h.RowCases) c->RecCount = 0;
     h.RowCases.clear();
     // The record that ended the previous row begins this one in its cases.
-    if (!p.PendingRecord) continue;
+    if (!p.Pass.PendingRecord) continue;
     for (THor* c : h.RecordCases)
       if (c->RecCount++ == 0) h.RowCases.push_back(c);
   }
@@ -418,7 +418,7 @@ void PlaceCrossRecord(TRF& rf) {
   if (!p.Cross.HasCross) return;
   for (const auto& hp : p.Cross.Hors) {
     THors& h = *hp;
-    if (h.DataIndex != p.CurDataIndex || h.Count() == 0) continue;
+    if (h.DataIndex != p.Pass.CurDataIndex || h.Count() == 0) continue;
     ReadHeadValues(rf, h);
     PlaceIntoCases(rf, h);
   }
@@ -436,7 +436,7 @@ void ResetCrossCounters(TReportPart& p) {
 }
 
 void RegisterCaseCols(TReportPart& p) {
-  if (!p.Cross.HasCross || p.OutputPass) return;
+  if (!p.Cross.HasCross || p.Pass.OutputPass) return;
   for (const auto& hp : p.Cross.Hors)
     for (THor* c : hp->RowCases)
       if (!c->Shown()) ShowCase(p, *c);

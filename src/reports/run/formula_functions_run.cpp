@@ -278,14 +278,15 @@ void FnCheckMaxEqualCurCols(Variant& r, TObject*, VariantArgs& a) {
 static const Variant* RowFieldValue(const TReportPart& p, const TRepsData& d,
                                     const TRepsField& f) {
   // A skip formula tests the record the source stands on.
-  if (!p.RowsReading || d.TestingRecord) return nullptr;
+  if (!p.Pass.RowsReading || d.TestingRecord) return nullptr;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     const TCol& c = p.Cols.GetItem(i);
     if (c.DataField != &f || c.CalcKind != 0) continue;
     if (c.DataIndex < 0 || c.DataIndex >= p.Datas.Count() || p.Datas.GetItem(c.DataIndex) != &d)
       continue;
     if (c.HasValue) return c.ValueTarget == &c.SavedValue ? &c.SavedValue : &c.Value;
-    if (c.DataIndex == 0 && size_t(i) < p.MainRowValues.size()) return &p.MainRowValues[size_t(i)];
+    if (c.DataIndex == 0 && size_t(i) < p.Pass.MainRowValues.size())
+      return &p.Pass.MainRowValues[size_t(i)];
   }
   return nullptr;
 }

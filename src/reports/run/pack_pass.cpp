@@ -28,7 +28,7 @@ bool Missing(const Variant& v) { return v.IsNull() || v.IsEmpty(); }
 // Before the preview has measured the columns the cell is as wide as its text may be.
 int CellWidth(const TRF& rf, const TCol* col) {
   if (!col) return INT_MAX;
-  if (rf.CurPart->OutputPass && col->Width > 0) return col->Width;
+  if (rf.CurPart->Pass.OutputPass && col->Width > 0) return col->Width;
   return col->AutoWidth ? INT_MAX : 10;
 }
 
@@ -224,7 +224,7 @@ void FlushRowPacks(TRF& rf, bool emptyRow) {
       c.PackText = rf.ColValueToText(c, i, c.Value, -1, CellWidth(rf, &c), true, {}, false);
     }
   }
-  if (p.OutputPass || !p.Packs.HasPackVars || emptyRow) return;
+  if (p.Pass.OutputPass || !p.Packs.HasPackVars || emptyRow) return;
   TCol* const saved = rf.Row.CurCol;
   for (TPackField& v : p.Packs.PackVars) {
     if (v.Col) {

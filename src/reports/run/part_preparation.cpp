@@ -782,7 +782,7 @@ void ClearColumnValues(TReportPart& p) {
 
 void ClearEndOfData(TReportPart& p) { p.Build.EndOfData = false; }
 
-void RewindDataIndexes(TReportPart& p) { p.CurDataIndex = p.MatchedDataIndex = 0; }
+void RewindDataIndexes(TReportPart& p) { p.Pass.CurDataIndex = p.Pass.MatchedDataIndex = 0; }
 
 void ResetPrepArgs(TRF& rf) { rf.Prep.PrepArgsKeys = TprepArgsKeys(); }
 

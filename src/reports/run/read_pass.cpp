@@ -69,12 +69,13 @@ void StartRow(TRF& rf) {
       c.PackTextReady = false;
     }
     const bool ownSource =
-        c.DataIndex == p.MatchedDataIndex || c.CalcKind == 4 || c.CalcKind == 7;
+        c.DataIndex == p.Pass.MatchedDataIndex || c.CalcKind == 4 || c.CalcKind == 7;
     c.RecCount = 0;
-    if (p.PendingRecord && c.HasValue && ownSource) {
+    if (p.Pass.PendingRecord && c.HasValue && ownSource) {
       // The record that ended the previous row begins this one.
-      c.SavedValue = i < static_cast<int>(p.PendingValues.size()) ? p.PendingValues[size_t(i)]
-                                                                   : Variant::Null();
+      c.SavedValue = i < static_cast<int>(p.Pass.PendingValues.size())
+                         ? p.Pass.PendingValues[size_t(i)]
+                         : Variant::Null();
       if (c.Packed)
         orvReps_Packs::RestartPack(rf, c);
       else
@@ -90,11 +91,11 @@ void StartRow(TRF& rf) {
     *c.ValueTarget = Variant::Null();
     c.HasValue = false;
   }
-  rf.Row.RowRecCount = p.PendingRecord || !p.MultiRecordRows ? 1 : 0;
+  rf.Row.RowRecCount = p.Pass.PendingRecord || !p.MultiRecordRows ? 1 : 0;
 }
 
 bool RowKeyChanged(TReportPart& p) {
-  if (p.MatchedDataIndex != 0) return false;
+  if (p.Pass.MatchedDataIndex != 0) return false;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     const TCol& c = p.Cols.GetItem(i);
     if (c.IsKeyField && c.DataIndex <= 0 && !(c.SavedValue == c.Value)) return true;
@@ -107,21 +108,21 @@ void ReadRow(TRF& rf) {
   AdvanceRow(p);
   StartRow(rf);
   if (p.Build.EndOfData) {
-    p.PendingRecord = false;
+    p.Pass.PendingRecord = false;
   } else {
     // The rows of linked sources that follow a main record belong to it: keep its values.
-    const bool keepMain = p.CurDataIndex == 0 && p.Datas.Count() > 1 && !p.MultiRecordRows;
-    if (keepMain) p.MainRowValues.assign(size_t(p.Cols.Count()), Variant::Null());
+    const bool keepMain = p.Pass.CurDataIndex == 0 && p.Datas.Count() > 1 && !p.MultiRecordRows;
+    if (keepMain) p.Pass.MainRowValues.assign(size_t(p.Cols.Count()), Variant::Null());
     for (;;) {
-      TRepsData* source = Data(p, p.CurDataIndex);
+      TRepsData* source = Data(p, p.Pass.CurDataIndex);
       for (int i = 0; i < p.Cols.Count(); ++i) {
         TCol& c = p.Cols.GetItem(i);
-        if (c.DataIndex == p.CurDataIndex) {
+        if (c.DataIndex == p.Pass.CurDataIndex) {
           if (c.CalcKind == 0 && c.DataField && source) {
             *c.ValueTarget = c.DataField->GetValue();
             c.HasValue = true;
             if (!p.MultiRecordRows) c.RecCount = 1;
-            if (keepMain) p.MainRowValues[size_t(i)] = *c.ValueTarget;
+            if (keepMain) p.Pass.MainRowValues[size_t(i)] = *c.ValueTarget;
           } else {
             *c.ValueTarget = Variant::Null();
             c.HasValue = false;
@@ -134,28 +135,28 @@ void ReadRow(TRF& rf) {
       PlaceCrossRecord(rf);
       if (p.CalcStage4Used) rf.CalcEachRecordColumns();
       if (DefersAdvance(p)) {
-        p.AdvanceDeferred = true;
-        p.PendingRecord = false;
+        p.Pass.AdvanceDeferred = true;
+        p.Pass.PendingRecord = false;
         break;
       }
-      const int readIndex = p.CurDataIndex;
+      const int readIndex = p.Pass.CurDataIndex;
       AdvanceRecord(p);
       p.Build.EndOfData = AtEnd(Data(p, 0));
-      p.PendingRecord = p.MultiRecordRows;
+      p.Pass.PendingRecord = p.MultiRecordRows;
       if (!p.MultiRecordRows) break;
       if (rf.Row.RowRecCount > 0 && RowKeyChanged(p)) break;  // the record stays pending
       ++rf.Row.RowRecCount;
       orvReps_Packs::PackRecord(rf, readIndex);
-      p.PendingRecord = false;
+      p.Pass.PendingRecord = false;
       if (p.Build.EndOfData) break;
     }
   }
   if (p.MultiRecordRows) {
     // The pending record waits apart: group breaks and empty rows use the saved values.
-    if (p.PendingRecord) p.PendingValues.resize(size_t(p.Cols.Count()));
+    if (p.Pass.PendingRecord) p.Pass.PendingValues.resize(size_t(p.Cols.Count()));
     for (int i = 0; i < p.Cols.Count(); ++i) {
       TCol& c = p.Cols.GetItem(i);
-      if (p.PendingRecord) p.PendingValues[size_t(i)] = c.SavedValue;
+      if (p.Pass.PendingRecord) p.Pass.PendingValues[size_t(i)] = c.SavedValue;
       c.ValueTarget = &c.Value;
     }
   }
@@ -165,15 +166,15 @@ void ReadRow(TRF& rf) {
 }
 
 void AdvanceRow(TReportPart& p) {
-  if (!p.AdvanceDeferred) return;
-  p.AdvanceDeferred = false;
+  if (!p.Pass.AdvanceDeferred) return;
+  p.Pass.AdvanceDeferred = false;
   AdvanceRecord(p);
   p.Build.EndOfData = AtEnd(Data(p, 0));
 }
 
 void AdvanceRecord(TReportPart& p) {
   // Skip formulas and re-queries on the way serve the records moved to, not the row.
-  const QScopedValueRollback<bool> moving(p.RowsReading, false);
+  const QScopedValueRollback<bool> moving(p.Pass.RowsReading, false);
   TRepsData* main = Data(p, 0);
   if (!main) return;
   const int n = p.Datas.Count();
@@ -181,27 +182,27 @@ void AdvanceRecord(TReportPart& p) {
     if (!AtEnd(main)) main->Next();
     if (p.RefreshPartEachRow) RefreshPartDatas(p, -1, false);
     main->HasData = !AtEnd(main);
-    ++p.ProcessedRecords;
+    ++p.Pass.ProcessedRecords;
     return;
   }
-  p.MatchedDataIndex = p.CurDataIndex;
+  p.Pass.MatchedDataIndex = p.Pass.CurDataIndex;
   // Only the linked source that supplied the previous row moves on.
-  for (int i = p.CurDataIndex > 0 ? p.CurDataIndex : 1; i < n; ++i) {
+  for (int i = p.Pass.CurDataIndex > 0 ? p.Pass.CurDataIndex : 1; i < n; ++i) {
     TRepsData* d = Data(p, i);
-    if (i == p.CurDataIndex && !AtEnd(d)) d->Next();
+    if (i == p.Pass.CurDataIndex && !AtEnd(d)) d->Next();
     if (AtEnd(d))
       d->HasData = false;
     else
       d->HasData = LinkMatches(p, i);
     if (d->HasData) {
-      p.CurDataIndex = i;
+      p.Pass.CurDataIndex = i;
       return;
     }
   }
-  p.CurDataIndex = 0;
+  p.Pass.CurDataIndex = 0;
   if (!AtEnd(main)) main->Next();
   main->HasData = !AtEnd(main);
-  ++p.ProcessedRecords;
+  ++p.Pass.ProcessedRecords;
   if (p.RefreshPartEachRow) RefreshPartDatas(p, -1, false);
   for (int i = 1; i < n; ++i) LinkedHasData(p, i);
 }
@@ -219,7 +220,7 @@ void RefreshData(TRepsData& d, bool pass) {
 void RefreshAtPassStart(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   // No row is read yet: the columns still hold the last pass's.
-  const QScopedValueRollback<bool> starting(p.RowsReading, false);
+  const QScopedValueRollback<bool> starting(p.Pass.RowsReading, false);
   if (p.RefreshPartEachRow || p.RefreshPartByLevel)
     for (int i = 0; i < p.Datas.Count(); ++i) {
       TRepsData* d = Data(p, i);
@@ -234,7 +235,7 @@ void RefreshAtPassStart(TRF& rf) {
     }
   // The pass starts where preparation (or the preview) left the main source.
   p.Build.EndOfData = AtEnd(Data(p, 0));
-  p.PendingRecord = p.AdvanceDeferred = false;
+  p.Pass.PendingRecord = p.Pass.AdvanceDeferred = false;
 }
 
 void RefreshPartDatas(TReportPart& p, int level, bool pass) {
@@ -248,7 +249,7 @@ void RefreshPartDatas(TReportPart& p, int level, bool pass) {
 
 void RefreshAtBreak(TRF& rf, int level) {
   TReportPart& p = *rf.CurPart;
-  const int rowSource = p.AdvanceDeferred ? p.CurDataIndex : p.MatchedDataIndex;
+  const int rowSource = p.Pass.AdvanceDeferred ? p.Pass.CurDataIndex : p.Pass.MatchedDataIndex;
   if (p.RefreshPartByLevel && rowSource == 0) RefreshPartDatas(p, level, true);
   if (p.RefreshDatasByLevel) RefreshDatas(rf.Reading.RepsDatas, level, true);
 }
@@ -265,7 +266,7 @@ void SaveDataPositions(TReportPart& p) {
     TRepsData* d = Data(p, i);
     if (d && d->IsActive() && KeepsPosition(*d)) d->SavePosition();
   }
-  p.EndOfDataSaved = p.Build.EndOfData;
+  p.Pass.EndOfDataSaved = p.Build.EndOfData;
 }
 
 void RestoreDataPositions(TReportPart& p) {
@@ -273,7 +274,7 @@ void RestoreDataPositions(TReportPart& p) {
     TRepsData* d = Data(p, i);
     if (d && d->IsActive() && KeepsPosition(*d)) d->RestorePosition();
   }
-  p.Build.EndOfData = p.EndOfDataSaved;
+  p.Build.EndOfData = p.Pass.EndOfDataSaved;
 }
 
 // ---- Saved titles and heads -------------------------------------------------------------------
@@ -501,14 +502,14 @@ void PreviewBreakStep(TRF& rf) {
 
 void PreviewLoop(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  const QScopedValueRollback<bool> reading(p.RowsReading, true);
+  const QScopedValueRollback<bool> reading(p.Pass.RowsReading, true);
   ResetCrossCounters(p);
   RefreshAtPassStart(rf);
   SaveDataPositions(p);
   rf.Prep.RecordTotal += p.RecordCount;
   rf.Progress.RecordsTotal += p.RecordCount;
-  p.PackTextsWanted = !p.ColKeys.AutoWidthUsed;
-  p.OutputPass = false;
+  p.Pass.PackTextsWanted = !p.ColKeys.AutoWidthUsed;
+  p.Pass.OutputPass = false;
   p.SaveTtls.Clear();
   p.SaveHeads.Clear();
   p.GroupBys.BreakCount = 0;
@@ -535,7 +536,7 @@ void PreviewLoop(TRF& rf) {
     orvReps_Progress::CountRecord(rf);
     AdvanceRow(p);
     first = false;
-  } while (!p.Build.EndOfData || p.PendingRecord);
+  } while (!p.Build.EndOfData || p.Pass.PendingRecord);
   FillMinGroupRows(rf);
   FillEmptyCases(p);
   if (p.LevelStatsNeeded) {
@@ -572,11 +573,11 @@ void PreviewPart(TRF& rf) {
   p.Cols.ClampWidths(true);
   if (p.StyledOutput) RestoreCrossColsVisible(p);
   if (p.RowSpansUsed) orvReps_Span::StartRowSpans(p);
-  p.PackTextsWanted = true;
-  p.OutputPass = true;
+  p.Pass.PackTextsWanted = true;
+  p.Pass.OutputPass = true;
   p.GroupBys.BreakCount = 0;
   p.Packs.NextSavePackVar = 0;
-  p.CurDataIndex = p.MatchedDataIndex = 0;
+  p.Pass.CurDataIndex = p.Pass.MatchedDataIndex = 0;
   rf.Prep.PreviewTime += orvReps_KeyProcs::Ticks() - start;
 }
 

@@ -109,7 +109,7 @@ void TRF::PrepareParts() {
 
 void TRF::OutputPass(bool first) {
   TReportPart& p = *CurPart;
-  const QScopedValueRollback<bool> reading(p.RowsReading, true);
+  const QScopedValueRollback<bool> reading(p.Pass.RowsReading, true);
   IRepsBuildSteps& s = Steps();
   s.ResetCrossCounters(*this);
   if (!p.Build.Resumed) first = true;
@@ -119,7 +119,7 @@ void TRF::OutputPass(bool first) {
   bool firstRow = first;
   // A record left pending by a row of several records begins one more row; so does the row
   // a hand-over at a group break left unwritten, even the last one.
-  while (!p.Build.EndOfData || p.PendingRecord || p.Build.ResumeInRow) {
+  while (!p.Build.EndOfData || p.Pass.PendingRecord || p.Build.ResumeInRow) {
     // A stop request ends the loop at the next row; the tables are closed below.
     if (CheckStop()) break;
     if (firstRow) {

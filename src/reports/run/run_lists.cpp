@@ -135,7 +135,7 @@ void TReportPart::ResetSettings() {
   HasEmptyRowRules = false;
   SheetOptions = {};
   Build.Clear();
-  AdvanceDeferred = false;
+  Pass.AdvanceDeferred = false;
   FirstChangedLevel = -1;
   GroupProcs = false;
   CalcStage1Used = CalcStage2Used = CalcStage3Used = CalcStage4Used = false;

@@ -267,6 +267,30 @@ struct TPartBuildState {
   void Clear() { *this = TPartBuildState(); }
 };
 
+// What the pass reading a part's records holds. Each pass sets it up as it starts (preparation
+// rewinds the source indices), so a new report clears only the deferred advance.
+struct TPartPassState {
+  // The pass being run writes the output (false in the preview pass).
+  bool OutputPass = false;
+  // The source of the record the sources stand on, and the source of the row worked on.
+  qint32 CurDataIndex = 0, MatchedDataIndex = 0;
+  // A record read for the row belongs to the next one and waits; its values, by column.
+  bool PendingRecord = false;
+  std::vector<Variant> PendingValues;
+  // EndOfData kept while the preview reads, packed fields build their texts.
+  bool EndOfDataSaved = false, PackTextsWanted = true;
+  // The row is read but the sources move on only after its group break (AdvanceRow).
+  bool AdvanceDeferred = false;
+  // A pass reads the rows: the sources stand past the row being worked on, whose fields are
+  // in its columns.
+  bool RowsReading = false;
+  // Records read so far.
+  qint64 ProcessedRecords = 0;
+  // With linked sources, the values of the last main record read, by column: the rows of the
+  // linked records that follow it belong to it.
+  std::vector<Variant> MainRowValues;
+};
+
 class TReportPart {
  public:
   TReportPart();
@@ -294,8 +318,6 @@ class TReportPart {
   qint8 DefaultRowLevelValue = 0;
   qint32 HideIfStartLevel = 0, RowNewTableLevel = -1;
   qint32 SavedFirstChangedLevel = -1, SavedRowNewTableLevel = -1;
-  // The pass being run writes the output (false in the preview pass).
-  bool OutputPass = false;
   qint32 CaseMode = 0;
   bool DosOutput = false;
   bool LineBreaks = true, StickTail = false;
@@ -328,7 +350,7 @@ class TReportPart {
   TPartColumnKeys ColKeys;
   // Derived by preparation for the passes and the writers.
   bool StyledOutput = false, MainDataEmpty = false, SeveralLevels = false;
-  bool MultiRecordRows = false, PendingRecord = false;
+  bool MultiRecordRows = false;
   bool RefreshPartEachRow = false, RefreshPartByLevel = false, RefreshDatasByLevel = false;
   bool LevelStatsNeeded = false, PreviewNeeded = false, SheetHeader = false;
   // The preview pass reads the records. A styled output needs a preview, but one that would
@@ -338,21 +360,9 @@ class TReportPart {
   bool PreviewReads = false;
   // The levels' own RTF properties (set by keys, not rebuilt) are turned for rotated text.
   bool LevelPropsTurned = false;
-  qint32 CurDataIndex = 0, MatchedDataIndex = 0, NewTableLevel = -1, RecordCount = 0;
-  // Pass state: EndOfData kept while the preview reads, packed fields build their texts;
-  // records read so far.
-  bool EndOfDataSaved = false, PackTextsWanted = true;
-  // The row is read but the sources move on only after its group break (AdvanceRow).
-  bool AdvanceDeferred = false;
-  // A pass reads the rows: the sources stand past the row being worked on, whose fields are
-  // in its columns.
-  bool RowsReading = false;
-  qint64 ProcessedRecords = 0;
-  // The values of the record pending for the next row, by column.
-  std::vector<Variant> PendingValues;
-  // With linked sources, the values of the last main record read, by column: the rows of the
-  // linked records that follow it belong to it.
-  std::vector<Variant> MainRowValues;
+  qint32 NewTableLevel = -1, RecordCount = 0;
+  // What the pass reading the part's records holds.
+  TPartPassState Pass;
   // What the preview keeps for the output pass: a title per closed group, a head per table
   // and the head being built or written (-1 none).
   TSaveTtls SaveTtls;

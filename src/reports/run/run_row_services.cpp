@@ -428,14 +428,14 @@ void TRF::RestoreColumnsForPass() {
   if (p.ColKeys.ColsIfUsed) p.Cols.ApplyHideIfTotals(qMax(p.FirstChangedLevel, p.HideIfStartLevel));
   orvReps_Hot::EvalSpecFields(*this);
   orvReps_Span::RefreshUnions(*this);
-  if (p.OutputPass && Output.LayOutPages) Output.LayOutPages();
+  if (p.Pass.OutputPass && Output.LayOutPages) Output.LayOutPages();
 }
 
 // A new-head break of the output pass: the next saved head's columns and widths, laid out
 // afresh for the table that opens.
 void TRF::StartNextHead() {
   TReportPart& p = *CurPart;
-  if (!p.OutputPass) return;
+  if (!p.Pass.OutputPass) return;
   orvReps_MAINPrepare::NextSaveHead(*CurPart);
   RestoreColumnsForPass();
 }
