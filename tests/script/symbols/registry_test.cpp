@@ -5,6 +5,8 @@
 #include "core/toolbox.h"
 #include "platform/classes/classregistry.h"
 
+#include <thread>
+
 namespace {
 
 void Twice(Variant& result, TObject*, VariantArgs& args) { result = args.at(0).ToInt() * 2; }
@@ -232,6 +234,32 @@ TEST_F(RegistryTest, FormulasRunInTheirScopeAndLeaveNothingBehind) {
   IEntryItem* inMirror = root->CompileFormula(&g, QStringLiteral("Result := 3;"));
   EXPECT_EQ(dynamic_cast<TEntryItem*>(inMirror)->Master(),
             orvcodeh::FindCls(QStringLiteral("TGadget")));
+}
+
+// Report runs on two threads compile, run and free formulas in the one registry at once, and
+// one of them runs formula texts through the shared cache meanwhile.
+TEST_F(RegistryTest, TwoThreadsCompileRunAndFreeFormulasAtOnce) {
+  InstallCompilerWithTrace(root);
+  const int before = root->ComponentCount();
+  constexpr int kRounds = 300;
+  const auto compiles = [this](int from, int& wrong) {
+    VariantArgs args(1);
+    for (int i = from; i < from + kRounds; ++i) {
+      IEntryItem* entry = root->CompileFormula(nullptr, QStringLiteral("Result := %1 * 2;").arg(i));
+      if (entry->Call(nullptr, args).ToInt() != i * 2) ++wrong;
+      if (i % 3 == 0 && root->CalcFormula(QStringLiteral("%1 + 1").arg(i % 7)).ToInt() != i % 7 + 1)
+        ++wrong;
+      root->FreeFormula(entry);
+    }
+  };
+  int wrongA = 0, wrongB = 0;
+  std::thread a([&] { compiles(0, wrongA); });
+  std::thread b([&] { compiles(10000, wrongB); });
+  a.join();
+  b.join();
+  EXPECT_EQ(wrongA, 0);
+  EXPECT_EQ(wrongB, 0);
+  EXPECT_EQ(root->ComponentCount(), before);
 }
 
 TEST_F(RegistryTest, CalcFormulaRetriesOnlyACompileErrorWithTheSignsRewritten) {
