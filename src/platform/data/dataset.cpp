@@ -63,6 +63,12 @@ int BookmarkRow(const TBookmark& b) {
   return v;
 }
 
+// Room for n items, grown by half again at least: rows read block by block would otherwise
+// copy the whole array at every block.
+void GrowFor(std::vector<int>& v, size_t n) {
+  if (v.capacity() < n) v.reserve(std::max(n, v.capacity() + v.capacity() / 2));
+}
+
 }  // namespace
 
 TDataSet::TDataSet(TComponent* owner)
@@ -319,8 +325,8 @@ void TDataSet::ReadTo(int pos) {
     const int first = rows_->RowCount();
     rows_->Absorb(*more);
     const int last = rows_->RowCount();
-    live_.reserve(size_t(last));
-    view_.reserve(view_.size() + size_t(last - first));
+    GrowFor(live_, size_t(last));
+    GrowFor(view_, view_.size() + size_t(last - first));
     for (int row = first; row < last; ++row) {
       live_.push_back(row);
       view_.push_back(row);
