@@ -707,10 +707,11 @@ class PgConnection final : public DbConnection {
       for (int row = 0, n = pq.PQntuples(raw); row < n; ++row) {
         for (int c = 0; c < nf; ++c) {
           RowsetCell& cell = cells_[size_t(c)];
-          cell.null = pq.PQgetisnull(raw, row, c);
+          // A Null has length 0: only an empty value needs the question.
+          const int len = pq.PQgetlength(raw, row, c);
+          cell.null = len == 0 && pq.PQgetisnull(raw, row, c);
           if (cell.null) continue;
           const char* v = pq.PQgetvalue(raw, row, c);
-          const int len = pq.PQgetlength(raw, row, c);
           if (binaryColumn_[size_t(c)]) {
             DecodeBytea(v, len, decoded_[size_t(c)]);
             cell.data = decoded_[size_t(c)].constData();

@@ -4,8 +4,6 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
-
 namespace {
 
 // The major version is the library's ABI: the name the runtime package installs.
@@ -37,10 +35,10 @@ Loaded Load() {
 
 }  // namespace
 
+// Asked for at every row read: after the first call, one load of the static's guard (a
+// once_flag would cost a call through thread-local storage each time).
 const PqApi& Pq() {
-  static std::once_flag once;
-  static Loaded loaded;
-  std::call_once(once, [] { loaded = Load(); });
+  static const Loaded loaded = Load();
   if (!loaded.error.isEmpty()) throw EDbError(loaded.error);
   return loaded.api;
 }
