@@ -8,42 +8,9 @@ namespace {
 // takes little, and they are not zero-filled: each byte is written before it is read.
 constexpr qsizetype FirstChunkSize = 16 << 10, ChunkSize = 1 << 20;
 
-// Row block: [format byte][null bitmap][end offsets][cell bytes]. Format 0 keeps the offsets
-// in 16 bits, format 1 in 32 bits (rows of 64 KiB and more).
-struct RowLayout {
-  int columns;
-  int bitmapBytes() const { return (columns + 7) / 8; }
-  static int offsetBytes(char format) { return format == 0 ? 2 : 4; }
-};
-
-inline quint32 EndOffset(const char* row, int bitmapBytes, int column) {
-  const char* p = row + 1 + bitmapBytes;
-  if (row[0] == 0) {
-    quint16 v;
-    std::memcpy(&v, p + 2 * column, 2);
-    return v;
-  }
-  quint32 v;
-  std::memcpy(&v, p + 4 * column, 4);
-  return v;
-}
+int OffsetBytes(char format) { return format == 0 ? 2 : 4; }
 
 }  // namespace
-
-bool Rowset::IsNull(int row, int column) const {
-  const char* r = rows_[size_t(row)];
-  return (static_cast<unsigned char>(r[1 + column / 8]) >> (column % 8)) & 1;
-}
-
-QByteArrayView Rowset::Cell(int row, int column) const {
-  const char* r = rows_[size_t(row)];
-  const int n = ColumnCount();
-  const int bitmap = (n + 7) / 8;
-  const quint32 start = column == 0 ? 0 : EndOffset(r, bitmap, column - 1);
-  const quint32 end = EndOffset(r, bitmap, column);
-  const char* data = r + 1 + bitmap + n * RowLayout::offsetBytes(r[0]);
-  return QByteArrayView(data + start, qsizetype(end - start));
-}
 
 char* Rowset::Allocate(qsizetype bytes) {
   if (bytes > freeLeft_) {
@@ -70,7 +37,7 @@ const char* Rowset::Store(const RowsetCell* cells) {
   for (int i = 0; i < n; ++i)
     if (!cells[i].null) data += cells[i].size;
   const char format = data < 0x10000 ? 0 : 1;
-  const int offBytes = RowLayout::offsetBytes(format);
+  const int offBytes = OffsetBytes(format);
   char* row = Allocate(1 + bitmap + qsizetype(n) * offBytes + data);
   row[0] = format;
   char* bits = row + 1;

@@ -7,6 +7,7 @@
 #include <QtCore/QByteArrayView>
 #include <QtCore/QString>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,7 +46,10 @@ class Rowset {
   int ColumnCount() const { return int(columns_.size()); }
   int RowCount() const { return int(rows_.size()); }
 
-  bool IsNull(int row, int column) const;
+  // Inline: a walk asks both for every field of every record.
+  bool IsNull(int row, int column) const {
+    return (static_cast<unsigned char>(rows_[size_t(row)][1 + column / 8]) >> (column % 8)) & 1;
+  }
   QByteArrayView Cell(int row, int column) const;  // empty for Null
 
   // Rows are stored from exactly ColumnCount() cells.
@@ -64,6 +68,18 @@ class Rowset {
   qsizetype BytesUsed() const;
 
  private:
+  static quint32 EndOffset(const char* row, int bitmapBytes, int column) {
+    const char* p = row + 1 + bitmapBytes;
+    if (row[0] == 0) {
+      quint16 v;
+      std::memcpy(&v, p + 2 * column, 2);
+      return v;
+    }
+    quint32 v;
+    std::memcpy(&v, p + 4 * column, 4);
+    return v;
+  }
+
   const char* Store(const RowsetCell* cells);
   char* Allocate(qsizetype bytes);
 
@@ -74,3 +90,15 @@ class Rowset {
   qsizetype freeLeft_ = 0;
   qsizetype allocated_ = 0;
 };
+
+// Row block: [format byte][null bitmap][end offsets][cell bytes]. Format 0 keeps the offsets
+// in 16 bits, format 1 in 32 bits (rows of 64 KiB and more).
+inline QByteArrayView Rowset::Cell(int row, int column) const {
+  const char* r = rows_[size_t(row)];
+  const int n = ColumnCount();
+  const int bitmap = (n + 7) / 8;
+  const quint32 start = column == 0 ? 0 : EndOffset(r, bitmap, column - 1);
+  const quint32 end = EndOffset(r, bitmap, column);
+  const char* data = r + 1 + bitmap + n * (r[0] == 0 ? 2 : 4);
+  return QByteArrayView(data + start, qsizetype(end - start));
+}
