@@ -495,7 +495,7 @@ void FnSheetNum(Variant& r, TObject*, VariantArgs&) {
 
 void FnReportNum(Variant& r, TObject*, VariantArgs&) {
   TRF* rf = Run();
-  r = Variant(rf ? TReports::GetReportNum(rf->Reports.get()) : 0);
+  r = Variant(rf ? TReports::GetReportNum(rf->Produced.Reports.get()) : 0);
 }
 
 void FnCurColExistVals(Variant& r, TObject* o, VariantArgs& a) {

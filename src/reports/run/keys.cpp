@@ -85,24 +85,24 @@ void KeyReplaceInVar(TRepsRun& run) {
 
 // ---- Build and result-file keys -------------------------------------------------------------
 
-void KeyRepBuild(TRepsRun& run) { R(run).Continued = false; }
-void KeyRepBuildNoLast(TRepsRun& run) { R(run).Continued = true; }
+void KeyRepBuild(TRepsRun& run) { R(run).Produced.Continued = false; }
+void KeyRepBuildNoLast(TRepsRun& run) { R(run).Produced.Continued = true; }
 void KeyRepBuildContinued(TRepsRun& run) {
   const QString w = orvReps_Lib::UpperCase(Arg(run));
-  R(run).Continued =
+  R(run).Produced.Continued =
       w == QLatin1String("ON") || w == QLatin1String("YES") || w == QLatin1String("TRUE");
 }
 
 void KeyRepBuildAfter(TRepsRun& run) {
   TRF& rf = R(run);
   const qint64 start = Ticks();
-  rf.CurPart->Build.LastPart = !rf.Continued;
+  rf.CurPart->Build.LastPart = !rf.Produced.Continued;
   struct Finally {
     TRF& rf;
     qint64 start;
     ~Finally() {
-      rf.CyclicPart = false;
-      rf.BuildTime += Ticks() - start;
+      rf.Produced.CyclicPart = false;
+      rf.Produced.BuildTime += Ticks() - start;
     }
   } fin{rf, start};
   rf.BuildReport();
@@ -126,8 +126,8 @@ void KeyFile(TRepsRun& run) {
 
 void KeyFileLimit(TRepsRun& run) { R(run).Output.FileNameLimit = StrToInt(Arg(run)); }
 
-void KeyRepNew(TRepsRun& run) { R(run).RepNewNoClose = false; }
-void KeyRepNewNoClose(TRepsRun& run) { R(run).RepNewNoClose = true; }
+void KeyRepNew(TRepsRun& run) { R(run).Produced.RepNewNoClose = false; }
+void KeyRepNewNoClose(TRepsRun& run) { R(run).Produced.RepNewNoClose = true; }
 
 void StartPart(TRF& rf) {
   rf.DataKeys.PartQueryIndex = 0;
@@ -137,8 +137,8 @@ void StartPart(TRF& rf) {
 
 void KeyRepNewAfter(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.FirstReport = false;
-  if (rf.Continued) {
+  rf.Produced.FirstReport = false;
+  if (rf.Produced.Continued) {
     rf.Steps().PreparePart(rf);
     rf.SelectPart(&rf.Parts.Add());
     rf.ResetReportSettings();
@@ -147,7 +147,7 @@ void KeyRepNewAfter(TRepsRun& run) {
   }
   rf.Parts.DeleteAllExcept(rf.CurPart);
   rf.ResetReportSettings();
-  if (!rf.RepNewNoClose) {
+  if (!rf.Produced.RepNewNoClose) {
     TRepsDatas& d = rf.CurPart->Datas;
     for (int i = 0; i < d.Count(); ++i)
       if (d.GetItem(i) == rf.DataKeys.CurData) rf.DataKeys.CurData = nullptr;

@@ -109,7 +109,7 @@ void KeyContinue(TRepsRun& run) {
   TRF& rf = R(run);
   TGroupBy& g = rf.LevelKeys.CurrentLevel(rf.CurPart->GroupBys);
   g.ContinueNextPart = UpperArg(run) == QLatin1String("NEXTPART");
-  if (g.ContinueNextPart) rf.CyclicPart = rf.Continued = true;
+  if (g.ContinueNextPart) rf.Produced.CyclicPart = rf.Produced.Continued = true;
 }
 
 void KeyLevelKey(TRepsRun& run) {

@@ -30,7 +30,9 @@ void KeyForm(TRepsRun& run) {
   if (orvReps_Lib::UpperCase(Arg(run)) == QLatin1String("HIDE")) R(run).FormHidden = true;
 }
 
-void KeyRepShowing(TRepsRun& run) { R(run).RepShowing = orvReps_KeyDefs::ArgBool(Arg(run), true); }
+void KeyRepShowing(TRepsRun& run) {
+  R(run).Produced.RepShowing = orvReps_KeyDefs::ArgBool(Arg(run), true);
+}
 
 void KeyParam(TRepsRun& run) {
   const QString name = Arg(run);

@@ -48,10 +48,11 @@ void KeyRepOpen(TRepsRun& run) {
   const QString file = rf.Output.ResultFile;
   if (FileExists(file) && rf.Out().Document().OpensAsDocument()) {
     bool mayOpen = true;
-    if (rf.OpenHook) rf.OpenHook(file, mayOpen);
+    if (rf.Produced.OpenHook) rf.Produced.OpenHook(file, mayOpen);
     if (mayOpen) {
       OpenFile(rf, file);
-      if (rf.Reports && rf.Reports->Last()) rf.Reports->Last()->Opened = true;
+      if (rf.Produced.Reports && rf.Produced.Reports->Last())
+        rf.Produced.Reports->Last()->Opened = true;
     }
   }
   rf.DataKeys.OpenTime += t.elapsed();
@@ -66,8 +67,8 @@ void KeyRepDel(TRepsRun& run) {
   TRF& rf = R(run);
   const QString word = Arg(run);
   const int n = orvReps_KeyDefs::ArgCodeOrInt(rf.Pars->CurKey, 0, word);
-  if (!rf.Reports || rf.Reports->Count() == 0) return;
-  const int count = rf.Reports->Count();
+  if (!rf.Produced.Reports || rf.Produced.Reports->Count() == 0) return;
+  const int count = rf.Produced.Reports->Count();
   int from = 0, to = -1;
   switch (n) {
     case -1: from = to = count - 1; break;
@@ -77,7 +78,7 @@ void KeyRepDel(TRepsRun& run) {
     default:
       if (n >= 1 && n <= count) from = to = n - 1;
   }
-  for (int i = from; i <= to; ++i) rf.Reports->GetItem(i).DeleteFiles();
+  for (int i = from; i <= to; ++i) rf.Produced.Reports->GetItem(i).DeleteFiles();
 }
 
 void KeyRepPrint(TRepsRun&) {}
@@ -155,7 +156,7 @@ namespace orvReps_KeyProcs {
 std::span<const TKeyBinding> ResultBindings() { return kBindings; }
 
 QString EffectiveOpener(const TRF& rf) {
-  if (!rf.Opener.isEmpty() || rf.Options.NonInteractive) return rf.Opener;
+  if (!rf.Produced.Opener.isEmpty() || rf.Options.NonInteractive) return rf.Produced.Opener;
   return QStringLiteral("xdg-open");
 }
 

@@ -38,7 +38,7 @@ bool WriteSample(TRF& rf, bool unconditional) {
     rf.CurPart->Replace.ReplacementText = text;
     return true;
   }
-  const int listed = rf.Reports ? rf.Reports->Count() : 0;
+  const int listed = rf.Produced.Reports ? rf.Produced.Reports->Count() : 0;
   rf.EnsureResultFile();
   if (rf.Out().RepType == rtNone) {
     int type = orvReps_Values::RepTypeByExt(QLatin1Char('.') +
@@ -53,7 +53,7 @@ bool WriteSample(TRF& rf, bool unconditional) {
     const QString why =
         f.Device().error() != QFileDevice::NoError ? f.Device().errorString() : f.ErrorString();
     // A sample cut short is no report: its entry goes.
-    if (rf.Reports) rf.Reports->Truncate(listed);
+    if (rf.Produced.Reports) rf.Produced.Reports->Truncate(listed);
     RaiseRepsError(rf, recGeneralError,
                    {QStringLiteral("ошибка записи в файл %1: %2").arg(rf.Output.ResultFile, why)},
                    false);

@@ -697,7 +697,7 @@ void CountRecords(TRF& rf) {
     p.RecordCount = p.Datas.GetItem(0)->RecordCount();
     rf.Prep.RecordTotal += p.RecordCount;
   }
-  orvReps_Progress::StartPart(rf, p.RecordCount, rf.PrevContinued);
+  orvReps_Progress::StartPart(rf, p.RecordCount, rf.Produced.PrevContinued);
 }
 
 // The page width is the page driver's own: nothing of it is decided here.

@@ -173,7 +173,7 @@ void KeyTag(TRepsRun& run) {
   QString* target = tag == QLatin1String("HEAD")    ? &p.HeadTag
                     : tag == QLatin1String("BODY")  ? &p.BodyTag
                     : tag == QLatin1String("TABLE") ? &p.TableTag
-                    : tag == QLatin1String("TITLE") ? &rf.Title
+                    : tag == QLatin1String("TITLE") ? &rf.Produced.Title
                                                     : nullptr;
   if (!target) return;
   if (mode == QLatin1String("+"))

@@ -123,7 +123,7 @@ void TReportSteps::TDocOut::CloseAndJoin() {
 THtmlDocSettings& TReportSteps::TDocOut::HeadSettings() {
   THtmlDocSettings& s = Sheet;
   const TReportPart& p = *Rf.CurPart;
-  s.Title = Rf.Title;
+  s.Title = Rf.Produced.Title;
   s.Dos = Pages.Dos;
   s.HeadTag = p.HeadTag;
   s.BodyTag = p.BodyTag;
@@ -168,7 +168,7 @@ void TReportSteps::TDocOut::WriteFile() {
     TDocumentFile file;
     file.Out = &Rf.Out();
     file.Pages = &Pages;
-    file.Title = Rf.Title;
+    file.Title = Rf.Produced.Title;
     file.HeadSettings = [this]() -> THtmlDocSettings& { return HeadSettings(); };
     file.FirstPage = Part ? Part->Slots[0].MaskCols.get() : nullptr;
     file.RtfView = RtfView(Rf.Output);

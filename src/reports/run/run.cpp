@@ -111,9 +111,9 @@ void TRF::ResetReportSettings() {
   LevelKeys.NewHeadByGiven = false;
   Calc.Clear();
   Log.ResetStatusTexts();
-  PrevContinued = Continued;
-  Continued = false;
-  if (!PrevContinued) {
+  Produced.PrevContinued = Produced.Continued;
+  Produced.Continued = false;
+  if (!Produced.PrevContinued) {
     Output.ForgetResultFile();
     Out().RepColors.Clear();
     Out().Styles.Clear();

@@ -16,6 +16,7 @@
 #include "reports/run/output_stage.h"
 #include "reports/run/page_settings.h"
 #include "reports/run/preparation_keys.h"
+#include "reports/run/produced_reports.h"
 #include "reports/run/progress.h"
 #include "reports/run/reading_state.h"
 #include "reports/run/row_state.h"
@@ -83,9 +84,6 @@ class TRF : public TRepsRun {
   TRunProgress Progress;
   bool FormHidden = false;  // FORM Hide
   std::unique_ptr<TInputParams> InputParams;
-  // The program that opens produced files; empty in a non-interactive run opens nothing.
-  QString Opener;
-  std::function<void(const QString& file, bool& mayOpen)> OpenHook;
 
   // Report dialogs.
   TRunDialogState Dialog;
@@ -95,15 +93,8 @@ class TRF : public TRepsRun {
   TRepsOutput& Out() { return *Output.OutPtr; }
   // The horizontal pages, made on first use.
   THRepsPages& HPages();
-  QString AuthorText = QStringLiteral("ORV");
-  std::unique_ptr<TReports> Reports;
-  bool Continued = false, PrevContinued = false;
-  QString Title;
-  bool RepShowing = true;
-  qint64 BuildTime = 0;
-  bool FirstReport = true;
-  bool CyclicPart = false;
-  bool RepNewNoClose = false;
+  // The reports the run produces and whether a build continues.
+  TRunProducedReports Produced;
   // What the level, head, tail and style keys are building.
   TLevelKeyDraft LevelKeys;
   // What the keys record for the parts' preparation, and what preparing them took.

@@ -46,11 +46,11 @@ void TRF::BuildReport() {
   if (!Log.PrepareStartText.isEmpty() && Log.ShowAll)
     WriteMes(Log.PrepareStartText + shown + Log.PrepareEndText, true, true);
   // A report whose build fails was not produced: the caller must not be offered its file.
-  const int listed = Reports ? Reports->Count() : 0;
+  const int listed = Produced.Reports ? Produced.Reports->Count() : 0;
   try {
     BuildLoop();
   } catch (...) {
-    if (Reports) Reports->Truncate(listed);
+    if (Produced.Reports) Produced.Reports->Truncate(listed);
     throw;
   }
 }
@@ -82,7 +82,7 @@ void TRF::BuildLoop() {
     first = false;
   }
   orvReps_Progress::SetProgressStage(*this, 3);
-  BuildTime += t.elapsed();
+  Produced.BuildTime += t.elapsed();
 }
 
 void TRF::PrepareParts() {
@@ -286,8 +286,8 @@ void TRF::EnsureResultFile() {
   if (!Output.ResultFile.isEmpty()) return;
   Output.ResultFile = DefaultResultFile();
   ClaimResultFile();
-  orvReps_OutClasses::AddReport(Reports, Output.ResultFile, Output.FilesDir, Title, RepShowing,
-                                Out().RepType);
+  orvReps_OutClasses::AddReport(Produced.Reports, Output.ResultFile, Output.FilesDir,
+                                Produced.Title, Produced.RepShowing, Out().RepType);
 }
 
 void TRF::CreateFilesDir() {
@@ -302,5 +302,5 @@ void TRF::CreateFilesDir() {
   for (int k = 2; QFileInfo::exists(dir); ++k) dir = base + QString::number(k, 16).toUpper();
   if (!MakeFolder(dir)) RaiseRepsError(*this, recNoCreateDir, {dir}, false);
   Output.FilesDir = dir;
-  if (Reports) Reports->SetLastFilesDir(dir);
+  if (Produced.Reports) Produced.Reports->SetLastFilesDir(dir);
 }

@@ -79,7 +79,7 @@ bool RunRepsCore(const QString& text, std::unique_ptr<TReports>& reports, const 
     THostScope hostScope(rf);
     try {
       orvReps_KeyProcs::RunRepsScript(rf, setup.SourceName, true);
-      reports = std::move(rf.Reports);
+      reports = std::move(rf.Produced.Reports);
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
       const Exception* ex = dynamic_cast<const Exception*>(&e);

@@ -21,7 +21,7 @@ orvReps_DocWriters::TSheetFileHost Host(TRF& rf, THRepsPages& pages, THtmlDocSet
   };
   h.ForgetFilesDir = [&rf] { rf.Output.FilesDir.clear(); };
   h.AddFileToLast = [&rf](const QString& file) {
-    if (rf.Reports) rf.Reports->AddFileToLast(file);
+    if (rf.Produced.Reports) rf.Produced.Reports->AddFileToLast(file);
   };
   h.CloseTable = std::move(closeTable);
   return h;

@@ -85,7 +85,7 @@ TEST_F(RunTest, LevelKeysSetTheLevels) {
        [](TRF& rf) {
          EXPECT_TRUE(L(rf, 1).ContinueNextPart);
          EXPECT_FALSE(L(rf, 2).ContinueNextPart);
-         EXPECT_TRUE(rf.CyclicPart);
+         EXPECT_TRUE(rf.Produced.CyclicPart);
        }},
       {"-NEWHEADBY grp -BREAKPAGE maybenext",
        [](TRF& rf) {

@@ -10,7 +10,7 @@ TEST_F(RunTest, RunOptionKeys) {
   onFinish = [&](TRF& rf) {
     seen = {rf.Log.LogShown,
             rf.FormHidden,
-            rf.RepShowing,
+            rf.Produced.RepShowing,
             rf.Pars->SyntaxCheck,
             rf.Format.DecimalSeparator,
             rf.Format.ThousandSeparator,

@@ -95,8 +95,8 @@ TEST_F(ResultKeysTest, OpenRunsTheOpenerAndWaits) {
   QStringList hooked;
   bool allow = true;
   orvReps_Run::RunSetup().OnCreate = [&](TRF& rf) {
-    rf.Opener = dir + "/stub.sh";
-    rf.OpenHook = [&](const QString& file, bool& mayOpen) {
+    rf.Produced.Opener = dir + "/stub.sh";
+    rf.Produced.OpenHook = [&](const QString& file, bool& mayOpen) {
       hooked << file;
       mayOpen = allow;
     };
@@ -123,7 +123,7 @@ TEST_F(ResultKeysTest, OpenRunsTheOpenerAndWaits) {
   ASSERT_TRUE(RunHere("-OPENBYEXT $D/stub.sh -OPENBYEXT $D/missing.txt"));
   EXPECT_EQ(WaitForRecord(dir + "/record.txt").mid(1), QStringList{"[" + dir + "/stub.sh]"});
 
-  orvReps_Run::RunSetup().OnCreate = [&](TRF& rf) { rf.Opener = dir + "/none"; };
+  orvReps_Run::RunSetup().OnCreate = [&](TRF& rf) { rf.Produced.Opener = dir + "/none"; };
   EXPECT_FALSE(RunHere("-OPENBYEXT $D/stub.sh -LET Y 1"));
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].startsWith(S("Ошибка: Failed to execute \"\"") + dir + "/none\" " + dir +

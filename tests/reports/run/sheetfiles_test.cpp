@@ -42,15 +42,16 @@ TEST(SheetFiles, GoBesideTheResultFileAndIntoItsReport) {
   SheetRun r;
   const QString dir = testsupport::TempFolder();
   r.rf.Output.ResultFile = dir + QStringLiteral("/book.xls");
-  orvReps_OutClasses::AddReport(r.rf.Reports, r.rf.Output.ResultFile, {}, {}, true, rtHExcel);
+  orvReps_OutClasses::AddReport(r.rf.Produced.Reports, r.rf.Output.ResultFile, {}, {}, true,
+                                rtHExcel);
   r.Sheet(QStringLiteral("A"));
   r.Sheet(QStringLiteral("B"));
   auto h = r.Host();
   orvReps_DocWriters::WriteFrameset(h);
   EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join('\n').toStdString();
   const QString folder = dir + QStringLiteral("/book.files");
-  EXPECT_EQ(r.rf.Reports->Last()->FilesDir, folder);
-  EXPECT_EQ(r.rf.Reports->Last()->Files,
+  EXPECT_EQ(r.rf.Produced.Reports->Last()->FilesDir, folder);
+  EXPECT_EQ(r.rf.Produced.Reports->Last()->Files,
             (QStringList{r.rf.Output.ResultFile, folder + "/f1.htm", folder + "/f2.htm"}));
   EXPECT_TRUE(r.rf.Output.FilesDir.isEmpty()) << "a next file gets a folder of its own";
   QFile main(r.rf.Output.ResultFile);
@@ -68,10 +69,12 @@ TEST(SheetFiles, AFolderThatCannotBeMadeFailsTheRun) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   r.rf.Output.ResultFile = dir + QStringLiteral("/plain/book.xls");
-  orvReps_OutClasses::AddReport(r.rf.Reports, r.rf.Output.ResultFile, {}, {}, true, rtHExcel);
+  orvReps_OutClasses::AddReport(r.rf.Produced.Reports, r.rf.Output.ResultFile, {}, {}, true,
+                                rtHExcel);
   EXPECT_THROW(r.Sheet(QStringLiteral("A")), ERepsAbort);
   ASSERT_EQ(r.errors.size(), 1);
   EXPECT_EQ(r.errors[0], S("Не удалось создать каталог: ") + dir + "/plain/book.files");
-  EXPECT_EQ(r.rf.Reports->Last()->Files, QStringList{r.rf.Output.ResultFile}) << "no sheet listed";
+  EXPECT_EQ(r.rf.Produced.Reports->Last()->Files, QStringList{r.rf.Output.ResultFile})
+      << "no sheet listed";
   EXPECT_EQ(QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"plain"});
 }
