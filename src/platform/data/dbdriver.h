@@ -120,6 +120,15 @@ class DbConnection {
   // cancelled: its statement runs to its end, so that what its functions write is committed.
   virtual DbResult ExecuteStreamed(const QByteArray& sql, const std::vector<DbParam>& params,
                                    int firstRows, int& stream) = 0;
+  // ExecuteStreamed for one select without parameters whose rows come in COPY's text form:
+  // the same columns (the select under LIMIT 0, sent with it) and the same cells, without a
+  // result object made for every row. Several statements run as ExecuteStreamed.
+  virtual DbResult ExecuteCopied(const QByteArray& select, int firstRows, int& stream) = 0;
+  // Sends ExecuteCopied's statement ahead and returns at once: the server works on it while
+  // the caller goes on, and the next ExecuteCopied of the same text takes its rows. Any other
+  // statement gives it up first (its rows are read to their end and thrown away). Nothing is
+  // sent inside a transaction or without a worker.
+  virtual void SendCopiedAhead(const QByteArray& select) = 0;
   // The rows of the stream read since the last call, appended to `rows` (made when null):
   // all that are left with `all`, else at least one block, waiting for it. False once the
   // result has ended (the ticket is gone then). Raises the statement's error, once.

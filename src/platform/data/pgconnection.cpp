@@ -18,6 +18,8 @@
 #include <condition_variable>
 #include <set>
 #include <cstdlib>
+#include <cctype>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -122,6 +124,48 @@ void DecodeBytea(const char* text, int length, QByteArray& out) {
   Pq().PQfreemem(raw);
 }
 
+// A cell of COPY's text form with its backslash escapes undone, into out: \b \f \n \r \t \v,
+// octal \ooo and hex \xhh bytes, and any other character after a backslash as itself.
+void UnescapeCopyCell(const char* text, qsizetype length, QByteArray& out) {
+  out.resize(length);
+  char* o = out.data();
+  qsizetype k = 0;
+  auto octal = [](char c) { return c >= '0' && c <= '7'; };
+  auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  auto hexValue = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+  for (qsizetype i = 0; i < length; ++i) {
+    char c = text[i];
+    if (c == '\\' && i + 1 < length) {
+      c = text[++i];
+      switch (c) {
+        case 'b': c = '\b'; break;
+        case 'f': c = '\f'; break;
+        case 'n': c = '\n'; break;
+        case 'r': c = '\r'; break;
+        case 't': c = '\t'; break;
+        case 'v': c = '\v'; break;
+        case 'x':
+          if (i + 1 < length && hex(text[i + 1])) {
+            int v = hexValue(text[++i]);
+            if (i + 1 < length && hex(text[i + 1])) v = v * 16 + hexValue(text[++i]);
+            c = char(v);
+          }
+          break;
+        default:
+          if (octal(c)) {
+            int v = c - '0';
+            for (int d = 0; d < 2 && i + 1 < length && octal(text[i + 1]); ++d)
+              v = v * 8 + (text[++i] - '0');
+            c = char(v);
+          }
+          break;
+      }
+    }
+    o[k++] = c;
+  }
+  out.resize(k);
+}
+
 // "FETCH [FORWARD] n ..." alone, with a small n: its whole result is small too.
 bool IsSmallFetch(const QByteArray& sql) {
   if (sql.contains(';')) return false;
@@ -218,6 +262,7 @@ class PgConnection final : public DbConnection {
   // Close without the busy check: the destructor must not throw.
   void Release() {
     // A stream still read is read to its end: a cancel would roll back what its select wrote.
+    DropPrefetch();
     WaitForWorker();
     streams_.clear();
     ahead_.clear();
@@ -272,6 +317,54 @@ class PgConnection final : public DbConnection {
     gStatementCount.fetch_add(1, std::memory_order_relaxed);
     const InStatement inStatement(inStatement_);
     return Run(sql, params, false, std::max(1, firstRows), &stream);
+  }
+
+  DbResult ExecuteCopied(const QByteArray& select, int firstRows, int& stream) override {
+    stream = 0;
+    const QByteArray text = CopiedText(select);
+    if (text.isEmpty()) return ExecuteStreamed(select, {}, firstRows, stream);
+    if (prefetch_ != 0 && prefetchText_ == text) return TakePrefetch(firstRows, stream);
+    RequireOpen();
+    ReviveIfLost();
+    DbResult out;
+    if (level_ > 0 || Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE || !StartWorker()) {
+      out = Guarded(text, {}, true);
+    } else {
+      gStatementCount.fetch_add(1, std::memory_order_relaxed);
+      const InStatement inStatement(inStatement_);
+      out = Run(text, {}, true, std::max(1, firstRows), &stream);
+    }
+    if (!out.rows) throw EDbError(QStringLiteral("The statement returns no rows"));
+    if (stream == 0) EndCopiedResult(out);
+    return out;
+  }
+
+  void SendCopiedAhead(const QByteArray& select) override {
+    DropPrefetch();
+    const QByteArray text = CopiedText(select);
+    if (text.isEmpty()) return;
+    RequireIdle();
+    // As SendAhead: what the worker has in hand leaves the session as idle as it found it.
+    if (!WorkerBusy()) {
+      RequireOpen();
+      ReviveIfLost();
+      if (level_ > 0 || Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE) return;
+    }
+    if (!StartWorker()) return;
+    gStatementCount.fetch_add(1, std::memory_order_relaxed);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const int ticket = ++lastTicket_;
+      Job job;
+      job.ticket = ticket;
+      job.sql = text;
+      job.stream = true;
+      jobs_.push_back(std::move(job));
+      streams_[ticket];
+      prefetch_ = ticket;
+      prefetchText_ = text;
+    }
+    wake_.notify_all();
   }
 
   bool TakeStreamed(int stream, bool all, std::unique_ptr<Rowset>& rows) override {
@@ -381,7 +474,7 @@ class PgConnection final : public DbConnection {
 
   bool InTransactionBlock() const override {
     if (inStatement_) return true;  // the waiting statement keeps the session busy
-    RequireOpen();
+    CheckOpen();
     return level_ > 0 || Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE;
   }
 
@@ -570,6 +663,7 @@ class PgConnection final : public DbConnection {
 
   // Hands a statement to the worker.
   int Queue(const QByteArray& sql) {
+    DropPrefetch();
     if (!StartWorker()) return 0;  // no thread to spare: the caller reads when it needs the rows
     gStatementCount.fetch_add(1, std::memory_order_relaxed);
     int ticket;
@@ -582,11 +676,85 @@ class PgConnection final : public DbConnection {
     return ticket;
   }
 
-  // Every use of the connection but reading ahead starts here: the worker must be idle.
-  void RequireOpen() const {
+  // Every use of the connection but reading ahead starts here: the worker must be idle, and a
+  // select sent ahead is given up.
+  void RequireOpen() {
+    DropPrefetch();
+    CheckOpen();
+  }
+  void CheckOpen() const {
     RequireIdle();
     WaitForWorker();
     if (!conn_) throw EDbError(QStringLiteral("Not connected to the database"));
+  }
+
+  // "SELECT * FROM (s) LIMIT 0; COPY (s) TO STDOUT": the columns, then the rows of one select;
+  // empty for a text of several statements.
+  static QByteArray CopiedText(QByteArray select) {
+    select = select.trimmed();
+    while (select.endsWith(';')) select = select.chopped(1).trimmed();
+    if (select.isEmpty() || select.contains(';')) return {};
+    return "SELECT * FROM (" + select + "\n) orv_copy LIMIT 0; COPY (" + select + "\n) TO STDOUT";
+  }
+
+  // A copied result read whole tells its rows as a select would.
+  static void EndCopiedResult(DbResult& out) {
+    out.rowsAffected = out.rows->RowCount();
+    out.commandTag = QStringLiteral("SELECT ") + QString::number(out.rowsAffected);
+  }
+
+  // ExecuteCopied of the select sent ahead: its rows so far once it has firstRows (or ended).
+  DbResult TakePrefetch(int firstRows, int& stream) {
+    RequireIdle();
+    const int ticket = std::exchange(prefetch_, 0);
+    prefetchText_.clear();
+    auto rowsIn = [](const Stream& s) {
+      qsizetype n = 0;
+      for (const auto& block : s.blocks) n += block->RowCount();
+      return n;
+    };
+    WaitUntil([&] {
+      const auto it = streams_.find(ticket);
+      return it == streams_.end() || it->second.done ||
+             (it->second.columns && rowsIn(it->second) >= std::max(1, firstRows));
+    });
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = streams_.find(ticket);
+    if (it == streams_.end()) throw EDbError(QStringLiteral("Not connected to the database"));
+    Stream& s = it->second;
+    if (s.error || !s.columns) {
+      const std::exception_ptr error = s.error;
+      streams_.erase(it);
+      if (error) std::rethrow_exception(error);
+      throw EDbError(QStringLiteral("The statement returns no rows"));
+    }
+    DbResult out;
+    out.rows = std::make_unique<Rowset>(*s.columns);
+    for (std::unique_ptr<Rowset>& block : s.blocks) out.rows->Absorb(*block);
+    s.blocks.clear();
+    if (s.done) {
+      streams_.erase(it);
+      EndCopiedResult(out);
+    } else {
+      stream = ticket;
+    }
+    return out;
+  }
+
+  // The select sent ahead, not taken, is read to its end without keeping its rows.
+  void DropPrefetch() {
+    if (prefetch_ == 0) return;
+    const int ticket = std::exchange(prefetch_, 0);
+    prefetchText_.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = streams_.find(ticket);
+    if (it == streams_.end()) return;
+    if (it->second.done) {
+      streams_.erase(it);
+      return;
+    }
+    it->second.blocks.clear();
+    it->second.discard = it->second.orphan = true;
   }
 
   // A statement waiting for the server lets events run (the wait hook); one of them must not
@@ -725,9 +893,58 @@ class PgConnection final : public DbConnection {
       }
     }
 
+    // One row of COPY's text form (cells split by tabs, Null as \N, the line's end with or
+    // without its newline) appended to rows; false, appending nothing, for a line that does
+    // not hold exactly the columns' cells.
+    bool TakeCopyRow(const char* line, qsizetype length, Rowset& rows) {
+      const int nf = rows.ColumnCount();
+      if (cells_.size() != size_t(nf)) {
+        cells_.resize(size_t(nf));
+        decoded_.resize(size_t(nf));
+        binaryColumn_.resize(size_t(nf));
+        for (int c = 0; c < nf; ++c) binaryColumn_[size_t(c)] = rows.Columns()[size_t(c)].binary;
+      }
+      if (unescaped_.size() != size_t(nf)) unescaped_.resize(size_t(nf));
+      if (length > 0 && line[length - 1] == '\n') --length;
+      if (nf == 0) {
+        if (length != 0) return false;
+        rows.Append(cells_.data());
+        return true;
+      }
+      const char* p = line;
+      const char* const end = line + length;
+      for (int c = 0; c < nf; ++c) {
+        // Cells are short and mostly plain: one pass finds the cell's end and any escape.
+        const char* stop = p;
+        bool escaped = false;
+        while (stop != end && *stop != '\t') escaped |= *stop++ == '\\';
+        if ((stop == end) != (c + 1 == nf)) return false;  // too few cells, or too many
+        const qsizetype n = stop - p;
+        RowsetCell& cell = cells_[size_t(c)];
+        cell.null = n == 2 && p[0] == '\\' && p[1] == 'N';
+        cell.data = p;
+        cell.size = n;
+        if (!cell.null && escaped) {
+          QByteArray& text = unescaped_[size_t(c)];
+          UnescapeCopyCell(p, n, text);
+          cell.data = text.constData();
+          cell.size = text.size();
+        }
+        if (!cell.null && binaryColumn_[size_t(c)]) {
+          DecodeBytea(cell.data, int(cell.size), decoded_[size_t(c)]);
+          cell.data = decoded_[size_t(c)].constData();
+          cell.size = decoded_[size_t(c)].size();
+        }
+        p = stop + 1;
+      }
+      rows.Append(cells_.data());
+      return true;
+    }
+
    private:
     const PgConnection& connection_;
     std::vector<RowsetCell> cells_;
+    std::vector<QByteArray> unescaped_;
     std::vector<QByteArray> decoded_;
     std::vector<char> binaryColumn_;
   };
@@ -755,6 +972,18 @@ class PgConnection final : public DbConnection {
       if (!raw) break;
       ResultGuard r{raw};
       const ExecStatusType st = pq.PQresultStatus(raw);
+      if (st == PGRES_COPY_OUT && out.rows && error.isEmpty()) {
+        // The rows of a select described by the result before (ExecuteCopied).
+        if (ReadCopy(reader, out.rows.get(), stream ? firstRows : INT_MAX, hook.get(), error)) {
+          *stream = HandOverStream(out.rows->Columns());
+          return out;
+        }
+        continue;
+      }
+      if (EndCopy(st, hook.get(), error)) {
+        if (pq.PQstatus(conn_) == CONNECTION_BAD) break;
+        continue;
+      }
       if (!error.isEmpty()) continue;  // drain what is left after an error
       switch (st) {
         case PGRES_SINGLE_TUPLE:
@@ -808,7 +1037,9 @@ class PgConnection final : public DbConnection {
   // The worker's reading of a stream: blocks growing to a bound, each handed over at once. A
   // stream dropped or finished meanwhile reads on to the result's end, keeping nothing: the
   // statement is never cancelled, so what the select's functions wrote is committed.
-  void ReadStream(int ticket, const std::vector<RowsetColumn>& columns) {
+  // A stream sent by the worker itself (SendCopiedAhead) has no columns yet: the first result
+  // describes them.
+  void ReadStream(int ticket, std::vector<RowsetColumn> columns, bool described) {
     const PqApi& pq = Pq();
     const RunningStatement running(cancel_);
     RowReader reader(*this);
@@ -822,12 +1053,14 @@ class PgConnection final : public DbConnection {
       keep = it != streams_.end() && !it->second.discard;
       if (keep && block.rows && block.rows->RowCount() > 0)
         it->second.blocks.push_back(std::move(block.rows));
+      if (it != streams_.end() && described && !it->second.columns) it->second.columns = columns;
       if (done && it != streams_.end()) {
         it->second.done = true;
         if (!error.isEmpty()) {
           it->second.error = std::make_exception_ptr(EDbError(error, state));
           streamErrors_.fetch_add(1, std::memory_order_release);
         }
+        if (it->second.orphan) streams_.erase(it);
       }
       block.rows.reset();
       idle_.notify_all();
@@ -836,9 +1069,27 @@ class PgConnection final : public DbConnection {
       PGresult* raw = pq.PQgetResult(conn_);
       if (!raw) break;
       ResultGuard r{raw};
-      if (!error.isEmpty()) continue;  // drain what is left after an error
       const ExecStatusType st = pq.PQresultStatus(raw);
-      if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
+      if (st == PGRES_COPY_OUT && described && error.isEmpty()) {
+        for (;;) {
+          if (!block.rows && keep) block.rows = std::make_unique<Rowset>(columns);
+          if (!ReadCopy(reader, keep ? block.rows.get() : nullptr, blockRows, nullptr, error))
+            break;
+          handOver(false);
+          blockRows = std::min(blockRows * 2, 16384);
+        }
+        continue;
+      }
+      if (EndCopy(st, nullptr, error)) {
+        if (pq.PQstatus(conn_) == CONNECTION_BAD) break;
+        continue;
+      }
+      if (!error.isEmpty()) continue;  // drain what is left after an error
+      if (st == PGRES_TUPLES_OK && !described) {
+        columns = DescribeColumns(raw);
+        described = true;
+        handOver(false);
+      } else if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
         if (!keep) continue;
         if (!block.rows) block.rows = std::make_unique<Rowset>(columns);
         reader.Take(raw, block);
@@ -870,6 +1121,58 @@ class PgConnection final : public DbConnection {
         last = now;
       }
     }
+  }
+
+  // Rows of the COPY in progress into rows until they are `limit` (true: more may come) or
+  // the data end (false: PQgetResult gives the statement's end then). Without rows, or after
+  // a line that does not fit the columns (which sets error), the rest is read and dropped.
+  // With a hook the wait for data lets it run about every 100 ms.
+  bool ReadCopy(RowReader& reader, Rowset* rows, int limit, const std::function<void()>* hook,
+                QString& error) {
+    const PqApi& pq = Pq();
+    auto last = std::chrono::steady_clock::now();
+    for (;;) {
+      const bool keep = rows != nullptr && error.isEmpty();
+      if (keep && rows->RowCount() >= limit) return true;
+      char* line = nullptr;
+      const int n = pq.PQgetCopyData(conn_, &line, hook != nullptr ? 1 : 0);
+      if (n > 0) {
+        if (keep && !reader.TakeCopyRow(line, n, *rows))
+          error = QStringLiteral("A row of the result does not match its columns");
+        pq.PQfreemem(line);
+        continue;
+      }
+      if (n == 0) {  // no whole row in yet (only without blocking)
+        pollfd fd{pq.PQsocket(conn_), POLLIN, 0};
+        if (poll(&fd, 1, 100) != 0 && !pq.PQconsumeInput(conn_)) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last >= std::chrono::milliseconds(100)) {
+          CallHook(*hook);
+          last = now;
+        }
+        continue;
+      }
+      if (n == -2 && error.isEmpty()) error = QString::fromUtf8(pq.PQerrorMessage(conn_)).trimmed();
+      return false;
+    }
+  }
+
+  // A COPY that nobody reads here ends: the rows of a COPY TO STDOUT are read and dropped
+  // (its command tag stays), a COPY FROM STDIN is refused with an error. True when st was one.
+  bool EndCopy(ExecStatusType st, const std::function<void()>* hook, QString& error) {
+    if (st == PGRES_COPY_OUT) {
+      RowReader none(*this);
+      ReadCopy(none, nullptr, 0, hook, error);
+      return true;
+    }
+    if (st == PGRES_COPY_IN) {
+      // The server answers with the error this names, which the caller then raises.
+      if (Pq().PQputCopyEnd(conn_, "COPY FROM STDIN is not supported by this client") < 0 &&
+          error.isEmpty())
+        error = QString::fromUtf8(Pq().PQerrorMessage(conn_)).trimmed();
+      return true;
+    }
+    return false;
   }
 
   std::vector<RowsetColumn> DescribeColumns(const PGresult* r) const {
@@ -913,8 +1216,20 @@ class PgConnection final : public DbConnection {
       runningStream_ = job.stream;
       lock.unlock();
       Ahead done;
-      if (job.stream) {
-        ReadStream(ticket, job.columns);
+      if (job.stream && !job.sql.isEmpty()) {
+        if (Pq().PQsendQuery(conn_, job.sql.constData())) {
+          ReadStream(ticket, {}, false);
+        } else {
+          std::lock_guard<std::mutex> streamLock(mutex_);
+          Stream& s = streams_[ticket];
+          s.done = true;
+          s.error = std::make_exception_ptr(
+              EDbError(QString::fromUtf8(Pq().PQerrorMessage(conn_)).trimmed()));
+          streamErrors_.fetch_add(1, std::memory_order_release);
+          if (s.orphan) streams_.erase(ticket);
+        }
+      } else if (job.stream) {
+        ReadStream(ticket, job.columns, true);
       } else {
         try {
           done.result = Run(sql, {}, true);
@@ -995,7 +1310,9 @@ class PgConnection final : public DbConnection {
   struct Job {
     int ticket = 0;
     QByteArray sql;
-    bool stream = false;  // the rest of the caller's result, read by ReadStream
+    // The rest of the caller's result, read by ReadStream; with sql, a statement the worker
+    // sends itself and reads as a stream (SendCopiedAhead).
+    bool stream = false;
     std::vector<RowsetColumn> columns;
   };
   // A result read behind the caller: the blocks not taken yet, and its end.
@@ -1003,9 +1320,14 @@ class PgConnection final : public DbConnection {
     std::deque<std::unique_ptr<Rowset>> blocks;
     bool done = false;
     bool discard = false;  // nobody takes the rows any more
+    bool orphan = false;   // nor asks for its end: gone once it ends
+    std::optional<std::vector<RowsetColumn>> columns;  // once described
     std::exception_ptr error;
   };
   std::map<int, Stream> streams_;
+  // The select sent ahead (SendCopiedAhead) and its text, until taken or given up.
+  int prefetch_ = 0;
+  QByteArray prefetchText_;
   std::atomic<int> streamErrors_{0};  // streams ended by an error, ever
   std::deque<Job> jobs_;              // statements waiting for the worker, in order
   int running_ = 0, lastTicket_ = 0;  // running_: the statement in hand, 0 when none

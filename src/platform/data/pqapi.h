@@ -17,7 +17,8 @@
                               X(PQsendQuery) X(PQsendQueryParams) X(PQserverVersion)            \
                                   X(PQsetNoticeProcessor) X(PQsetSingleRowMode) X(PQsocket)     \
                                       X(PQstatus) X(PQtransactionStatus) X(PQunescapeBytea)  \
-                                          X(PQencryptPasswordConn) X(PQreset)
+                                          X(PQencryptPasswordConn) X(PQreset) X(PQgetCopyData) \
+                                              X(PQputCopyEnd)
 
 struct PqApi {
 #define ORV_PQ_MEMBER(name) decltype(&::name) name = nullptr;
