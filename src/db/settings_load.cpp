@@ -88,6 +88,12 @@ class TAliasLoad {
       t.SetConnection(table_->Connection());
       t.SetListIDText(name_);
       t.SetTableName(QStringLiteral("LISTS"));
+      // The list fields are asked for while the lists are made: the server reads and sorts
+      // the longest table meanwhile.
+      if (WantsFields()) {
+        fields_ = FieldsTable();
+        t.Next = fields_.get();
+      }
       orvprgs::ProgressText(QStringLiteral("Открываются...") + caption_);
       t.Open();
     }
@@ -96,14 +102,10 @@ class TAliasLoad {
 
   void Fields() {
     bool loaded = false;
-    if (!name_.contains(QLatin1String("F-"))) {
+    if (WantsFields()) {
       {
-        TOrvListFieldsTable t(owner_);
-        t.SetConnection(table_->Connection());
-        t.SetListIDText(name_);
-        t.SetTableName(QStringLiteral("LISTFLD"));
-        t.HandRowsOver = true;
-        t.Open();
+        std::unique_ptr<TOrvListFieldsTable> t = fields_ ? std::move(fields_) : FieldsTable();
+        t->Open();
       }
       loaded = true;
       orvdblists::GetDescList()->AlignAllTitleLines();
@@ -123,6 +125,17 @@ class TAliasLoad {
   }
 
  private:
+  bool WantsFields() const { return !name_.contains(QLatin1String("F-")); }
+
+  std::unique_ptr<TOrvListFieldsTable> FieldsTable() {
+    auto t = std::make_unique<TOrvListFieldsTable>(owner_);
+    t->SetConnection(table_->Connection());
+    t->SetListIDText(name_);
+    t->SetTableName(QStringLiteral("LISTFLD"));
+    t->HandRowsOver = true;
+    return t;
+  }
+
   TDescTable* DescTable(const QString& tableName) {
     auto* t = new TDescTable(owner_);
     t->AfterConstruction();
@@ -152,6 +165,7 @@ class TAliasLoad {
   TMenuItem* menu_;
   QString name_;
   QString caption_;
+  std::unique_ptr<TOrvListFieldsTable> fields_;  // made with the lists, opened after them
 };
 
 void Load(TOrvSetupAliasesTable* table) {

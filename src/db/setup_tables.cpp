@@ -2,6 +2,9 @@
 
 #include "core/root_environment.h"
 #include "db/metadata_registry.h"
+#include "platform/data/dbdriver.h"
+#include "platform/data/sqlparams.h"
+#include "platform/data/zconnection.h"
 
 namespace orvlib04 {
 QString ViewQueryText(const QString& tableName) {
@@ -12,6 +15,10 @@ QString ViewQueryText(const QString& tableName) {
 
 void TOrvDescTable::DoBeforeOpen() {
   TDescTable::DoBeforeOpen();
+  UseView();
+}
+
+void TOrvDescTable::UseView() {
   if (ComponentState().Contains(csDesigning) || orvcls::DBKind == orvcls::dbkUnknown) return;
   const QString table = TableName();
   // A second open keeps the view it already reads.
@@ -28,8 +35,23 @@ void TOrvDescTable::DoBeforeOpen() {
   if (view) SetTableName(table + QStringLiteral("_V"));
 }
 
+void TOrvDescTable::SendAhead() {
+  TZConnection* c = Connection();
+  if (Active() || c == nullptr || !c->Connected() || !ReadThroughCopy() ||
+      orvcls::DBKind != orvcls::dbkPostgres)
+    return;
+  UseView();
+  // The text the opening sends: a statement with parameters is not sent ahead.
+  const QString sql = SQLText();
+  const sqlparams::Parsed parsed = sqlparams::Parse(sql);
+  if (!parsed.names.isEmpty()) return;
+  c->Driver().SendCopiedAhead(ParamCheck() ? sqlparams::ToServerText(sql, parsed).text
+                                           : sql.toUtf8());
+}
+
 void TOrvDescTable::DoAfterOpen() {
   TDescTable::DoAfterOpen();
+  if (Next != nullptr) Next->SendAhead();
   LoadDescs();
   orvdblists::GetDescList()->ResolveLinks();
 }

@@ -9,11 +9,20 @@ class TOrvDescTable : public TDescTable {
   using TCreateArg = TComponent;
   explicit TOrvDescTable(TComponent* owner) : TDescTable(owner) {}
   virtual void LoadDescs() {}
+  // Sends this table's statement ahead of its opening, which then takes the rows: the server
+  // reads them while the program does other work. Nothing is sent where the opening would
+  // not take them.
+  void SendAhead();
+  // Sent ahead once this table is open, before its rows are loaded.
+  TOrvDescTable* Next = nullptr;
 
  protected:
-  // Oracle and PostgreSQL read the view always; MS SQL Server when SP_TABLES finds it.
   void DoBeforeOpen() override;
   void DoAfterOpen() override;
+
+ private:
+  // Oracle and PostgreSQL read the view always; MS SQL Server when SP_TABLES finds it.
+  void UseView();
 };
 
 class TOrvListsTable : public TOrvDescTable {

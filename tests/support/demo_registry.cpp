@@ -24,17 +24,18 @@ void LoadAliases(TZConnection* connection) {
 
 TOrvDescList* LoadSetupTables(TZConnection* connection) {
   TOrvDescList* registry = orvdblists::GetDescList();
-  TOrvListsTable lists(nullptr);
-  lists.SetConnection(connection);
-  lists.SetListIDText(QStringLiteral("  SETUP  "));
-  lists.SetTableName(QStringLiteral("LISTS"));
-  lists.Open();
-  lists.Close();
   TOrvListFieldsTable fields(nullptr);
   fields.SetConnection(connection);
   fields.SetListIDText(QStringLiteral("  SETUP  "));
   fields.SetTableName(QStringLiteral("LISTFLD"));
   fields.HandRowsOver = true;
+  TOrvListsTable lists(nullptr);
+  lists.SetConnection(connection);
+  lists.SetListIDText(QStringLiteral("  SETUP  "));
+  lists.SetTableName(QStringLiteral("LISTS"));
+  lists.Next = &fields;  // as the login asks for the fields while it makes the lists
+  lists.Open();
+  lists.Close();
   fields.Open();
   fields.Close();
   registry->AlignAllTitleLines();

@@ -342,9 +342,11 @@ std::unique_ptr<Rowset> TZAbstractRODataset::ReadResult() {
   int stream = 0;
   DbResult r = WantsStream()
                    ? RunAs(sqlText_, *params_,
-                           [&stream](DbConnection& c, const QByteArray& text,
-                                     const std::vector<DbParam>& values) {
-                             return c.ExecuteStreamed(text, values, kFirstStreamRows, stream);
+                           [this, &stream](DbConnection& c, const QByteArray& text,
+                                           const std::vector<DbParam>& values) {
+                             return readThroughCopy_ && values.empty()
+                                        ? c.ExecuteCopied(text, kFirstStreamRows, stream)
+                                        : c.ExecuteStreamed(text, values, kFirstStreamRows, stream);
                            })
                    : Run(sqlText_, *params_);
   if (stream) StartStream(stream);

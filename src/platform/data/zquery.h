@@ -125,6 +125,12 @@ class TZAbstractRODataset : public TDataSet {
   // Some rows of the open result are still on the server.
   bool ReadsOnDemand() const { return !demandCursor_.isEmpty(); }
 
+  // A select without parameters read behind the caller comes in COPY's text form: the same
+  // rows with less work for each (DbConnection::ExecuteCopied). Off by default; set before
+  // opening.
+  void SetReadThroughCopy(bool on) { readThroughCopy_ = on; }
+  bool ReadThroughCopy() const { return readThroughCopy_; }
+
   void Notification(TComponent* component, TOperation operation) override;
   void Loaded() override;
 
@@ -218,6 +224,7 @@ class TZAbstractRODataset : public TDataSet {
   // ended the reading (raised at the next read), the flag the count's call-back checks, and
   // the select as sent (run again should it write).
   bool readOnDemand_ = false;
+  bool readThroughCopy_ = false;
   QString demandCursor_;
   QByteArray demandSelect_;
   std::vector<DbParam> demandValues_;
