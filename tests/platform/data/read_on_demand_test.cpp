@@ -292,9 +292,9 @@ TEST_F(ReadOnDemand, ClosingLeavesNothingBehind) {
   EXPECT_EQ(Session(), "0 true");
 }
 
-// A select whose function writes, on every row or only on row 5,000 of 20,000: however the
-// list is left, every write it made is committed, once, and the records and the count are
-// those of the select. The writes take numbers from a sequence, which no rollback gives back:
+// A select whose function writes, on every row or only on one row past the first ones (the rest
+// then read behind the walk, or in hand at once): however the list is left, every write it
+// made is committed, once, and the records and the count are those of the select. The writes take numbers from a sequence, which no rollback gives back:
 // a write made and then lost shows as a number missing from the table.
 TEST_F(ReadOnDemand, ASelectThatWritesKeepsEveryWrite) {
   conn.ExecuteDirect(
@@ -314,6 +314,7 @@ TEST_F(ReadOnDemand, ASelectThatWritesKeepsEveryWrite) {
       ordered = ordered && q.FieldByName("N")->AsInteger() == q.RecNo();
     return ordered;
   };
+  int rows = 0;
   const std::vector<std::pair<const char*, std::function<void()>>> ways = {
       {"at once, once the select has written",
        [&] {
@@ -327,25 +328,35 @@ TEST_F(ReadOnDemand, ASelectThatWritesKeepsEveryWrite) {
        }},
       {"after scrolling",
        [&] {
-         for (int recNo : {6000, 100, 101, 50}) {
+         for (int recNo : {rows * 3 / 10, 100, 101, 50}) {
            q.SetRecNo(recNo);
            EXPECT_EQ(q.FieldByName("N")->AsInteger(), recNo);
          }
        }},
       {"after the count",
        [&] {
-         EXPECT_EQ(q.RecordCount(), 20000);
+         EXPECT_EQ(q.RecordCount(), rows);
          EXPECT_TRUE(inOrder(1));
-         EXPECT_EQ(q.RecNo(), 20000);
-         EXPECT_EQ(q.RecordCount(), 20000);
+         EXPECT_EQ(q.RecNo(), rows);
+         EXPECT_EQ(q.RecordCount(), rows);
        }},
   };
-  for (const auto& [at, writes] : {std::pair{0, 20000}, std::pair{5000, 1}}) {
+  struct Case {
+    int at, rows, writes;
+  };
+  for (const Case& c : {Case{0, 20000, 20000}, Case{5000, 20000, 1}, Case{500, 1000, 1}}) {
+    rows = c.rows;
+    const int writes = c.writes;
     for (const auto& [way, leave] : ways) {
-      SCOPED_TRACE(QStringLiteral("writes at %1, left %2").arg(at).arg(way).toStdString());
+      SCOPED_TRACE(QStringLiteral("writes at %1 of %2, left %3")
+                       .arg(c.at)
+                       .arg(rows)
+                       .arg(way)
+                       .toStdString());
       conn.ExecuteDirect("truncate written; alter sequence tick restart");
-      q.SetSQLText(
-          QStringLiteral("select write_at(i, %1) as n from generate_series(1, 20000) i").arg(at));
+      q.SetSQLText(QStringLiteral("select write_at(i, %1) as n from generate_series(1, %2) i")
+                       .arg(c.at)
+                       .arg(rows));
       q.Open();
       EXPECT_EQ(q.FieldByName("N")->AsInteger(), 1);
       leave();
