@@ -57,14 +57,14 @@ void EvalRowCases(TRF& rf, const TMark& m, const Variant& r, const TCol* examine
     if (!Matches(rec, r)) continue;
     matched = true;
     if (rec.RowHide != 0) {
-      p.RowAction = rec.RowHide;
+      p.RowState.RowAction = rec.RowHide;
       if (rec.RowHide == rgaDel) return;
     }
     ApplyRowCase(rf, rec, examined);
   }
   if (matched || !m.HasElse) return;
   if (m.ElseRec.RowHide != 0) {
-    p.RowAction = m.ElseRec.RowHide;
+    p.RowState.RowAction = m.ElseRec.RowHide;
     if (m.ElseRec.RowHide == rgaDel) return;
   }
   ApplyRowCase(rf, m.ElseRec, examined);
@@ -146,7 +146,7 @@ void ApplyMarks(TRF& rf) {
     const qint64 start = orvReps_KeyProcs::Ticks();
     TCol* const savedCol = rf.Row.CurCol;
     if (p.MarkSet.HasLevelMarks) {
-      if (p.FirstChangedLevel >= 0) LevelStep(rf, p.FirstChangedLevel);
+      if (p.RowState.FirstChangedLevel >= 0) LevelStep(rf, p.RowState.FirstChangedLevel);
       if (p.MarkSet.BodyMarkLevel >= 0) ApplyColMarksForArea(rf, -1, saBody);
     }
     if (p.MarkSet.HasRowMarks) {

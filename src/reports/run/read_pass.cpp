@@ -456,13 +456,13 @@ void AddEmptyGroupRows(TRF& rf, int count) {
   if (count <= 0) return;
   rf.SaveRowState();
   for (int r = 0; r < count; ++r) {
-    p.RowAction = 0;
+    p.RowState.RowAction = 0;
     if (p.RowSpansUsed) orvReps_Span::EvalRowSpanConds(p);
     orvReps_Marks::ApplyMarks(rf);
     rf.DecideRowVisibility();
     orvReps_Packs::FlushRowPacks(rf, true);
-    if (p.RowSpansUsed && p.RowExists) orvReps_Span::UpdateRowSpanTexts(rf);
-    if (p.RowVisible && p.ColKeys.AutoWidthUsed) CollectAutoWidthSamples(rf);
+    if (p.RowSpansUsed && p.RowState.RowExists) orvReps_Span::UpdateRowSpanTexts(rf);
+    if (p.RowState.RowVisible && p.ColKeys.AutoWidthUsed) CollectAutoWidthSamples(rf);
     rf.AddRowToTotals();
   }
   rf.RestoreRowState();
@@ -482,7 +482,7 @@ void FillMinGroupRows(TRF& rf) {
 
 void PreviewBreakStep(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  p.FirstChangedLevel = -1;
+  p.RowState.FirstChangedLevel = -1;
   if (!p.SeveralLevels) return;
   TBreakHooks hooks;
   hooks.AddMinRows = [&rf](int, int rows) { AddEmptyGroupRows(rf, rows); };
@@ -496,8 +496,8 @@ void PreviewBreakStep(TRF& rf) {
     }
   };
   hooks.Refresh = [&rf](int level) { RefreshAtBreak(rf, level); };
-  p.FirstChangedLevel = p.GroupBys.ProcessBreak(p.Cols, false, hooks);
-  p.RowNewTableLevel = p.GroupBys.NewHeadBreakLevel;
+  p.RowState.FirstChangedLevel = p.GroupBys.ProcessBreak(p.Cols, false, hooks);
+  p.RowState.RowNewTableLevel = p.GroupBys.NewHeadBreakLevel;
 }
 
 void PreviewLoop(TRF& rf) {
@@ -516,10 +516,10 @@ void PreviewLoop(TRF& rf) {
   StartNewHead(p);
   bool first = true;
   do {
-    p.RowAction = 0;
+    p.RowState.RowAction = 0;
     ReadRow(rf);
     if (first)
-      p.FirstChangedLevel = 0;
+      p.RowState.FirstChangedLevel = 0;
     else
       PreviewBreakStep(rf);
     if (p.RefreshDatasEachRow) RefreshDatas(rf.Reading.RepsDatas, -1, true);
@@ -530,8 +530,8 @@ void PreviewLoop(TRF& rf) {
     rf.DecideRowVisibility();
     if (p.CalcStage1Used) rf.CalcStageColumns(1);
     orvReps_Packs::FlushRowPacks(rf, false);
-    if (p.RowSpansUsed && p.RowExists) orvReps_Span::UpdateRowSpanTexts(rf);
-    if (p.RowVisible && p.ColKeys.AutoWidthUsed) CollectAutoWidthSamples(rf);
+    if (p.RowSpansUsed && p.RowState.RowExists) orvReps_Span::UpdateRowSpanTexts(rf);
+    if (p.RowState.RowVisible && p.ColKeys.AutoWidthUsed) CollectAutoWidthSamples(rf);
     if (p.ColKeys.TotalsWanted) rf.AddRowToTotals();
     orvReps_Progress::CountRecord(rf);
     AdvanceRow(p);
@@ -540,7 +540,7 @@ void PreviewLoop(TRF& rf) {
   FillMinGroupRows(rf);
   FillEmptyCases(p);
   if (p.LevelStatsNeeded) {
-    p.FirstChangedLevel = 1;
+    p.RowState.FirstChangedLevel = 1;
     SaveGroupTitle(p, 1);
   }
   orvReps_Packs::SavePackVars(rf, 0);

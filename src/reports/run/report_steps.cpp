@@ -72,7 +72,7 @@ void TReportSteps::FirstRowStep(TRF& rf) {
   if (p.PreviewNeeded) rf.RestoreColumnsForPass();
   p.GroupBys.ProcessBreak(p.Cols, true, {});
   // The first record opens every level, the whole part's included.
-  p.FirstChangedLevel = 0;
+  p.RowState.FirstChangedLevel = 0;
   orvReps_Packs::DropPackVars(0, p.Packs, rf.Pars->Defs);
   EvalRowRules(rf, 0);
 }
@@ -90,17 +90,19 @@ void TReportSteps::EvalRowRules(TRF& rf, int fromLevel) {
       rf.Row.CurLevel = saved;
       return v.IsNumeric() && v.ToBool();
     });
-  p.RowAction = g.RowAction;
-  p.BodyRowsWritten = !g.BodyDeleted;
+  p.RowState.RowAction = g.RowAction;
+  p.RowState.BodyRowsWritten = !g.BodyDeleted;
 }
 
 // A resumed part opens the groups of the break it handed over in: their conditions too.
 void TReportSteps::GroupBreakStep(TRF& rf, bool newRow) {
   const bool resume = !newRow && rf.CurPart->Build.ResumeInRow;
   rf.GroupBreakStep(newRow);
-  if (newRow && !rf.Reading.StopFlag && rf.CurPart->FirstChangedLevel >= 0)
-    orvReps_Packs::DropPackVars(rf.CurPart->FirstChangedLevel, rf.CurPart->Packs, rf.Pars->Defs);
-  if ((newRow || resume) && !rf.Reading.StopFlag) EvalRowRules(rf, rf.CurPart->FirstChangedLevel);
+  if (newRow && !rf.Reading.StopFlag && rf.CurPart->RowState.FirstChangedLevel >= 0)
+    orvReps_Packs::DropPackVars(rf.CurPart->RowState.FirstChangedLevel, rf.CurPart->Packs,
+                                rf.Pars->Defs);
+  if ((newRow || resume) && !rf.Reading.StopFlag)
+    EvalRowRules(rf, rf.CurPart->RowState.FirstChangedLevel);
 }
 
 // The row is counted in the levels before the AFTERALL columns, which number it.

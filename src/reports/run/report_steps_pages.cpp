@@ -389,7 +389,7 @@ void TReportSteps::PreparePart(TRF& rf) {
     const TCols& cols = *out.Rows.Cols;
     std::vector<qint32> widths;
     for (int i = 0; i < cols.Count(); ++i) widths.push_back(cols.GetItem(i).Width);
-    const bool newHead = rf.CurPart->RowNewTableLevel >= 0;
+    const bool newHead = rf.CurPart->RowState.RowNewTableLevel >= 0;
     if (!newHead && widths == out.Widths) return;
     // The split starts from one page.
     if (newHead || doc_->Pages.Count() > 1) doc_->CloseAndJoin();
@@ -558,8 +558,8 @@ void TReportSteps::WriteLeadingText(TRF& rf) {
 void TReportSteps::WriteBodyRow(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   TPartOut& po = Part(rf);
-  if (!p.RowExists) return;
-  const bool hidden = rf.Out().Document().HidesRows() && !p.RowVisible;
+  if (!p.RowState.RowExists) return;
+  const bool hidden = rf.Out().Document().HidesRows() && !p.RowState.RowVisible;
   // A row written hidden (or shown where the output cannot hide rows) is a row of the table
   // all the same: the spans cover it, as the preview counted them.
   const bool spans = p.RowSpansUsed;

@@ -123,12 +123,12 @@ void TRF::OutputPass(bool first) {
     // A stop request ends the loop at the next row; the tables are closed below.
     if (CheckStop()) break;
     if (firstRow) {
-      p.RowAction = 0;
+      p.RowState.RowAction = 0;
       s.ReadRow(*this);
     }
     Reading.StopFlag = false;
     if (Reading.FirstRowOfPass) {
-      p.FirstChangedLevel = 0;
+      p.RowState.FirstChangedLevel = 0;
       s.FirstRowStep(*this);
       Reading.FirstRowOfPass = false;
     } else {
@@ -139,12 +139,13 @@ void TRF::OutputPass(bool first) {
       return;
     }
     s.RowSteps(*this);
-    if (p.FirstChangedLevel >= 0 && p.Build.TableWanted)
-      s.GroupHeadsStep(*this, p.FirstChangedLevel);
-    if (p.RowExists && p.BodyRowsWritten && p.Build.TableWanted) s.WriteBodyRow(*this);
+    if (p.RowState.FirstChangedLevel >= 0 && p.Build.TableWanted)
+      s.GroupHeadsStep(*this, p.RowState.FirstChangedLevel);
+    if (p.RowState.RowExists && p.RowState.BodyRowsWritten && p.Build.TableWanted)
+      s.WriteBodyRow(*this);
     s.AddRowToTotals(*this);
     s.UpdateProgress(*this);
-    p.FirstChangedLevel = -1;
+    p.RowState.FirstChangedLevel = -1;
     s.AdvanceRecord(*this);
     firstRow = true;
   }

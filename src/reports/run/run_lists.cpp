@@ -136,7 +136,7 @@ void TReportPart::ResetSettings() {
   SheetOptions = {};
   Build.Clear();
   Pass.AdvanceDeferred = false;
-  FirstChangedLevel = -1;
+  RowState.Clear();
   GroupProcs = false;
   CalcStage1Used = CalcStage2Used = CalcStage3Used = CalcStage4Used = false;
   RefreshDatasEachRow = false;
@@ -146,8 +146,6 @@ void TReportPart::ResetSettings() {
   Packs.Clear();
   MarkSet.Clear();
   Unions.Clear();
-  RowExists = BodyRowsWritten = true;
-  RowAction = 0;
   CaseMode = 0;
   DosOutput = false;
   LineBreaks = true;

@@ -291,6 +291,24 @@ struct TPartPassState {
   std::vector<Variant> MainRowValues;
 };
 
+// What the row services decide of the row being worked on: the first level its group break
+// changed (-1 none), whether it exists, whether body rows are written at all, its action;
+// whether it is visible, the level value handed to the body-row writer, the row limit with its
+// value and action (limit 0 none), the default level value, the level from which hide-if
+// conditions apply, the new-table level of the row, and what SaveRowState keeps of them. Every
+// row sets what it reads, so a new report clears it as one.
+struct TPartRowState {
+  qint32 FirstChangedLevel = -1;
+  bool RowExists = true, BodyRowsWritten = true;
+  qint32 RowAction = 0;
+  bool RowVisible = true;
+  qint32 RowLevelValue = 0, RowLimit = 0, LimitValue = 0, LimitAction = 0;
+  qint8 DefaultRowLevelValue = 0;
+  qint32 HideIfStartLevel = 0, RowNewTableLevel = -1;
+  qint32 SavedFirstChangedLevel = -1, SavedRowNewTableLevel = -1;
+  void Clear() { *this = TPartRowState(); }
+};
+
 class TReportPart {
  public:
   TReportPart();
@@ -301,23 +319,14 @@ class TReportPart {
   int Index = 0;
   // Where the part's build stands.
   TPartBuildState Build;
-  qint32 FirstChangedLevel = -1;
   bool GroupProcs = false;
   bool CalcStage1Used = false, CalcStage2Used = false, CalcStage3Used = false,
        CalcStage4Used = false;
   bool RefreshDatasEachRow = false;
   bool AutoWidthAtEnd = false;
-  bool RowSpansUsed = false, RowExists = true, BodyRowsWritten = true;
-  qint32 RowAction = 0;
-  // Row state of the row services: visible, level value handed to the body-row writer, the
-  // row limit with its value and action (limit 0 none), the default level value, the level
-  // from which hide-if conditions apply, the new-table level of the current row, and what
-  // SaveRowState keeps of them.
-  bool RowVisible = true;
-  qint32 RowLevelValue = 0, RowLimit = 0, LimitValue = 0, LimitAction = 0;
-  qint8 DefaultRowLevelValue = 0;
-  qint32 HideIfStartLevel = 0, RowNewTableLevel = -1;
-  qint32 SavedFirstChangedLevel = -1, SavedRowNewTableLevel = -1;
+  bool RowSpansUsed = false;
+  // What the row services decide of the row being worked on.
+  TPartRowState RowState;
   qint32 CaseMode = 0;
   bool DosOutput = false;
   bool LineBreaks = true, StickTail = false;

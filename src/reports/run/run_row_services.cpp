@@ -145,11 +145,12 @@ void TRF::AddRowToTotals() {
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
     // TOTALLEVEL: only rows that open a group of that level or a higher one count.
-    if (c.TotalLevel != -1 && (p.FirstChangedLevel < 0 || p.FirstChangedLevel > c.TotalLevel))
+    if (c.TotalLevel != -1 &&
+        (p.RowState.FirstChangedLevel < 0 || p.RowState.FirstChangedLevel > c.TotalLevel))
       continue;
     if (c.IsNumeric) {
-      if (c.TotalKind == ttSumExist && !p.RowExists) continue;
-      if (c.TotalKind == ttSumVisible && !p.RowVisible) continue;
+      if (c.TotalKind == ttSumExist && !p.RowState.RowExists) continue;
+      if (c.TotalKind == ttSumVisible && !p.RowState.RowVisible) continue;
     }
     const Variant& v = c.Value;
     if (v.IsNull() || v.IsEmpty()) {
@@ -218,9 +219,9 @@ void TRF::DecideRowVisibility() {
     for (int i = 0; i < n; ++i) ++levels.GetItem(i).RecCount;
     ++p.LevelRows.PartRowCount;
   }
-  p.RowExists = !p.MainDataEmpty && p.RowAction != rgaDel;
-  if (!p.RowExists) {
-    p.RowVisible = false;
+  p.RowState.RowExists = !p.MainDataEmpty && p.RowState.RowAction != rgaDel;
+  if (!p.RowState.RowExists) {
+    p.RowState.RowVisible = false;
     return;
   }
   for (int i = 0; i < n; ++i) {
@@ -229,16 +230,17 @@ void TRF::DecideRowVisibility() {
     g.HadExistRows = true;
   }
   ++p.LevelRows.PartExistRowCount;
-  const bool show = p.RowAction == rgaShow;
+  const bool show = p.RowState.RowAction == rgaShow;
   const auto hides = [](qint32 a) { return a == rgaHide || a == rgaDel; };
-  if (p.RowLimit > 0 && levels.GetItem(n - 1).ExistRowCount <= p.RowLimit) {
-    p.RowLevelValue = p.LimitValue;
-    p.RowVisible = show || (!hides(p.LimitAction) && !hides(p.RowAction));
+  if (p.RowState.RowLimit > 0 && levels.GetItem(n - 1).ExistRowCount <= p.RowState.RowLimit) {
+    p.RowState.RowLevelValue = p.RowState.LimitValue;
+    p.RowState.RowVisible =
+        show || (!hides(p.RowState.LimitAction) && !hides(p.RowState.RowAction));
   } else {
-    p.RowLevelValue = p.DefaultRowLevelValue;
-    p.RowVisible = show || (!levels.BodyHidden && !hides(p.RowAction));
+    p.RowState.RowLevelValue = p.RowState.DefaultRowLevelValue;
+    p.RowState.RowVisible = show || (!levels.BodyHidden && !hides(p.RowState.RowAction));
   }
-  if (!p.RowVisible) return;
+  if (!p.RowState.RowVisible) return;
   for (int i = 0; i < n; ++i) {
     TGroupBy& g = levels.GetItem(i);
     ++g.VisibleRowCount;
@@ -249,7 +251,7 @@ void TRF::DecideRowVisibility() {
 
 void TRF::GroupBreakStep(bool newRow) {
   TReportPart& p = *CurPart;
-  if (newRow) p.FirstChangedLevel = p.RowNewTableLevel = -1;
+  if (newRow) p.RowState.FirstChangedLevel = p.RowState.RowNewTableLevel = -1;
   // A resumed part goes on with the row it stopped at: the break it handed over in, if any.
   const bool resume = !newRow && p.Build.ResumeInRow;
   p.Build.ResumeInRow = false;
@@ -298,16 +300,16 @@ void TRF::GroupBreakStep(bool newRow) {
   };
   if (resume) {
     p.Build.Resumed = false;
-    p.FirstChangedLevel = p.GroupBys.ResumeBreak(cols, p.Build.ResumeLevel, hooks);
+    p.RowState.FirstChangedLevel = p.GroupBys.ResumeBreak(cols, p.Build.ResumeLevel, hooks);
   } else {
-    p.FirstChangedLevel = p.GroupBys.ProcessBreak(cols, false, hooks);
+    p.RowState.FirstChangedLevel = p.GroupBys.ProcessBreak(cols, false, hooks);
   }
   // A part that handed over opens its new head when it resumes.
   if (Reading.StopFlag) return;
-  p.RowNewTableLevel = p.GroupBys.NewHeadBreakLevel;
-  if (p.RowNewTableLevel >= 0) StartNextHead();
-  if (newRow && p.GroupProcs && p.FirstChangedLevel >= 0)
-    p.GroupBys.CallLevelProc(*this, p.FirstChangedLevel, false);
+  p.RowState.RowNewTableLevel = p.GroupBys.NewHeadBreakLevel;
+  if (p.RowState.RowNewTableLevel >= 0) StartNextHead();
+  if (newRow && p.GroupProcs && p.RowState.FirstChangedLevel >= 0)
+    p.GroupBys.CallLevelProc(*this, p.RowState.FirstChangedLevel, false);
 }
 
 void TRF::ResetLevelCounters(bool clear, bool advance) {
@@ -332,9 +334,9 @@ void TRF::ResetLevelCounters(bool clear, bool advance) {
 
 void TRF::SaveRowState() {
   TReportPart& p = *CurPart;
-  p.SavedFirstChangedLevel = p.FirstChangedLevel;
-  p.SavedRowNewTableLevel = p.RowNewTableLevel;
-  p.FirstChangedLevel = p.RowNewTableLevel = -1;
+  p.RowState.SavedFirstChangedLevel = p.RowState.FirstChangedLevel;
+  p.RowState.SavedRowNewTableLevel = p.RowState.RowNewTableLevel;
+  p.RowState.FirstChangedLevel = p.RowState.RowNewTableLevel = -1;
   savedMainDataEmpty_ = p.MainDataEmpty;
   p.MainDataEmpty = false;
   scratchValue_ = Variant::Null();
@@ -355,8 +357,8 @@ void TRF::SaveRowState() {
 
 void TRF::RestoreRowState() {
   TReportPart& p = *CurPart;
-  p.FirstChangedLevel = p.SavedFirstChangedLevel;
-  p.RowNewTableLevel = p.SavedRowNewTableLevel;
+  p.RowState.FirstChangedLevel = p.RowState.SavedFirstChangedLevel;
+  p.RowState.RowNewTableLevel = p.RowState.SavedRowNewTableLevel;
   p.MainDataEmpty = savedMainDataEmpty_;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
@@ -378,10 +380,10 @@ void TRF::AddEmptyRows(int count) {
     ~TRestore() { Rf.RestoreRowState(); }
   } restore{*this};
   for (int r = 0; r < count; ++r) {
-    p.RowAction = 0;
+    p.RowState.RowAction = 0;
     orvReps_Marks::ApplyMarks(*this);
     DecideRowVisibility();
-    if (p.RowExists && p.BodyRowsWritten) Steps().WriteBodyRow(*this);
+    if (p.RowState.RowExists && p.RowState.BodyRowsWritten) Steps().WriteBodyRow(*this);
     AddRowToTotals();
     Steps().UpdateProgress(*this);
   }
@@ -425,7 +427,8 @@ void TRF::RestoreColumnsForPass() {
       c.Width = e.Width;
       c.ClampWidth();
     }
-  if (p.ColKeys.ColsIfUsed) p.Cols.ApplyHideIfTotals(qMax(p.FirstChangedLevel, p.HideIfStartLevel));
+  if (p.ColKeys.ColsIfUsed)
+    p.Cols.ApplyHideIfTotals(qMax(p.RowState.FirstChangedLevel, p.RowState.HideIfStartLevel));
   orvReps_Hot::EvalSpecFields(*this);
   orvReps_Span::RefreshUnions(*this);
   if (p.Pass.OutputPass && Output.LayOutPages) Output.LayOutPages();

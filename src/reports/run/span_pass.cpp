@@ -407,7 +407,7 @@ void DistributeRowSpans(TRF& rf) {
 }
 
 void EvalRowSpanConds(TReportPart& p) {
-  const int g = p.FirstChangedLevel;
+  const int g = p.RowState.FirstChangedLevel;
   for (int i = 0; i < p.Cols.Count(); ++i) {
     TCol& c = p.Cols.GetItem(i);
     TColRowSpan& s = c.RowSpan;

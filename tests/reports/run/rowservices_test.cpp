@@ -110,9 +110,9 @@ TEST_F(RowServices, TotalsByKindAndLevel) {
               {Variant(0.0), -1, true, Variant::Null(), 1},
               {Variant::Null(), 1, true, Variant::Null(), 0}};
   for (const auto& r : rows) {
-    p.FirstChangedLevel = r.changed;
-    p.RowExists = true;
-    p.RowVisible = r.visible;
+    p.RowState.FirstChangedLevel = r.changed;
+    p.RowState.RowExists = true;
+    p.RowState.RowVisible = r.visible;
     for (TCol* c : {&sum, &visible, &onceAGroup, &notShown}) {
       c->Value = r.v;
       c->RecCount = r.recs;
@@ -167,12 +167,12 @@ TEST_F(RowServices, RowVisibilityCountsEveryLevel) {
     SCOPED_TRACE(testing::Message() << k.action << ' ' << k.levelHides << ' ' << k.mainEmpty);
     rf.ResetLevelCounters(false, false);
     p.LevelRows.PartRowCount = p.LevelRows.PartExistRowCount = p.LevelRows.PartVisibleRowCount = 0;
-    p.RowAction = k.action;
+    p.RowState.RowAction = k.action;
     p.GroupBys.BodyHidden = k.levelHides;
     p.MainDataEmpty = k.mainEmpty;
     rf.DecideRowVisibility();
-    EXPECT_EQ(p.RowExists, k.exists);
-    EXPECT_EQ(p.RowVisible, k.visible);
+    EXPECT_EQ(p.RowState.RowExists, k.exists);
+    EXPECT_EQ(p.RowState.RowVisible, k.visible);
     for (int level = 0; level < 2; ++level) {
       EXPECT_EQ(rf.GetLevelRowCount(false, level, 0), k.all);
       EXPECT_EQ(rf.GetLevelRowCount(false, level, 1), k.existing);
@@ -212,7 +212,7 @@ TEST_F(RowServices, EmptyRowsKeepTheRowState) {
   c.Value = Variant(qint64(7));
   c.HasValue = true;
   c.RecCount = 1;
-  p.FirstChangedLevel = 0;
+  p.RowState.FirstChangedLevel = 0;
   p.MainDataEmpty = true;  // the empty rows are rows all the same
   rf.AddEmptyRows(2);
   EXPECT_EQ(steps.rows, QStringList({"Null0", "Null0"}));
@@ -223,7 +223,7 @@ TEST_F(RowServices, EmptyRowsKeepTheRowState) {
   EXPECT_TRUE(c.HasValue);
   EXPECT_EQ(c.RecCount, 1);
   EXPECT_EQ(c.ValueTarget, &c.Value);
-  EXPECT_EQ(p.FirstChangedLevel, 0);
+  EXPECT_EQ(p.RowState.FirstChangedLevel, 0);
   EXPECT_TRUE(p.MainDataEmpty);
   rf.SetBuildSteps(nullptr);
 }
