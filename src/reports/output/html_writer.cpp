@@ -79,6 +79,7 @@ qsizetype EscapedSize(const char16_t* src, qsizetype n, qsizetype br, bool nbspB
   qsizetype size = n;
   bool plain = true;
   for (qsizetype i = 0; i < n; ++i) {
+    if (src[i] > u'>') continue;  // letters and most signs: nothing to escape
     switch (src[i]) {
       case u'&': size += 4, plain = false; break;
       case u'<':
@@ -112,6 +113,10 @@ void FillEscaped(char16_t* dst, const char16_t* src, qsizetype n, const QString&
   const qsizetype br = lineBreak.size();
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t u = src[i];
+    if (u > u'>') {
+      *dst++ = u;
+      continue;
+    }
     switch (u) {
       case u'&': put(u"&amp;", 5); break;
       case u'<': put(u"&lt;", 4); break;

@@ -120,6 +120,12 @@ void OdsEscapeInto(QString& out, const QString& text, const QString& lineBreak) 
   qsizetype size = 0;
   bool plain = true;
   for (qsizetype i = 0; i < n; ++i) {
+    // Letters and most signs stand as they are: only a few below '?' and two at the top of
+    // the range need a look.
+    if (s[i] > u'>' && s[i] < 0xFFFE) {
+      ++size;
+      continue;
+    }
     switch (s[i]) {
       case u'<':
         if (BrAt(s, i, n)) {
@@ -145,14 +151,22 @@ void OdsEscapeInto(QString& out, const QString& text, const QString& lineBreak) 
     out = text;
     return;
   }
-  QString r(size, Qt::Uninitialized);
-  char16_t* o = reinterpret_cast<char16_t*>(r.data());
+  // A buffer of its own keeps its room from row to row; a shared one is not copied first.
+  if (out.isDetached())
+    out.resize(size);
+  else
+    out = QString(size, Qt::Uninitialized);
+  char16_t* o = reinterpret_cast<char16_t*>(out.data());
   const auto put = [&o](QStringView piece) {
     orvReps_CharCopy::CopyChars(o, reinterpret_cast<const char16_t*>(piece.data()), piece.size());
     o += piece.size();
   };
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = s[i];
+    if (c > u'>' && c < 0xFFFE) {
+      *o++ = c;
+      continue;
+    }
     switch (c) {
       case u'<':
         if (BrAt(s, i, n)) {
@@ -171,7 +185,6 @@ void OdsEscapeInto(QString& out, const QString& text, const QString& lineBreak) 
       default: *o++ = XmlForbidden(c) ? u'?' : c;
     }
   }
-  out = std::move(r);
 }
 
 void OdsEscape(QString& text, const QString& lineBreak) {

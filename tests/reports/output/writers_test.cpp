@@ -111,11 +111,18 @@ TEST(Escaping, HtmlRtfOdsAndRepair) {
              {u"x\r<bR>\ny", u"x|</text:p><text:p>|y"},
              {u"Имя <7> & Co\r\n<BR", u"Имя &lt;7&gt; &amp; Co|&lt;BR"},
              {u"<BR><br>", u"</text:p><text:p></text:p><text:p>"},
-             {u"\xFFFE<b>", u"?&lt;b&gt;"}};
+             {u"\xFFFE<b>", u"?&lt;b&gt;"},
+             {u"\xFFFD\xFFFF-=>", u"\xFFFD?-=&gt;"}};
+  // Escaped into a buffer that held a longer text before, as a column's text is row by row.
+  QString reused = QStringLiteral("a longer text of an earlier row & more");
   for (const auto& c : ods) {
     QString o = QStringView(c.in).toString();
     OdsEscape(o, QStringLiteral("|"));
     EXPECT_EQ(o, QStringView(c.out).toString()) << qPrintable(o);
+    const QString in = QStringView(c.in).toString();
+    OdsEscapeInto(reused, in, QStringLiteral("|"));
+    EXPECT_EQ(reused, QStringView(c.out).toString());
+    EXPECT_EQ(in, QStringView(c.in).toString());
   }
   t = QStringLiteral("a&<\"b");
   XmlAttrEscape(t);
@@ -312,8 +319,9 @@ TEST(Pieces, IntegerTextsAreTheNumbersDigits) {
         qint64(999999999999999), qint64(-999999999999999), qint64(LLONG_MIN), qint64(LLONG_MAX)}) {
     orvReps_CharCopy::SetIntegerText(reused, v);
     EXPECT_EQ(reused, QString::number(v));
-    if (v > -1000000000000000 && v < 1000000000000000)
+    if (v > -1000000000000000 && v < 1000000000000000) {
       EXPECT_EQ(reused, orvReps_Lib::FloatToStrDot(double(v)));
+    }
   }
   // A text that shares its characters with another is not written into.
   const QString kept = QString::number(12345);  // on the heap, shared by the copy
