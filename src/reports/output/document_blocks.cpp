@@ -409,9 +409,9 @@ void WriteBodyRow(TDocRun& run, bool hidden) {
     QString& text = slot.BodyLine;
     row.Write(text);
     MarkTitleRows(run, p, text);
-    run.Pages->AddOutput(p, text, okContent);
     const int rows =
         run.CountsAllRows && p == 0 ? run.Part->Document().RowsIn(text) : RowsIn(run, p, text);
+    run.Pages->TakeOutput(p, text, okContent);
     CountRowsN(run, p, rows);
     if (run.CountsAllRows && p == 0) run.TotalRows += rows;
     RestoreBodyProps(run);

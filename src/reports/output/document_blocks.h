@@ -44,6 +44,9 @@ class TDocPages {
   virtual THPageSlot& Slot(int page) = 0;
   // Adds a text as a line of the page; texts added to page 1 go to Capture when it is set.
   virtual void AddOutput(int page, const QString& text, int kind) = 0;
+  // As AddOutput; the page may take text's characters, leaving text another buffer of no set
+  // content (a row hands its line over instead of having it copied).
+  virtual void TakeOutput(int page, QString& text, int kind) { AddOutput(page, text, kind); }
   // Page 1 becomes a finished file (markup with its document head and tail) and is emptied;
   // the next output goes to a new result file.
   virtual void WriteFile() = 0;

@@ -94,18 +94,21 @@ void TRepLines::Encode(QByteArray& into, const TRepLine& line) const {
   }
 }
 
+void TRepLines::QueueLast() {
+  if (!hasLast_) return;
+  // Lines become bytes on the spool's worker (Flush): the writers' thread only queues them.
+  // The queue's slots keep their buffers from batch to batch: the last line trades its
+  // buffer for the slot's old one and fills that.
+  lineChars_ += last_.Text.size();
+  if (used_ == lines_.size()) lines_.emplace_back();
+  TRepLine& slot = lines_[used_++];
+  slot.Text.swap(last_.Text);
+  slot.EndsLine = last_.EndsLine;
+  if (pending_.size() + lineChars_ > SpoolThreshold) Flush();
+}
+
 void TRepLines::Add(const QString& text, bool endsLine) {
-  if (hasLast_) {
-    // Lines become bytes on the spool's worker (Flush): the writers' thread only queues them.
-    // The queue's slots keep their buffers from batch to batch: the last line trades its
-    // buffer for the slot's old one and fills that.
-    lineChars_ += last_.Text.size();
-    if (used_ == lines_.size()) lines_.emplace_back();
-    TRepLine& slot = lines_[used_++];
-    slot.Text.swap(last_.Text);
-    slot.EndsLine = last_.EndsLine;
-    if (pending_.size() + lineChars_ > SpoolThreshold) Flush();
-  }
+  QueueLast();
   // The caller fills the same buffer for its next line: sharing it would make every line
   // start in a fresh buffer and grow it piece by piece. A copy of the characters leaves
   // both strings their own, and their room.
@@ -116,6 +119,19 @@ void TRepLines::Add(const QString& text, bool endsLine) {
     orvReps_CharCopy::CopyChars(reinterpret_cast<char16_t*>(last_.Text.data()),
                                 reinterpret_cast<const char16_t*>(text.constData()), text.size());
   }
+  last_.EndsLine = endsLine;
+  hasLast_ = true;
+  ++count_;
+}
+
+void TRepLines::Take(QString& text, bool endsLine) {
+  QueueLast();
+  const qsizetype size = text.size();
+  last_.Text.swap(text);
+  // The caller gets an old buffer for its next line, which is about as long as this one: it
+  // gets room for it at once (and some to spare), not piece by piece as the line grows.
+  text.resize(0);
+  if (text.capacity() < size + size / 8) text.reserve(size + size / 8);
   last_.EndsLine = endsLine;
   hasLast_ = true;
   ++count_;
@@ -644,6 +660,18 @@ void THRepsPages::JoinPages(const std::function<void(bool, int)>& tableCall, boo
 }
 
 void THRepsPages::AddOutput(int page, const QString& text, int kind) {
+  Output(page, text, nullptr, kind);
+}
+
+void THRepsPages::TakeOutput(int page, QString& text, int kind) {
+  // A line that is mapped or captured as well is copied.
+  if (CaseMode != 0 || (Capture && page == 0))
+    Output(page, text, nullptr, kind);
+  else
+    Output(page, text, &text, kind);
+}
+
+void THRepsPages::Output(int page, const QString& text, QString* take, int kind) {
   if (page < 0 || page >= Count()) return;
   if (!FileStarted) {
     FileStarted = true;
@@ -660,16 +688,22 @@ void THRepsPages::AddOutput(int page, const QString& text, int kind) {
   const QString& mapped =
       CaseMode == 0 ? text : orvReps_DocWriters::MapCase(text, CaseMode, RepType);
   if (!InTail) tailJoined_ = false;
+  const auto add = [&](bool endsLine) {
+    if (take)
+      pg.Lines.Take(*take, endsLine);
+    else
+      pg.Lines.Add(mapped, endsLine);
+  };
   switch (Stick) {
-    case smAll: pg.Lines.Add(mapped, false); break;
+    case smAll: add(false); break;
     case smTail:
       if (InTail && !tailJoined_) {
         if (TRepLine* last = pg.Lines.Last()) last->EndsLine = false;
         tailJoined_ = true;
       }
-      pg.Lines.Add(mapped, true);
+      add(true);
       break;
-    default: pg.Lines.Add(mapped, true); break;
+    default: add(true); break;
   }
   if (Capture && page == 0) Capture->append(text);
   const QString err = pg.Lines.TakeError();

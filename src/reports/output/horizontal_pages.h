@@ -61,6 +61,8 @@ class TRepLines {
   int HeadCount() const { return static_cast<int>(head_.size()); }
 
   void Add(const QString& text, bool endsLine);
+  // As Add, taking text's characters: text is left with another buffer, of no set content.
+  void Take(QString& text, bool endsLine);
   // The last body line, still open to change; nullptr when there is none.
   TRepLine* Last() { return hasLast_ ? &last_ : nullptr; }
   int Count() const { return count_; }
@@ -80,6 +82,8 @@ class TRepLines {
   QString SpoolName() const;
 
  private:
+  // The last line joins the queue (a batch full goes to the spool) before the next one comes.
+  void QueueLast();
   void Encode(QByteArray& into, const TRepLine& line) const;
   // The queued lines as bytes after pending_, on the calling thread.
   void EncodeLines();
@@ -203,6 +207,7 @@ class THRepsPages : public TDocPages, public THPageLimits {
 
   // kind: 1 area text, 2 content, 3 document frame and table close, 4 page break, 5 section.
   void AddOutput(int page, const QString& text, int kind) override;
+  void TakeOutput(int page, QString& text, int kind) override;
 
   // Writes the lines to the file (appended when append is set and the file exists).
   void WriteResultFile(const QString& fileName, TRepLines& lines, bool append);
@@ -211,6 +216,8 @@ class THRepsPages : public TDocPages, public THPageLimits {
 
  private:
   void Raise(int code, const QStringList& args);
+  // AddOutput's work; with take set, the line's characters are taken from it.
+  void Output(int page, const QString& text, QString* take, int kind);
   void SetEncoding();
   bool Split(TCols& cols, std::vector<TAW>* trial, std::vector<qint32>& widths, int* stoppedAt);
   void RoundToMask(TCols& cols, qint32 unit);

@@ -356,23 +356,33 @@ TEST_F(HPagesTest, AddOutputMapsSticksAndEncodes) {
        {{2, "x"}, {4, "\\page"}, {2, "y"}, {2, "z"}},
        "x\r\n\\page\r\n\\par\r\ny\r\nz\r\n"},
   };
-  for (const qint64 threshold : {kThreshold, qint64(3)}) {
-    TRepLines::SpoolThreshold = threshold;
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + " threshold " + std::to_string(threshold));
-      THRepsPages p(&run);
-      p.RepType = c.type;
-      p.CaseMode = c.caseMode;
-      p.Stick = c.stick;
-      p.Dos = c.dos;
-      p.AddPage();
-      for (const Step& s : c.steps) {
-        p.InTail = s.inTail;
-        p.AddOutput(0, QString::fromUtf8(s.text), s.kind);
+  // Lines copied, or taken from the writer's buffer as body rows are: the same file.
+  for (const bool take : {false, true}) {
+    for (const qint64 threshold : {kThreshold, qint64(3)}) {
+      TRepLines::SpoolThreshold = threshold;
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " threshold " + std::to_string(threshold) +
+                     (take ? " taken" : " copied"));
+        THRepsPages p(&run);
+        p.RepType = c.type;
+        p.CaseMode = c.caseMode;
+        p.Stick = c.stick;
+        p.Dos = c.dos;
+        p.AddPage();
+        QString buffer;
+        for (const Step& s : c.steps) {
+          p.InTail = s.inTail;
+          buffer.resize(0);  // the writer's buffer, filled again for every line
+          buffer.append(QString::fromUtf8(s.text));
+          if (take)
+            p.TakeOutput(0, buffer, s.kind);
+          else
+            p.AddOutput(0, buffer, s.kind);
+        }
+        const QString name = testsupport::TempFolder() + QStringLiteral("/out.txt");
+        p.WriteFirstPage(name, false);
+        EXPECT_EQ(ReadAll(name), c.bytes);
       }
-      const QString name = testsupport::TempFolder() + QStringLiteral("/out.txt");
-      p.WriteFirstPage(name, false);
-      EXPECT_EQ(ReadAll(name), c.bytes);
     }
   }
 }
@@ -390,7 +400,9 @@ TEST_F(HPagesTest, LastOutputKindAndCapture) {
   EXPECT_EQ(pages.LastOutKind, 1) << "only page 1 counts";
   pages.AddOutput(0, QStringLiteral("c"), 2);
   EXPECT_EQ(pages.LastOutKind, 2);
-  EXPECT_EQ(captured, (QStringList{"a", "</table>", "c"}));
+  QString row = QStringLiteral("d");
+  pages.TakeOutput(0, row, 2);
+  EXPECT_EQ(captured, (QStringList{"a", "</table>", "c", "d"}));
 }
 
 TEST_F(HPagesTest, HeadLinesComeFirstInTheirOrder) {
