@@ -13,6 +13,7 @@
 #include <QtCore/QTimeZone>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -911,37 +912,68 @@ class PgConnection final : public DbConnection {
         rows.Append(cells_.data());
         return true;
       }
-      const char* p = line;
-      const char* const end = line + length;
-      for (int c = 0; c < nf; ++c) {
-        // Cells are short and mostly plain: one pass finds the cell's end and any escape.
-        const char* stop = p;
-        bool escaped = false;
-        while (stop != end && *stop != '\t') escaped |= *stop++ == '\\';
-        if ((stop == end) != (c + 1 == nf)) return false;  // too few cells, or too many
-        const qsizetype n = stop - p;
-        RowsetCell& cell = cells_[size_t(c)];
-        cell.null = n == 2 && p[0] == '\\' && p[1] == 'N';
-        cell.data = p;
-        cell.size = n;
-        if (!cell.null && escaped) {
-          QByteArray& text = unescaped_[size_t(c)];
-          UnescapeCopyCell(p, n, text);
-          cell.data = text.constData();
-          cell.size = text.size();
+      // Tabs end cells and backslashes start escapes; a tab is never escaped (it is written
+      // as \t). Eight bytes at a time: most bytes are neither.
+      int c = 0;
+      qsizetype start = 0;
+      bool escaped = false;
+      const auto special = [&](qsizetype at) {
+        if (line[at] == '\\') {
+          escaped = true;
+          return true;
         }
-        if (!cell.null && binaryColumn_[size_t(c)]) {
-          DecodeBytea(cell.data, int(cell.size), decoded_[size_t(c)]);
-          cell.data = decoded_[size_t(c)].constData();
-          cell.size = decoded_[size_t(c)].size();
-        }
-        p = stop + 1;
+        if (c + 1 == nf) return false;  // too many cells
+        EndCopyCell(c++, line + start, at - start, escaped);
+        start = at + 1;
+        escaped = false;
+        return true;
+      };
+      qsizetype at = 0;
+      for (; at + 8 <= length; at += 8) {
+        quint64 word;
+        std::memcpy(&word, line + at, 8);
+        for (quint64 m = TabOrBackslash(word); m != 0; m &= m - 1)
+          if (!special(at + std::countr_zero(m) / 8)) return false;
       }
+      for (; at < length; ++at)
+        if ((line[at] == '\t' || line[at] == '\\') && !special(at)) return false;
+      if (c + 1 != nf) return false;  // too few cells
+      EndCopyCell(c, line + start, length - start, escaped);
       rows.Append(cells_.data());
       return true;
     }
 
    private:
+    // The high bit of each byte of the word that is a tab or a backslash (the first byte in
+    // memory the lowest).
+    static quint64 TabOrBackslash(quint64 word) {
+      static_assert(std::endian::native == std::endian::little);
+      constexpr quint64 ones = 0x0101010101010101ull, low7 = 0x7f7f7f7f7f7f7f7full;
+      const auto zeroBytes = [](quint64 x) { return ~(((x & low7) + low7) | x | low7); };
+      return zeroBytes(word ^ (ones * '\t')) | zeroBytes(word ^ (ones * '\\'));
+    }
+
+    // One cell of a COPY line: Null (\N), the text as it stands, or with its escapes undone;
+    // raw bytes for a binary column.
+    void EndCopyCell(int c, const char* text, qsizetype n, bool escaped) {
+      RowsetCell& cell = cells_[size_t(c)];
+      cell.null = n == 2 && text[0] == '\\' && text[1] == 'N';
+      cell.data = text;
+      cell.size = n;
+      if (cell.null) return;
+      if (escaped) {
+        QByteArray& unescaped = unescaped_[size_t(c)];
+        UnescapeCopyCell(text, n, unescaped);
+        cell.data = unescaped.constData();
+        cell.size = unescaped.size();
+      }
+      if (binaryColumn_[size_t(c)]) {
+        DecodeBytea(cell.data, int(cell.size), decoded_[size_t(c)]);
+        cell.data = decoded_[size_t(c)].constData();
+        cell.size = decoded_[size_t(c)].size();
+      }
+    }
+
     const PgConnection& connection_;
     std::vector<RowsetCell> cells_;
     std::vector<QByteArray> unescaped_;
