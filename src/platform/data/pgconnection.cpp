@@ -353,19 +353,8 @@ class PgConnection final : public DbConnection {
     }
     if (!StartWorker()) return;
     gStatementCount.fetch_add(1, std::memory_order_relaxed);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      const int ticket = ++lastTicket_;
-      Job job;
-      job.ticket = ticket;
-      job.sql = text;
-      job.stream = true;
-      jobs_.push_back(std::move(job));
-      streams_[ticket];
-      prefetch_ = ticket;
-      prefetchText_ = text;
-    }
-    wake_.notify_all();
+    prefetch_ = HandOverStream({}, text);
+    prefetchText_ = text;
   }
 
   bool TakeStreamed(int stream, bool all, std::unique_ptr<Rowset>& rows) override {
@@ -1049,14 +1038,16 @@ class PgConnection final : public DbConnection {
     return out;
   }
 
-  // The rest of the result in hand goes to the worker, which reads it in blocks.
-  int HandOverStream(const std::vector<RowsetColumn>& columns) {
+  // The rest of the result in hand (its columns) goes to the worker, which reads it in
+  // blocks; with sql, a statement the worker sends itself and reads so.
+  int HandOverStream(const std::vector<RowsetColumn>& columns, const QByteArray& sql = {}) {
     int ticket;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ticket = ++lastTicket_;
       Job job;
       job.ticket = ticket;
+      job.sql = sql;
       job.stream = true;
       job.columns = columns;
       jobs_.push_back(std::move(job));

@@ -103,21 +103,8 @@ GRANT SELECT ON setup_listfld_v TO orv_reader;
   QString name_;
 };
 
-class CopyReadDemo : public ::testing::Test {
+class CopyReadDemo : public RegistryDemoTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(testsupport::DemoDatabase().isEmpty());
-    Reset();
-  }
-  void TearDown() override {
-    Reset();
-    TDescTable::ReadsThroughCopy() = true;
-  }
-  static void Reset() {
-    orvdblists::FreeDescList();
-    orvdb::ResetState();
-    orvcls::DBKind = 0;
-  }
 
   // The registry as a login reads it, then every list with its fields made: the listing, and
   // each list's fields and component text.

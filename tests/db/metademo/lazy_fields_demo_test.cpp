@@ -30,21 +30,8 @@ struct TLoaded {
 
 TWay WayOf(int index) { return TWay(index % wWays); }
 
-class LazyFieldsDemo : public ::testing::Test {
+class LazyFieldsDemo : public RegistryDemoTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(testsupport::DemoDatabase().isEmpty());
-    Reset();
-  }
-  void TearDown() override {
-    Reset();
-    TOrvDescList::KeepingPropRows() = true;
-  }
-  static void Reset() {
-    orvdblists::FreeDescList();
-    orvdb::ResetState();
-    orvcls::DBKind = 0;
-  }
 
   // A login's read of the setup tables, then every list reached by the way its place gives
   // it (names: the field names to look up by, from an earlier load).

@@ -2,12 +2,18 @@
 // What the metadata tests compare of a list of the registry: its fields' every property, and
 // what each way into the list (its fields, a component by name, its components, its info
 // interface, the links into it, its component text) sees.
+#include "core/root_environment.h"
+#include "db/connections.h"
+#include "db/description_table.h"
 #include "db/list_links.h"
 #include "db/list_views.h"
 #include "db/metadata_registry.h"
 #include "platform/classes/writer.h"
+#include "support/demo_db.h"
 
 #include <QtCore/QStringList>
+
+#include <gtest/gtest.h>
 
 namespace registryviews {
 
@@ -88,5 +94,25 @@ inline QString Seen(TListDesc* list, TWay way, const QStringList& names) {
   }
   return out.join(QLatin1Char('\n'));
 }
+
+// A test on the demo's copy that starts and ends without a registry, aliases or server kind,
+// the registry's switches as they were.
+class RegistryDemoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(testsupport::DemoDatabase().isEmpty());
+    Reset();
+  }
+  void TearDown() override {
+    Reset();
+    TOrvDescList::KeepingPropRows() = true;
+    TDescTable::ReadsThroughCopy() = true;
+  }
+  static void Reset() {
+    orvdblists::FreeDescList();
+    orvdb::ResetState();
+    orvcls::DBKind = 0;
+  }
+};
 
 }  // namespace registryviews
