@@ -14,6 +14,17 @@
 
 namespace orvReps_CharCopy {
 
+// n characters, from one to two words' worth, as two word moves: one at each end.
+template <typename Word>
+inline void CopyEnds(char16_t* dst, const char16_t* src, std::ptrdiff_t n) {
+  constexpr std::ptrdiff_t w = sizeof(Word) / sizeof(char16_t);
+  Word a, b;
+  std::memcpy(&a, src, sizeof a);
+  std::memcpy(&b, src + n - w, sizeof b);
+  std::memcpy(dst, &a, sizeof a);
+  std::memcpy(dst + n - w, &b, sizeof b);
+}
+
 inline void CopyChars(char16_t* dst, const char16_t* src, std::ptrdiff_t n) {
 #if defined(__SSE2__)
   // Most pieces are short: the last few characters go in one overlapping move, not one by one.
@@ -26,22 +37,8 @@ inline void CopyChars(char16_t* dst, const char16_t* src, std::ptrdiff_t n) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lastAt), last);
     return;
   }
-  if (n >= 4) {
-    quint64 a, b;
-    std::memcpy(&a, src, 8);
-    std::memcpy(&b, src + n - 4, 8);
-    std::memcpy(dst, &a, 8);
-    std::memcpy(dst + n - 4, &b, 8);
-    return;
-  }
-  if (n >= 2) {
-    quint32 a, b;
-    std::memcpy(&a, src, 4);
-    std::memcpy(&b, src + n - 2, 4);
-    std::memcpy(dst, &a, 4);
-    std::memcpy(dst + n - 2, &b, 4);
-    return;
-  }
+  if (n >= 4) return CopyEnds<quint64>(dst, src, n);
+  if (n >= 2) return CopyEnds<quint32>(dst, src, n);
 #endif
   for (; n > 0; --n) *dst++ = *src++;
 }
