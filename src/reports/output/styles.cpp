@@ -285,9 +285,16 @@ bool SameText(const QString& a, const QString& b) {
   const qsizetype n = a.size();
   if (n != b.size()) return false;
   if (n == 0 || a.isSharedWith(b)) return true;
-  const QChar* x = a.constData();
-  const QChar* y = b.constData();
-  for (qsizetype i = 0; i < n; ++i)
+  const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
+  const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
+  qsizetype i = 0;
+  for (; i + 4 <= n; i += 4) {
+    quint64 u, v;
+    std::memcpy(&u, x + i, sizeof u);
+    std::memcpy(&v, y + i, sizeof v);
+    if (u != v) return false;
+  }
+  for (; i < n; ++i)
     if (x[i] != y[i]) return false;
   return true;
 }

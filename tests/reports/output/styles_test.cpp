@@ -64,6 +64,28 @@ TEST_F(StylesTest, SameCellPropComparesStyleBitsOnlyWhenGiven) {
   b.FontName = QStringLiteral("arial");
   a.FontName = QStringLiteral("Arial");
   EXPECT_FALSE(SameCellProp(a, b));
+  // Texts of their own (not shared), equal or differing anywhere.
+  const struct {
+    const char* x;
+    const char* y;
+    bool same;
+  } names[] = {{"Times New Roman", "Times New Roman", true},
+               {"Times New Roman", "Times New Romam", false},
+               {"Times New Roman", "Times Mew Roman", false},
+               {"Arial", "Arial", true},
+               {"Arial", "Arian", false},
+               {"0.00", "0.0", false},
+               {"", "", true}};
+  for (const auto& n : names) {
+    a.FontName = QString::fromLatin1(n.x);
+    b.FontName = QString::fromLatin1(n.y);
+    a.NumFormat = b.NumFormat = QString();
+    EXPECT_EQ(SameCellProp(a, b), n.same) << n.x << " / " << n.y;
+    a.FontName = b.FontName;
+    a.NumFormat = QString::fromLatin1(n.x);
+    b.NumFormat = QString::fromLatin1(n.y);
+    EXPECT_EQ(SameCellProp(a, b), n.same) << n.x << " / " << n.y;
+  }
 }
 
 TEST_F(StylesTest, FindNameByTextIgnoresStyleNames) {
