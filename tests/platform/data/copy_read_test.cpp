@@ -164,6 +164,19 @@ TEST_F(CopyRead, ASelectSentAheadIsTakenOnlyByTheSameSelect) {
   EXPECT_FALSE(c.IsOpen());
 }
 
+// While more rows are awaited (the first ones are in, past the server's send buffer) the
+// window's hook runs, and the rows come all the same.
+TEST_F(CopyRead, AWaitForRowsLetsTheHookRun) {
+  int calls = 0;
+  DbSetWaitHook([&calls] { ++calls; });
+  auto r = Copied(db_->Conn(), "select i, repeat('x', 20000) from generate_series(1, 3) i,"
+                    " lateral (select pg_sleep(case when i = 3 then 0.35 else 0 end)) s", 100);
+  DbSetWaitHook({});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->RowCount(), 3);
+  EXPECT_GE(calls, 2);
+}
+
 // COPY written as a statement ends: its rows to the client are dropped, rows from the client
 // are refused; the session goes on.
 TEST_F(CopyRead, CopyStatementsEnd) {
