@@ -46,14 +46,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_client: no tab after login\n");
     return 1;
   }
-  const double psql = PsqlSeconds(
-      a, {QStringLiteral("select * from aliases"), QStringLiteral("select * from setup_lists_v"),
-          QStringLiteral("select * from setup_listfld_v"),
-          QStringLiteral("select * from setup_scripts_v"), QStringLiteral("select * from val_lists_v"),
-          QStringLiteral("select * from val_vallist")});
+  const QStringList metadata = {QStringLiteral("select * from aliases"),
+                                QStringLiteral("select * from setup_lists_v"),
+                                QStringLiteral("select * from setup_listfld_v"),
+                                QStringLiteral("select * from setup_scripts_v"),
+                                QStringLiteral("select * from val_lists_v"),
+                                QStringLiteral("select * from val_vallist")};
+  const double psql = PsqlSeconds(a, metadata);
+  // The client logs in as orv with its password and row security; the role above may be
+  // trusted and above row security, so the same login is measured beside it.
+  DemoBenchArgs asOrv = a;
+  asOrv.user = QStringLiteral("orv");
+  const double psqlOrv = PsqlSeconds(asOrv, metadata);
   PrintBenchLoadAverage();
   std::printf("client start to first tab: %.0f ms, %lld statements (targets 1000 ms, 30)\n",
               seconds * 1000, static_cast<long long>(statements));
   std::printf("psql, the same metadata rows: %.0f ms\n", psql * 1000);
+  std::printf("psql, the same rows as orv with its password: %.0f ms\n", psqlOrv * 1000);
   return 0;
 }
