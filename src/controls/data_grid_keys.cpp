@@ -241,7 +241,12 @@ void TOrvCustomDBGrid::KeyDown(quint16& key, TShiftState shift) {
       case VK_DELETE:
         if (!DeleteRecords()) return;
         break;
-      case 'A': MarkAllRecords(0); break;
+      case 'A':
+        // The editor shown selects all of its own text, as any edit line does; marking every
+        // record under a cell being typed into would take the key from it unseen.
+        if (EditorMode()) return;
+        MarkAllRecords(0);
+        break;
       case 'I': MarkAllRecords(1); break;
       case 'O': MarkAllRecords(2); break;
       case 'D':

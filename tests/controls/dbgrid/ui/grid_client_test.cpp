@@ -650,8 +650,8 @@ TEST_F(GridTypedInto, AUnitTypedByItsNameIsPickedFromTheWholeList) {
   EXPECT_EQ(client.BoxTexts(), QStringList());
 }
 
-// Ctrl+C in the open editor copies the text selected there, as Ctrl+V pastes into it; with
-// the editor closed it copies the cell.
+// Ctrl+C in the open editor copies the text selected there, as Ctrl+V pastes into it and
+// Ctrl+A selects all of it; with the editor closed Ctrl+C copies the cell.
 TEST_F(GridTypedInto, CtrlCInTheOpenEditorCopiesItsSelection) {
   ASSERT_NO_FATAL_FAILURE(ClickTestGood(QStringLiteral("NAME")));
   Press(Qt::Key_F2);
@@ -664,6 +664,9 @@ TEST_F(GridTypedInto, CtrlCInTheOpenEditorCopiesItsSelection) {
   Press(Qt::Key_End);
   Press(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(Editor()->text(), "Проба клавиш 0иш 0");
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Typed(QStringLiteral("Проба клавиш 1"));
+  EXPECT_EQ(Editor()->text(), "Проба клавиш 1");
   Press(Qt::Key_Escape);
   Press(Qt::Key_Escape);
   ASSERT_FALSE(EditorShown());
