@@ -294,8 +294,9 @@ TEST_F(ReadOnDemand, ClosingLeavesNothingBehind) {
 
 // A select whose function writes, on every row or only on one row past the first ones (the rest
 // then read behind the walk, or in hand at once): however the list is left, every write it
-// made is committed, once, and the records and the count are those of the select. The writes take numbers from a sequence, which no rollback gives back:
-// a write made and then lost shows as a number missing from the table.
+// made is committed, once, and the records and the count are those of the select. The writes
+// take numbers from a sequence, which no rollback gives back: a write made and then lost shows
+// as a number missing from the table.
 TEST_F(ReadOnDemand, ASelectThatWritesKeepsEveryWrite) {
   conn.ExecuteDirect(
       "create table written (n bigint);"
