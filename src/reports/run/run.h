@@ -197,7 +197,11 @@ class TRF : public TRepsRun {
 
  private:
   void EndOfPass(bool first);
+  // The hooks a row's group break calls: built once, each finding the current part when
+  // called, so that rows without a break build nothing.
+  const TBreakHooks& BreakHooks();
   std::unique_ptr<TFormatDataAccess> fieldAccess_;
+  std::unique_ptr<TBreakHooks> breakHooks_;
   IRepsBuildSteps defaultSteps_;
   IRepsBuildSteps* steps_ = &defaultSteps_;
   // Where value targets point while empty rows are written; the kept MainDataEmpty.

@@ -249,24 +249,19 @@ void TRF::DecideRowVisibility() {
   ++p.LevelRows.PartVisibleRowCount;
 }
 
-void TRF::GroupBreakStep(bool newRow) {
-  TReportPart& p = *CurPart;
-  if (newRow) p.RowState.FirstChangedLevel = p.RowState.RowNewTableLevel = -1;
-  // A resumed part goes on with the row it stopped at: the break it handed over in, if any.
-  const bool resume = !newRow && p.Build.ResumeInRow;
-  p.Build.ResumeInRow = false;
-  if (!p.SeveralLevels || (!newRow && !resume)) return;
-  TCols& cols = p.Cols;
+const TBreakHooks& TRF::BreakHooks() {
+  if (breakHooks_) return *breakHooks_;
+  auto hooks = std::make_unique<TBreakHooks>();
   // The tails show the closing group's values: its last row's values stand in the columns
   // while they are written, and the new record's values are the next ones.
-  const auto swapValues = [&cols] {
-    for (int i = 0; i < cols.Count(); ++i) {
-      TCol& c = cols.GetItem(i);
-      std::swap(c.Value, c.PrevValue);
-    }
-  };
-  TBreakHooks hooks;
-  hooks.WriteTail = [&](int level) {
+  hooks->WriteTail = [this](int level) {
+    TCols& cols = CurPart->Cols;
+    const auto swapValues = [&cols] {
+      for (int i = 0; i < cols.Count(); ++i) {
+        TCol& c = cols.GetItem(i);
+        std::swap(c.Value, c.PrevValue);
+      }
+    };
     for (int i = 0; i < cols.Count(); ++i) cols.GetItem(i).SavedValue = cols.GetItem(i).Value;
     swapValues();
     struct TSwapBack {
@@ -286,11 +281,12 @@ void TRF::GroupBreakStep(bool newRow) {
     Steps().WriteGroupTail(*this, level);
     Steps().LevelBreak(*this, level);
   };
-  hooks.AddMinRows = [&](int, int rows) { AddEmptyRows(rows); };
-  hooks.Refresh = [this](int level) { orvReps_MAINPrepare::RefreshAtBreak(*this, level); };
+  hooks->AddMinRows = [this](int, int rows) { AddEmptyRows(rows); };
+  hooks->Refresh = [this](int level) { orvReps_MAINPrepare::RefreshAtBreak(*this, level); };
   // Another part takes over after the level's tail; with no part left to take over, the
   // part goes on (stopping would leave it unfinished).
-  hooks.HandOver = [this, &p](int level) {
+  hooks->HandOver = [this](int level) {
+    TReportPart& p = *CurPart;
     if (!p.GroupBys.GetItem(level).ContinueNextPart || !NextPendingPart(2)) return false;
     if (p.GroupProcs) p.GroupBys.CallLevelProc(*this, p.GroupBys.BreakLevel, true);
     p.Build.Resumed = p.Build.ResumeInRow = true;
@@ -298,11 +294,23 @@ void TRF::GroupBreakStep(bool newRow) {
     Reading.StopFlag = true;
     return true;
   };
+  breakHooks_ = std::move(hooks);
+  return *breakHooks_;
+}
+
+void TRF::GroupBreakStep(bool newRow) {
+  TReportPart& p = *CurPart;
+  if (newRow) p.RowState.FirstChangedLevel = p.RowState.RowNewTableLevel = -1;
+  // A resumed part goes on with the row it stopped at: the break it handed over in, if any.
+  const bool resume = !newRow && p.Build.ResumeInRow;
+  p.Build.ResumeInRow = false;
+  if (!p.SeveralLevels || (!newRow && !resume)) return;
   if (resume) {
     p.Build.Resumed = false;
-    p.RowState.FirstChangedLevel = p.GroupBys.ResumeBreak(cols, p.Build.ResumeLevel, hooks);
+    p.RowState.FirstChangedLevel =
+        p.GroupBys.ResumeBreak(p.Cols, p.Build.ResumeLevel, BreakHooks());
   } else {
-    p.RowState.FirstChangedLevel = p.GroupBys.ProcessBreak(cols, false, hooks);
+    p.RowState.FirstChangedLevel = p.GroupBys.ProcessBreak(p.Cols, false, BreakHooks());
   }
   // A part that handed over opens its new head when it resumes.
   if (Reading.StopFlag) return;
