@@ -74,19 +74,29 @@ namespace orvReps_CellWriters {
 
 namespace {
 
+// The characters below '?' that HTML text changes, as bits of a word: one test a character
+// instead of a switch. The blank changes only where blanks become entities.
+constexpr quint64 Bit(char16_t c) { return quint64(1) << c; }
+constexpr quint64 kEscaped = Bit(u'&') | Bit(u'<') | Bit(u'>') | Bit(u'\n') | Bit(u'\r');
+
+quint64 EscapedSet(bool nbspBlanks) { return nbspBlanks ? kEscaped | Bit(u' ') : kEscaped; }
+
+bool Escaped(char16_t u, quint64 set) { return u < 64 && ((set >> u) & 1) != 0; }
+
 // The size of the escaped text; -1 when it needs no escaping.
 qsizetype EscapedSize(const char16_t* src, qsizetype n, qsizetype br, bool nbspBlanks) {
+  const quint64 set = EscapedSet(nbspBlanks);
   qsizetype size = n;
   bool plain = true;
   for (qsizetype i = 0; i < n; ++i) {
-    if (src[i] > u'>') continue;  // letters and most signs: nothing to escape
+    if (!Escaped(src[i], set)) continue;
+    plain = false;
     switch (src[i]) {
-      case u'&': size += 4, plain = false; break;
+      case u'&': size += 4; break;
       case u'<':
-      case u'>': size += 3, plain = false; break;
-      case u'\n': size += br - 1, plain = false; break;
+      case u'>': size += 3; break;
+      case u'\n': size += br - 1; break;
       case u'\r':
-        plain = false;
         if (i + 1 < n && src[i + 1] == u'\n') {
           size += br - 2;
           ++i;
@@ -94,17 +104,16 @@ qsizetype EscapedSize(const char16_t* src, qsizetype n, qsizetype br, bool nbspB
           size += br - 1;
         }
         break;
-      case u' ':
-        if (nbspBlanks) size += 5, plain = false;
-        break;
-      default: break;
+      default: size += 5; break;  // the blank as "&nbsp;"
     }
   }
   return plain ? -1 : size;
 }
 
-void FillEscaped(char16_t* dst, const char16_t* src, qsizetype n, const QString& lineBreak,
-                 bool nbspBlanks) {
+// Writes the escaped text from dst on; returns the end of what it wrote.
+char16_t* FillEscaped(char16_t* dst, const char16_t* src, qsizetype n, const QString& lineBreak,
+                      bool nbspBlanks) {
+  const quint64 set = EscapedSet(nbspBlanks);
   const auto put = [&dst](const char16_t* s, qsizetype len) {
     orvReps_CharCopy::CopyChars(dst, s, len);
     dst += len;
@@ -113,7 +122,7 @@ void FillEscaped(char16_t* dst, const char16_t* src, qsizetype n, const QString&
   const qsizetype br = lineBreak.size();
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t u = src[i];
-    if (u > u'>') {
+    if (!Escaped(u, set)) {
       *dst++ = u;
       continue;
     }
@@ -127,25 +136,25 @@ void FillEscaped(char16_t* dst, const char16_t* src, qsizetype n, const QString&
         put(brText, br);
         break;
       case u'\n': put(brText, br); break;
-      case u' ':
-        if (nbspBlanks)
-          put(u"&nbsp;", 6);
-        else
-          *dst++ = u;
-        break;
-      default: *dst++ = u;
+      default: put(u"&nbsp;", 6); break;
     }
   }
+  return dst;
 }
 
 const char16_t* Chars(const QString& text) {
   return reinterpret_cast<const char16_t*>(text.constData());
 }
 
+// Texts up to this long are escaped in one pass into room for their longest escaped form;
+// longer ones are measured first, so that a column's buffer never keeps several times the
+// room of a long text.
+constexpr qsizetype kOnePassLength = 256;
+
 }  // namespace
 
 void HtmlEscape(QString& text, const QString& lineBreak, bool nbspBlanks) {
-  // Every cell of a row comes here: count the growth first, then fill one exact buffer.
+  // Count the growth first, then fill one exact buffer.
   const qsizetype size = EscapedSize(Chars(text), text.size(), lineBreak.size(), nbspBlanks);
   if (size < 0) return;
   QString r(size, Qt::Uninitialized);
@@ -156,18 +165,26 @@ void HtmlEscape(QString& text, const QString& lineBreak, bool nbspBlanks) {
 
 void HtmlEscapeInto(QString& out, const QString& text, const QString& lineBreak,
                     bool nbspBlanks) {
-  const qsizetype size = EscapedSize(Chars(text), text.size(), lineBreak.size(), nbspBlanks);
-  if (size < 0) {
+  const qsizetype n = text.size();
+  if (n == 0) {
     out = text;
     return;
+  }
+  qsizetype size = n * qMax<qsizetype>(6, lineBreak.size());  // "&nbsp;" or the line break
+  if (n > kOnePassLength) {
+    size = EscapedSize(Chars(text), n, lineBreak.size(), nbspBlanks);
+    if (size < 0) {
+      out = text;
+      return;
+    }
   }
   // A buffer of its own keeps its room from row to row; a shared one is not copied first.
   if (out.isDetached())
     out.resize(size);
   else
     out = QString(size, Qt::Uninitialized);
-  FillEscaped(reinterpret_cast<char16_t*>(out.data()), Chars(text), text.size(), lineBreak,
-              nbspBlanks);
+  char16_t* begin = reinterpret_cast<char16_t*>(out.data());
+  out.resize(FillEscaped(begin, Chars(text), n, lineBreak, nbspBlanks) - begin);
 }
 
 void RepairHtmlEntityEnd(QString& text) {
@@ -201,10 +218,13 @@ void WriteCell(QString& out, const QString& attrs, const TCellProp& props, TRepS
   const QString& name = styles.FindCellStyle(props).Name;
   using orvReps_CharCopy::Lit;
   const bool classed = !IsUnnamedCellStyle(name);
-  orvReps_CharCopy::AppendPieces(
-      out, {Lit(u"<td"), classed ? Lit(u" class=") : QStringView(),
-            classed ? QStringView(name) : QStringView(),
-            attrs.isEmpty() ? QStringView() : Lit(u" "), attrs, Lit(u">"), text});
+  const QStringView open = classed ? Lit(u"<td class=") : Lit(u"<td");
+  const QStringView className = classed ? QStringView(name) : QStringView();
+  // Body cells have no attributes: fewer pieces to copy.
+  if (attrs.isEmpty())
+    orvReps_CharCopy::AppendPieces(out, {open, className, Lit(u">"), text});
+  else
+    orvReps_CharCopy::AppendPieces(out, {open, className, Lit(u" "), attrs, Lit(u">"), text});
 }
 
 }  // namespace

@@ -139,6 +139,35 @@ TEST(Escaping, HtmlRtfOdsAndRepair) {
   }
 }
 
+// Escaping into a column's reused text gives what escaping the text in place gives, for short
+// texts (one pass into room for the worst case) and long ones (measured first) alike, with
+// line-break tags longer than any entity.
+TEST(Escaping, HtmlIntoAReusedBufferMatchesInPlace) {
+  const QString texts[] = {QString(),
+                           S("plain"),
+                           S("Имя <12345> & Co"),
+                           S("\r\n\r\n\n\r"),
+                           QString(256, QLatin1Char(' ')),
+                           QString(256, QLatin1Char('\n')),
+                           QString(257, QLatin1Char('\n')),
+                           QString(300, QLatin1Char('x')),
+                           S("a b&c") + QString(400, QChar(0x0416)) + S("\r\n<>"),
+                           QString(1000, QLatin1Char('&'))};
+  const QString breaks[] = {QString(), S("<br/>"), S("<br class=long-break/>")};
+  QString reused = S("a text of an earlier row");
+  for (const QString& text : texts)
+    for (const QString& br : breaks)
+      for (const bool nbsp : {false, true}) {
+        QString expected = text;
+        HtmlEscape(expected, br, nbsp);
+        HtmlEscapeInto(reused, text, br, nbsp);
+        EXPECT_EQ(reused, expected) << text.size() << " " << br.toStdString() << " " << nbsp;
+        QString fresh;
+        HtmlEscapeInto(fresh, text, br, nbsp);
+        EXPECT_EQ(fresh, expected);
+      }
+}
+
 // Flat-ODS lines reach the file as UTF-8 with the characters XML refuses turned to "?": the
 // same bytes as Qt's own encoder for every text it encodes faithfully.
 TEST(Escaping, XmlLinesInUtf8) {
@@ -167,6 +196,10 @@ TEST_F(WritersTest, EscapeOutTextByOutputType) {
     QString t = QStringLiteral("a<b\r\n{");
     out.EscapeOutText(t);
     EXPECT_EQ(t, QLatin1String(c.out)) << c.type;
+    // Body cells escape into the column's own text instead: the same result.
+    QString into = QStringLiteral("an earlier row's longer text");
+    out.EscapeOutTextInto(into, QStringLiteral("a<b\r\n{"));
+    EXPECT_EQ(into, QLatin1String(c.out)) << c.type;
   }
 }
 
