@@ -26,11 +26,10 @@ void TRepsOutput::EscapeOutText(QString& text) const {
 }
 
 void TRepsOutput::EscapeOutTextInto(QString& out, const QString& text) const {
-  bool allowed = false, entities = false;
-  QString tag;
-  orvReps_CellWriters::GetLineBreakTag(*this, true, allowed, tag, entities);
-  if (allowed)
-    Document().EscapeInto(out, text, tag, entities);
+  // GetLineBreakTag's answer with breaks allowed, without its copies: every text cell asks.
+  const TReportDocument& doc = Document();
+  if (doc.WritesMarkup())
+    doc.EscapeInto(out, text, doc.LineBreakTag(), doc.BlanksAsEntities());
   else
     out = text;
 }

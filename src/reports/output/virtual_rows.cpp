@@ -1,6 +1,7 @@
 #include "reports/output/virtual_rows.h"
 
 #include "reports/lang/routines.h"
+#include "reports/output/char_copy.h"
 #include "reports/output/format_writer.h"
 
 namespace {
@@ -40,6 +41,11 @@ QString RenderCellRule(const QString& pattern, const QString& leftSep, int width
 }
 
 void RowOpener(QString& out, const TRowOutline& outline) {
+  // Every body row comes here, nearly always with neither hiding nor a level.
+  if (!outline.Hidden && outline.Level <= 0) {
+    orvReps_CharCopy::AppendChars(out, orvReps_CharCopy::Lit(u"<tr>"));
+    return;
+  }
   bool styled = false;
   if (outline.Hidden) {
     out += QLatin1String("<tr style='display:none;");
