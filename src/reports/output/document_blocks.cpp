@@ -32,6 +32,14 @@ void UseProps(TDocRun& run, int page, TCellProp TCol::*props) {
   }
 }
 
+// A numeric value that is not at or above zero; the common types are read in place (every
+// row asks for every column that shows negatives in red).
+bool NotAtOrAboveZero(const Variant& v) {
+  if (v.VType() == varDouble) return !(v.RawDouble() >= 0);
+  if (v.VType() == varInteger || v.VType() == varInt64) return v.RawInt64() < 0;
+  return v.IsNumeric() && !(v.ToDouble() >= 0);
+}
+
 // Markup outputs: a negative value of a column that shows negatives in red is red in this
 // row; its text is already set.
 void RedNegatives(TDocRun& run, int page, const Variant TCol::*value) {
@@ -40,8 +48,7 @@ void RedNegatives(TDocRun& run, int page, const Variant TCol::*value) {
   run.RedProps.resize(size_t(cols.Count()));
   for (int i = 0; i < cols.Count(); ++i) {
     TCol& c = cols.GetItem(i);
-    const Variant& v = c.*value;
-    if (!c.IsOnHPage(page) || !c.RedNegatives || !v.IsNumeric() || v.ToDouble() >= 0) continue;
+    if (!c.RedNegatives || !c.IsOnHPage(page) || !NotAtOrAboveZero(c.*value)) continue;
     run.RedProps[size_t(i)] = *c.CurProps;
     run.RedProps[size_t(i)].Color = 255;
     c.CurProps = &run.RedProps[size_t(i)];
