@@ -8,6 +8,7 @@
 #include "db/metadata_registry.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/data/zquery.h"
 #include "platform/rtl/datetime.h"
 #include "platform/ui/editmask.h"
 
@@ -140,6 +141,11 @@ bool TOrvDBVector::FieldReadOnlyRule(TField* field) const {
   if (columns != nullptr && columns->NameReadOnly(field->FieldName())) return true;
   TOrvCustomDBGrid* g = DBGrid();
   if (g != nullptr && !g->CanEdit()) return true;
+  // A list with nothing to write its rows back only shows them: typing there searches rather
+  // than filling an editor that could keep nothing.
+  if (auto* z = dynamic_cast<TZAbstractDataset*>(field->DataSet());
+      z != nullptr && !InEditOrInsert(z->State()) && !z->CanWriteBack())
+    return true;
   if (field->Lookup()) {
     const QString keys = field->KeyFields();
     const int semi = keys.indexOf(QLatin1Char(';'));

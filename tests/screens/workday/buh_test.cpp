@@ -582,4 +582,49 @@ TEST_F(Accountant, AListWithNothingToWriteOpensNoEditor) {
   Shot(QStringLiteral("buh-reports-read-only.png"));
 }
 
+// The item's parameters below the register: a click on one of them leaves the register and
+// the user's place in it as they were; the accountant's F2 and typing on the period start
+// open no editor that would take the keys and drop them (nothing writes the parameters back),
+// and typing on a name finds the parameter.
+TEST_F(Accountant, TheItemsParametersAreReadWhereTheyStand) {
+  TGridFrame* list = OpenInvoices();
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* docGrid = list->DBGrid;
+  ClickAt(docGrid, Cell(docGrid, "NUM", 5));
+  TDataSet* docs = docGrid->DataSet();
+  const int doc = docs->FieldByName("ID")->AsInteger();
+  auto* params = Panel<TParamFrame>("ParamsFrame");
+  ASSERT_NE(params, nullptr);
+  TOrvDBGrid* grid = params->DBGrid;
+  TDataSet* table = params->ParamTable();
+  ASSERT_TRUE(table != nullptr && table->RecordCount() == 2);
+  ASSERT_EQ(table->FieldByName("ROOTID")->AsString(), S("НАЧАЛОПЕРИОДА"));
+
+  ClickAt(grid, Cell(grid, "ROOTID", 2));
+  EXPECT_EQ(table->FieldByName("ROOTID")->AsString(), S("ТИПДОКУМЕНТА"));
+  EXPECT_EQ(docGrid->DataSet(), docs);
+  EXPECT_EQ(docs->FieldByName("ID")->AsInteger(), doc) << "the register kept its place";
+
+  ClickAt(grid, Cell(grid, "VDATE", 1));
+  ASSERT_EQ(grid->SelectedField(), table->FieldByName("VDATE"));
+  ASSERT_EQ(table->FieldByName("ROOTID")->AsString(), S("НАЧАЛОПЕРИОДА"));
+  const double start = table->FieldByName("VDATE")->AsDateTime();
+  QTest::keyClick(Area(grid), Qt::Key_F2);
+  QTest::keyClicks(Area(grid), QStringLiteral("01.06.2024"));
+  Settle();
+  auto* editor = Area(grid)->viewport()->findChild<QLineEdit*>();
+  EXPECT_FALSE(editor != nullptr && editor->isVisible());
+  EXPECT_EQ(table->State(), dsBrowse);
+  EXPECT_EQ(table->FieldByName("VDATE")->AsDateTime(), start);
+
+  ClickAt(grid, Cell(grid, "ROOTID", 1));
+  TypeText(Area(grid), S("Т"));
+  Settle();
+  editor = Area(grid)->viewport()->findChild<QLineEdit*>();
+  EXPECT_FALSE(editor != nullptr && editor->isVisible());
+  EXPECT_EQ(table->FieldByName("ROOTID")->AsString(), S("ТИПДОКУМЕНТА"));
+  EXPECT_EQ(docs->FieldByName("ID")->AsInteger(), doc);
+  EXPECT_TRUE(client().BoxTexts().isEmpty()) << client().BoxTexts().join("|").toStdString();
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // The administrator's day: the setup item that only the designer sees, and the access
-// window reached from the window menu: the guest given the right to change the warehouses by
+// window reached from the window menu: the guest given the right to change the goods by
 // a click on "Дано", saved, in force at the guest's next login, and taken back the same way.
 #include "workday.h"
 
@@ -25,9 +25,9 @@ class Administrator : public Workday {
     EXPECT_TRUE(form != nullptr && form->Visible()) << client().BoxTexts().join("|").toStdString();
     return form;
   }
-  // "Склады" for the guest, on the row of the operation.
-  TDataSet* OnWarehousesOfTheGuest(TAccessForm* form, int operation) {
-    Reach(form->DBTreeView, {-1, 100, 140});
+  // "Товары" for the guest, on the row of the operation.
+  TDataSet* OnGoodsOfTheGuest(TAccessForm* form, int operation) {
+    Reach(form->DBTreeView, {-1, 100, 120});
     EXPECT_TRUE(ClickRowWith(form->UsersDBGrid, QStringLiteral("UID"), Variant(4)));
     EXPECT_TRUE(ClickRowWith(form->TypeAccessDBGrid, QStringLiteral("TYPEID"), Variant(operation)));
     return form->TypeAccessDBGrid->DataSet();
@@ -45,16 +45,16 @@ class Administrator : public Workday {
     Press(save);
     Answered();
   }
-  // The guest's next login: whether F2 on a warehouse's address opens its editor.
-  bool GuestMayEditWarehouses(const QString& shot) {
+  // The guest's next login: whether F2 on a good's name opens its editor.
+  bool GuestMayEditGoods(const QString& shot) {
     Restart();
     EXPECT_TRUE(LogIn(QStringLiteral("gost"))) << client().BoxTexts().join("|").toStdString();
-    Reach({100, 140});
+    Reach({100, 120});
     auto* list = Panel<TGridFrame>("GridFrame");
     EXPECT_NE(list, nullptr);
     if (list == nullptr) return false;
     TOrvDBGrid* grid = list->DBGrid;
-    ClickAt(grid, Cell(grid, "ADDRESS", 1));
+    ClickAt(grid, Cell(grid, "NAME", 1));
     QTest::keyClick(Area(grid), Qt::Key_F2);
     Settle();
     auto* editor = Area(grid)->viewport()->findChild<QLineEdit*>();
@@ -66,7 +66,7 @@ class Administrator : public Workday {
   }
   QString Right(const char* column) const {
     return Sql(QStringLiteral("SELECT coalesce(bool_or(%1)::text, 'none') FROM acc_rights "
-                              "WHERE itemid = 140 AND uid = 4 AND typeid = %2")
+                              "WHERE itemid = 120 AND uid = 4 AND typeid = %2")
                    .arg(QString::fromLatin1(column))
                    .arg(kEdit));
   }
@@ -77,16 +77,16 @@ TEST_F(Administrator, TheAdministratorsDay) {
   EXPECT_NE(Node(-1609), nullptr) << "the setup is the designer's";
   EXPECT_NE(Node(-131), nullptr);
   Shot(QStringLiteral("orv-1-tree.png"));
-  ASSERT_FALSE(GuestMayEditWarehouses(QStringLiteral("gost-2-before.png")));
+  ASSERT_FALSE(GuestMayEditGoods(QStringLiteral("gost-2-before.png")));
 
-  // The access window: "Склады" for the guest, its operations with flags that read "Да" and
+  // The access window: "Товары" for the guest, its operations with flags that read "Да" and
   // "Нет"; a click on "Дано" of the change operation grants it.
   Restart();
   ASSERT_TRUE(LogIn(QStringLiteral("orv")));
   TAccessForm* form = OpenAccess();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->Caption(), S("Настройка доступа"));
-  TDataSet* opers = OnWarehousesOfTheGuest(form, kEdit);
+  TDataSet* opers = OnGoodsOfTheGuest(form, kEdit);
   ASSERT_TRUE(opers != nullptr && opers->Active());
   EXPECT_EQ(opers->FieldByName("UID")->AsInteger(), 4);
   EXPECT_EQ(opers->FieldByName("TYPEID")->AsInteger(), kEdit);
@@ -96,7 +96,7 @@ TEST_F(Administrator, TheAdministratorsDay) {
   Shot(form, QStringLiteral("orv-2-granted.png"));
   Save();
   EXPECT_EQ(Right("allowed"), "true") << client().BoxTexts().join("|").toStdString();
-  EXPECT_TRUE(GuestMayEditWarehouses(QStringLiteral("gost-3-granted.png")))
+  EXPECT_TRUE(GuestMayEditGoods(QStringLiteral("gost-3-granted.png")))
       << "the grant holds at the guest's next login";
 
   // Taken back: a click on "Запрещено" denies it, and a second clears the setting.
@@ -104,7 +104,7 @@ TEST_F(Administrator, TheAdministratorsDay) {
   ASSERT_TRUE(LogIn(QStringLiteral("orv")));
   form = OpenAccess();
   ASSERT_NE(form, nullptr);
-  opers = OnWarehousesOfTheGuest(form, kEdit);
+  opers = OnGoodsOfTheGuest(form, kEdit);
   ASSERT_TRUE(opers != nullptr && opers->Active());
   EXPECT_EQ(opers->FieldByName("GRANTED")->DisplayText(), S("Да"));
   ClickFlag(form, "DENIED");
@@ -113,7 +113,7 @@ TEST_F(Administrator, TheAdministratorsDay) {
   Shot(form, QStringLiteral("orv-3-denied.png"));
   Save();
   EXPECT_EQ(Right("allowed"), "false");
-  EXPECT_FALSE(GuestMayEditWarehouses(QStringLiteral("gost-4-denied.png")))
+  EXPECT_FALSE(GuestMayEditGoods(QStringLiteral("gost-4-denied.png")))
       << "the denial holds at the guest's next login";
 }
 
