@@ -73,6 +73,32 @@ inline void AppendPieces(QString& out, std::initializer_list<QStringView> pieces
   }
 }
 
+// out = text rewritten by fill, which writes from the pointer it is given and returns the end
+// of what it wrote, in out's own room when it has some (every text cell of a row comes here).
+// Texts up to kOnePassLength characters are written in one pass into room for perChar
+// characters each; longer ones are measured first (measure: the written size, -1 when the
+// text stays as it is), so that a reused buffer never keeps several times a long text's room.
+constexpr qsizetype kOnePassLength = 256;
+template <typename Measure, typename Fill>
+void FillInRoom(QString& out, const QString& text, qsizetype perChar, Measure measure, Fill fill) {
+  const qsizetype n = text.size();
+  qsizetype size = n * perChar;
+  if (n == 0 || n > kOnePassLength) {
+    size = n == 0 ? -1 : measure();
+    if (size < 0) {
+      out = text;
+      return;
+    }
+  }
+  // A shared buffer is not copied first.
+  if (out.isDetached())
+    out.resize(size);
+  else
+    out = QString(size, Qt::Uninitialized);
+  char16_t* begin = reinterpret_cast<char16_t*>(out.data());
+  out.resize(fill(begin) - begin);
+}
+
 // out = the decimal digits of value, as QString::number writes them, in out's own buffer
 // when it has one (integer cells of every row come here).
 inline void SetIntegerText(QString& out, qint64 value) {

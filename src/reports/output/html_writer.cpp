@@ -146,11 +146,6 @@ const char16_t* Chars(const QString& text) {
   return reinterpret_cast<const char16_t*>(text.constData());
 }
 
-// Texts up to this long are escaped in one pass into room for their longest escaped form;
-// longer ones are measured first, so that a column's buffer never keeps several times the
-// room of a long text.
-constexpr qsizetype kOnePassLength = 256;
-
 }  // namespace
 
 void HtmlEscape(QString& text, const QString& lineBreak, bool nbspBlanks) {
@@ -165,26 +160,13 @@ void HtmlEscape(QString& text, const QString& lineBreak, bool nbspBlanks) {
 
 void HtmlEscapeInto(QString& out, const QString& text, const QString& lineBreak,
                     bool nbspBlanks) {
+  const char16_t* src = Chars(text);
   const qsizetype n = text.size();
-  if (n == 0) {
-    out = text;
-    return;
-  }
-  qsizetype size = n * qMax<qsizetype>(6, lineBreak.size());  // "&nbsp;" or the line break
-  if (n > kOnePassLength) {
-    size = EscapedSize(Chars(text), n, lineBreak.size(), nbspBlanks);
-    if (size < 0) {
-      out = text;
-      return;
-    }
-  }
-  // A buffer of its own keeps its room from row to row; a shared one is not copied first.
-  if (out.isDetached())
-    out.resize(size);
-  else
-    out = QString(size, Qt::Uninitialized);
-  char16_t* begin = reinterpret_cast<char16_t*>(out.data());
-  out.resize(FillEscaped(begin, Chars(text), n, lineBreak, nbspBlanks) - begin);
+  // At most "&nbsp;" or the line break for a character.
+  orvReps_CharCopy::FillInRoom(
+      out, text, qMax<qsizetype>(6, lineBreak.size()),
+      [&] { return EscapedSize(src, n, lineBreak.size(), nbspBlanks); },
+      [&](char16_t* dst) { return FillEscaped(dst, src, n, lineBreak, nbspBlanks); });
 }
 
 void RepairHtmlEntityEnd(QString& text) {

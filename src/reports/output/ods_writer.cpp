@@ -113,10 +113,10 @@ constexpr QStringView kParagraphBreak = u"</text:p><text:p>";
 
 }  // namespace
 
-void OdsEscapeInto(QString& out, const QString& text, const QString& lineBreak) {
-  // Every text cell of a sheet comes here: one pass to size the result, one to fill it.
-  const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
-  const qsizetype n = text.size(), br = lineBreak.size();
+namespace {
+
+// The size of the escaped text; -1 when it stays as it is.
+qsizetype OdsEscapedSize(const char16_t* s, qsizetype n, qsizetype br) {
   qsizetype size = 0;
   bool plain = true;
   for (qsizetype i = 0; i < n; ++i) {
@@ -147,16 +147,11 @@ void OdsEscapeInto(QString& out, const QString& text, const QString& lineBreak) 
         ++size;
     }
   }
-  if (plain) {
-    out = text;
-    return;
-  }
-  // A buffer of its own keeps its room from row to row; a shared one is not copied first.
-  if (out.isDetached())
-    out.resize(size);
-  else
-    out = QString(size, Qt::Uninitialized);
-  char16_t* o = reinterpret_cast<char16_t*>(out.data());
+  return plain ? -1 : size;
+}
+
+// Writes the escaped text from o on; returns the end of what it wrote.
+char16_t* OdsFillEscaped(char16_t* o, const char16_t* s, qsizetype n, const QString& lineBreak) {
   const auto put = [&o](QStringView piece) {
     orvReps_CharCopy::CopyChars(o, reinterpret_cast<const char16_t*>(piece.data()), piece.size());
     o += piece.size();
@@ -185,6 +180,27 @@ void OdsEscapeInto(QString& out, const QString& text, const QString& lineBreak) 
       default: *o++ = XmlForbidden(c) ? u'?' : c;
     }
   }
+  return o;
+}
+
+// Whether the text has a '<'; cell texts are short, and the library's search is a call or
+// two per cell.
+bool HasLessThan(const QString& text) {
+  for (const QChar c : text)
+    if (c == u'<') return true;
+  return false;
+}
+
+}  // namespace
+
+void OdsEscapeInto(QString& out, const QString& text, const QString& lineBreak) {
+  const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+  const qsizetype n = text.size();
+  // At most "&amp;" or the line break for a character ("<BR>" gives 17 for 4).
+  orvReps_CharCopy::FillInRoom(
+      out, text, qMax<qsizetype>(5, lineBreak.size()),
+      [&] { return OdsEscapedSize(s, n, lineBreak.size()); },
+      [&](char16_t* o) { return OdsFillEscaped(o, s, n, lineBreak); });
 }
 
 void OdsEscape(QString& text, const QString& lineBreak) {
@@ -253,7 +269,7 @@ void OdsCell(TRepsOutput& run, QString& out, const QString& text, const QString&
   if (!text.isEmpty()) {
     add(Lit(u"><text:p>"));
     // A "<BR>" that reached the cell unsplit would leave an unclosed element.
-    if (text.contains(u'<') && text.contains(QLatin1String("<BR>"), Qt::CaseInsensitive)) {
+    if (HasLessThan(text) && text.contains(QLatin1String("<BR>"), Qt::CaseInsensitive)) {
       replaced = text;
       replaced.replace(QLatin1String("<BR>"), QLatin1String("</text:p><text:p>"),
                        Qt::CaseInsensitive);

@@ -168,6 +168,27 @@ TEST(Escaping, HtmlIntoAReusedBufferMatchesInPlace) {
       }
 }
 
+// Flat-ODS texts at and beyond the length escaped in one pass: every piece at its longest
+// (a long paragraph break for each line break, "&amp;", a paragraph for each "<BR>").
+TEST(Escaping, OdsShortAndLongTextsInAReusedBuffer) {
+  const QString br = S("</text:p><text:p>");
+  const struct {
+    QString unit, escaped;
+  } units[] = {{S("\n"), br},
+               {S("\r\n"), br},
+               {S("&"), S("&amp;")},
+               {S("<Br>"), br},
+               {S("\x01>"), S("?&gt;")},
+               {S("Ж "), S("Ж ")}};
+  QString reused = S("a text of an earlier row");
+  for (const auto& u : units)
+    for (const int count : {1, 256 / int(u.unit.size()), 256 / int(u.unit.size()) + 1, 300}) {
+      const QString text = u.unit.repeated(count);
+      OdsEscapeInto(reused, text, br);
+      EXPECT_EQ(reused, u.escaped.repeated(count)) << text.size();
+    }
+}
+
 // Flat-ODS lines reach the file as UTF-8 with the characters XML refuses turned to "?": the
 // same bytes as Qt's own encoder for every text it encodes faithfully.
 TEST(Escaping, XmlLinesInUtf8) {
