@@ -197,16 +197,20 @@ namespace {
 
 void WriteCell(QString& out, const QString& attrs, const TCellProp& props, TRepStyles& styles,
                QStringView text) {
-  const QString& name = styles.FindCellStyle(props).Name;
+  TRepStyle& style = styles.FindCellStyle(props);
+  const QString& name = style.Name;
   using orvReps_CharCopy::Lit;
   const bool classed = !IsUnnamedCellStyle(name);
-  const QStringView open = classed ? Lit(u"<td class=") : Lit(u"<td");
-  const QStringView className = classed ? QStringView(name) : QStringView();
-  // Body cells have no attributes: fewer pieces to copy.
-  if (attrs.isEmpty())
-    orvReps_CharCopy::AppendPieces(out, {open, className, Lit(u">"), text});
-  else
-    orvReps_CharCopy::AppendPieces(out, {open, className, Lit(u" "), attrs, Lit(u">"), text});
+  if (attrs.isEmpty()) {
+    if (style.HtmlCellOpen.isEmpty())
+      style.HtmlCellOpen = classed ? QLatin1String("<td class=") + name + QLatin1Char('>')
+                                   : QStringLiteral("<td>");
+    orvReps_CharCopy::AppendPieces(out, {style.HtmlCellOpen, text});
+    return;
+  }
+  orvReps_CharCopy::AppendPieces(out, {classed ? Lit(u"<td class=") : Lit(u"<td"),
+                                       classed ? QStringView(name) : QStringView(), Lit(u" "),
+                                       attrs, Lit(u">"), text});
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ struct TRepStyle {
   bool IsClass = false;
   QString Definition;
   qint32 NamePos = 0;
+  // An HTML body cell's opening tag with this style's class ("<td class=r3>"), made when a
+  // cell without attributes first takes the style: every cell of every row writes one.
+  QString HtmlCellOpen;
 };
 
 class TRepStyles {
