@@ -119,7 +119,9 @@ void TRF::SetBodyText(TCol& col) {
   }
   const bool typed = col.ValueType == 3 || col.ValueType == 5 || col.ValueType == 6 ||
                      col.ValueType == 11;
-  if (!typed && v.IsString() && plain && Out().IsMarkupType()) {
+  // A plain text is its own value text, escaped where the output has markup (the escaping
+  // asks the output type itself).
+  if (!typed && v.IsString() && plain) {
     Out().EscapeOutTextInto(col.Text, v.StringRef());
     return;
   }
