@@ -139,6 +139,23 @@ class DbConnection {
   // The stream's statement has failed and its error waits to be raised; cheap enough to ask
   // at every record.
   virtual bool StreamFailed(int stream) const = 0;
+  // Bounds how far the worker reads a stream ahead: once `blocks` blocks wait untaken it waits
+  // for the caller (and the server for it), so a long result read once costs no more memory
+  // than a short one. Any other use of the connection lifts the bound, and so do `milliseconds`
+  // passing (0: never), so that a statement's time limit counts the server's work and not the
+  // caller's: the rest is then read behind into memory, as any stream's is.
+  virtual void BoundStreamed(int stream, int blocks, int milliseconds = 0) = 0;
+
+  // The columns a statement's result would have, as a rowset without rows: the server parses
+  // and plans the statement and runs nothing. One statement; a failure raises EDbError.
+  virtual DbResult Describe(const QByteArray& sql, const std::vector<DbParam>& params) = 0;
+  // Puts a statement of the caller's off: `run` is called before anything else is sent on the
+  // connection (a statement, a transaction's begin or end), so what was put off still runs
+  // first, in its order. One at a time: putting off another runs the waiting one first.
+  // `run` must not throw. Returns its key.
+  virtual int PutOff(std::function<void()> run) = 0;
+  // Takes back what was put off under the key: true when it had not run yet.
+  virtual bool TakeBack(int key) = 0;
   // Calls `done` on the event loop of the thread that opened the connection once the
   // ticket's statement has run (at the loop's next turn when it has already); never without
   // an event loop, or once the connection is gone.

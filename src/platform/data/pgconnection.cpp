@@ -341,6 +341,7 @@ class PgConnection final : public DbConnection {
   }
 
   void SendCopiedAhead(const QByteArray& select) override {
+    RunPutOff();
     DropPrefetch();
     const QByteArray text = CopiedText(select);
     if (text.isEmpty()) return;
@@ -358,6 +359,7 @@ class PgConnection final : public DbConnection {
   }
 
   bool TakeStreamed(int stream, bool all, std::unique_ptr<Rowset>& rows) override {
+    if (all) LiftBounds();
     WaitUntil([this, stream, all] {
       const auto it = streams_.find(stream);
       return it == streams_.end() || it->second.done || (!all && !it->second.blocks.empty());
@@ -378,6 +380,7 @@ class PgConnection final : public DbConnection {
         rows = std::move(block);
     }
     s.blocks.clear();
+    room_.notify_all();
     if (!s.done) return true;
     streams_.erase(it);
     return false;
@@ -390,6 +393,7 @@ class PgConnection final : public DbConnection {
       if (it == streams_.end()) return;
       it->second.blocks.clear();
       it->second.discard = true;
+      room_.notify_all();
     }
     WaitUntil([this, stream] {
       const auto it = streams_.find(stream);
@@ -409,6 +413,54 @@ class PgConnection final : public DbConnection {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = streams_.find(stream);
     return it != streams_.end() && it->second.error;
+  }
+
+  void BoundStreamed(int stream, int blocks, int milliseconds) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = streams_.find(stream);
+    if (it != streams_.end()) {
+      it->second.bound = std::max(0, blocks);
+      it->second.boundUntil = milliseconds > 0 ? std::chrono::steady_clock::now() +
+                                                     std::chrono::milliseconds(milliseconds)
+                                               : std::chrono::steady_clock::time_point::max();
+    }
+    room_.notify_all();
+  }
+
+  DbResult Describe(const QByteArray& sql, const std::vector<DbParam>& params) override {
+    // Nothing runs: what the caller put off may wait on.
+    DropPrefetch();
+    CheckOpen();
+    ReviveIfLost();
+    return InSavepoint([&] {
+      const PqApi& pq = Pq();
+      std::vector<Oid> types(params.size());
+      for (size_t i = 0; i < params.size(); ++i) types[i] = params[i].binary ? 17 : 0;
+      const InStatement inStatement(inStatement_);
+      ResultGuard prepared{pq.PQprepare(conn_, "", sql.constData(), int(params.size()),
+                                        types.data())};
+      if (pq.PQresultStatus(prepared.r) != PGRES_COMMAND_OK)
+        throw EDbError(ErrorText(prepared.r, conn_), SqlStateOf(prepared.r));
+      ResultGuard described{pq.PQdescribePrepared(conn_, "")};
+      if (pq.PQresultStatus(described.r) != PGRES_COMMAND_OK)
+        throw EDbError(ErrorText(described.r, conn_), SqlStateOf(described.r));
+      DbResult out;
+      if (pq.PQnfields(described.r) > 0)
+        out.rows = std::make_unique<Rowset>(DescribeColumns(described.r));
+      return out;
+    });
+  }
+
+  int PutOff(std::function<void()> run) override {
+    RunPutOff();
+    putOff_ = std::move(run);
+    return ++putOffKey_;
+  }
+
+  bool TakeBack(int key) override {
+    if (key != putOffKey_ || !putOff_) return false;
+    putOff_ = nullptr;
+    return true;
   }
 
   void StartTransaction() override {
@@ -470,6 +522,7 @@ class PgConnection final : public DbConnection {
 
   int SendAhead(const QByteArray& sql) override {
     RequireIdle();
+    RunPutOff();
     // Statements queued ahead leave the session as idle as they found it, and nothing else
     // used it meanwhile (every other use waits for the worker): the state needs no new look,
     // which the worker's statement in hand would forbid anyway.
@@ -488,6 +541,7 @@ class PgConnection final : public DbConnection {
 
   void SendAheadForget(const QByteArray& sql) override {
     RequireIdle();
+    RunPutOff();
     const int ticket = Queue(sql);
     if (ticket == 0) {
       Guarded(sql, {}, true);
@@ -573,6 +627,7 @@ class PgConnection final : public DbConnection {
         if (stream != streams_.end()) {
           stream->second.blocks.clear();
           stream->second.discard = true;
+          room_.notify_all();
         }
       } else if (queued != jobs_.end()) {
         jobs_.erase(queued);
@@ -627,6 +682,7 @@ class PgConnection final : public DbConnection {
     std::lock_guard<std::mutex> lock(mutex_);
     ahead_.erase(ticket);
     streams_.erase(ticket);
+    room_.notify_all();
   }
 
  private:
@@ -655,6 +711,7 @@ class PgConnection final : public DbConnection {
   int Queue(const QByteArray& sql) {
     DropPrefetch();
     if (!StartWorker()) return 0;  // no thread to spare: the caller reads when it needs the rows
+    LiftBounds();
     gStatementCount.fetch_add(1, std::memory_order_relaxed);
     int ticket;
     {
@@ -669,8 +726,24 @@ class PgConnection final : public DbConnection {
   // Every use of the connection but reading ahead starts here: the worker must be idle, and a
   // select sent ahead is given up.
   void RequireOpen() {
+    RunPutOff();
     DropPrefetch();
     CheckOpen();
+  }
+
+  // What the caller put off runs before anything else is sent.
+  void RunPutOff() {
+    if (!putOff_) return;
+    const std::function<void()> run = std::exchange(putOff_, nullptr);
+    run();
+  }
+
+  // A wait for anything but a bounded stream's next block must not wait for the caller to
+  // take that stream's blocks: the worker reads such streams on to their end.
+  void LiftBounds() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [ticket, s] : streams_) s.bound = 0;
+    room_.notify_all();
   }
   void CheckOpen() const {
     RequireIdle();
@@ -745,6 +818,7 @@ class PgConnection final : public DbConnection {
     }
     it->second.blocks.clear();
     it->second.discard = it->second.orphan = true;
+    room_.notify_all();
   }
 
   // A statement waiting for the server lets events run (the wait hook); one of them must not
@@ -759,17 +833,24 @@ class PgConnection final : public DbConnection {
     RequireOpen();
     ReviveIfLost();
     gStatementCount.fetch_add(1, std::memory_order_relaxed);
+    return InSavepoint([&] {
+      // Only the caller's own statements mark the connection busy, not the worker's.
+      const InStatement inStatement(inStatement_);
+      return Run(sql, params, whole);
+    });
+  }
+
+  // Inside a transaction a failing call undoes only itself: a savepoint before each one.
+  template <class Call>
+  DbResult InSavepoint(const Call& call) {
     const bool guarded = level_ > 0 && Pq().PQtransactionStatus(conn_) == PQTRANS_INTRANS;
     if (guarded) {
-      // Undo only the failing statement: a savepoint before each statement in a transaction.
       Simple(statementSavepoint_ ? "RELEASE SAVEPOINT orv_stmt; SAVEPOINT orv_stmt"
                                  : "SAVEPOINT orv_stmt");
       statementSavepoint_ = true;
     }
     try {
-      // Only the caller's own statements mark the connection busy, not the worker's.
-      const InStatement inStatement(inStatement_);
-      return Run(sql, params, whole);
+      return call();
     } catch (...) {
       if (guarded && Pq().PQtransactionStatus(conn_) == PQTRANS_INERROR) {
         PGresult* r = Pq().PQexec(conn_, "ROLLBACK TO SAVEPOINT orv_stmt");
@@ -1071,7 +1152,7 @@ class PgConnection final : public DbConnection {
     int blockRows = 1024;
     bool keep = true;
     const auto handOver = [&](bool done) {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::unique_lock<std::mutex> lock(mutex_);
       const auto it = streams_.find(ticket);
       keep = it != streams_.end() && !it->second.discard;
       if (keep && block.rows && block.rows->RowCount() > 0)
@@ -1087,6 +1168,22 @@ class PgConnection final : public DbConnection {
       }
       block.rows.reset();
       idle_.notify_all();
+      // A bounded stream waits here until the caller has taken a block or given the rest up,
+      // or its time is over.
+      const auto room = [&] {
+        const auto s = streams_.find(ticket);
+        return done || stop_ || s == streams_.end() || s->second.discard || s->second.bound == 0 ||
+               int(s->second.blocks.size()) < s->second.bound;
+      };
+      while (!room()) {
+        const auto until = streams_.find(ticket)->second.boundUntil;
+        if (until == std::chrono::steady_clock::time_point::max()) {
+          room_.wait(lock);
+        } else if (room_.wait_until(lock, until) == std::cv_status::timeout) {
+          const auto s = streams_.find(ticket);
+          if (s != streams_.end()) s->second.bound = 0;
+        }
+      }
     };
     for (;;) {
       PGresult* raw = pq.PQgetResult(conn_);
@@ -1283,11 +1380,13 @@ class PgConnection final : public DbConnection {
 
   // Until every statement queued ahead has run.
   void WaitForWorker() const {
+    const_cast<PgConnection*>(this)->LiftBounds();
     WaitUntil([this] { return running_ == 0 && jobs_.empty(); });
   }
 
   // Until the ticket's statement has run (or it is none the worker has or will have).
   void WaitForTicket(int ticket) const {
+    const_cast<PgConnection*>(this)->LiftBounds();
     WaitUntil([this, ticket] {
       return running_ != ticket && std::none_of(jobs_.begin(), jobs_.end(), [ticket](const Job& j) {
                return j.ticket == ticket;
@@ -1330,6 +1429,11 @@ class PgConnection final : public DbConnection {
   std::thread worker_;
   mutable std::mutex mutex_;
   mutable std::condition_variable wake_, idle_;
+  // The worker's wait for room in a bounded stream.
+  std::condition_variable room_;
+  // What the caller put off until the connection is next used (PutOff), and its key.
+  std::function<void()> putOff_;
+  int putOffKey_ = 0;
   struct Job {
     int ticket = 0;
     QByteArray sql;
@@ -1341,6 +1445,9 @@ class PgConnection final : public DbConnection {
   // A result read behind the caller: the blocks not taken yet, and its end.
   struct Stream {
     std::deque<std::unique_ptr<Rowset>> blocks;
+    int bound = 0;  // blocks the worker may hold untaken (0: no bound), and until when
+    std::chrono::steady_clock::time_point boundUntil =
+        std::chrono::steady_clock::time_point::max();
     bool done = false;
     bool discard = false;  // nobody takes the rows any more
     bool orphan = false;   // nor asks for its end: gone once it ends

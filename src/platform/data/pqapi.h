@@ -18,7 +18,7 @@
                                   X(PQsetNoticeProcessor) X(PQsetSingleRowMode) X(PQsocket)     \
                                       X(PQstatus) X(PQtransactionStatus) X(PQunescapeBytea)  \
                                           X(PQencryptPasswordConn) X(PQreset) X(PQgetCopyData) \
-                                              X(PQputCopyEnd)
+                                              X(PQputCopyEnd) X(PQprepare) X(PQdescribePrepared)
 
 struct PqApi {
 #define ORV_PQ_MEMBER(name) decltype(&::name) name = nullptr;

@@ -11,6 +11,8 @@
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/stringlist.h"
 
+#include <QtCore/QElapsedTimer>
+
 #include <numeric>
 #include <utility>
 
@@ -284,6 +286,16 @@ constexpr int kFirstDemandRows = 100, kMinDemandRows = 256, kMaxDemandRows = 163
 // A result read behind the caller: the rows the opening waits for.
 constexpr int kFirstStreamRows = 1000;
 
+// Blocks of a forward stream the driver's worker may hold before it waits for the reader.
+constexpr int kForwardBlocksAhead = 2;
+
+// One select, without the ";"s that may end it; empty for a text of several statements.
+QString SingleStatement(const QString& sql) {
+  QString text = sql.trimmed();
+  while (text.endsWith(QLatin1Char(';'))) text = text.chopped(1).trimmed();
+  return text.contains(QLatin1Char(';')) ? QString() : text;
+}
+
 // A read-only transaction refused a write of the select.
 bool SelectWrites(const QString& state) { return state == QLatin1String("25006"); }
 
@@ -320,6 +332,10 @@ void TZAbstractRODataset::InternalOpen() {
     return;
   }
   if (fetchBlock_ > 0 && IsSelect(sqlText_)) {
+    if (std::exchange(putOffBlocks_, false) && PutOffStatement()) {
+      OpenFields();
+      return;
+    }
     try {
       OpenBlocks(QStringLiteral("orv_rows_%1").arg(++cursorSerial));
       LoadBlock(0);
@@ -333,6 +349,197 @@ void TZAbstractRODataset::InternalOpen() {
   SetRows(ReadResult());
   if (ReadsOnDemand() || streamTicket_) SetUnreadRows(kUncounted);
   OpenFields();
+}
+
+// The columns described, the statement put off (SetPutOffBlocks). False, having run nothing,
+// where the opening runs it as usual: a statement the server cannot describe says what is
+// wrong with it there.
+bool TZAbstractRODataset::PutOffStatement() {
+  DbConnection& db = connection_->Driver();
+  const QString text = SingleStatement(sqlText_);
+  if (text.isEmpty() || db.InTransactionBlock()) return false;
+  // Nothing runs: no time limit to set.
+  const int limit = std::exchange(timeout_, 0);
+  const ScopeExit back([this, limit] { timeout_ = limit; });
+  DbResult r;
+  try {
+    r = RunAs(text, *params_,
+              [](DbConnection& c, const QByteArray& server, const std::vector<DbParam>& values) {
+                return c.Describe(server, values);
+              });
+  } catch (const EDbError&) {
+    return false;
+  }
+  if (!r.rows) return false;
+  for (RowsetColumn& c : r.rows->Columns()) c.tableOid = 0, c.tableColumn = 0;
+  SetRows(std::move(r.rows));
+  SetUnreadRows(kUncounted);
+  putOffAlive_ = std::make_shared<char>();
+  putOffKey_ = db.PutOff([this, alive = std::weak_ptr<char>(putOffAlive_)] {
+    if (alive.expired()) return;
+    putOffKey_ = 0;
+    putOffAlive_.reset();
+    try {
+      RunPutOff(false);
+      RebuildView();
+      First();
+    } catch (...) {
+      putOffError_ = std::current_exception();
+    }
+  });
+  return true;
+}
+
+void TZAbstractRODataset::ReadPutOff(bool forward) {
+  if (putOffError_) {
+    SetUnreadRows(0);
+    std::rethrow_exception(std::exchange(putOffError_, nullptr));
+  }
+  if (!putOffKey_) return;
+  const int key = std::exchange(putOffKey_, 0);
+  putOffAlive_.reset();
+  if (!connection_ || !connection_->Connected() || !connection_->Driver().TakeBack(key)) return;
+  RunPutOff(forward);
+  RebuildView();
+  First();
+}
+
+// The statement put off runs, and its first block is in.
+void TZAbstractRODataset::RunPutOff(bool forward) {
+  SetUnreadRows(0);
+  try {
+    if (forward && OpenForward()) {
+      blockStart_ = 0;
+      SetRows(std::move(forwardFirst_));
+    } else {
+      OpenBlocks(QStringLiteral("orv_rows_%1").arg(++cursorSerial));
+      LoadBlock(0);
+    }
+  } catch (...) {
+    CloseServerCursor();
+    throw;
+  }
+}
+
+// The statement as a stream whose blocks the driver's worker reads a few ahead of the reader.
+// False, having run nothing, where no stream can be had: inside a transaction, or for a
+// select COPY does not take (a data-modifying WITH), which staging handles. A time limit
+// stays set while the stream runs (taking it off would wait for the stream's end) and goes at
+// the end, or before anything else uses the connection; the worker stops waiting for the
+// reader halfway through it, so that the limit counts the server's work.
+bool TZAbstractRODataset::OpenForward() {
+  DbConnection& db = connection_->Driver();
+  const QString text = SingleStatement(sqlText_);
+  if (text.isEmpty() || db.InTransactionBlock()) return false;
+  const int limit = std::exchange(timeout_, 0);
+  const ScopeExit back([this, limit] { timeout_ = limit; });
+  const auto noLimit = [&db] {
+    try {
+      db.SetStatementTimeout(0);
+    } catch (const Exception&) {
+      // A connection that refuses it is broken: the next statement says so.
+    }
+  };
+  QElapsedTimer started;
+  started.start();
+  if (limit > 0) db.SetStatementTimeout(limit * 1000);
+  int stream = 0;
+  DbResult r;
+  try {
+    r = RunAs(text, *params_,
+              [this, &stream](DbConnection& c, const QByteArray& server,
+                              const std::vector<DbParam>& values) {
+                return values.empty() ? c.ExecuteCopied(server, fetchBlock_, stream)
+                                      : c.ExecuteStreamed(server, values, fetchBlock_, stream);
+              });
+  } catch (const EDbError& e) {
+    if (limit > 0) noLimit();
+    const QString kind = e.SqlState.left(2);
+    if (kind == QLatin1String("0A") || kind == QLatin1String("42")) return false;
+    throw;
+  }
+  if (!r.rows) {
+    if (stream) db.FinishStreamed(stream);
+    if (limit > 0) noLimit();
+    throw EDatabaseError(QStringLiteral("%1: The statement returns no rows").arg(Name()));
+  }
+  if (limit > 0 && stream)
+    forwardLimit_ = db.PutOff(noLimit);
+  else if (limit > 0)
+    noLimit();
+  for (RowsetColumn& c : r.rows->Columns()) c.tableOid = 0, c.tableColumn = 0;
+  serverSession_ = db.SessionNumber();
+  forward_ = true;
+  forwardTicket_ = stream;
+  cursorRows_ = stream ? -1 : r.rows->RowCount();
+  forwardFirst_ = std::move(r.rows);
+  if (stream)
+    db.BoundStreamed(stream, kForwardBlocksAhead,
+                     limit > 0 ? int(qMax<qint64>(1, qint64(limit) * 500 - started.elapsed())) : 0);
+  return true;
+}
+
+// The stream has ended: its time limit goes, unless something else took it off first.
+void TZAbstractRODataset::EndForwardLimit() {
+  const int key = std::exchange(forwardLimit_, 0);
+  if (!key || !connection_ || !connection_->Connected()) return;
+  DbConnection& db = connection_->Driver();
+  if (db.TakeBack(key)) db.SetStatementTimeout(0);
+}
+
+// The rows after the current block of the forward stream; null at the end, whose count is
+// known then.
+std::unique_ptr<Rowset> TZAbstractRODataset::NextForwardRows() {
+  std::unique_ptr<Rowset> rows = std::move(forwardRest_);
+  if (!rows && forwardTicket_) {
+    try {
+      if (!connection_->Driver().TakeStreamed(forwardTicket_, false, rows)) forwardTicket_ = 0;
+    } catch (...) {
+      forwardTicket_ = 0;
+      throw;
+    }
+  }
+  if (!forwardTicket_) EndForwardLimit();
+  if (rows && rows->RowCount() > 0) {
+    for (RowsetColumn& c : rows->Columns()) c.tableOid = 0, c.tableColumn = 0;
+    return rows;
+  }
+  cursorRows_ = blockStart_ + (Rows() ? Rows()->RowCount() : 0);
+  return nullptr;
+}
+
+// Blocks of the forward stream up to the one holding the row; the rows before the current
+// block are gone.
+void TZAbstractRODataset::LoadForwardBlock(int row) {
+  if (row < blockStart_)
+    throw EDatabaseError(
+        QStringLiteral("%1: Источник данных читается один раз, от начала к концу: к записи %2 "
+                       "вернуться нельзя")
+            .arg(Name())
+            .arg(row + 1));
+  while (row >= blockStart_ + (Rows() ? Rows()->RowCount() : 0)) {
+    std::unique_ptr<Rowset> rows = NextForwardRows();
+    if (!rows) return;
+    blockStart_ += Rows() ? Rows()->RowCount() : 0;
+    SetRows(std::move(rows));
+  }
+}
+
+int TZAbstractRODataset::CountBlockRows() {
+  if (!forward_ || cursorRows_ >= 0) return cursorRows_;
+  if (forwardTicket_) {
+    try {
+      connection_->Driver().TakeStreamed(forwardTicket_, true, forwardRest_);
+    } catch (...) {
+      forwardTicket_ = 0;
+      throw;
+    }
+    forwardTicket_ = 0;
+  }
+  EndForwardLimit();
+  cursorRows_ = blockStart_ + (Rows() ? Rows()->RowCount() : 0) +
+                (forwardRest_ ? forwardRest_->RowCount() : 0);
+  return cursorRows_;
 }
 
 // The result's rows: the first ones when it is read on demand, else all of them.
@@ -513,6 +720,10 @@ void TZAbstractRODataset::DemandFailed() {
 }
 
 int TZAbstractRODataset::CountUnreadRows() {
+  if (putOffKey_ || putOffError_) {
+    ReadPutOff(false);
+    return 0;
+  }
   if (streamTicket_ || streamRows_ || streamError_) {
     TakeStream(true);
     if (streamError_) StreamFailed();
@@ -529,6 +740,10 @@ int TZAbstractRODataset::CountUnreadRows() {
 }
 
 std::unique_ptr<Rowset> TZAbstractRODataset::ReadRows(int rows) {
+  if (putOffKey_ || putOffError_) {
+    ReadPutOff(false);
+    return nullptr;
+  }
   if (streamTicket_ || streamRows_ || streamError_) return ReadStreamed(rows < 0);
   if (demandCursor_.isEmpty()) return TDataSet::ReadRows(rows);
   try {
@@ -644,6 +859,7 @@ void TZAbstractRODataset::CloseStream() {
 // A walk hears of a failed stream at its next step, not only when it reaches the rows after
 // those read.
 void TZAbstractRODataset::CheckUnreadRows() {
+  if (putOffKey_ || putOffError_) return ReadPutOff(false);
   if (!streamError_ && !(streamTicket_ && connection_->Connected() &&
                          connection_->Driver().StreamFailed(streamTicket_)))
     return;
@@ -900,7 +1116,16 @@ void TZAbstractRODataset::RaiseServerRowsLost() const {
 bool TZAbstractRODataset::FetchNextBlock() {
   CheckActive();
   const int next = blockStart_ + (Rows() ? Rows()->RowCount() : 0);
-  if (!ReadsBlocks() || next >= cursorRows_) return false;
+  if (!ReadsBlocks() || (cursorRows_ >= 0 && next >= cursorRows_)) return false;
+  if (forward_) {
+    std::unique_ptr<Rowset> rows = NextForwardRows();
+    if (!rows) return false;
+    blockStart_ = next;
+    SetRows(std::move(rows));
+    RebuildView();
+    First();
+    return true;
+  }
   LoadBlock(next);
   RebuildView();
   First();
@@ -910,8 +1135,11 @@ bool TZAbstractRODataset::FetchNextBlock() {
 void TZAbstractRODataset::SeekRow(int row) {
   CheckActive();
   const int count = Rows() ? Rows()->RowCount() : 0;
-  if (ReadsBlocks() && (row < blockStart_ || row >= blockStart_ + count) && row >= 0 &&
-      row < cursorRows_) {
+  if (forward_ && (row < blockStart_ || row >= blockStart_ + count) && row >= 0) {
+    LoadForwardBlock(row);
+    RebuildView();
+  } else if (ReadsBlocks() && (row < blockStart_ || row >= blockStart_ + count) && row >= 0 &&
+             row < cursorRows_) {
     LoadBlock(row);  // a block of the staged table may start before the row
     RebuildView();
   }
@@ -922,18 +1150,50 @@ void TZAbstractRODataset::SeekRow(int row) {
 }
 
 void TZAbstractRODataset::CloseServerCursor() {
+  // A statement put off runs all the same (what it writes is written), though nobody reads it.
+  std::exception_ptr failed = std::exchange(putOffError_, nullptr);
+  if (const int key = std::exchange(putOffKey_, 0)) {
+    putOffAlive_.reset();
+    try {
+      if (connection_ && connection_->Connected() && connection_->Driver().TakeBack(key))
+        RunPutOff(true);
+    } catch (...) {
+      if (!failed) failed = std::current_exception();
+    }
+  }
   CloseStream();
   CloseDemandCursor();
   const QString name = std::exchange(cursorName_, QString());
   const QString table = std::exchange(stagedTable_, QString());
   const int ahead = std::exchange(aheadTicket_, 0);
   const std::deque<TStagedAhead> stagedAhead = std::exchange(stagedAhead_, {});
+  const int forward = std::exchange(forwardTicket_, 0);
+  forward_ = false;
+  forwardFirst_.reset();
+  forwardRest_.reset();
   cursorRows_ = blockStart_ = 0;
   serverRow_ = aheadRow_ = -1;
   stagedPages_ = 0;
   blockPages_.clear();
-  if (!connection_ || !connection_->Connected()) return;
+  if (!connection_ || !connection_->Connected()) {
+    forwardLimit_ = 0;
+    if (failed) std::rethrow_exception(failed);
+    return;
+  }
   DbConnection& db = connection_->Driver();
+  // The rest of a stream is read to its end, keeping nothing: a cancel would undo its writes.
+  if (forward) {
+    try {
+      db.FinishStreamed(forward);
+    } catch (...) {
+      if (!failed) failed = std::current_exception();
+    }
+  }
+  try {
+    EndForwardLimit();
+  } catch (...) {
+    if (!failed) failed = std::current_exception();
+  }
   if (ahead) db.DropAhead(ahead);
   for (const TStagedAhead& a : stagedAhead) db.DropAhead(a.ticket);
   // A cursor or table the server no longer has (a rolled back transaction) needs no closing.
@@ -945,6 +1205,7 @@ void TZAbstractRODataset::CloseServerCursor() {
   };
   if (!name.isEmpty()) quietly(QStringLiteral("CLOSE %1").arg(name));
   if (!table.isEmpty()) quietly(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+  if (failed) std::rethrow_exception(failed);
 }
 
 void TZAbstractRODataset::InternalClose() { CloseServerCursor(); }

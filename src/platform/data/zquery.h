@@ -98,10 +98,32 @@ class TZAbstractRODataset : public TDataSet {
   // statement alone: for a result opened again and again, where a table per opening costs more
   // than its sort gains.
   void SetStageBlocks(bool on) { stageBlocks_ = on; }
+  // Block reading put off until the rows are wanted: the opening describes the result's
+  // columns and runs nothing. The statement runs at ReadPutOff, or staged as soon as the rows,
+  // the count or the connection are wanted otherwise (anything else sent on the connection
+  // waits for it, so it still runs before every later statement), or as the dataset closes.
+  // One opening: set before it, with SetFetchBlock. Inside a transaction, with a time limit
+  // or for a text of several statements the opening runs the statement as usual.
+  void SetPutOffBlocks(bool on) { putOffBlocks_ = on; }
+  // The statement was put off and has not run yet.
+  bool BlocksPutOff() const { return putOffKey_ != 0; }
+  // Runs the statement put off: with `forward` as a stream read once from start to end, where
+  // the session allows (outside a transaction, one select), else staged. A failure of the
+  // statement when it ran on its own is raised here (once).
+  void ReadPutOff(bool forward);
   // The dataset reads block by block now.
-  bool ReadsBlocks() const { return !cursorName_.isEmpty() || !stagedTable_.isEmpty(); }
-  // Block reading: rows of the whole result, and the 0-based number of the block's first row.
+  bool ReadsBlocks() const {
+    return !cursorName_.isEmpty() || !stagedTable_.isEmpty() || forward_;
+  }
+  // The blocks come from a stream read once from start to end: the rows before the current
+  // block are gone, and the count is known at the end (CursorRowCount is -1 until then).
+  bool ReadsForward() const { return forward_; }
+  // Block reading: rows of the whole result (-1: not known yet), and the 0-based number of the
+  // block's first row.
   int CursorRowCount() const { return cursorRows_; }
+  // The rows of the whole result; a stream not at its end reads the rest behind into memory
+  // for it.
+  int CountBlockRows();
   int BlockStart() const { return blockStart_; }
   // Loads the block after the current one and stands on its first row; false, changing
   // nothing, when the current block is the last.
@@ -176,6 +198,12 @@ class TZAbstractRODataset : public TDataSet {
   void ReadBlock(int start);
   void LoadStagedBlock(int row);
   void DropStagedAhead();
+  bool PutOffStatement();
+  void RunPutOff(bool forward);
+  bool OpenForward();
+  std::unique_ptr<Rowset> NextForwardRows();
+  void EndForwardLimit();
+  void LoadForwardBlock(int row);
   void CloseServerCursor();
   std::unique_ptr<Rowset> ReadResult();
   bool WantsOnDemand() const;
@@ -218,6 +246,18 @@ class TZAbstractRODataset : public TDataSet {
     int ticket = 0, page = 0, pages = 0;
   };
   std::deque<TStagedAhead> stagedAhead_;
+  // Put off (SetPutOffBlocks): wanted for the next opening, the driver's key while the
+  // statement waits, the failure of its run on its own, and the flag its call checks.
+  bool putOffBlocks_ = false;
+  int putOffKey_ = 0;
+  std::exception_ptr putOffError_;
+  std::shared_ptr<char> putOffAlive_;
+  // A forward stream of blocks: the driver's ticket (0 once ended), the first rows, and the
+  // rest read behind when the count was asked.
+  bool forward_ = false;
+  int forwardTicket_ = 0;
+  int forwardLimit_ = 0;  // the taking off of the stream's time limit, put off (its key)
+  std::unique_ptr<Rowset> forwardFirst_, forwardRest_;
   // Reading on demand: the cursor the rows not read yet wait in (empty when none), the rows
   // read from it, the row the server's cursor stands before (-1: not known), the rows in all
   // (-1: not counted yet), the COMMIT and the count sent ahead (0: taken), the error that

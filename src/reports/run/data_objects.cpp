@@ -51,13 +51,39 @@ double TRepsHField::GetAsFloat() const { return GetIsNull() ? 0 : Value.ToDouble
 double TRepsHField::GetAsDateTime() const { return GetIsNull() ? 0 : Value.ToDateTime(); }
 bool TRepsHField::GetAsBoolean() const { return GetIsNull() ? false : Value.ToBool(); }
 
-Variant TRepsQField::GetValue() const { return DataSetField->AsVariant(); }
-QString TRepsQField::GetAsString() const { return DataSetField->AsString(); }
-qint32 TRepsQField::GetAsInteger() const { return DataSetField->AsInteger(); }
-double TRepsQField::GetAsFloat() const { return DataSetField->AsFloat(); }
-double TRepsQField::GetAsDateTime() const { return DataSetField->AsDateTime(); }
-bool TRepsQField::GetAsBoolean() const { return DataSetField->AsBoolean(); }
-bool TRepsQField::GetIsNull() const { return DataSetField->IsNull(); }
+// A value read before the source's statement has run runs it (staged): the field then reads
+// the first record, as after an opening that ran it at once.
+#define ORV_READY \
+  if (Source && Source->ReadPending()) Source->StartRead(false)
+Variant TRepsQField::GetValue() const {
+  ORV_READY;
+  return DataSetField->AsVariant();
+}
+QString TRepsQField::GetAsString() const {
+  ORV_READY;
+  return DataSetField->AsString();
+}
+qint32 TRepsQField::GetAsInteger() const {
+  ORV_READY;
+  return DataSetField->AsInteger();
+}
+double TRepsQField::GetAsFloat() const {
+  ORV_READY;
+  return DataSetField->AsFloat();
+}
+double TRepsQField::GetAsDateTime() const {
+  ORV_READY;
+  return DataSetField->AsDateTime();
+}
+bool TRepsQField::GetAsBoolean() const {
+  ORV_READY;
+  return DataSetField->AsBoolean();
+}
+bool TRepsQField::GetIsNull() const {
+  ORV_READY;
+  return DataSetField->IsNull();
+}
+#undef ORV_READY
 
 TRepsHField& TRepsFields::AddValueField(const QString& name, TFieldType kind, int displayWidth) {
   auto f = std::make_unique<TRepsHField>();
@@ -77,6 +103,7 @@ TRepsHField& TRepsFields::AddValueField(const QString& name, TFieldType kind, in
 TRepsQField& TRepsFields::AddQueryField(TField* field) {
   auto f = std::make_unique<TRepsQField>();
   f->DataSetField = field;
+  f->Source = Owner;
   f->Name = field->FieldName();
   f->SetKind(FieldKindMap(field->DataType()));
   f->DataSize = field->DataSize();
@@ -160,6 +187,11 @@ struct TRepsData::Ops {
     auto* q = d.query_ ? dynamic_cast<TZAbstractRODataset*>(d.query_->DataSet()) : nullptr;
     return q && q->Active() && q->ReadsBlocks() ? q : nullptr;
   }
+  // A source whose statement was put off runs it before anything reads it: staged, unless
+  // the run has started it as a stream.
+  static void Ready(const TRepsData& d) {
+    if (d.readPending_) const_cast<TRepsData&>(d).StartRead(false);
+  }
   // The next row, from the next block past the end of this one.
   static void Step(TRepsData& d) {
     TDataSet& ds = Ds(d);
@@ -171,6 +203,7 @@ struct TRepsData::Ops {
 
 const TRepsData::Ops TRepsData::Ops::Sql = {
     [](TRepsData& d) {
+      Ready(d);
       if (TZAbstractRODataset* b = Blocks(d))
         b->SeekRow(0);
       else
@@ -178,31 +211,42 @@ const TRepsData::Ops TRepsData::Ops::Sql = {
       if (d.SkipCode && !Ds(d).Eof() && d.Skipped()) d.Next();
     },
     [](TRepsData& d) {
+      Ready(d);
       TDataSet& ds = Ds(d);
       Step(d);
       while (d.SkipCode && !ds.Eof() && d.Skipped()) Step(d);
     },
     [](const TRepsData& d) {
+      Ready(d);
       const TZAbstractRODataset* b = Blocks(d);
       return Ds(d).Bof() && (!b || b->BlockStart() == 0);
     },
-    [](const TRepsData& d) { return Ds(d).Eof(); },
+    [](const TRepsData& d) {
+      Ready(d);
+      return Ds(d).Eof();
+    },
     [](const TRepsData& d) { return d.query_ && d.query_->DataSet()->Active(); },
     [](TRepsData& d) {
       TDataSet& ds = Ds(d);
+      const bool putOff = std::exchange(d.putOffOpen_, false);
       if (ds.Active()) {
+        Ready(d);
         if (TZAbstractRODataset* b = Blocks(d))
           b->SeekRow(0);
         else
           ds.First();
         return;
       }
+      auto* q = dynamic_cast<TZAbstractRODataset*>(&ds);
+      if (q && putOff) q->SetPutOffBlocks(true);
       ds.Open();
+      d.readPending_ = q && q->BlocksPutOff();
       d.Fields.Clear();
       d.oldQuery_.reset();  // no field reads the previous opening's dataset any more
       for (int i = 0; i < ds.Fields().Count(); ++i) d.Fields.AddQueryField(ds.Fields()[i]);
     },
     [](TRepsData& d) {
+      d.readPending_ = false;  // the closing runs what was put off
       if (d.query_) d.query_->DataSet()->Close();
     },
     [](const TRepsData& d, const QString& name) {
@@ -210,6 +254,7 @@ const TRepsData::Ops TRepsData::Ops::Sql = {
       return ds.Fields().IndexOf(ds.FieldByName(name));
     },
     [](TRepsData& d) {
+      Ready(d);
       if (TZAbstractRODataset* b = Blocks(d)) {
         d.savedRecNo_ = b->BlockStart() + qMax(0, b->RecNo() - 1);
         d.savedEof_ = b->Eof();
@@ -221,6 +266,7 @@ const TRepsData::Ops TRepsData::Ops::Sql = {
     },
     [](TRepsData& d) {
       if (!d.hasSaved_) return;
+      Ready(d);
       if (TZAbstractRODataset* b = Blocks(d)) {
         b->SeekRow(d.savedRecNo_);
         if (d.savedEof_) b->Next();  // it was past its last row
@@ -233,11 +279,13 @@ const TRepsData::Ops TRepsData::Ops::Sql = {
     },
     [](const TRepsData& d) { return d.query_ ? d.query_->DataSet()->FieldCount() : 0; },
     [](const TRepsData& d) {
-      if (const TZAbstractRODataset* b = Blocks(d)) return b->CursorRowCount();
+      Ready(d);
+      if (TZAbstractRODataset* b = Blocks(d)) return b->CountBlockRows();
       return d.query_ ? d.query_->DataSet()->RecordCount() : 0;
     },
     [](TRepsData& d) {
       TDataSet& ds = Ds(d);
+      d.readPending_ = false;  // the closing runs what was put off
       ds.Close();
       // A re-queried source opens again and again, mostly for a few rows: a table staged per
       // opening would cost more than its sort gains.
@@ -320,6 +368,17 @@ TRepsData::TRepsData() = default;
 TRepsData::~TRepsData() {
   Fields.Clear();
   if (RefreshSQL) orvReps_FormatString::UnregisterFormat(RefreshSQL.get());
+}
+
+void TRepsData::StartRead(bool forward) {
+  readPending_ = false;
+  auto* q = query_ ? dynamic_cast<TZAbstractRODataset*>(query_->DataSet()) : nullptr;
+  if (q) q->ReadPutOff(forward);
+}
+
+bool TRepsData::CountWaits() const {
+  const TZAbstractRODataset* b = Ops::Blocks(*this);
+  return b && b->ReadsForward() && b->CursorRowCount() < 0;
 }
 
 void TRepsData::SetQuery(std::unique_ptr<IRepQuery> query) {

@@ -57,10 +57,12 @@ class TRepsHField : public TRepsField {
   bool GetIsNull() const override { return Value.IsNull() || Value.IsEmpty(); }
 };
 
-// A field of a query: reads the dataset field.
+// A field of a query: reads the dataset field (of a source whose statement was put off, once
+// that has run).
 class TRepsQField : public TRepsField {
  public:
   TField* DataSetField = nullptr;
+  TRepsData* Source = nullptr;
   Variant GetValue() const override;
   QString GetAsString() const override;
   qint32 GetAsInteger() const override;
@@ -134,6 +136,9 @@ class TRepsData {
   qint32 RecNo = 0;
   std::unique_ptr<TFormatCommands> RefreshSQL;
   qint32 RefreshLevel = -2;
+  // The interpreter's place at the opening that put the statement off (-1: none): where a
+  // failure of the statement belongs.
+  qint32 OpenKeyPC = -1;
 
   IRepQuery* Query() const { return query_.get(); }
   // A query is read once from start to end: it reads block by block, so a long result costs
@@ -143,6 +148,17 @@ class TRepsData {
   void Prepare(int kind);
   void BindKind(int kind);
   bool Bound() const { return ops_ != nullptr; }
+  // The next opening of the query puts its statement off until the rows are wanted: StartRead,
+  // or staged at the first other use of the source or of its connection.
+  void PutOffOpen() { putOffOpen_ = true; }
+  // The statement put off at the opening has not run yet.
+  bool ReadPending() const { return readPending_; }
+  // Runs the statement put off: `forward` as a stream read once from start to end (no seek
+  // back; the count known at the end), where the connection can give one.
+  void StartRead(bool forward);
+  // The source reads forward and its count is not known before its end (RecordCount would
+  // read the rest into memory for it).
+  bool CountWaits() const;
 
   // The fourteen operations, switched together by BindKind.
   void First();
@@ -175,6 +191,7 @@ class TRepsData {
   bool Skipped();
   void SqlBindFields();
   const Ops* ops_ = nullptr;
+  bool putOffOpen_ = false, readPending_ = false;
   std::unique_ptr<IRepQuery> query_;
   // The query of the previous opening, kept until the fields no longer read it.
   std::unique_ptr<IRepQuery> oldQuery_;

@@ -224,6 +224,12 @@ void OpenKeyEnd(TRF& rf, bool repq) {
   TRepsData& d = *rf.DataKeys.CurData;
   if (repq && !rf.DataKeys.SaveToFile.isEmpty() && d.Query())
     SaveStatement(rf.DataKeys.SaveToFile, *d.Query()->DataSet());
+  // The part's first source keeps its statement until the part knows how it will read it.
+  if (repq && d.Kind == TRepsData::KindSQL && rf.CurPart->Datas.Count() > 0 &&
+      rf.CurPart->Datas.GetItem(0) == &d) {
+    d.PutOffOpen();
+    d.OpenKeyPC = rf.Pars ? rf.Pars->PC : -1;
+  }
   d.Open();
   if (repq) {
     ++rf.DataKeys.PartQueryIndex;

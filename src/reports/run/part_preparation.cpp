@@ -377,8 +377,11 @@ void CheckPartDatas(TRF& rf) {
     if (!p.Datas.GetItem(d) || !p.Datas.GetItem(d)->IsActive())
       RaiseRepsError(rf, recNoOpenRepQ, {}, false);
   TRepsData& main = *p.Datas.GetItem(0);
-  p.MainDataEmpty = main.Eof() && main.Bof();
-  for (int d = 0; d < p.Datas.Count(); ++d) p.Datas.GetItem(d)->First();
+  // A main source whose statement waits stands on its first record once that runs; only a
+  // replacement of an empty part needs to know now whether it has any.
+  const bool waits = main.ReadPending() && !p.Replace.ReplaceOnEmpty;
+  if (!waits) p.MainDataEmpty = main.Eof() && main.Bof();
+  for (int d = waits ? 1 : 0; d < p.Datas.Count(); ++d) p.Datas.GetItem(d)->First();
 }
 
 // A link field that names no field is refused here: reading it later would fail in the
@@ -547,6 +550,27 @@ void DerivePassFlags(TRF& rf) {
   p.PreviewReads = collects || (p.PreviewNeeded && RunsCodePerRecord(p));
 }
 
+// The main source's statement, put off at its opening, runs now: as a stream read once from
+// start to end where nothing before the part's end needs its count or a second reading (no
+// preview pass, no other source, no re-query, no RecordCount in the script: a stream would
+// read the rest into memory for those), else staged.
+void StartMainRead(TRF& rf) {
+  TReportPart& p = *rf.CurPart;
+  TRepsData& main = *p.Datas.GetItem(0);
+  if (!main.ReadPending()) return;
+  const bool forward =
+      p.Datas.Count() == 1 && !p.PreviewReads && !main.RefreshSQL && !p.RefreshDatasEachRow &&
+      !p.RefreshDatasByLevel &&
+      !rf.Script.Text.contains(QLatin1String("RecordCount"), Qt::CaseInsensitive);
+  // A failure of the statement is its opening key's, as if it had run there: the run ends
+  // with it.
+  const int pc = rf.Pars ? rf.Pars->PC : 0;
+  if (rf.Pars && main.OpenKeyPC >= 0) rf.Pars->PC = main.OpenKeyPC;
+  main.StartRead(forward);
+  if (rf.Pars) rf.Pars->PC = pc;
+  p.MainDataEmpty = main.Eof() && main.Bof();
+}
+
 void InitHasDataFlags(TReportPart& p) {
   TRepsData& main = *p.Datas.GetItem(0);
   main.HasData = !main.Eof();
@@ -690,14 +714,18 @@ namespace {
 
 void MarkStyledOutput(TRF& rf) { rf.CurPart->StyledOutput = rf.Out().Document().StylesColumns(); }
 
-// Progress bookkeeping: the records of the main data source.
+// Progress bookkeeping: the records of the main data source; one read forward has no count
+// before its end.
 void CountRecords(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  if (p.Datas.Count() > 0 && p.Datas.GetItem(0) && p.Datas.GetItem(0)->IsActive()) {
-    p.RecordCount = p.Datas.GetItem(0)->RecordCount();
+  TRepsData* main = p.Datas.Count() > 0 ? p.Datas.GetItem(0) : nullptr;
+  const bool counted = main && main->IsActive() && !main->CountWaits();
+  if (counted) {
+    p.RecordCount = main->RecordCount();
     rf.Prep.RecordTotal += p.RecordCount;
   }
-  orvReps_Progress::StartPart(rf, p.RecordCount, rf.Produced.PrevContinued);
+  orvReps_Progress::StartPart(rf, main && main->IsActive() && !counted ? -1 : p.RecordCount,
+                              rf.Produced.PrevContinued);
 }
 
 // The page width is the page driver's own: nothing of it is decided here.
@@ -803,7 +831,6 @@ void OnPart(TRF& rf) {
 // Each step reads what the ones before it decided: the order is the preparation's contract.
 constexpr TPrepareStep PrepareSteps[] = {
     MarkStyledOutput,
-    CountRecords,
     CheckPartDatas,
     DecideTableWanted,
     OnPart<ClearColumns>,
@@ -830,6 +857,8 @@ constexpr TPrepareStep PrepareSteps[] = {
     OnPart<ClearColumnValues>,
     OnPart<ClearEndOfData>,
     DerivePassFlags,
+    StartMainRead,
+    CountRecords,
     OnPart<InitHasDataFlags>,
     OnPart<RewindDataIndexes>,
     ResetPrepArgs,

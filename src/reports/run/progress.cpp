@@ -50,6 +50,7 @@ void StartPart(TRF& rf, qint64 partRecords, bool continuesBuild) {
   p.Armed = true;
   p.DueFrom = now;
   p.PartRecords = qMax<qint64>(partRecords, 0);
+  if (partRecords < 0) p.Uncounted = true;
   p.PartsRecords += p.PartRecords;
   p.RecordsTotal += p.PartRecords;
   SetProgressStage(rf, 0);
@@ -98,11 +99,11 @@ TProgressView View(const TRF& rf, qint64 now) {
   v.RecordsDone = p.RecordsDone;
   v.RecordsTotal = p.RecordsTotal;
   // No records at all make a finished build; a wait outside a build has no share to show.
-  v.Measured = p.RecordsTotal != 0 || stage < 3;
-  v.Percent = p.RecordsTotal == 0
-                  ? (v.Measured ? 100 : 0)
-                  : qBound(0, int(std::nearbyint(double(p.RecordsDone) * 100.0 /
-                                                 double(p.RecordsTotal))), 100);
+  v.Measured = (p.RecordsTotal != 0 || stage < 3) && !p.Uncounted;
+  v.Percent = !v.Measured            ? 0
+              : p.RecordsTotal == 0 ? 100
+                                    : qBound(0, int(std::nearbyint(double(p.RecordsDone) * 100.0 /
+                                                                   double(p.RecordsTotal))), 100);
   // The share done: the records of earlier parts and those handled in this stage, over the
   // records of every part begun.
   const double x =

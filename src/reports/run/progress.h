@@ -18,6 +18,7 @@ struct TRunProgress {
   qint64 DueFrom = 0, NextProgressTick = 0, LastIdleTick = -1;
   qint64 RecordsTotal = 0, RecordsDone = 0, PartsRecords = 0, PartRecords = 0;
   bool Armed = false;    // the window may become due
+  bool Uncounted = false;  // a part's records are not counted before its end
   bool Shown = false;    // the host shows the window
   bool Stopped = false;  // the user asked to stop the build
   // A new report of the run starts counting afresh; the window and a stop request stay.
@@ -66,7 +67,8 @@ void SetRunHost(IRepsRunHost* host);
 IRepsRunHost* RunHost();
 
 // A report part begins its build: the window becomes due after the delay (from the first part
-// of a build on), the part's records join the totals.
+// of a build on), the part's records join the totals; -1: not counted before the part's end
+// (a stream's count comes there), so the window shows no share done and no time left.
 void StartPart(TRF& rf, qint64 partRecords, bool continuesBuild);
 // Ends the current stage and starts stage (0 preparing, 1 preview, 2 building, 3 done: the
 // window goes away).
