@@ -200,6 +200,35 @@ TEST_F(Progress, StopEndsTheBuildAtTheNextRow) {
   ASSERT_GE(stoppedAt, 0);
   EXPECT_LE(finalDone - stoppedAt, 1);
   EXPECT_EQ(host.closed, 1);
+  // The source was read forward: its statement is over and the session serves the next.
+  EXPECT_EQ(db->Scalar("select count(*) from t"), QStringLiteral("20000"));
+}
+
+// A part read forward has no count before its end: the window shows no share done and no
+// time left. Staged (RecordCount named in the script), it is counted at the start.
+TEST_F(Progress, APartReadForwardShowsNoShareBeforeItsEnd) {
+  if (!UseDb()) return;
+  db->conn.ExecuteDirect("create table t as select g as n from generate_series(1, 20000) g");
+  qint64 now = 0;
+  orvReps_Run::RunSetup().OnCreate = [&](TRF& rf) { rf.Log.Clock = [&] { return now += 50; }; };
+  const QString script =
+      "-PROGRESS 0 -FILE \"" + dir.filePath("forward.txt") + "\" -REPQ \"select n from t\" -REPBUILD";
+  for (const bool staged : {false, true}) {
+    SCOPED_TRACE(staged ? "staged" : "forward");
+    host = {};
+    ASSERT_TRUE(Run(script + (staged ? " /* RecordCount */" : ""))) << messages.join('|').toStdString();
+    int building = 0;
+    for (const TProgressView& v : host.shown) {
+      if (v.Stage != S("Построение отчета")) continue;
+      ++building;
+      EXPECT_EQ(v.Measured, staged);
+      EXPECT_EQ(v.RecordsTotal, staged ? 20000 : 0);
+      if (!staged) {
+        EXPECT_EQ(v.Remaining, QString());
+      }
+    }
+    EXPECT_GT(building, 0);
+  }
 }
 
 // A run started from a formula serves its own waits for the server and gives the wait hook
