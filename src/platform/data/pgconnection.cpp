@@ -267,6 +267,7 @@ class PgConnection final : public DbConnection {
     WaitForWorker();
     streams_.clear();
     ahead_.clear();
+    putOff_ = nullptr;  // nothing is sent on a closed connection
     if (cancel_) Pq().PQfreeCancel(cancel_);
     cancel_ = nullptr;
     if (conn_) Pq().PQfinish(conn_);
@@ -341,6 +342,7 @@ class PgConnection final : public DbConnection {
   }
 
   void SendCopiedAhead(const QByteArray& select) override {
+    RequireIdle();
     RunPutOff();
     DropPrefetch();
     const QByteArray text = CopiedText(select);
@@ -726,6 +728,7 @@ class PgConnection final : public DbConnection {
   // Every use of the connection but reading ahead starts here: the worker must be idle, and a
   // select sent ahead is given up.
   void RequireOpen() {
+    RequireIdle();
     RunPutOff();
     DropPrefetch();
     CheckOpen();

@@ -287,7 +287,7 @@ constexpr int kFirstDemandRows = 100, kMinDemandRows = 256, kMaxDemandRows = 163
 constexpr int kFirstStreamRows = 1000;
 
 // Blocks of a forward stream the driver's worker may hold before it waits for the reader.
-constexpr int kForwardBlocksAhead = 2;
+constexpr int kForwardBlocksAhead = 1;
 
 // One select, without the ";"s that may end it; empty for a text of several statements.
 QString SingleStatement(const QString& sql) {

@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kItemRows = 20000;
+// Rows enough that the socket's buffers cannot hold a result the worker stops reading.
+constexpr int kItemRows = 100000;
 
 class ForwardBlocks : public ItemRowsTest {
  protected:
@@ -101,17 +102,22 @@ TEST_F(ForwardBlocks, ABoundedStreamWaitsForItsReader) {
   const QString pid = QString::fromUtf8(c.Execute("select pg_backend_pid()", {}).rows->Cell(0, 0));
   const QByteArray running =
       "select count(*) from pg_stat_activity where state = 'active' and pid = " + pid.toUtf8();
-  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
+  // Whether the statement still runs after a while; at most 10 s for its end.
+  const auto stillRuns = [&](bool ends) {
+    for (int i = 0; i < (ends ? 100 : 4); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (watcher.Scalar(running.constData()) == QStringLiteral("0")) return false;
+    }
+    return true;
+  };
   for (const char* way : {"reader", "time", "statement"}) {
     SCOPED_TRACE(way);
     int stream = 0;
     std::unique_ptr<Rowset> rows =
-        c.ExecuteStreamed("select id from item order by id", {}, 100, stream).rows;
+        c.ExecuteStreamed("select id, name from item order by id", {}, 100, stream).rows;
     ASSERT_NE(stream, 0);
     c.BoundStreamed(stream, 1, std::string(way) == "time" ? 100 : 0);
-    settle();
-    EXPECT_EQ(watcher.Scalar(running.constData()),
-              std::string(way) == "time" ? QStringLiteral("0") : QStringLiteral("1"));
+    EXPECT_EQ(stillRuns(std::string(way) == "time"), std::string(way) != "time");
     if (std::string(way) == "statement") {
       EXPECT_EQ(QString::fromUtf8(c.Execute("select 7", {}).rows->Cell(0, 0)), "7");
     }
