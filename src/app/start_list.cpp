@@ -4,6 +4,8 @@
 #include "controls/access_aware_controls.h"
 #include "core/routines_forms.h"
 #include "db/access_controls.h"
+#include "platform/data/dbdriver.h"
+#include "platform/ui/graphics.h"
 #include "screens/report_dialog_window.h"
 #include "screens/report_run_window.h"
 #include "script/lib/runtime_startup.h"
@@ -18,9 +20,17 @@ void InitializeForms() {
   RegisterControlResources();
 }
 
+// What the login window and the login wait for, read on a thread of their own while the forms
+// are registered and made: the fonts first (the first window measures its texts), then the
+// database library and its cryptography (the login's connection). One thread after the other
+// rather than two at once: the library's load holds the dynamic loader's lock, which the
+// window's making also takes now and then.
+void ReadAhead() { ReadFontsAhead(&DbLoadDriver); }
+
 }  // namespace
 
-// Each step does what later steps rely on:
+// Each step does what later steps rely on ("ahead", reading the fonts and the database library
+// on a thread of its own, only saves time):
 //  1. orvenv      the getter and setter of the environment (installed statically)
 //  2. orvmsg      the debug-trace hook's do-nothing target, the script registry's boxes
 //  3. orvsys
@@ -41,6 +51,8 @@ void InitializeForms() {
 const std::vector<orvenv::TStartEntry>& StartList() {
   static const std::vector<orvenv::TStartEntry> list = [] {
     std::vector<orvenv::TStartEntry> l = StartEntriesBeforeForms();
+    // Right after the trace hook, so that the reads overlap all the rest.
+    l.insert(l.begin() + 1, {"ahead", &ReadAhead, nullptr});
     const orvenv::TStartEntry windowSteps[] = {
         {"forms", &InitializeForms, nullptr},
         {"orvdbnavigator", &orvdbnavigator::Initialize, nullptr},

@@ -171,6 +171,11 @@ class DbConnection {
 
 // The PostgreSQL driver (libpq).
 std::unique_ptr<DbConnection> CreatePgConnection();
+// Loads the client library and readies its cryptography now, so that the first connection
+// does not wait for them: a program that logs in soon after its start calls it on a thread of
+// its own. Safe alongside a connection being opened; a library that cannot be loaded is left
+// for the first connection to report.
+void DbLoadDriver();
 // Statements the process has sent through Execute so far (benchmarks count them).
 qint64 DbStatementCount();
 // Asks the server to cancel every statement this process's connections are running or

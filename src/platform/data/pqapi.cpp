@@ -42,3 +42,14 @@ const PqApi& Pq() {
   if (!loaded.error.isEmpty()) throw EDbError(loaded.error);
   return loaded.api;
 }
+
+void DbLoadDriver() {
+  try {
+    // The first digest made starts the cryptography library (its configuration and
+    // providers): the login's password exchange then only computes. The result is thrown
+    // away.
+    if (char* made = Pq().PQencryptPassword("", "")) Pq().PQfreemem(made);
+  } catch (...) {
+    // The first connection raises the load's error itself.
+  }
+}

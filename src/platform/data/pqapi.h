@@ -18,7 +18,8 @@
                                   X(PQsetNoticeProcessor) X(PQsetSingleRowMode) X(PQsocket)     \
                                       X(PQstatus) X(PQtransactionStatus) X(PQunescapeBytea)  \
                                           X(PQencryptPasswordConn) X(PQreset) X(PQgetCopyData) \
-                                              X(PQputCopyEnd) X(PQprepare) X(PQdescribePrepared)
+                                              X(PQputCopyEnd) X(PQprepare) X(PQdescribePrepared)  \
+                                                  X(PQencryptPassword)
 
 struct PqApi {
 #define ORV_PQ_MEMBER(name) decltype(&::name) name = nullptr;

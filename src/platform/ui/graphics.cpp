@@ -11,6 +11,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtGui/QFontDatabase>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 QColor ToQColor(TColor color) {
   const TColor rgb = ColorToRGB(color);
@@ -176,6 +178,19 @@ QString MapFontFamily(const QString& name) {
   const QString family = FindFamily(name);
   mapped.insert(name, family);
   return family;
+}
+
+void ReadFontsAhead(void (*then)()) {
+  static std::thread* reader = nullptr;
+  if (reader != nullptr || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    return;
+  reader = new std::thread([then] {
+    QFontDatabase::families();
+    if (then != nullptr) then();
+  });
+  qAddPostRoutine([] {
+    if (reader->joinable()) reader->join();
+  });
 }
 
 void TFont::Changed() {

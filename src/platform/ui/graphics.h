@@ -204,6 +204,12 @@ class TFont : public TGraphicsObject {
 
 // The installed family that stands for a font name stored texts give (Arial, MS Sans Serif...).
 QString MapFontFamily(const QString& name);
+// Reads the installed fonts into Qt's font database on a thread of its own and returns at
+// once, so that the first window's texts find them read (a text measured meanwhile waits for
+// the read); `then`, when given, runs on that thread after them. Nothing without the Qt Gui
+// application or after a first call. The application joins the thread before it takes its
+// platform (and the fonts) down.
+void ReadFontsAhead(void (*then)() = nullptr);
 
 class TPen : public TGraphicsObject {
   ORV_CLASS(TPen, TGraphicsObject)

@@ -2,9 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 QString Text(const Rowset& r, int row, int col) { return QString::fromUtf8(r.Cell(row, col)); }
+
+// The client loads the library on a thread of its own at its start while its login may
+// already be connecting: first in the file, so that in this process the load is still to come.
+TEST(PgConnection, LibraryLoadedAlongsideAConnectionBeingOpened) {
+  REQUIRE_PG();
+  std::thread loader(DbLoadDriver);
+  auto conn = CreatePgConnection();
+  conn->Open(TestConnectParams());
+  loader.join();
+  const DbResult r = conn->Execute("select 40 + 2", {});
+  ASSERT_TRUE(r.rows);
+  EXPECT_EQ(Text(*r.rows, 0, 0), QStringLiteral("42"));
+}
 
 TEST(PgConnection, BadConnectionRaisesServerText) {
   REQUIRE_PG();
