@@ -254,7 +254,16 @@ namespace {
 // AnsiCompareText from the positions i and j on.
 int CompareFoldedFrom(const QChar* pa, qsizetype na, qsizetype i, const QChar* pb, qsizetype nb,
                       qsizetype j) {
-  while (i < na && j < nb) {
+  for (;;) {
+    // Equal units are equal characters: names sorted side by side share long heads, skipped
+    // here without decoding, back to the start of a pair whose high halves alone matched.
+    if (i == j) {
+      const qsizetype n = std::min(na, nb), from = i;
+      while (i < n && pa[i] == pb[i]) ++i;
+      if (i > from && QChar::isHighSurrogate(pa[i - 1].unicode())) --i;
+      j = i;
+    }
+    if (i >= na || j >= nb) break;
     const char32_t ca = NextCodePoint(pa, na, i);
     const char32_t cb = NextCodePoint(pb, nb, j);
     if (ca == cb) continue;

@@ -171,6 +171,27 @@ TEST(Strings, CaseInsensitiveEqualityFoldsCyrillic) {
   EXPECT_FALSE(AnsiStartsText(S("деревья"), S("дерево")));
 }
 
+// A head both texts share leaves their order to what follows it: the same pairs compared
+// bare and behind heads of Cyrillic, ASCII and a pair of surrogates.
+TEST(Strings, AnsiOrderAfterASharedHeadIsTheOrderOfTheRest) {
+  const char* tails[] = {"",       "a",  "Аб", "аВ", "ё", "е", "Ж", "ж", "\U00010428",
+                         "\U00010400", "\U00010429", "\U00010428a"};
+  const char* heads[] = {"дерево_", "Name_0", "x\U00010428"};
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  // Two letters outside the basic plane whose high halves match: one pair of cases, then two
+  // letters in order.
+  EXPECT_EQ(AnsiCompareText(S("\U00010428"), S("\U00010400")), 0);
+  EXPECT_LT(AnsiCompareText(S("\U00010428"), S("\U00010429")), 0);
+  for (const char* a : tails) {
+    for (const char* b : tails) {
+      const int bare = sign(AnsiCompareText(S(a), S(b)));
+      for (const char* h : heads)
+        EXPECT_EQ(sign(AnsiCompareText(S(h) + S(a), S(h) + S(b))), bare)
+            << h << " + " << a << " / " << b;
+    }
+  }
+}
+
 TEST(Strings, AnsiOrderSortsRussianAlphabetically) {
   // Each word sorts before the next, ignoring case and with case.
   const char* ordered[] = {
