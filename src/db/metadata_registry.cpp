@@ -176,28 +176,37 @@ bool TOrvDescList::CanKeepPropRows(const Rowset& rows) {
   return KeepingPropRows() && text(root) && (link < 0 || text(link));
 }
 
-bool TOrvDescList::KeepPropRows(std::shared_ptr<const Rowset> rows) {
+bool TOrvDescList::KeepPropRows(std::shared_ptr<const Rowset> rows,
+                                const std::function<bool()>& more) {
   if (rows == nullptr || !CanKeepPropRows(*rows)) return false;
   orvmsg::DebugTrace(QStringLiteral("TOrvDescList.LoadPropsFrom.1"));
   const int root = ColumnOf(*rows, kRootID);
   const int link = ColumnOf(*rows, kLinkListID);
   TLoadDots dots(QStringLiteral("Загружаются поля"));
-  QByteArrayView previous;
+  QByteArray previous;  // a copy: rows appended may move the cells
   bool first = true;
   TListDesc* list = nullptr;
   std::vector<TListDesc*> withClass;
   QHash<QByteArray, TListDesc*> targets;  // by link text: the list it names, found or added
-  // Each row keeps the place in the links' order that reading it now would give.
+  // Each row keeps the place in the links' order that reading it now would give. Rows still
+  // to come have theirs set aside in a range wide enough for any table, so that a link joined
+  // while they are read (the wait lets events run) comes after them all the same.
+  constexpr qint64 kComingRange = qint64(1) << 40;
   const qint64 joinBase = TLinkList::JoinClock();
-  TLinkList::JoinClock() += rows->RowCount();
-  for (int r = 0; r < rows->RowCount(); ++r) {
+  TLinkList::JoinClock() += more ? kComingRange : rows->RowCount();
+  const auto rowThere = [&](int r) {
+    while (r >= rows->RowCount())
+      if (!more || !more()) return false;
+    return true;
+  };
+  for (int r = 0; rowThere(r); ++r) {
     const QByteArrayView id = rows->Cell(r, root);
-    if (first || id != previous) {
+    if (first || id != QByteArrayView(previous)) {
       const QString text = QString::fromUtf8(id);
       dots.Row(text);
       list = FindListDesc(text);
       first = false;
-      previous = id;
+      previous = id.toByteArray();
       // A list with a script class has its fields as that class's properties: made now.
       if (list != nullptr && list->Cls() != nullptr &&
           std::find(withClass.begin(), withClass.end(), list) == withClass.end())
@@ -219,6 +228,9 @@ bool TOrvDescList::KeepPropRows(std::shared_ptr<const Rowset> rows) {
     }
     if (*known != nullptr) (*known)->AddLinkSource(list);
   }
+  // Nothing joined meanwhile: the clock goes on from the last row, as for rows read whole.
+  if (more && TLinkList::JoinClock() == joinBase + kComingRange)
+    TLinkList::JoinClock() = joinBase + rows->RowCount();
   for (TListDesc* l : withClass) l->Props();
   orvmsg::DebugTrace(QStringLiteral("TOrvDescList.LoadPropsFrom.3 ... complete"));
   orvprgs::ProgressText(QStringLiteral("Поля загружены"));

@@ -13,6 +13,7 @@
 #include "db/user_setups.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class Rowset;
@@ -441,7 +442,10 @@ class TOrvDescList : public TComponent, public IrLists, public IDescListRef {
   // (what LoadPropsFrom makes at once). False, keeping nothing, for rows it cannot sort by
   // list without reading them (no ROOTID or FieldName column, or a ROOTID that is not text).
   static bool CanKeepPropRows(const Rowset& rows);
-  bool KeepPropRows(std::shared_ptr<const Rowset> rows);
+  // With `more`, the rows that it appends to `rows` are kept too, as they come, until it
+  // answers false (the table has no more): the registry works on the rows read while the
+  // rest of the table is read.
+  bool KeepPropRows(std::shared_ptr<const Rowset> rows, const std::function<bool()>& more = {});
   // Off: KeepPropRows is refused and the fields are made at once (tests, comparisons).
   static bool& KeepingPropRows();
   // Reads one list's kept rows (its pending fields).

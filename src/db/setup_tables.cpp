@@ -6,6 +6,12 @@
 #include "platform/data/sqlparams.h"
 #include "platform/data/zconnection.h"
 
+namespace {
+// Rows asked for at a time while the registry keeps them as they come (a result read behind
+// the opening gives what has arrived, at least a block).
+constexpr int kKeptBlockRows = 4096;
+}  // namespace
+
 namespace orvlib04 {
 QString ViewQueryText(const QString& tableName) {
   return QStringLiteral("EXEC SP_TABLES 'SETUP_") + tableName +
@@ -64,6 +70,32 @@ void TOrvListsTable::LoadDescs() {
 void TOrvListFieldsTable::LoadDescs() {
   if (!Active()) return;
   TOrvDescList* registry = orvdblists::GetDescList();
+  // Rows still coming behind the opening (a long result) are handed over as they come: the
+  // registry sorts those read by list while the rest is read.
+  if (HandRowsOver && UnreadRows() != 0 && Rows() != nullptr &&
+      TOrvDescList::CanKeepPropRows(*Rows())) {
+    const std::vector<RowsetColumn> columns(Rows()->Columns());
+    const int unread = UnreadRows();
+    const std::shared_ptr<Rowset> rows = TakeRows();
+    SetUnreadRows(unread);
+    try {
+      registry->KeepPropRows(rows, [this, &rows] {
+        std::unique_ptr<Rowset> more = UnreadRows() != 0 ? ReadRows(kKeptBlockRows) : nullptr;
+        if (!more || more->RowCount() == 0) {
+          SetUnreadRows(0);
+          return false;
+        }
+        rows->Absorb(*more);
+        return true;
+      });
+    } catch (...) {
+      SetRows(std::make_unique<Rowset>(columns));
+      throw;
+    }
+    SetRows(std::make_unique<Rowset>(columns));
+    First();
+    return;
+  }
   // Rows still coming behind the opening (a long result) are read first: the registry keeps
   // them all, or makes the fields of all of them.
   if (UnreadRows() != 0) {

@@ -42,7 +42,11 @@ class LazyFieldsDemo : public RegistryDemoTest {
         testsupport::PgHost(), testsupport::DemoDatabase(), QStringLiteral("orv"),
         testsupport::DemoPassword("orv")));
     demoregistry::LoadAliases(c);
-    TOrvDescList* registry = demoregistry::LoadSetupTables(c);
+    return Walk(demoregistry::LoadSetupTables(c), names);
+  }
+
+  // Every list of the registry reached by the way its place gives it, then by every way.
+  TLoaded Walk(TOrvDescList* registry, const std::map<QString, QStringList>& names) {
     TLoaded out;
     TDescList* lists = registry->Lists();
     for (int i = 0; i < lists->Count(); ++i) {
@@ -128,33 +132,64 @@ TEST_F(LazyFieldsDemo, ReachingAListMakesOnlyItAndTheListsThatLinkIntoIt) {
   EXPECT_GT(pending(), 0);
 }
 
-// More list-field rows than an opening waits for (the rest is read behind it): they wait
-// for their lists as well, instead of every field being made at the login.
-TEST_F(LazyFieldsDemo, RowsReadBehindTheOpeningWaitAsWell) {
-  TZConnection* c = orvzeosdb::GetConnection(demoregistry::ConnectionText(
+// The session's own view stands in for the list-fields table: each row a few times in a row,
+// in the table's order, past `rows` rows (the 1,000 an opening waits for, and more: the rest
+// is read behind it, in blocks). Dropped with the object.
+struct TLongFieldsView {
+  TLongFieldsView(TZConnection* connection, int rows) : c(connection) {
+    c->ExecuteDirect(QStringLiteral(
+        "create temp view setup_listfld_v as select (s.v).* from (select v, row_number() "
+        "over () as n from public.setup_listfld_v v) s cross join generate_series(1, 2 + %1 / "
+        "greatest(1, (select count(*) from public.setup_listfld_v))::int) g order by s.n, g")
+        .arg(rows));
+  }
+  ~TLongFieldsView() {
+    try {
+      c->ExecuteDirect(QStringLiteral("drop view if exists pg_temp.setup_listfld_v"));
+    } catch (const Exception&) {
+      ADD_FAILURE() << "the view stays";
+    }
+  }
+  TZConnection* c;
+};
+
+TZConnection* DemoConnection() {
+  return orvzeosdb::GetConnection(demoregistry::ConnectionText(
       testsupport::PgHost(), testsupport::DemoDatabase(), QStringLiteral("orv"),
       testsupport::DemoPassword("orv")));
-  // The session's own view stands in for the table: each row a few times, past 1,000 rows.
-  c->ExecuteDirect(QStringLiteral(
-      "create temp view setup_listfld_v as select v.* from public.setup_listfld_v v cross join "
-      "generate_series(1, 2 + 1000 / greatest(1, (select count(*) from public.setup_listfld_v))"
-      "::int)"));
-  struct DropView {
-    TZConnection* c;
-    ~DropView() {
-      try {
-        c->ExecuteDirect(QStringLiteral("drop view if exists pg_temp.setup_listfld_v"));
-      } catch (const Exception&) {
-        ADD_FAILURE() << "the view stays";
-      }
-    }
-  } drop{c};
+}
+
+// More list-field rows than an opening waits for: they wait for their lists as well, instead
+// of every field being made at the login.
+TEST_F(LazyFieldsDemo, RowsReadBehindTheOpeningWaitAsWell) {
+  TZConnection* c = DemoConnection();
+  const TLongFieldsView view(c, 1000);
   ASSERT_GT(c->ExecuteDirect(QStringLiteral("select * from setup_listfld_v")), 1000);
   demoregistry::LoadAliases(c);
   TDescList* lists = demoregistry::LoadSetupTables(c)->Lists();
   int pending = 0;
   for (int i = 0; i < lists->Count(); ++i) pending += lists->GetItem(i)->PropsPending();
   EXPECT_GT(pending, lists->Count() / 2);
+}
+
+// The registry keeps such rows block by block while the rest is read: every way into every
+// list sees what the eager load of the same rows made.
+TEST_F(LazyFieldsDemo, RowsKeptAsTheyComeSeeWhatTheEagerLoadMade) {
+  TZConnection* c = DemoConnection();
+  const TLongFieldsView view(c, 30000);
+  demoregistry::LoadAliases(c);
+  TOrvDescList::KeepingPropRows() = false;
+  const TLoaded eager = Walk(demoregistry::LoadSetupTables(c), {});
+  orvdblists::FreeDescList();
+  TOrvDescList::KeepingPropRows() = true;
+  const TLoaded kept = Walk(demoregistry::LoadSetupTables(c), eager.names);
+  EXPECT_GT(kept.pendingAfterLogin, eager.lists.size() / 2);
+  EXPECT_EQ(kept.lists, eager.lists);
+  for (const QString& id : eager.lists) {
+    SCOPED_TRACE(id.toStdString());
+    EXPECT_EQ(kept.names.at(id), eager.names.at(id));
+    EXPECT_EQ(kept.whole.at(id), eager.whole.at(id));
+  }
 }
 
 }  // namespace
