@@ -117,6 +117,11 @@ void TRF::SetBodyText(TCol& col) {
     orvReps_CharCopy::SetIntegerText(col.Text, v.RawInt64());
     return;
   }
+  // A float column without a number format: the number's general text, as ValueText gives it.
+  if (plain && col.ValueType == 6 && v.VType() == varDouble && col.NumberFormat.isEmpty()) {
+    col.Text = FloatToStr(v.RawDouble(), Format);
+    return;
+  }
   const bool typed = col.ValueType == 3 || col.ValueType == 5 || col.ValueType == 6 ||
                      col.ValueType == 11;
   // A plain text is its own value text, escaped where the output has markup (the escaping

@@ -5,6 +5,8 @@
 
 #include <QtCore/QFile>
 
+#include <limits>
+
 namespace {
 
 class RowServices : public ::testing::Test {
@@ -60,6 +62,51 @@ TEST_F(RowServices, ValueTextsByType) {
   // The column's own pattern applies when the call names none.
   f.NumberFormat = QStringLiteral("0.000");
   EXPECT_EQ(Text(f, Variant(2.5)), "2.500");
+}
+
+// A body cell's text (set in the column's own buffer, row after row) is the value text of
+// the column's value, whichever shortcut the value takes, in markup and in plain text.
+TEST_F(RowServices, BodyTextsAreTheValueTexts) {
+  TCol& s = AddCol(1);
+  TCol& i = AddCol(3);
+  TCol& f = AddCol(6);
+  TCol& formatted = AddCol(6);
+  formatted.NumberFormat = QStringLiteral("0.000");
+  TCol& d = AddCol(11);
+  TCol& b = AddCol(5);
+  const struct {
+    TCol* col;
+    Variant value;
+  } cases[] = {
+      {&s, Variant(QStringLiteral("Имя <7> & Co\r\nx"))},
+      {&s, Variant(QString())},
+      {&s, Variant::Null()},
+      {&s, Variant(2.5)},
+      {&i, Variant(qint64(-5000000000))},
+      {&i, Variant(7)},
+      {&i, Variant(QStringLiteral("1<2"))},
+      {&f, Variant(-123.45)},
+      {&f, Variant(0.0)},
+      {&f, Variant(1e20)},
+      {&f, Variant(1.5e-7)},
+      {&f, Variant(std::numeric_limits<double>::quiet_NaN())},
+      {&f, Variant(3)},
+      {&f, Variant(QStringLiteral("<n/a>"))},
+      {&f, Variant::Null()},
+      {&formatted, Variant(2.5)},
+      {&d, Variant(45000.5)},
+      {&b, Variant(true)},
+  };
+  for (const TRepType type : {rtHTML, rtText, rtFlatODS}) {
+    rf.SetRepType(type);
+    for (const auto& k : cases) {
+      TCol& c = *k.col;
+      c.Value = k.value;
+      const QString want = rf.ColValueToText(c, -1, c.Value, -1, c.Width, true);
+      rf.SetBodyText(c);
+      EXPECT_EQ(c.Text, want) << type << " " << c.ValueType << " " << want.toStdString();
+    }
+  }
 }
 
 TEST_F(RowServices, NullTrueFalseAndReplacementTextsAreNeverEscaped) {
