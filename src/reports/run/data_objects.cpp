@@ -53,37 +53,18 @@ bool TRepsHField::GetAsBoolean() const { return GetIsNull() ? false : Value.ToBo
 
 // A value read before the source's statement has run runs it (staged): the field then reads
 // the first record, as after an opening that ran it at once.
-#define ORV_READY \
-  if (Source && Source->ReadPending()) Source->StartRead(false)
-Variant TRepsQField::GetValue() const {
-  ORV_READY;
-  return DataSetField->AsVariant();
+const TField& TRepsQField::Field() const {
+  if (Source && Source->ReadPending()) Source->StartRead(false);
+  return *DataSetField;
 }
-QString TRepsQField::GetAsString() const {
-  ORV_READY;
-  return DataSetField->AsString();
-}
-qint32 TRepsQField::GetAsInteger() const {
-  ORV_READY;
-  return DataSetField->AsInteger();
-}
-double TRepsQField::GetAsFloat() const {
-  ORV_READY;
-  return DataSetField->AsFloat();
-}
-double TRepsQField::GetAsDateTime() const {
-  ORV_READY;
-  return DataSetField->AsDateTime();
-}
-bool TRepsQField::GetAsBoolean() const {
-  ORV_READY;
-  return DataSetField->AsBoolean();
-}
-bool TRepsQField::GetIsNull() const {
-  ORV_READY;
-  return DataSetField->IsNull();
-}
-#undef ORV_READY
+
+Variant TRepsQField::GetValue() const { return Field().AsVariant(); }
+QString TRepsQField::GetAsString() const { return Field().AsString(); }
+qint32 TRepsQField::GetAsInteger() const { return Field().AsInteger(); }
+double TRepsQField::GetAsFloat() const { return Field().AsFloat(); }
+double TRepsQField::GetAsDateTime() const { return Field().AsDateTime(); }
+bool TRepsQField::GetAsBoolean() const { return Field().AsBoolean(); }
+bool TRepsQField::GetIsNull() const { return Field().IsNull(); }
 
 TRepsHField& TRepsFields::AddValueField(const QString& name, TFieldType kind, int displayWidth) {
   auto f = std::make_unique<TRepsHField>();

@@ -70,6 +70,9 @@ class TRepsQField : public TRepsField {
   double GetAsDateTime() const override;
   bool GetAsBoolean() const override;
   bool GetIsNull() const override;
+
+ private:
+  const TField& Field() const;
 };
 
 class TRepsFields {
