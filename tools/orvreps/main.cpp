@@ -123,14 +123,17 @@ class TerminalProgress final : public IRepsRunHost {
     Line(stderr, text);
     Draw();
   }
+  // Without a measured share (a wait for the server, a part whose count comes at its end)
+  // the line has no percent and no time left.
   void ShowProgress(TRF&, const TProgressView& v) override {
-    QString text = v.Stage + QStringLiteral(": ") + QString::number(v.Percent) + QLatin1Char('%');
+    QString text = v.Stage;
+    if (v.Measured) text += QStringLiteral(": ") + QString::number(v.Percent) + QLatin1Char('%');
     if (v.RecordsTotal > 0)
       text += QStringLiteral(" (%1 из %2 записей)").arg(v.RecordsDone).arg(v.RecordsTotal);
     else if (v.RecordsDone > 0)
       text += QStringLiteral(" (%1 записей)").arg(v.RecordsDone);
-    line_ = text + QStringLiteral(", прошло ") + v.Elapsed + QStringLiteral(", осталось ") +
-            v.Remaining;
+    line_ = text + QStringLiteral(", прошло ") + v.Elapsed;
+    if (v.Measured) line_ += QStringLiteral(", осталось ") + v.Remaining;
     Draw();
   }
   void CloseProgress(TRF&) override {

@@ -215,12 +215,23 @@ TEST_F(Orvreps, ProgressOnlyOnATerminal) {
     return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QLatin1String("'\\''")) +
            QLatin1Char('\'');
   };
-  const QString command = quoted(ORVREPS_BIN) + ' ' + quoted(script) + " --db " + quoted(conninfo);
-  QProcess p;
-  p.start(QStringLiteral("script"), {"-qefc", command, "/dev/null"});
-  ASSERT_TRUE(p.waitForFinished(30000));
-  ASSERT_EQ(p.exitCode(), 0);
-  const QString shown = QString::fromUtf8(p.readAllStandardOutput());
+  const auto onTerminal = [&](const QString& script) {
+    const QString command =
+        quoted(ORVREPS_BIN) + ' ' + quoted(script) + " --db " + quoted(conninfo);
+    QProcess p;
+    p.start(QStringLiteral("script"), {"-qefc", command, "/dev/null"});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  // A part read forward has no count before its end: no share and no time left are shown.
+  const QString forward = onTerminal(Script(
+      "-PROGRESS 0 -FILE " + testsupport::TempFolder() +
+      "/forward.txt -REPQ \"select n from generate_series(1, 20000) n\" -REPBUILD"));
+  EXPECT_TRUE(forward.contains(S("Построение отчета, прошло"))) << forward.toStdString();
+  EXPECT_FALSE(forward.contains(S("Построение отчета:"))) << forward.toStdString();
+  EXPECT_FALSE(forward.contains(S("осталось"))) << forward.toStdString();
+  const QString shown = onTerminal(script);
   EXPECT_TRUE(shown.contains(S("Подготовка к построению отчета: 0%"))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(S("прошло"))) << shown.toStdString();
   // Rewritten in place, no flood, and cleared at the end.
