@@ -97,10 +97,12 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// An output format of the report: its REPFORMAT word and its file's extension.
+// An output format of the report: its REPFORMAT word, its file's extension and the ratio to
+// COPY it is held to.
 struct Format {
   const char* word;
   const char* ext;
+  double target;
 };
 
 QString WriteScript(const QString& dir, int rows, const Format& format) {
@@ -149,11 +151,10 @@ void GroupedVersusCopy(benchmark::State& state, const Format& format) {
         rss[s] = std::max(rss[s], c.maxRssKb);
       }
       const double copy = Median(copies), report = Median(reports);
-      const qint64 bytes = QFileInfo(QStringLiteral("%1/doc-%2.%3")
-                                         .arg(dir)
-                                         .arg(sizes[s])
-                                         .arg(QLatin1String(format.ext)))
-                               .size();
+      const qint64 bytes =
+          QFileInfo(
+              QStringLiteral("%1/doc-%2.%3").arg(dir).arg(sizes[s]).arg(QLatin1String(format.ext)))
+              .size();
       std::printf(
           "%7d rows: psql COPY %.3f s, report %.3f s (ratio %.2f), %s %.1f MB, "
           "peak resident %.1f MB\n",
@@ -163,7 +164,7 @@ void GroupedVersusCopy(benchmark::State& state, const Format& format) {
     }
     const double ratio = reportAtMax / copyAtMax;
     const double growth = 100.0 * (rss[1] - rss[0]) / double(rss[0]);
-    std::printf("ratio at 1,000,000 rows: %.2f (target <= 3), %s\n", ratio,
+    std::printf("ratio at 1,000,000 rows: %.2f (target <= %g), %s\n", ratio, format.target,
                 qPrintable(BenchLoadAverage()));
     std::printf("peak resident 1,000,000 vs 100,000 rows: %+.1f %% (target within 10 %%)\n",
                 growth);
@@ -173,9 +174,11 @@ void GroupedVersusCopy(benchmark::State& state, const Format& format) {
   }
   QProcess::execute(QStringLiteral("rm"), {"-rf", dir});
 }
-void BM_GroupedHtmlVersusCopy(benchmark::State& state) { GroupedVersusCopy(state, {"HTML", "htm"}); }
+void BM_GroupedHtmlVersusCopy(benchmark::State& state) {
+  GroupedVersusCopy(state, {"HTML", "htm", 2});
+}
 void BM_GroupedFodsVersusCopy(benchmark::State& state) {
-  GroupedVersusCopy(state, {"FLATODS", "fods"});
+  GroupedVersusCopy(state, {"FLATODS", "fods", 3});
 }
 BENCHMARK(BM_GroupedHtmlVersusCopy)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupedFodsVersusCopy)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
