@@ -1125,6 +1125,7 @@ class PgConnection final : public DbConnection {
   // The rest of the result in hand (its columns) goes to the worker, which reads it in
   // blocks; with sql, a statement the worker sends itself and reads so.
   int HandOverStream(const std::vector<RowsetColumn>& columns, const QByteArray& sql = {}) {
+    LiftBounds();  // a stream behind a bounded one would wait for that one's reader
     int ticket;
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -94,8 +94,8 @@ TEST(PgConnection, WhatIsPutOffRunsFirst) {
 }
 
 // A bounded stream holds the server back until the reader takes its blocks, until its time
-// is over, or until another statement wants the connection (then the rest is read into
-// memory): every row arrives, in order, each way.
+// is over, or until another statement wants the connection or is sent ahead behind it (then
+// the rest is read into memory): every row arrives, in order, each way.
 TEST_F(ForwardBlocks, ABoundedStreamWaitsForItsReader) {
   PgTestDb watcher;
   DbConnection& c = conn.Driver();
@@ -110,7 +110,7 @@ TEST_F(ForwardBlocks, ABoundedStreamWaitsForItsReader) {
     }
     return true;
   };
-  for (const char* way : {"reader", "time", "statement"}) {
+  for (const char* way : {"reader", "time", "statement", "sent ahead"}) {
     SCOPED_TRACE(way);
     int stream = 0;
     std::unique_ptr<Rowset> rows =
@@ -120,6 +120,11 @@ TEST_F(ForwardBlocks, ABoundedStreamWaitsForItsReader) {
     EXPECT_EQ(stillRuns(std::string(way) == "time"), std::string(way) != "time");
     if (std::string(way) == "statement") {
       EXPECT_EQ(QString::fromUtf8(c.Execute("select 7", {}).rows->Cell(0, 0)), "7");
+    }
+    if (std::string(way) == "sent ahead") {
+      c.SendCopiedAhead("select 8");
+      int other = 0;
+      EXPECT_EQ(QString::fromUtf8(c.ExecuteCopied("select 8", 1, other).rows->Cell(0, 0)), "8");
     }
     while (c.TakeStreamed(stream, false, rows)) {
     }
