@@ -109,6 +109,8 @@ TEST_F(StreamedSource, WritesOfTheSelectStayOnceAndTheConnectionServesOn) {
   EXPECT_TRUE(forward);
   EXPECT_EQ(db->Scalar("select count(*) || '/' || count(distinct i) from wlog"),
             S("%1/%1").arg(kSourceRows));
+  // The run's time limit held while the stream ran, and went with it.
+  EXPECT_EQ(db->Scalar("show statement_timeout"), S("0"));
   db->conn.ExecuteDirect("delete from wlog");
   EXPECT_FALSE(Run(S("-FILE \"%1\" ").arg(dir.filePath(S("failed.txt"))) +
                    report(", 1 / (id - 7000) as x") + S(" -REPBUILD")));
