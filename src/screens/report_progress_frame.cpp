@@ -37,7 +37,12 @@ void TRepsProgressFrame::ShowView(const TProgressView& view) {
   Follow(lbAlready, lbAlreadyCap, lbRestCap ? lbRestCap->Left() - 4 : right);
   Follow(lbRest, lbRestCap, right);
   if (lbState) lbState->SetCaption(view.Stage);
-  if (lbProc && !view.Measured) lbProc->SetCaption(QString());
+  // No share to show (a wait for the server, a part whose count comes at its end): the
+  // records done, if any.
+  if (lbProc && !view.Measured)
+    lbProc->SetCaption(view.RecordsDone > 0
+                           ? QStringLiteral("%1 записей").arg(view.RecordsDone)
+                           : QString());
   if (lbProc && view.Measured) {
     QString text = QString::number(view.Percent) + QLatin1Char('%');
     if (view.RecordsTotal > 0)

@@ -29,6 +29,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QTextCursor>
 #include <QtTest/QTest>
@@ -227,6 +228,32 @@ TEST_F(ReportWindows, TheStopButtonEndsTheStatementOnTheServer) {
   ASSERT_NE(orvrepsrunf::LastRunForm(), nullptr);
   EXPECT_TRUE(orvrepsrunf::LastRunForm()->reMes->Lines()->Text().contains(QStringLiteral("cancel")))
       << orvrepsrunf::LastRunForm()->reMes->Lines()->Text().toStdString();
+}
+
+// A part read forward has no count before its end: the window shows the records done, a busy
+// bar and no time left.
+TEST_F(ReportWindows, APartReadForwardShowsTheRecordsDone) {
+  QStringList seen;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    TRepsProgressFrame* frame = orvrepsrunf::ProgressFrame();
+    if (frame == nullptr || frame->lbState->Caption() != S("Построение отчета")) return;
+    if (seen.isEmpty())
+      GetParentForm(frame)->RenderToPng(testsupport::TempFolder() + QStringLiteral("/forward.png"));
+    seen << frame->lbProc->Caption();
+    EXPECT_EQ(frame->prgReps->Max(), 0);
+    EXPECT_EQ(frame->lbRest->Caption(), QString());
+  });
+  poll.start(100);
+  orvrepsrunf::SetWaitDriver(PressKey);
+  EXPECT_TRUE(orvReps_Run::RunReps(
+      S("-PROGRESS 0 -FILE \"%1\" -REPQ \"select g, g * 2 as h from generate_series(1, 400000) g\" "
+        "-REPBUILD")
+          .arg(dir.filePath(QStringLiteral("forward.txt")))));
+  poll.stop();
+  ASSERT_FALSE(seen.isEmpty());
+  const QRegularExpression records(QStringLiteral("^[1-9][0-9]* записей$"));
+  EXPECT_TRUE(seen.filter(records).size() > 0) << seen.join('|').toStdString();
 }
 
 template <class T>
