@@ -1,7 +1,7 @@
 // A 1,000,000-row, 10-column result opened into a dataset and walked field by field, next
 // to the same rows sent by COPY ... TO STDOUT through psql into /dev/null. Prints both times,
 // their ratio, and the dataset's memory against the raw text size.
-// Targets: ratio <= 1.5, memory <= 2x the raw text.
+// Targets: ratio <= 1.0, memory <= 2x the raw text.
 //
 // Uses the cluster named by ORV_PG_HOST, or starts a private one under /tmp.
 #include "platform/data/field.h"
@@ -122,7 +122,7 @@ void BM_DataSetVersusCopy(benchmark::State& state) {
     PrintBenchLoadAverage();
     std::printf("psql COPY to /dev/null: %.3f s\n", copy);
     std::printf("dataset open + walk:    %.3f s (open %.3f s)\n", best.seconds, best.openSeconds);
-    std::printf("ratio:                  %.2f (target <= 1.5)\n", ratio);
+    std::printf("ratio:                  %.2f (target <= 1.0)\n", ratio);
     std::printf("raw text:               %.1f MB\n", best.rawBytes / 1e6);
     std::printf("peak memory growth:     %.1f MB = %.2f x raw (target <= 2); rowset %.1f MB\n",
                 best.peakGrowthKb * 1024 / 1e6, memory, best.rowsetBytes / 1e6);
