@@ -743,7 +743,7 @@ class PgConnection final : public DbConnection {
 
   // A wait for anything but a bounded stream's next block must not wait for the caller to
   // take that stream's blocks: the worker reads such streams on to their end.
-  void LiftBounds() {
+  void LiftBounds() const {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& [ticket, s] : streams_) s.bound = 0;
     room_.notify_all();
@@ -1384,13 +1384,13 @@ class PgConnection final : public DbConnection {
 
   // Until every statement queued ahead has run.
   void WaitForWorker() const {
-    const_cast<PgConnection*>(this)->LiftBounds();
+    LiftBounds();
     WaitUntil([this] { return running_ == 0 && jobs_.empty(); });
   }
 
   // Until the ticket's statement has run (or it is none the worker has or will have).
   void WaitForTicket(int ticket) const {
-    const_cast<PgConnection*>(this)->LiftBounds();
+    LiftBounds();
     WaitUntil([this, ticket] {
       return running_ != ticket && std::none_of(jobs_.begin(), jobs_.end(), [ticket](const Job& j) {
                return j.ticket == ticket;
@@ -1434,7 +1434,7 @@ class PgConnection final : public DbConnection {
   mutable std::mutex mutex_;
   mutable std::condition_variable wake_, idle_;
   // The worker's wait for room in a bounded stream.
-  std::condition_variable room_;
+  mutable std::condition_variable room_;
   // What the caller put off until the connection is next used (PutOff), and its key.
   std::function<void()> putOff_;
   int putOffKey_ = 0;
@@ -1449,7 +1449,9 @@ class PgConnection final : public DbConnection {
   // A result read behind the caller: the blocks not taken yet, and its end.
   struct Stream {
     std::deque<std::unique_ptr<Rowset>> blocks;
-    int bound = 0;  // blocks the worker may hold untaken (0: no bound), and until when
+    // Blocks the worker may hold untaken (0: no bound), and until when; any wait on the
+    // connection may lift the bound, a const one too.
+    mutable int bound = 0;
     std::chrono::steady_clock::time_point boundUntil =
         std::chrono::steady_clock::time_point::max();
     bool done = false;

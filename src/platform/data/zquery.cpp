@@ -296,6 +296,12 @@ QString SingleStatement(const QString& sql) {
   return text.contains(QLatin1Char(';')) ? QString() : text;
 }
 
+// Rows of a report's block reading: staged, they come from no table of the database, and a
+// stream is read the same way, so nothing is written back through them.
+void ForgetTables(Rowset& rows) {
+  for (RowsetColumn& c : rows.Columns()) c.tableOid = 0, c.tableColumn = 0;
+}
+
 // A read-only transaction refused a write of the select.
 bool SelectWrites(const QString& state) { return state == QLatin1String("25006"); }
 
@@ -371,7 +377,7 @@ bool TZAbstractRODataset::PutOffStatement() {
     return false;
   }
   if (!r.rows) return false;
-  for (RowsetColumn& c : r.rows->Columns()) c.tableOid = 0, c.tableColumn = 0;
+  ForgetTables(*r.rows);
   SetRows(std::move(r.rows));
   SetUnreadRows(kUncounted);
   putOffAlive_ = std::make_shared<char>();
@@ -467,7 +473,7 @@ bool TZAbstractRODataset::OpenForward() {
     forwardLimit_ = db.PutOff(noLimit);
   else if (limit > 0)
     noLimit();
-  for (RowsetColumn& c : r.rows->Columns()) c.tableOid = 0, c.tableColumn = 0;
+  ForgetTables(*r.rows);
   serverSession_ = db.SessionNumber();
   forward_ = true;
   forwardTicket_ = stream;
@@ -501,7 +507,7 @@ std::unique_ptr<Rowset> TZAbstractRODataset::NextForwardRows() {
   }
   if (!forwardTicket_) EndForwardLimit();
   if (rows && rows->RowCount() > 0) {
-    for (RowsetColumn& c : rows->Columns()) c.tableOid = 0, c.tableColumn = 0;
+    ForgetTables(*rows);
     return rows;
   }
   cursorRows_ = blockStart_ + (Rows() ? Rows()->RowCount() : 0);
@@ -978,9 +984,8 @@ void TZAbstractRODataset::OpenBlocks(const QString& name) {
 // at fault there, so the cursor over the statement itself may work. Other errors (bad values,
 // a time-out) would come again from the cursor and are raised.
 bool TZAbstractRODataset::StageResult(const QString& table) {
-  QString text = sqlText_.trimmed();
-  if (text.endsWith(QLatin1Char(';'))) text.chop(1);
-  if (text.contains(QLatin1Char(';'))) return false;
+  const QString text = SingleStatement(sqlText_);
+  if (text.isEmpty()) return false;
   try {
     const DbResult r =
         Run(QStringLiteral("CREATE TEMP TABLE ") + table + QStringLiteral(" AS ") + text, *params_);
@@ -1038,8 +1043,7 @@ void TZAbstractRODataset::LoadStagedBlock(int row) {
   }
   blockStart_ = first;
   const int end = first + r.rows->RowCount();
-  // The rows come from no table of the database: nothing is written back.
-  for (RowsetColumn& c : r.rows->Columns()) c.tableOid = 0, c.tableColumn = 0;
+  ForgetTables(*r.rows);
   SetRows(std::move(r.rows));
   if (end >= cursorRows_) return;
   int next =
