@@ -87,6 +87,9 @@ SELECT 'реестр_' || lpad(i::text, 4, '0'), 'ПОЛЕ' || f, f - 1,
        CASE WHEN f % 5 = 0 THEN 'ПОЛЕ1' END, CASE WHEN f % 5 = 0 THEN 'ПОЛЕ' || f END,
        CASE WHEN f % 4 = 0 THEN 'Группа ' || (f / 4) END, 1
 FROM generate_series(1, 2000) i, generate_series(1, 20) f WHERE current_setting('orv.metadata') = '1';
+-- An installation in use has its statistics: without them the planner takes the 40,000
+-- fields for a few hundred and sorts them instead of reading them in the index's order.
+ANALYZE setup_lists, setup_listfld;
 
 -- tree=1: a branch of 10,000 children for the tree browser benchmark, under item 400.
 \if :{?tree}

@@ -68,6 +68,9 @@ CREATE TABLE setup_listfld (
   role varchar(60),
   PRIMARY KEY (rootid, fieldname)
 );
+-- The client reads the fields in the view's order at every login: sorting them on the
+-- case-blind key costs far more than reading them (a quarter second at 40,000 fields).
+CREATE INDEX setup_listfld_order ON setup_listfld (rootid, aindex);
 
 CREATE TABLE setup_scripts (
   rootid varchar(100) PRIMARY KEY,
