@@ -9,6 +9,17 @@
 #include "platform/data/zquery.h"
 #include "platform/rtl/scopeexit.h"
 
+namespace {
+
+// A list with nothing to write its rows back only shows them: a row typed, added or deleted
+// there could only be lost when saved.
+bool KeepsNothing(TDataSet* ds) {
+  auto* z = dynamic_cast<TZAbstractDataset*>(ds);
+  return z != nullptr && !InEditOrInsert(z->State()) && !z->CanWriteBack();
+}
+
+}  // namespace
+
 bool TOrvCustomDBGrid::CanEdit() {
   return GetDataSource() != nullptr && orvdbintf::CanEdit(GetDataSource());
 }
@@ -16,13 +27,13 @@ bool TOrvCustomDBGrid::CanEdit() {
 bool TOrvCustomDBGrid::CanInsert() {
   TDataSet* ds = DataSet();
   return ds != nullptr && orvdbintf::CanInsert(GetDataSource()) && ds->CanModify() &&
-         !GetReadOnly() && Options().Contains(dgEditing);
+         !GetReadOnly() && Options().Contains(dgEditing) && !KeepsNothing(ds);
 }
 
 bool TOrvCustomDBGrid::CanDelete() {
   TDataSet* ds = DataSet();
   if (ds == nullptr || !orvdbintf::CanDelete(GetDataSource())) return false;
-  if (GetReadOnly() || ds->IsEmpty() || !ds->CanModify()) return false;
+  if (GetReadOnly() || ds->IsEmpty() || !ds->CanModify() || KeepsNothing(ds)) return false;
   IAccessObjects* access = orvaccessutils::AccessObjects();
   return access == nullptr || access->IsAllowed(this, accessIdent_, OpDeleteAccess);
 }
@@ -31,10 +42,7 @@ bool TOrvCustomDBGrid::CanEditCell() {
   if (!TOrvCustomGrid::CanEditCell() || dataLink_->ReadOnly()) return false;
   IAccessObjects* access = orvaccessutils::AccessObjects();
   if (access != nullptr && !access->IsAllowed(this, accessIdent_, OpEditAccess)) return false;
-  // A cell typed into must have somewhere to go when the record is saved.
-  if (auto* z = dynamic_cast<TZAbstractDataset*>(DataSet());
-      z != nullptr && !InEditOrInsert(z->State()) && !z->CanWriteBack())
-    return false;
+  if (KeepsNothing(DataSet())) return false;
   // Showing the editor only asks; the record goes into editing when the user types.
   if (editorShowing_) {
     TDataSet* ds = DataSet();

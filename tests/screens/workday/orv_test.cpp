@@ -117,4 +117,47 @@ TEST_F(Administrator, TheAdministratorsDay) {
       << "the denial holds at the guest's next login";
 }
 
+// The units have no statements to write a row back: Insert adds no row to fill in only for its
+// save to fail, and Ctrl+Delete asks nothing and deletes nothing. The goods, written back by
+// their procedures, take a new row as before.
+TEST_F(Administrator, NoRowIsAddedOrDeletedWhereNothingWritesItBack) {
+  ASSERT_TRUE(LogIn(QStringLiteral("orv"))) << client().BoxTexts().join("|").toStdString();
+  Reach({100, 130});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* grid = list->DBGrid;
+  TDataSet* units = grid->DataSet();
+  ASSERT_TRUE(units != nullptr && units->Active());
+  ClickAt(grid, Cell(grid, "NAME", 2));
+  const int rows = units->RecordCount();
+  const QString stored = Sql(QStringLiteral("SELECT count(*) FROM units"));
+  QStringList asked;
+  AnswerYes(&asked);
+  QTest::keyClick(Area(grid), Qt::Key_Insert);
+  TypeText(Area(grid), QStringLiteral("м2"));
+  Settle();
+  EXPECT_EQ(units->State(), dsBrowse);
+  EXPECT_EQ(units->RecordCount(), rows);
+  QTest::keyClick(Area(grid), Qt::Key_Delete, Qt::ControlModifier);
+  Settle();
+  QTest::keyClick(Area(grid), Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  Answered();
+  EXPECT_EQ(asked, QStringList()) << "nothing to confirm or to fail";
+  EXPECT_EQ(units->RecordCount(), rows);
+  EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM units")), stored);
+  Shot(QStringLiteral("orv-3-units.png"));
+
+  Reach({100, 120});
+  list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  grid = list->DBGrid;
+  ClickAt(grid, Cell(grid, "NAME", 1));
+  QTest::keyClick(Area(grid), Qt::Key_Insert);
+  Settle();
+  EXPECT_EQ(grid->DataSet()->State(), dsInsert) << "the goods take a new row";
+  QTest::keyClick(Area(grid), Qt::Key_Escape);
+  Settle();
+}
+
 }  // namespace
