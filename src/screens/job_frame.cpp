@@ -83,6 +83,8 @@ void TJobFrame::RunOneJobActionExecute(TObject*) {
 void TJobFrame::PostJobActionExecute(TObject*) {
   TDataSet* ds = JobTextDS ? JobTextDS->DataSet() : nullptr;
   if (ds == nullptr || !InEditOrInsert(ds->State())) return;
+  // The script's editor keeps what was typed until it is left; the tool button takes no focus.
+  ds->UpdateRecord();
   if (ds->Modified())
     ds->Post();
   else

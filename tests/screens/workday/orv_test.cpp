@@ -5,8 +5,11 @@
 
 #include "platform/classes/actions.h"
 #include "screens/access_form.h"
+#include "controls/navigator_memos.h"
+#include "screens/job_frame.h"
 #include "screens/main_data.h"
 
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QLineEdit>
 
 namespace {
@@ -158,6 +161,38 @@ TEST_F(Administrator, NoRowIsAddedOrDeletedWhereNothingWritesItBack) {
   EXPECT_EQ(grid->DataSet()->State(), dsInsert) << "the goods take a new row";
   QTest::keyClick(Area(grid), Qt::Key_Escape);
   Settle();
+}
+
+// A job's script typed into and saved with "Сохранить сценарий" on the right tool bar, the
+// caret still in the script: what was typed is stored, and the next start shows it.
+TEST_F(Administrator, AJobsScriptIsSavedAsTyped) {
+  ASSERT_TRUE(LogIn(QStringLiteral("orv"))) << client().BoxTexts().join("|").toStdString();
+  Reach({300, 350});
+  auto* job = Panel<TJobFrame>("JobFrame");
+  ASSERT_TRUE(job != nullptr && job->JobDBMemo != nullptr);
+  QWidget* memo = job->JobDBMemo->Widget();
+  auto* area = qobject_cast<QAbstractScrollArea*>(memo);
+  QTest::mouseClick(area != nullptr ? area->viewport() : memo, Qt::LeftButton, {}, QPoint(4, 4));
+  QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+  const QString note = QStringLiteral("// Правка администратора.");
+  TypeText(memo, note);
+  QTest::keyClick(memo, Qt::Key_Return);
+  Settle();
+  ASSERT_EQ(job->JobDBMemo->GetText().section(QLatin1Char('\n'), 0, 0).trimmed(), note);
+  TToolButton* save = ButtonOf(Frame()->RightToolBar, job->PostJobAction);
+  ASSERT_NE(save, nullptr) << "the save button of the job";
+  Press(save);
+  const QString stored = QStringLiteral(
+      "SELECT rtrim(split_part(text, E'\\n', 1), E'\\r') FROM texts WHERE baseid = 350");
+  EXPECT_EQ(Sql(stored), note) << client().BoxTexts().join("|").toStdString();
+  EXPECT_EQ(job->JobDBMemo->GetText().section(QLatin1Char('\n'), 0, 0).trimmed(), note);
+
+  Restart();
+  ASSERT_TRUE(LogIn(QStringLiteral("orv")));
+  Reach({300, 350});
+  job = Panel<TJobFrame>("JobFrame");
+  ASSERT_TRUE(job != nullptr && job->JobDBMemo != nullptr);
+  EXPECT_EQ(job->JobDBMemo->GetText().section(QLatin1Char('\n'), 0, 0).trimmed(), note);
 }
 
 }  // namespace
