@@ -131,4 +131,34 @@ TEST_F(Workday, TheStorekeepersDay) {
   Shot(QStringLiteral("sklad-3-seen.png"));
 }
 
+// A new waybill typed into "Накладные": its number and its organisation by the first letters of
+// the name, then Ctrl+S. It is saved as a waybill of the register's warehouse, though the
+// register shows neither the kind's id nor the warehouse's.
+TEST_F(Workday, TheStorekeeperAddsAWaybill) {
+  ASSERT_TRUE(LogIn(QStringLiteral("sklad"))) << client().BoxTexts().join("|").toStdString();
+  Reach({200, 220});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
+  TOrvDBGrid* grid = list->DBGrid;
+  TDataSet* docs = grid->DataSet();
+  ClickAt(grid, Cell(grid, "NUM", 2));
+  QTest::keyClick(Area(grid), Qt::Key_Insert);
+  Settle();
+  ASSERT_EQ(docs->State(), dsInsert);
+  const int row = grid->GetCurrentRecord() + 1;
+  TypeText(Area(grid), QStringLiteral("ТН-9001"));
+  ClickAt(grid, Cell(grid, "ORG", row));
+  TypeText(Area(grid), QStringLiteral("Кафе"));
+  EXPECT_EQ(docs->State(), dsInsert) << client().BoxTexts().join("|").toStdString();
+  AnswerYes();
+  QTest::keyClick(Area(grid), Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  Answered();
+  EXPECT_EQ(Sql(QStringLiteral("SELECT typeid || ' ' || warehouseid || ' ' || orgid FROM documents "
+                               "WHERE num = 'ТН-9001'")),
+            "2 1 " + Sql(QStringLiteral("SELECT id FROM orgs WHERE name LIKE 'Кафе%'")))
+      << client().BoxTexts().join("|").toStdString();
+  Shot(QStringLiteral("sklad-4-new-waybill.png"));
+}
+
 }  // namespace
