@@ -156,6 +156,9 @@ WHERE (rootid, fieldname) IN (('документы', 'ORGID'), ('докумен�
                               ('документы', 'STATEID'), ('документ_строки', 'GOODID'),
                               ('документ_строки', 'GOODNAME'), ('справочник_товары', 'UNITID'),
                               ('справочник_товары', 'UNITNAME'));
+-- The accountant's own layout of the documents shows the organisation the same way: the lookup,
+-- which a name typed or picked changes, in place of the name the list only brings.
+UPDATE gridsetupfields SET rootid = 'ORG' WHERE rootid = 'ORGNAME';
 
 -- The warehouse of a document shows by its name, in place of its id. Not through a lookup: its
 -- link follows the organisation's (the warehouse is asked next), which makes the link's key the

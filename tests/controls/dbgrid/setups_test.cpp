@@ -80,7 +80,7 @@ class GridSetups : public dbgridtest::DemoList {
 
 TEST_F(GridSetups, EachUserSeesTheLayoutStoredForThem) {
   const QStringList buh = ColumnsAs("buh", 210);
-  EXPECT_EQ(buh, (QStringList{"NUM", "DOCDATE", "ORGNAME", "SUMMA"})) << "NOTE is hidden";
+  EXPECT_EQ(buh, (QStringList{"NUM", "DOCDATE", "ORG", "SUMMA"})) << "NOTE is hidden";
   ASSERT_NE(g->View(), nullptr);
   EXPECT_EQ(g->View()->SetupID, 1);
 
@@ -137,7 +137,7 @@ TEST_F(GridSetups, ConditionsAreComparedExactlyAndTheFirstMatchWins) {
 // columns stay those of the user's setup.
 TEST_F(GridSetups, ATitleClickKeepsTheUsersLayout) {
   const QStringList before = ColumnsAs("buh", 210);
-  ASSERT_EQ(before, (QStringList{"NUM", "DOCDATE", "ORGNAME", "SUMMA"}));
+  ASSERT_EQ(before, (QStringList{"NUM", "DOCDATE", "ORG", "SUMMA"}));
   TForm form(nullptr);
   g->SetParent(&form);
   g->SetBounds(0, 0, 600, 300);

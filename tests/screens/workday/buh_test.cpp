@@ -627,4 +627,43 @@ TEST_F(Accountant, TheItemsParametersAreReadWhereTheyStand) {
   EXPECT_TRUE(client().BoxTexts().isEmpty()) << client().BoxTexts().join("|").toStdString();
 }
 
+// A new invoice typed into the register: its number, its date and its organisation by the
+// first letters of the name, then Ctrl+S. The row stays new until saved, and is saved as an
+// invoice, the register's kind, though the register shows no kind.
+TEST_F(Accountant, ANewInvoiceIsTypedIntoTheRegister) {
+  TGridFrame* list = OpenInvoices();
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* grid = list->DBGrid;
+  TDataSet* docs = grid->DataSet();
+  ASSERT_LT(Column(grid, "TYPENAME"), 0) << "the register shows no kind";
+  ClickAt(grid, Cell(grid, "NUM", 3));
+  QTest::keyClick(Area(grid), Qt::Key_Insert);
+  Settle();
+  ASSERT_EQ(docs->State(), dsInsert);
+  auto next = [&] {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr && Area(grid)->isAncestorOf(focus) ? focus : Area(grid),
+                    Qt::Key_Tab);
+    Settle();
+  };
+  TypeText(Area(grid), QStringLiteral("СЧ-9001"));
+  next();
+  TypeText(Area(grid), QStringLiteral("15.03.2024"));
+  next();
+  ASSERT_EQ(grid->SelectedField(), docs->FieldByName("ORG"));
+  TypeText(Area(grid), QStringLiteral("Кафе"));
+  EXPECT_EQ(docs->State(), dsInsert) << client().BoxTexts().join("|").toStdString();
+  const QString cafe = Sql(QStringLiteral("SELECT id FROM orgs WHERE name LIKE 'Кафе%'"));
+  EXPECT_EQ(docs->FieldByName("ORGID")->AsString(), cafe);
+  Shot(QStringLiteral("buh-new-invoice.png"));
+  AnswerYes();
+  QTest::keyClick(Area(grid), Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  Answered();
+  EXPECT_EQ(Sql(QStringLiteral("SELECT typeid || ' ' || orgid || ' ' || docdate FROM documents "
+                               "WHERE num = 'СЧ-9001'")),
+            QStringLiteral("1 %1 2024-03-15").arg(cafe))
+      << client().BoxTexts().join("|").toStdString();
+}
+
 }  // namespace
