@@ -229,12 +229,14 @@ void TOrvFlatDBGrid::ShowOrderGlyphs() {
 }
 
 // Typing on a read-only text column finds the first record whose value begins with what was
-// typed; a pause of two seconds starts a new search.
+// typed; a pause of two seconds starts a new search. Not from a record being changed: the move
+// would post it half done.
 void TOrvFlatDBGrid::CharTyped(QChar key) {
   static qint64 lastKey = -100000;
   TField* field = SelectedField();
   TDataSet* ds = DataSet();
-  if (field == nullptr || ds == nullptr || field->FieldKind() != fkData ||
+  if (field == nullptr || ds == nullptr || InEditOrInsert(ds->State()) ||
+      field->FieldKind() != fkData ||
       (field->DataType() != ftString && field->DataType() != ftWideString &&
        field->DataType() != ftFixedChar))
     return;

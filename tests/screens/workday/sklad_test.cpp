@@ -147,6 +147,14 @@ TEST_F(Workday, TheStorekeeperAddsAWaybill) {
   ASSERT_EQ(docs->State(), dsInsert);
   const int row = grid->GetCurrentRecord() + 1;
   TypeText(Area(grid), QStringLiteral("ТН-9001"));
+  // Typing on the kind, which is only shown, searches the register elsewhere; not from a row
+  // being added, which the move would save half filled.
+  ClickAt(grid, Cell(grid, "TYPENAME", row));
+  ASSERT_EQ(grid->SelectedField(), docs->FieldByName("TYPENAME"));
+  TypeText(Area(grid), S("Н"));
+  EXPECT_EQ(docs->State(), dsInsert);
+  EXPECT_TRUE(client().BoxTexts().isEmpty()) << client().BoxTexts().join("|").toStdString();
+  EXPECT_EQ(docs->FieldByName("NUM")->AsString(), S("ТН-9001"));
   ClickAt(grid, Cell(grid, "ORG", row));
   TypeText(Area(grid), QStringLiteral("Кафе"));
   EXPECT_EQ(docs->State(), dsInsert) << client().BoxTexts().join("|").toStdString();
