@@ -127,9 +127,8 @@ void DecodeBytea(const char* text, int length, QByteArray& out) {
 
 // A cell of COPY's text form with its backslash escapes undone, into out: \b \f \n \r \t \v,
 // octal \ooo and hex \xhh bytes, and any other character after a backslash as itself.
-void UnescapeCopyCell(const char* text, qsizetype length, QByteArray& out) {
-  out.resize(length);
-  char* o = out.data();
+// Into o, which has room for length bytes; returns the bytes written.
+qsizetype UnescapeCopyCellTo(const char* text, qsizetype length, char* o) {
   qsizetype k = 0;
   auto octal = [](char c) { return c >= '0' && c <= '7'; };
   auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
@@ -164,7 +163,12 @@ void UnescapeCopyCell(const char* text, qsizetype length, QByteArray& out) {
     }
     o[k++] = c;
   }
-  out.resize(k);
+  return k;
+}
+
+void UnescapeCopyCell(const char* text, qsizetype length, QByteArray& out) {
+  out.resize(length);
+  out.resize(UnescapeCopyCellTo(text, length, out.data()));
 }
 
 // "FETCH [FORWARD] n ..." alone, with a small n: its whole result is small too.
@@ -986,7 +990,9 @@ class PgConnection final : public DbConnection {
         return true;
       }
       // Tabs end cells and backslashes start escapes; a tab is never escaped (it is written
-      // as \t). Eight bytes at a time: most bytes are neither.
+      // as \t). Eight bytes at a time: most bytes are neither. The cells go straight into
+      // the row: none is longer than its text.
+      Rowset::RowWriter row(rows, length);
       int c = 0;
       qsizetype start = 0;
       bool escaped = false;
@@ -996,7 +1002,7 @@ class PgConnection final : public DbConnection {
           return true;
         }
         if (c + 1 == nf) return false;  // too many cells
-        EndCopyCell(c++, line + start, at - start, escaped);
+        WriteCopyCell(row, c++, line + start, at - start, escaped);
         start = at + 1;
         escaped = false;
         return true;
@@ -1011,8 +1017,8 @@ class PgConnection final : public DbConnection {
       for (; at < length; ++at)
         if ((line[at] == '\t' || line[at] == '\\') && !special(at)) return false;
       if (c + 1 != nf) return false;  // too few cells
-      EndCopyCell(c, line + start, length - start, escaped);
-      rows.Append(cells_.data());
+      WriteCopyCell(row, c, line + start, length - start, escaped);
+      row.Commit();
       return true;
     }
 
@@ -1026,25 +1032,33 @@ class PgConnection final : public DbConnection {
       return zeroBytes(word ^ (ones * '\t')) | zeroBytes(word ^ (ones * '\\'));
     }
 
-    // One cell of a COPY line: Null (\N), the text as it stands, or with its escapes undone;
-    // raw bytes for a binary column.
-    void EndCopyCell(int c, const char* text, qsizetype n, bool escaped) {
-      RowsetCell& cell = cells_[size_t(c)];
-      cell.null = n == 2 && text[0] == '\\' && text[1] == 'N';
-      cell.data = text;
-      cell.size = n;
-      if (cell.null) return;
-      if (escaped) {
-        QByteArray& unescaped = unescaped_[size_t(c)];
-        UnescapeCopyCell(text, n, unescaped);
-        cell.data = unescaped.constData();
-        cell.size = unescaped.size();
+    // One cell of a COPY line into its row: Null (\N), the text as it stands, or with its
+    // escapes undone; raw bytes for a binary column (never more than its text either).
+    void WriteCopyCell(Rowset::RowWriter& row, int c, const char* text, qsizetype n,
+                       bool escaped) {
+      if (n == 2 && text[0] == '\\' && text[1] == 'N') {
+        row.NullCell();
+        return;
       }
       if (binaryColumn_[size_t(c)]) {
-        DecodeBytea(cell.data, int(cell.size), decoded_[size_t(c)]);
-        cell.data = decoded_[size_t(c)].constData();
-        cell.size = decoded_[size_t(c)].size();
+        if (escaped) {
+          QByteArray& unescaped = unescaped_[size_t(c)];
+          UnescapeCopyCell(text, n, unescaped);
+          text = unescaped.constData();
+          n = unescaped.size();
+        }
+        QByteArray& decoded = decoded_[size_t(c)];
+        DecodeBytea(text, int(n), decoded);
+        if (!decoded.isEmpty()) std::memcpy(row.Next(), decoded.constData(), size_t(decoded.size()));
+        row.EndCell(decoded.size());
+        return;
       }
+      if (escaped) {
+        row.EndCell(UnescapeCopyCellTo(text, n, row.Next()));
+        return;
+      }
+      if (n > 0) std::memcpy(row.Next(), text, size_t(n));
+      row.EndCell(n);
     }
 
     const PgConnection& connection_;

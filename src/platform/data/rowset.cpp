@@ -65,6 +65,38 @@ const char* Rowset::Store(const RowsetCell* cells) {
 
 void Rowset::Append(const RowsetCell* cells) { rows_.push_back(Store(cells)); }
 
+void Rowset::GiveBack(char* block, qsizetype size, qsizetype used) {
+  // A row with a chunk of its own, or one behind which more was taken, keeps its block.
+  if (block + size != free_) return;
+  free_ = block + used;
+  freeLeft_ += size - used;
+}
+
+Rowset::RowWriter::RowWriter(Rowset& rows, qsizetype maxData) : rows_(rows) {
+  const int n = rows.ColumnCount();
+  const int bitmap = (n + 7) / 8;
+  // Offsets of 16 bits while every end fits them, as Store keeps them.
+  wide_ = maxData >= 0x10000;
+  head_ = 1 + bitmap + qsizetype(n) * (wide_ ? 4 : 2);
+  size_ = head_ + maxData;
+  row_ = rows.Allocate(size_);
+  row_[0] = wide_ ? 1 : 0;
+  std::memset(row_ + 1, 0, size_t(bitmap));
+  offsets_ = row_ + 1 + bitmap;
+  data_ = row_ + head_;
+}
+
+Rowset::RowWriter::~RowWriter() {
+  if (!committed_) rows_.GiveBack(row_, size_, 0);
+}
+
+void Rowset::RowWriter::Commit() {
+  Q_ASSERT(column_ == rows_.ColumnCount());
+  committed_ = true;
+  rows_.GiveBack(row_, size_, head_ + qsizetype(end_));
+  rows_.rows_.push_back(row_);
+}
+
 void Rowset::Insert(int row, const RowsetCell* cells) {
   rows_.insert(rows_.begin() + row, Store(cells));
 }

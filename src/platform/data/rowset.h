@@ -67,6 +67,52 @@ class Rowset {
   // Bytes held, row table included (for the memory figures of the benchmark).
   qsizetype BytesUsed() const;
 
+  // A row written in place, its cells coming one by one in column order, at most maxData
+  // bytes of them in all: a reader that has the cells' bytes at hand copies them once, with
+  // no list of cells in between. Commit appends the row after exactly ColumnCount() cells;
+  // a writer gone without it appends nothing.
+  class RowWriter {
+   public:
+    RowWriter(Rowset& rows, qsizetype maxData);
+    ~RowWriter();
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
+
+    // Where the next cell's bytes go; EndCell then takes that many of them.
+    char* Next() { return data_ + end_; }
+    void EndCell(qsizetype size) {
+      end_ += quint32(size);
+      PutOffset();
+    }
+    void NullCell() {
+      row_[1 + column_ / 8] = char(row_[1 + column_ / 8] | (1 << (column_ % 8)));
+      PutOffset();
+    }
+    void Commit();
+
+   private:
+    void PutOffset() {
+      if (wide_) {
+        std::memcpy(offsets_ + 4 * column_, &end_, 4);
+      } else {
+        const quint16 v = quint16(end_);
+        std::memcpy(offsets_ + 2 * column_, &v, 2);
+      }
+      ++column_;
+    }
+
+    Rowset& rows_;
+    qsizetype size_ = 0;  // the block taken, for the room a shorter row gives back
+    qsizetype head_ = 0;  // format byte, bitmap and offsets
+    char* row_ = nullptr;
+    char* offsets_ = nullptr;
+    char* data_ = nullptr;
+    quint32 end_ = 0;
+    int column_ = 0;
+    bool wide_ = false;
+    bool committed_ = false;
+  };
+
  private:
   static quint32 EndOffset(const char* row, int bitmapBytes, int column) {
     const char* p = row + 1 + bitmapBytes;
@@ -82,6 +128,8 @@ class Rowset {
 
   const char* Store(const RowsetCell* cells);
   char* Allocate(qsizetype bytes);
+  // The end of the block last allocated goes back to the free run, from `used` bytes on.
+  void GiveBack(char* block, qsizetype size, qsizetype used);
 
   std::vector<RowsetColumn> columns_;
   std::vector<const char*> rows_;

@@ -105,6 +105,13 @@ TEST_F(CopyRead, CopiedRowsAreTheSelectedRows) {
   // No rows: the columns all the same.
   EXPECT_EQ(Dump(*Copied(c, "select * from hostile where false", 10)),
             Dump(*c.Execute("select * from hostile where false", {}).rows));
+
+  // Lines past 64 KiB whose cells are shorter (each tab escaped in two bytes) and longer,
+  // between short rows.
+  const QByteArray wide =
+      "select i, repeat(E'\\t', 20000 * i) || 'x' as t, null as z, 'y' as y"
+      " from generate_series(0, 4) i";
+  EXPECT_EQ(Dump(*Copied(c, wide, 1)), Dump(*c.Execute(wide, {}).rows));
 }
 
 TEST_F(CopyRead, ErrorsAreTheServersAndLeaveTheSessionUsable) {

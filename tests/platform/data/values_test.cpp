@@ -98,6 +98,33 @@ TEST(ValueCodec, TextCellsReadAsUtf8) {
   EXPECT_TRUE(valuecodec::Decode(ftString, "").ToString().isEmpty());
 }
 
+// Rows written in place read as stored ones; one given up leaves no row behind.
+TEST(Rowset, RowsWrittenInPlaceKeepTheirCells) {
+  Rowset rows(std::vector<RowsetColumn>(3));
+  const auto write = [&rows](const QByteArray& a, const QByteArray& c, bool commit) {
+    Rowset::RowWriter w(rows, 100);
+    std::memcpy(w.Next(), a.constData(), size_t(a.size()));
+    w.EndCell(a.size());
+    w.NullCell();
+    std::memcpy(w.Next(), c.constData(), size_t(c.size()));
+    w.EndCell(c.size());
+    if (commit) w.Commit();
+  };
+  write("first", "", true);
+  write("given up", "x", false);
+  write("", "third", true);
+  RowsetCell cells[3] = {{"4", 1, false}, {}, {"four", 4, false}};
+  rows.Append(cells);
+  ASSERT_EQ(rows.RowCount(), 3);
+  const char* expected[3][2] = {{"first", ""}, {"", "third"}, {"4", "four"}};
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(rows.Cell(r, 0).toByteArray(), QByteArray(expected[r][0]));
+    EXPECT_TRUE(rows.IsNull(r, 1));
+    EXPECT_FALSE(rows.IsNull(r, 0) || rows.IsNull(r, 2));
+    EXPECT_EQ(rows.Cell(r, 2).toByteArray(), QByteArray(expected[r][1]));
+  }
+}
+
 TEST(ValueCodec, TimesWithAZoneMoveIntoTheColumnsZone) {
   RowsetColumn column;
   column.type = ftTime;
