@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/buttons.h"
 #include "reports/run/runner.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ class ReportDialogSteps : public ::testing::Test {
   ~ReportDialogSteps() override {
     Application->SetModalDriver(nullptr);
     orvReps_Run::RunSetup() = {};
-    qunsetenv("ORV_REGISTRY_FILE");
+    testsupport::UseProgramRegistry();
   }
   void Steps(std::vector<std::function<void(TCustomForm*)>> steps) {
     steps_ = std::move(steps);

@@ -32,12 +32,20 @@ namespace {
 // Every test program keeps its own registry (saved searches, fixed filters, layouts), fresh at
 // its start: the user's file is shared by all the programs running at once, so one program's
 // searches reached the lists of another.
+const QByteArray& ProgramRegistry() {
+  static const QByteArray file = [] {
+    const QByteArray given = qgetenv("ORV_REGISTRY_FILE");
+    return given.isEmpty() ? QFile::encodeName(TempFolder() + QStringLiteral("/registry")) : given;
+  }();
+  return file;
+}
 const bool kOwnRegistry = [] {
-  if (qEnvironmentVariableIsEmpty("ORV_REGISTRY_FILE"))
-    qputenv("ORV_REGISTRY_FILE", QFile::encodeName(TempFolder() + QStringLiteral("/registry")));
+  qputenv("ORV_REGISTRY_FILE", ProgramRegistry());
   return true;
 }();
 }  // namespace
+
+void UseProgramRegistry() { qputenv("ORV_REGISTRY_FILE", ProgramRegistry()); }
 
 QString XmllintComplaints(const QString& file, bool html) {
   QProcess p;

@@ -23,6 +23,10 @@ QString GoldenFile(const QString& name);
 // A fresh empty folder for one test; removed at process exit.
 QString TempFolder();
 
+// Points the registry back at the test program's own file, after a test that gave it one of
+// its own: never at the user's, which every program running at once would then share.
+void UseProgramRegistry();
+
 // What xmllint writes to stderr about a file ("" when it has nothing to say; it exits 0 on
 // HTML problems); html reads the file as HTML.
 QString XmllintComplaints(const QString& file, bool html);

@@ -57,7 +57,7 @@ class SearchGrid : public ::testing::Test {
     orvdblists::FreeDescList();
     orvdb::ResetState();
     orvcls::DBKind = 0;
-    qunsetenv("ORV_REGISTRY_FILE");
+    testsupport::UseProgramRegistry();
   }
   // The client's start: the connection, the registry read, the documents list opened.
   void Start() {

@@ -197,7 +197,7 @@ TEST(TrParams, ProfileFromTheRegistryStore) {
   EXPECT_EQ(fresh.Lines().size(), 3);
   TRegistry reg;
   EXPECT_TRUE(reg.KeyExists("\\Software\\Kestrand\\Kestrand\\FRESH"));
-  qunsetenv("ORV_REGISTRY_FILE");
+  testsupport::UseProgramRegistry();
 }
 
 TEST(TrParams, DebugParameterSwitchesTheTraceOn) {

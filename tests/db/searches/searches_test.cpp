@@ -28,7 +28,7 @@ class SavedSearches : public ::testing::Test {
   }
   void TearDown() override {
     SetSearchClock(nullptr);
-    qunsetenv("ORV_REGISTRY_FILE");
+    testsupport::UseProgramRegistry();
   }
   // The list's searches as a client that starts now sees them.
   std::unique_ptr<TOrvSearchObjects> Open(const QString& listId = "docs") {

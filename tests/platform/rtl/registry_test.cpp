@@ -24,7 +24,7 @@ class Registry : public ::testing::Test {
     folder_ = testsupport::TempFolder();
     UseFile(folder_ + "/cfg/orv/registry");
   }
-  void TearDown() override { qunsetenv("ORV_REGISTRY_FILE"); }
+  void TearDown() override { testsupport::UseProgramRegistry(); }
   void UseFile(const QString& name) {
     file_ = name;
     qputenv("ORV_REGISTRY_FILE", QFile::encodeName(name));

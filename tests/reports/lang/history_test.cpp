@@ -17,7 +17,7 @@ const QString kKey = QStringLiteral("Software\\Test\\History");
 class History : public ::testing::Test {
  protected:
   History() { qputenv("ORV_REGISTRY_FILE", QFile::encodeName(dir.filePath("registry"))); }
-  ~History() override { qunsetenv("ORV_REGISTRY_FILE"); }
+  ~History() override { testsupport::UseProgramRegistry(); }
   QStringList Load(int n) { return orvReps_Lib::RegLoadHistory(kUser, kKey, "Val", n); }
   void Save(int n, const QString& v, bool caseSensitive = true, const QString& sep = {},
             bool del = false) {

@@ -2,6 +2,7 @@
 // remembered values, driven by a scripted user that acts where the window would wait.
 #include "platform/rtl/registry.h"
 #include "run_fixture.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDir>
 
@@ -50,7 +51,7 @@ class DialogTest : public RunTest {
   DialogTest() { qputenv("ORV_REGISTRY_FILE", QFile::encodeName(dir.filePath("registry"))); }
   ~DialogTest() override {
     TDlgRep::SetWindowFactory(nullptr);
-    qunsetenv("ORV_REGISTRY_FILE");
+    testsupport::UseProgramRegistry();
   }
   // Screens are shown to the steps in turn; a screen past the last step is confirmed.
   void Interactive(std::vector<std::function<void(TDlgRep&)>> steps) {

@@ -78,7 +78,7 @@ class SearchForms : public ::testing::Test {
     Application->SetModalDriver(nullptr);
     docs.reset();
     Pending(nullptr);
-    qunsetenv("ORV_REGISTRY_FILE");
+    testsupport::UseProgramRegistry();
   }
   // The documents list with a data grid over it, as the user works in it.
   TFDBGrid* OpenDocuments() {

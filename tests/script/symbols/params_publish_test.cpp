@@ -4,6 +4,7 @@
 #include "core/root_environment.h"
 #include "fixture.h"
 #include "platform/rtl/fileutils.h"
+#include "support/test_support.h"
 
 #include <QtCore/QFile>
 
@@ -41,7 +42,7 @@ TEST(TrParams, StartUpPublishesTheProcessParameters) {
     registry->Free();
   }
   SetCurrentDir(oldDir);
-  qunsetenv("ORV_REGISTRY_FILE");
+  testsupport::UseProgramRegistry();
 }
 
 }  // namespace
