@@ -666,4 +666,38 @@ TEST_F(Accountant, ANewInvoiceIsTypedIntoTheRegister) {
       << client().BoxTexts().join("|").toStdString();
 }
 
+// A line added below the last of invoice СЧ-1 ("Счёт"): Down on the last row, the good by the
+// first letters of its name, the quantity, Ctrl+S. The line is the invoice's, numbered after
+// its last one, and priced as its good.
+TEST_F(Accountant, ALineIsAddedToTheInvoice) {
+  ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
+  Reach({200, 210, 2101});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* grid = list->DBGrid;
+  TDataSet* lines = grid->DataSet();
+  ASSERT_TRUE(lines != nullptr && lines->Active());
+  const int count = lines->RecordCount();
+  ASSERT_EQ(count, Sql("SELECT count(*) FROM lines WHERE docid = 1").toInt());
+  ClickAt(grid, Cell(grid, "GOOD", count));
+  QTest::keyClick(Area(grid), Qt::Key_Down);
+  Settle();
+  ASSERT_EQ(lines->State(), dsInsert);
+  TypeText(Area(grid), S("Гвозди"));
+  const QString good = lines->FieldByName("GOODID")->AsString();
+  ASSERT_FALSE(good.isEmpty());
+  ClickAt(grid, Cell(grid, "QTY", count + 1));
+  TypeText(Area(grid), QStringLiteral("3"));
+  AnswerYes();
+  QTest::keyClick(Area(grid), Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  Answered();
+  EXPECT_EQ(Sql(QStringLiteral("SELECT l.lineno || ' ' || l.goodid || ' ' || l.qty || ' ' || "
+                               "(l.price = g.price) FROM lines l JOIN goods g ON g.id = l.goodid "
+                               "WHERE l.docid = 1 ORDER BY l.lineno DESC LIMIT 1")),
+            QStringLiteral("%1 %2 3.000 true").arg(count + 1).arg(good))
+      << client().BoxTexts().join("|").toStdString();
+  Shot(QStringLiteral("buh-new-line.png"));
+}
+
 }  // namespace
