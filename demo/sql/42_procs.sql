@@ -286,19 +286,25 @@ BEGIN
 END $$;
 
 -- Tree items. A kind decides an item's list and panel (the setup panel among them): only
--- designers give one.
-CREATE FUNCTION sp_items_i(id int, parentid int, typeid int, name text)
+-- designers give one. A shortcut (a base given, as a right-drag's "Создать ярлык" makes it) is
+-- of its base's kind and named as it unless told otherwise.
+CREATE FUNCTION sp_items_i(id int, parentid int, typeid int, name text, baseid int DEFAULT NULL)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE r int;
 BEGIN
   PERFORM orv_require(parentid, -9997526);
+  IF baseid IS NOT NULL THEN
+    PERFORM orv_require(baseid, -9997521);
+    SELECT coalesce(sp_items_i.typeid, b.typeid), coalesce(nullif(sp_items_i.name, ''), b.name)
+    INTO typeid, name FROM items b WHERE b.id = sp_items_i.baseid;
+  END IF;
   -- Other kinds than those the parent's kind takes are the designer's.
   IF NOT EXISTS (SELECT 1 FROM items p JOIN itemtype_children c ON c.parenttypeid = p.typeid
                  WHERE p.id = sp_items_i.parentid AND c.childtypeid = sp_items_i.typeid) THEN
     PERFORM orv_require_designer('Нет права менять тип элемента');
   END IF;
-  INSERT INTO items (id, parentid, typeid, name, ordno)
-  VALUES (coalesce(nullif(sp_items_i.id, 0), orv_next_id()), parentid, typeid, name,
+  INSERT INTO items (id, parentid, baseid, typeid, name, ordno)
+  VALUES (coalesce(nullif(sp_items_i.id, 0), orv_next_id()), parentid, baseid, typeid, name,
           (SELECT coalesce(max(i.ordno), 0) + 1 FROM items i WHERE i.parentid = sp_items_i.parentid))
   RETURNING items.id INTO r;
   RETURN QUERY SELECT r;

@@ -341,6 +341,43 @@ TEST_F(TreeBrowser, ARightDragMovesTheDraggedNodeAndOpensNothing) {
   EXPECT_EQ(Observe(QStringLiteral("SELECT parentid FROM items WHERE id = 210")), S("200"));
 }
 
+// The administrator drags "Счёт" onto "Справочники" with the right button and picks "Создать
+// ярлык": a shortcut to the invoice stands in "Справочники", of the invoice's kind and named as
+// it, and the tree shows it there.
+TEST_F(TreeBrowser, ARightDragMakesAShortcut) {
+  ASSERT_NE(LogIn("orv"), nullptr);
+  client.Window()->Show();
+  Open(140);  // Склады
+  Node(200)->Expand(false);
+  client.Drain();
+  Node(210)->Expand(false);
+  client.Drain();
+  QWidget* vp = TreeViewport();
+  const QRect from = Row("Счёт"), to = Row("Справочники");
+  ASSERT_TRUE(from.isValid() && to.isValid());
+  QTest::mousePress(vp, Qt::RightButton, {}, from.center());
+  QTest::mouseMove(vp, to.center());
+  QTest::mouseRelease(vp, Qt::RightButton, {}, to.center());
+  client.Drain();
+  QAction* link = MenuAction(frame->TreeDragDropMenu, S("Создать ярлык"));
+  ASSERT_NE(link, nullptr);
+  ASSERT_TRUE(link->isEnabled());
+  link->trigger();
+  client.Drain();
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+  const QString made = QStringLiteral(
+      "SELECT string_agg(s.id || ' ' || s.typeid || ' ' || s.name, ',') FROM items s "
+      "JOIN items b ON b.id = s.baseid AND b.typeid = s.typeid AND b.name = s.name "
+      "WHERE s.baseid = 2101 AND s.parentid = 100");
+  const QString shortcut = Observe(made);
+  ASSERT_TRUE(shortcut.endsWith(S(" 4 Счёт"))) << shortcut.toStdString();
+  const int id = shortcut.section(QLatin1Char(' '), 0, 0).toInt();
+  ASSERT_NE(Node(id), nullptr);
+  EXPECT_EQ(Node(id)->Parent(), Node(100));
+  // Gone again, for the tests after this one.
+  Observe(QStringLiteral("DELETE FROM items WHERE id = %1 RETURNING id").arg(id));
+}
+
 // A plain right click pops a menu up and opens nothing: the frame's menu over the tree, the
 // grid frame's own menu over its grid.
 TEST_F(TreeBrowser, RightClicksPopMenusUpOverTheTreeAndTheGridFrame) {
