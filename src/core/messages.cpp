@@ -224,6 +224,8 @@ void EnableDebugTrace() { gTraceHook = &DebugLog; }
 
 bool DebugTraceEnabled() { return gTraceHook == &DebugLog; }
 
+bool DebugTraceHeard() { return gTraceHook != &NoTrace; }
+
 void ApplyDebugParameter(IrParams& params) {
   if (params.Value(QStringLiteral("DEBUG")) == QLatin1String("Y")) EnableDebugTrace();
 }

@@ -51,6 +51,9 @@ TDebugTraceProc DebugTraceHook();
 // The trace moves only from off to on while the program runs.
 void EnableDebugTrace();
 bool DebugTraceEnabled();
+// Whether a trace text reaches anything (the log or another hook): callers making texts in
+// loops ask first.
+bool DebugTraceHeard();
 // Switches the trace on when the parameter DEBUG is "Y".
 void ApplyDebugParameter(IrParams& params);
 

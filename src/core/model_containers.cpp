@@ -106,8 +106,9 @@ TCollectionItem* TNamedSubCollection::ItemOrNil(int index) const {
 }
 
 TNamedCollectionItem* TNamedSubCollection::FindItem(const QString& name) const {
+  // Only named items enter the index (SetNameIndexed): no cast to check.
   TFastStringList* index = GetNameIndex();
-  return index != nullptr ? dynamic_cast<TNamedCollectionItem*>(index->ObjectByName(name))
+  return index != nullptr ? static_cast<TNamedCollectionItem*>(index->ObjectByName(name))
                           : nullptr;
 }
 

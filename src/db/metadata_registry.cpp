@@ -66,11 +66,15 @@ TOrvDescList::~TOrvDescList() {
 }
 
 TListDesc* TOrvDescList::AddListDesc(const QString& name) {
-  orvmsg::DebugTrace(QStringLiteral("TOrvDescList.AddListDesc('") + name + QStringLiteral("').1"));
+  // The login makes thousands of lists: their trace texts are made only when heard.
+  const bool trace = orvmsg::DebugTraceHeard();
+  if (trace)
+    orvmsg::DebugTrace(QStringLiteral("TOrvDescList.AddListDesc('") + name + QStringLiteral("').1"));
   if (TListDesc* existing = FindListDesc(name)) return existing;
   auto* d = dynamic_cast<TListDesc*>(lists_->FindOrAdd(name));
   if (name.compare(kGridSetupsList, Qt::CaseInsensitive) == 0) HasGridSetups = true;
-  orvmsg::DebugTrace(QStringLiteral("TOrvDescList.AddListDesc('") + name + QStringLiteral("').2"));
+  if (trace)
+    orvmsg::DebugTrace(QStringLiteral("TOrvDescList.AddListDesc('") + name + QStringLiteral("').2"));
   return d;
 }
 

@@ -169,8 +169,16 @@ TEST_F(MsgFixture, DebugTraceSwitchesOnWithErrorBoxesOnly) {
   EXPECT_TRUE(dialogs_.Requests.empty());
   EXPECT_FALSE(DebugTraceEnabled());
 
+  // A hook of its own hears the trace without switching the log on.
+  SetDebugTraceHook([](const QString&) {});
+  EXPECT_TRUE(DebugTraceHeard());
+  EXPECT_FALSE(DebugTraceEnabled());
+  SetDebugTraceHook(nullptr);
+  EXPECT_FALSE(DebugTraceHeard());
+
   EXPECT_EQ(ShowDBError("Ошибка", "Timeout expired"), idOK);
   EXPECT_TRUE(DebugTraceEnabled());
+  EXPECT_TRUE(DebugTraceHeard());
   EXPECT_EQ(dialogs_.Requests.back().Caption, "Внимание!");
   EXPECT_EQ(dialogs_.Requests.back().Text,
             "Ошибка\r\nВремя ожидания истекло\r(возможно, задан слишком сложный запрос)");
