@@ -9,6 +9,9 @@
 #include "platform/ui/menus.h"
 #include "script/application.h"
 
+#include <algorithm>
+#include <vector>
+
 ORV_DESCRIBE(TSetupPanel) {
   c.Info().AddInterface(TInterfaceEntry{IID_IrSetupFr, [](TObject* o) -> IInterface* {
                                           return static_cast<IrSetupFr*>(
@@ -33,6 +36,8 @@ void TSetupPanel::AfterConstruction() {
   TextMemo->SetReadOnly(true);
   TextMemo->SetWordWrap(false);
   TextMemo->SetScrollBars(ssBoth);
+  TextMemo->Font()->SetName(QStringLiteral("Courier New"));
+  TextMemo->Font()->SetPitch(fpFixed);
   // Opened from its tree item the panel has nothing to show yet: say how it is filled.
   TextMemo->SetText(QStringLiteral(
       "Здесь показываются настройка списка и сценарий панели: в меню таблицы выберите\n"
@@ -73,9 +78,10 @@ QString orvsetupfr::ListSetupText(TListDesc* list) {
   if (list == nullptr) return QStringLiteral("Описание списка не найдено");
   QStringList lines{QStringLiteral("Идентификатор: %1").arg(list->GetListID()),
                     QStringLiteral("Название: %1").arg(list->GetObjectName()),
-                    QStringLiteral("Параметры: %1").arg(list->GetParams()),
-                    QString(),
-                    QStringLiteral("Поле\tЗаголовок\tВидимо\tШирина\tФормат")};
+                    QStringLiteral("Параметры: %1").arg(list->GetParams()), QString()};
+  std::vector<QStringList> table{{QStringLiteral("Поле"), QStringLiteral("Заголовок"),
+                                  QStringLiteral("Видимо"), QStringLiteral("Ширина"),
+                                  QStringLiteral("Формат")}};
   TPropDescList* props = list->Props();
   for (int i = 0; props != nullptr && i < props->Count(); ++i) {
     TPropDesc* d = props->GetItem(i);
@@ -83,12 +89,21 @@ QString orvsetupfr::ListSetupText(TListDesc* list) {
     TFieldView* view = d->GetDefaultView();
     QString caption = d->DisplayLabel();
     caption.replace(QLatin1Char('\r'), QLatin1Char(' ')).remove(QLatin1Char('\n'));
-    lines << QStringList{d->GetName(), caption,
-                         view != nullptr && view->Visible() ? QStringLiteral("да")
-                                                            : QStringLiteral("нет"),
-                         QString::number(view != nullptr ? view->DisplayWidth() : 0),
-                         d->DisplayFormat}
-                 .join(QLatin1Char('\t'));
+    table.push_back(
+        {d->GetName(), caption,
+         view != nullptr && view->Visible() ? QStringLiteral("да") : QStringLiteral("нет"),
+         QString::number(view != nullptr ? view->DisplayWidth() : 0), d->DisplayFormat});
+  }
+  // Columns padded to their widest entry (the memo's font is fixed-pitch): a long name or
+  // caption no longer pushes the rest of its row under the next title.
+  std::vector<qsizetype> widths(table.front().size(), 0);
+  for (const QStringList& row : table)
+    for (qsizetype c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+  for (const QStringList& row : table) {
+    QString line;
+    for (qsizetype c = 0; c < row.size(); ++c)
+      line += c + 1 < row.size() ? row[c].leftJustified(widths[c] + 2) : row[c];
+    lines << line.trimmed();
   }
   return lines.join(QLatin1Char('\n'));
 }

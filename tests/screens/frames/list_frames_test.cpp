@@ -332,7 +332,7 @@ TEST_F(ListFrames, TheSystemUserJumpsToTheListSetup) {
   const QStringList setup = panel->Text().split(QRegularExpression("\r?\n"));
   EXPECT_EQ(setup.value(0), "Идентификатор: справочник_организации");
   EXPECT_EQ(setup.value(2), "Параметры: :ID, :FILTER, :ORDER");
-  EXPECT_TRUE(setup.filter(QRegularExpression("^INN\t")).size() == 1) << panel->Text().toStdString();
+  EXPECT_TRUE(setup.filter(QRegularExpression("^INN +")).size() == 1) << panel->Text().toStdString();
   f->GoScript->Click();
   client.Drain();
   EXPECT_EQ(panel->Title(), "Сценарий ..ВкладкиСписков");

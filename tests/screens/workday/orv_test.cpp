@@ -7,8 +7,11 @@
 #include "screens/access_form.h"
 #include "controls/navigator_memos.h"
 #include "screens/job_frame.h"
+#include "screens/main_window_login.h"
+#include "screens/setup_panel.h"
 #include "screens/main_data.h"
 
+#include <QtGui/QFontInfo>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QLineEdit>
 
@@ -193,6 +196,36 @@ TEST_F(Administrator, AJobsScriptIsSavedAsTyped) {
   job = Panel<TJobFrame>("JobFrame");
   ASSERT_TRUE(job != nullptr && job->JobDBMemo != nullptr);
   EXPECT_EQ(job->JobDBMemo->GetText().section(QLatin1Char('\n'), 0, 0).trimmed(), note);
+}
+
+// The goods' setup from the grid's menu, "Перейти на справочник_товары": a table whose every
+// value stands under its title, however long a name or caption before it.
+TEST_F(Administrator, TheListsSetupReadsAsATable) {
+  ASSERT_TRUE(LogIn(QStringLiteral("orv"))) << client().BoxTexts().join("|").toStdString();
+  Reach({100, 120});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  RightClickAt(Area(list->DBGrid)->viewport(), Cell(list->DBGrid, "NAME", 2));
+  QMenu* menu = ShownMenu();
+  ASSERT_TRUE(ClickMenuItem(menu, S("Перейти на справочник_товары")))
+      << MenuCaptions(menu).join("|").toStdString();
+  client().Drain();
+  auto* panel = dynamic_cast<TSetupPanel*>(orvmainf::MainForm()->GetSetupPanel());
+  ASSERT_NE(panel, nullptr);
+  Shot(QStringLiteral("orv-4-setup.png"));
+  EXPECT_TRUE(QFontInfo(panel->TextMemo->Widget()->font()).fixedPitch());
+  const QStringList lines = panel->Text().split(QLatin1Char('\n'));
+  int head = 0;
+  while (head < lines.size() && !lines[head].startsWith(S("Поле "))) ++head;
+  ASSERT_LT(head, lines.size()) << panel->Text().toStdString();
+  const qsizetype shown = lines[head].indexOf(S("Видимо"));
+  ASSERT_GT(shown, 0);
+  int rows = 0;
+  for (int i = head + 1; i < lines.size() && !lines[i].trimmed().isEmpty(); ++i, ++rows) {
+    const QString value = lines[i].mid(shown, 3);
+    EXPECT_TRUE(value == S("да ") || value == S("нет")) << lines[i].toStdString();
+  }
+  EXPECT_GT(rows, 5);
 }
 
 }  // namespace
