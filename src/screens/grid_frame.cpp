@@ -17,6 +17,7 @@
 #include "platform/ui/clipbrd.h"
 #include "platform/ui/labels.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/pagecontrols.h"
 #include "platform/ui/treeviews.h"
 #include "script/application.h"
 
@@ -131,6 +132,16 @@ SetupPanelOps* NeedSetupOps() {
   TMainForm* main = orvmainf::MainForm();
   if (main == nullptr) throw Exception(QStringLiteral("Панель настроек не найдена"));
   return dynamic_cast<SetupPanelOps*>(main->NeedSetupPanel());
+}
+
+// "Перейти на" goes there: the tab the panel stands on comes to the front, as it does when the
+// panel is first made.
+void BringForward(SetupPanelOps* panel) {
+  for (TControl* c = dynamic_cast<TControl*>(panel); c != nullptr; c = c->Parent())
+    if (auto* tab = dynamic_cast<TTabSheet*>(c)) {
+      if (tab->PageControl() != nullptr) tab->PageControl()->SetActivePage(tab);
+      return;
+    }
 }
 
 QString ListCaption(TDataSet* ds) {
@@ -386,13 +397,17 @@ void TGridFrame::MIMSAllClick(TObject* sender) {
 
 void TGridFrame::GoToSetup(TDataSet* ds) {
   SetupPanelOps* panel = NeedSetupOps();
-  if (panel != nullptr && ds != nullptr) panel->SetSetupKey(ListCaption(ds));
+  if (panel == nullptr || ds == nullptr) return;
+  panel->SetSetupKey(ListCaption(ds));
+  BringForward(panel);
 }
 
 void TGridFrame::GoToScript(TComponent* frame) {
   SetupPanelOps* panel = NeedSetupOps();
   IXOrvClientForm* form = ClientFormOf(frame->Owner());
-  if (panel != nullptr && form != nullptr) panel->ShowScript(form->GetPanelScriptId(), 0, nullptr);
+  if (panel == nullptr || form == nullptr) return;
+  panel->ShowScript(form->GetPanelScriptId(), 0, nullptr);
+  BringForward(panel);
 }
 
 void TGridFrame::GoSetupClick(TObject*) { GoToSetup(DBGrid != nullptr ? DBGrid->DataSet() : nullptr); }

@@ -13,6 +13,7 @@
 
 #include <QtGui/QFontInfo>
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QLineEdit>
 
 namespace {
@@ -199,7 +200,8 @@ TEST_F(Administrator, AJobsScriptIsSavedAsTyped) {
 }
 
 // The goods' setup from the grid's menu, "Перейти на справочник_товары": a table whose every
-// value stands under its title, however long a name or caption before it.
+// value stands under its title, however long a name or caption before it. Back on the goods'
+// tab, "Перейти на ..Список" goes to the panel again, now showing the script.
 TEST_F(Administrator, TheListsSetupReadsAsATable) {
   ASSERT_TRUE(LogIn(QStringLiteral("orv"))) << client().BoxTexts().join("|").toStdString();
   Reach({100, 120});
@@ -226,6 +228,22 @@ TEST_F(Administrator, TheListsSetupReadsAsATable) {
     EXPECT_TRUE(value == S("да ") || value == S("нет")) << lines[i].toStdString();
   }
   EXPECT_GT(rows, 5);
+
+  TPageControl* pages = client().Window()->PageControl;
+  ASSERT_EQ(pages->PageCount(), 2);
+  EXPECT_EQ(pages->ActivePageIndex(), 1) << "the panel's tab";
+  auto* tabs = pages->Widget()->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+  Settle();
+  ASSERT_EQ(pages->ActivePageIndex(), 0);
+  RightClickAt(Area(list->DBGrid)->viewport(), Cell(list->DBGrid, "NAME", 2));
+  menu = ShownMenu();
+  ASSERT_TRUE(ClickMenuItem(menu, S("Перейти на ..Список")))
+      << MenuCaptions(menu).join("|").toStdString();
+  client().Drain();
+  EXPECT_EQ(pages->ActivePageIndex(), 1) << "back on the panel's tab";
+  EXPECT_EQ(panel->Title(), S("Сценарий ..Список"));
 }
 
 }  // namespace
