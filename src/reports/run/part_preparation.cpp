@@ -8,6 +8,7 @@
 #include "platform/rtl/sysutils.h"
 
 #include "reports/lang/key_catalog.h"
+#include "reports/lang/key_script.h"
 #include "reports/lang/routines.h"
 #include "reports/lang/argument_words.h"
 #include "reports/output/cell_writers.h"
@@ -550,18 +551,91 @@ void DerivePassFlags(TRF& rf) {
   p.PreviewReads = collects || (p.PreviewNeeded && RunsCodePerRecord(p));
 }
 
+namespace {
+
+// A "[*" reference whose record is looked up by a key ("[*A.NAME?ID=5]": the source walks
+// from its first record) or whose text is made at run time (it may become one).
+bool HasKeyLookup(const QString& text) {
+  for (qsizetype at = text.indexOf(QLatin1String("[*")); at >= 0;
+       at = text.indexOf(QLatin1String("[*"), at + 2)) {
+    int depth = 0;
+    for (qsizetype i = at; i < text.size(); ++i) {
+      const QChar c = text[i];
+      if (c == QLatin1Char('[')) {
+        if (++depth > 1) return true;
+      } else if (c == QLatin1Char(']')) {
+        break;
+      } else if (c == QLatin1Char('?')) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The word of an item as a key is matched: variables put in, upper case.
+QString ItemWord(const TRepsPars& pars, int i) {
+  return orvReps_Lib::UpperCase(pars.GetItemText(i).trimmed());
+}
+
+// An argument that may name a data letter of a part (FindData: one character) once the run
+// has put its variables and format strings in.
+bool MayNameDataLetter(const TRepsPars& pars, int i) {
+  if (i >= pars.Count()) return false;
+  if (pars.Item(i).HasVars) return true;
+  const QString text = pars.GetItemText(i);
+  return text.contains(QLatin1Char('[')) || text.trimmed().size() <= 1;
+}
+
+// Whether anything of the script may need the part's main source again after its reading has
+// passed a record: its count (RecordCount), a walk from its first record (a key lookup in a
+// format string; REC, INSERT, INSERTINTOTABLE, FIELDSFROM, CASESBYTABLE and a dialog TABLE
+// naming a data letter), or a second build of the part (another REPBUILD before a REPNEW that
+// closes the sources, or a jump that may run one again). Every file the script includes
+// counts; when in doubt, yes.
+bool ScriptMayReadAgain(const TRF& rf) {
+  const TRepsPars* pars = rf.Pars;
+  if (!pars) return rf.Script.Text.contains(QLatin1String("RecordCount"), Qt::CaseInsensitive);
+  for (int f = 0; f < pars->Files.Count(); ++f) {
+    const QString& text = pars->Files.Item(f).Text;
+    if (text.contains(QLatin1String("RecordCount"), Qt::CaseInsensitive) || HasKeyLookup(text))
+      return true;
+  }
+  static const QStringList walks = {QStringLiteral("-REC"),
+                                    QStringLiteral("-INSERT"),
+                                    QStringLiteral("-INSERTINTOTABLE"),
+                                    QStringLiteral("FIELDSFROM"),
+                                    QStringLiteral("CASESBYTABLE"),
+                                    QStringLiteral("TABLE")};
+  static const QStringList jumps = {QStringLiteral("-WHILE"), QStringLiteral("-GOTO"),
+                                    QStringLiteral("-SUB")};
+  for (int i = 0; i < pars->Count(); ++i) {
+    const QString word = ItemWord(*pars, i);
+    if (jumps.contains(word) || (walks.contains(word) && MayNameDataLetter(*pars, i + 1)))
+      return true;
+  }
+  // The keys still to run: a REPNEW without NOCLOSE frees the part's sources.
+  for (int i = std::max(pars->PC, 0); i < pars->Count(); ++i) {
+    const QString word = ItemWord(*pars, i);
+    if (word == QLatin1String("-REPBUILD")) return true;
+    if (word == QLatin1String("-REPNEW") && ItemWord(*pars, i + 1) != QLatin1String("NOCLOSE"))
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
 // The main source's statement, put off at its opening, runs now: as a stream read once from
-// start to end where nothing before the part's end needs its count or a second reading (no
-// preview pass, no other source, no re-query, no RecordCount in the script: a stream would
-// read the rest into memory for those), else staged.
+// start to end where nothing needs its count or a record already passed (no preview pass, no
+// other source, no re-query, nothing in the script that walks it again: a stream would read
+// the rest into memory for a count and cannot go back), else staged.
 void StartMainRead(TRF& rf) {
   TReportPart& p = *rf.CurPart;
   TRepsData& main = *p.Datas.GetItem(0);
   if (!main.ReadPending()) return;
-  const bool forward =
-      p.Datas.Count() == 1 && !p.PreviewReads && !main.RefreshSQL && !p.RefreshDatasEachRow &&
-      !p.RefreshDatasByLevel &&
-      !rf.Script.Text.contains(QLatin1String("RecordCount"), Qt::CaseInsensitive);
+  const bool forward = p.Datas.Count() == 1 && !p.PreviewReads && !main.RefreshSQL &&
+                       !p.RefreshDatasEachRow && !p.RefreshDatasByLevel && !ScriptMayReadAgain(rf);
   // A failure of the statement is its opening key's, as if it had run there: the run ends
   // with it.
   const int pc = rf.Pars ? rf.Pars->PC : 0;

@@ -118,4 +118,70 @@ TEST_F(StreamedSource, WritesOfTheSelectStayOnceAndTheConnectionServesOn) {
   EXPECT_EQ(db->Scalar("select count(*) from wlog"), S("0"));
 }
 
+// Reports whose script walks the main source again, or builds its part twice: they read it
+// staged, and write what a run that stages it by hand writes, never the refusal to go back.
+TEST_F(StreamedSource, ScriptsThatWalkTheSourceAgainReadItStaged) {
+  if (!Tables()) return;
+  const QString select =
+      S("-REPQ \"select region, branch, id, name, qty, amount from t order by region, branch, "
+        "id\" ");
+  const QString lookup = S("-GROUPBY REGION HEAD TEXTS \"Итого [*A.NAME?ID=6]\" \"\" ");
+  const QString count =
+      S("-CALCFIELD N Integer \"Result := RecordCount('A') - FieldVal('ID')\" "
+        "-GROUPBY REGION TAIL ");
+  const auto included = [this](const char* name, const QString& keys) {
+    QFile f(dir.filePath(S(name)));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ToAnsi(keys));
+    return S("-PARAMFILE \"%1\" ").arg(f.fileName());
+  };
+  const struct {
+    const char* name;
+    QString keys;
+    bool forward;
+  } cases[] = {
+      {"a key lookup in a head", select + lookup, false},
+      {"a key lookup in an included file", select + included("lookup.rep", lookup), false},
+      {"RecordCount in an included file", select + included("count.rep", count), false},
+      {"a second build of the part", select + S("-GROUPBY REGION TAIL -REPBUILD"), false},
+      {"a second build after REPNEW NOCLOSE",
+       select + S("-GROUPBY REGION TAIL -REPBUILD -REPNEW NOCLOSE -GROUPBY BRANCH TAIL"), false},
+      {"REC of a named data object",
+       S("-OPEN LIST \"select 1 as x\" -REC LIST NEXT ") + select + S("-GROUPBY REGION TAIL"),
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString staged = c.keys;
+    const QString opening = S("order by region, branch, id\" ");
+    const qsizetype opened = staged.lastIndexOf(opening);
+    ASSERT_GT(opened, 0);
+    staged.insert(opened + opening.size(), S("-EXEC \"select 1\" "));
+    const QByteArray decided = BuildReport(S("TEXT"), c.keys);
+    EXPECT_EQ(forward, c.forward);
+    EXPECT_GT(decided.size(), 1000);
+    EXPECT_EQ(BuildReport(S("TEXT"), staged), decided);
+    EXPECT_FALSE(forward);
+  }
+}
+
+// Keys after the build that walk the part's source from its start: REC and INSERTINTOTABLE
+// find every record, as they do in a source staged by hand.
+TEST_F(StreamedSource, KeysAfterTheBuildWalkTheSourceFromItsStart) {
+  if (!Tables()) return;
+  db->conn.ExecuteDirect("create table copied(id int)");
+  const auto run = [this](const QString& more) {
+    EXPECT_TRUE(Run(S("-REPFORMAT TEXT -FILE \"%1\" -REPQ \"select id from t order by id\" %2"
+                      "-GROUPBY ID -REPBUILD -REC A FIRST -REC A NEXT -DEF SECOND,[*A.ID] "
+                      "-INSERTINTOTABLE A copied")
+                        .arg(dir.filePath(S("after.txt")), more)))
+        << messages.join('|').toStdString();
+    return Var(S("SECOND")) + S("/") + db->Scalar("select count(*) from copied");
+  };
+  EXPECT_EQ(run(QString()), S("2/%1").arg(kSourceRows));
+  EXPECT_FALSE(forward);
+  db->conn.ExecuteDirect("delete from copied");
+  EXPECT_EQ(run(S("-EXEC \"select 1\" ")), S("2/%1").arg(kSourceRows));
+}
+
 }  // namespace
