@@ -151,9 +151,11 @@ class DbConnection {
   virtual DbResult Describe(const QByteArray& sql, const std::vector<DbParam>& params) = 0;
   // Puts a statement of the caller's off: `run` is called before anything else is sent on the
   // connection (a statement, a transaction's begin or end), so what was put off still runs
-  // first, in its order. One at a time: putting off another runs the waiting one first.
-  // `run` must not throw. Returns its key.
-  virtual int PutOff(std::function<void()> run) = 0;
+  // first, in its order. One at a time: putting off another runs the waiting one first. With
+  // `anyConnection`, before anything is sent on any connection of the calling thread as well:
+  // a select put off then reads what it would have read at once, whatever another connection
+  // changes meanwhile. `run` must not throw. Returns its key.
+  virtual int PutOff(std::function<void()> run, bool anyConnection = false) = 0;
   // Takes back what was put off under the key: true when it had not run yet.
   virtual bool TakeBack(int key) = 0;
   // Calls `done` on the event loop of the thread that opened the connection once the

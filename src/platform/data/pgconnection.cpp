@@ -6,6 +6,7 @@
 #include "platform/data/statementwait_p.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/safeentry.h"
+#include "platform/rtl/scopeexit.h"
 
 #include "platform/data/pqapi.h"
 
@@ -183,6 +184,21 @@ bool IsSmallFetch(const QByteArray& sql) {
   return ok && n >= 0 && n <= 65536;
 }
 
+class PgConnection;
+
+// Calls put off for every connection of their thread (PutOff with anyConnection), oldest
+// first: a statement on any connection of the thread runs them before it is sent, so that a
+// select put off sees the data as it was then, whatever another connection changes after.
+// Guarded by gThreadPutOffsMutex: a connection may be closed on another thread.
+struct ThreadPutOff {
+  std::thread::id thread;
+  PgConnection* connection;
+};
+std::mutex gThreadPutOffsMutex;
+std::vector<ThreadPutOff> gThreadPutOffs;
+// The thread is running the calls put off: one put off meanwhile waits for the next statement.
+thread_local bool tRunningPutOffs = false;
+
 class PgConnection final : public DbConnection {
  public:
   ~PgConnection() override {
@@ -272,6 +288,7 @@ class PgConnection final : public DbConnection {
     streams_.clear();
     ahead_.clear();
     putOff_ = nullptr;  // nothing is sent on a closed connection
+    Unlist();
     if (cancel_) Pq().PQfreeCancel(cancel_);
     cancel_ = nullptr;
     if (conn_) Pq().PQfinish(conn_);
@@ -457,15 +474,20 @@ class PgConnection final : public DbConnection {
     });
   }
 
-  int PutOff(std::function<void()> run) override {
+  int PutOff(std::function<void()> run, bool anyConnection) override {
     RunPutOff();
     putOff_ = std::move(run);
+    if (anyConnection) {
+      std::lock_guard<std::mutex> lock(gThreadPutOffsMutex);
+      gThreadPutOffs.push_back({std::this_thread::get_id(), this});
+    }
     return ++putOffKey_;
   }
 
   bool TakeBack(int key) override {
     if (key != putOffKey_ || !putOff_) return false;
     putOff_ = nullptr;
+    Unlist();
     return true;
   }
 
@@ -738,11 +760,36 @@ class PgConnection final : public DbConnection {
     CheckOpen();
   }
 
-  // What the caller put off runs before anything else is sent.
+  // What the caller put off runs before anything else is sent: this connection's, and what
+  // the thread put off for any of its connections, oldest first.
   void RunPutOff() {
+    if (tRunningPutOffs) return RunOwnPutOff();
+    tRunningPutOffs = true;
+    const ScopeExit done([] { tRunningPutOffs = false; });
+    while (PgConnection* next = NextThreadPutOff()) next->RunOwnPutOff();
+    RunOwnPutOff();
+  }
+
+  void RunOwnPutOff() {
     if (!putOff_) return;
+    Unlist();
     const std::function<void()> run = std::exchange(putOff_, nullptr);
     run();
+  }
+
+  // The oldest call the calling thread put off for any connection; one whose connection
+  // waits for its own statement runs at that connection's next use.
+  static PgConnection* NextThreadPutOff() {
+    std::lock_guard<std::mutex> lock(gThreadPutOffsMutex);
+    const std::thread::id self = std::this_thread::get_id();
+    for (const ThreadPutOff& p : gThreadPutOffs)
+      if (p.thread == self && !p.connection->inStatement_) return p.connection;
+    return nullptr;
+  }
+
+  void Unlist() {
+    std::lock_guard<std::mutex> lock(gThreadPutOffsMutex);
+    std::erase_if(gThreadPutOffs, [this](const ThreadPutOff& p) { return p.connection == this; });
   }
 
   // A wait for anything but a bounded stream's next block must not wait for the caller to

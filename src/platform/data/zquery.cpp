@@ -381,7 +381,9 @@ bool TZAbstractRODataset::PutOffStatement() {
   SetRows(std::move(r.rows));
   SetUnreadRows(kUncounted);
   putOffAlive_ = std::make_shared<char>();
-  putOffKey_ = db.PutOff([this, alive = std::weak_ptr<char>(putOffAlive_)] {
+  // Before any other statement of the thread, on any connection: the select reads what it
+  // would have read at once.
+  const auto run = [this, alive = std::weak_ptr<char>(putOffAlive_)] {
     if (alive.expired()) return;
     putOffKey_ = 0;
     putOffAlive_.reset();
@@ -392,7 +394,8 @@ bool TZAbstractRODataset::PutOffStatement() {
     } catch (...) {
       putOffError_ = std::current_exception();
     }
-  });
+  };
+  putOffKey_ = db.PutOff(run, true);
   return true;
 }
 

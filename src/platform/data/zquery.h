@@ -100,8 +100,9 @@ class TZAbstractRODataset : public TDataSet {
   void SetStageBlocks(bool on) { stageBlocks_ = on; }
   // Block reading put off until the rows are wanted: the opening describes the result's
   // columns and runs nothing. The statement runs at ReadPutOff, or staged as soon as the rows,
-  // the count or the connection are wanted otherwise (anything else sent on the connection
-  // waits for it, so it still runs before every later statement), or as the dataset closes.
+  // the count or the connection are wanted otherwise (anything else sent on the connection, or
+  // on any other connection of the thread, waits for it, so it still runs before every later
+  // statement and reads no change made after the opening), or as the dataset closes.
   // One opening: set before it, with SetFetchBlock. Inside a transaction, with a time limit
   // or for a text of several statements the opening runs the statement as usual.
   void SetPutOffBlocks(bool on) { putOffBlocks_ = on; }

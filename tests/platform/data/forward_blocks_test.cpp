@@ -44,8 +44,14 @@ class ForwardBlocks : public ItemRowsTest {
     } while (q.FetchNextBlock());
     return n;
   }
+  // Seen from another thread: a statement of this one, on any connection, would first run
+  // the select put off.
   QString Written() {
-    return Committed("select coalesce(string_agg(what, ',' order by n), '') from %1.written");
+    QString out;
+    std::thread([&] {
+      out = Committed("select coalesce(string_agg(what, ',' order by n), '') from %1.written");
+    }).join();
+    return out;
   }
 };
 
@@ -166,8 +172,9 @@ TEST_F(ForwardBlocks, TheCountAskedEarlyReadsTheRest) {
   EXPECT_TRUE(ordered);
 }
 
-// Put off, the statement still runs before any later one, staged; closed unread, it runs all
-// the same; taken up by the reader, it runs once.
+// Put off, the statement still runs before any later one of the thread, staged, on its
+// connection or another; closed unread, it runs all the same; taken up by the reader, it runs
+// once.
 TEST_F(ForwardBlocks, APutOffStatementKeepsItsPlace) {
   const auto select = "select id, write_row(id) from item where id <= 3 order by id";
   const struct {
@@ -177,6 +184,9 @@ TEST_F(ForwardBlocks, APutOffStatementKeepsItsPlace) {
   } ways[] = {
       {"another statement",
        [this] { conn.ExecuteDirect("insert into written (what) values ('other')"); },
+       "row 1,row 2,row 3,other"},
+      {"a statement on another connection",
+       [this] { db->Exec("insert into written (what) values ('other')"); },
        "row 1,row 2,row 3,other"},
       {"closed unread", [this] { q.Close(); }, "row 1,row 2,row 3"},
       {"read as staged blocks",

@@ -184,4 +184,40 @@ TEST_F(StreamedSource, KeysAfterTheBuildWalkTheSourceFromItsStart) {
   EXPECT_EQ(run(S("-EXEC \"select 1\" ")), S("2/%1").arg(kSourceRows));
 }
 
+// A change made through another connection after the source's opening, before the build
+// (here when the script's message arrives), is not read: the other connection's statement
+// first runs the select put off, staged, so the report shows the rows as they were at the
+// opening, as a run that stages the source at once does.
+TEST_F(StreamedSource, AChangeOnAnotherConnectionAfterTheOpeningIsNotRead) {
+  if (!Tables()) return;
+  TZConnection other(nullptr);
+  other.SetHostName(testsupport::PgHost());
+  other.SetUser(testsupport::PgUser());
+  other.SetDatabase(testsupport::PgDatabase());
+  other.Connect();
+  other.ExecuteDirect(S("SET search_path = %1").arg(db->name));
+  const QString file = dir.filePath(S("changed.txt"));
+  const auto build = [&](const QString& more) {
+    db->conn.ExecuteDirect("update t set qty = id + 1000");
+    QStringList seen;
+    EXPECT_TRUE(orvReps_Run::RunRepsCore(
+        S("-REPFORMAT TEXT -FILE \"%1\" -REPQ \"select id, qty from t where id <= 20 order by id\" "
+          "%2-MES CHANGE -GROUPBY ID -REPBUILD")
+            .arg(file, more),
+        reports,
+        [&](const QString& m) {
+          if (m.contains(S("CHANGE"))) other.ExecuteDirect("update t set qty = id + 2000");
+          seen << m;
+        }))
+        << seen.join('|').toStdString();
+    EXPECT_EQ(db->Scalar("select qty from t where id = 20"), S("2020"));
+    return ReadBytes(file);
+  };
+  const QByteArray staged = build(S("-EXEC \"select 1\" "));
+  EXPECT_TRUE(staged.contains("1020")) << staged.toStdString();
+  EXPECT_FALSE(staged.contains("2020"));
+  EXPECT_EQ(build(QString()), staged);
+  EXPECT_FALSE(forward);
+}
+
 }  // namespace
