@@ -8,6 +8,7 @@
 #include "controls/navigator_memos.h"
 #include "screens/job_frame.h"
 #include "screens/main_window_login.h"
+#include "screens/parameter_link_frames.h"
 #include "screens/setup_panel.h"
 #include "screens/main_data.h"
 
@@ -244,6 +245,26 @@ TEST_F(Administrator, TheListsSetupReadsAsATable) {
   client().Drain();
   EXPECT_EQ(pages->ActivePageIndex(), 1) << "back on the panel's tab";
   EXPECT_EQ(panel->Title(), S("Сценарий ..Список"));
+}
+
+// "Параметры" on the right tool bar of "Счета" hides the item's parameters and shows them
+// again; the invoices stay in view all along.
+TEST_F(Administrator, TheParametersButtonTogglesTheParametersOnly) {
+  ASSERT_TRUE(LogIn(QStringLiteral("orv"))) << client().BoxTexts().join("|").toStdString();
+  Reach({200, 210});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  auto* params = Panel<TParamFrame>("ParamsFrame");
+  ASSERT_TRUE(list != nullptr && params != nullptr);
+  ASSERT_TRUE(params->DBGrid->Showing());
+  TToolButton* button = ButtonOf(Frame()->RightToolBar, params->ViewParamAction);
+  ASSERT_NE(button, nullptr);
+  Press(button);
+  EXPECT_TRUE(list->DBGrid->Showing()) << "the register stays";
+  EXPECT_FALSE(params->DBGrid->Showing());
+  Shot(QStringLiteral("orv-5-parameters-hidden.png"));
+  Press(button);
+  EXPECT_TRUE(list->DBGrid->Showing());
+  EXPECT_TRUE(params->DBGrid->Showing());
 }
 
 }  // namespace
