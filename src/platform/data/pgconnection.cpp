@@ -771,8 +771,8 @@ class PgConnection final : public DbConnection {
   }
 
   void RunOwnPutOff() {
-    if (!putOff_) return;
     Unlist();
+    if (!putOff_) return;
     const std::function<void()> run = std::exchange(putOff_, nullptr);
     run();
   }
