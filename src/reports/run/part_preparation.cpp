@@ -578,6 +578,10 @@ QString ItemWord(const TRepsPars& pars, int i) {
   return orvReps_Lib::UpperCase(pars.GetItemText(i).trimmed());
 }
 
+bool AsksCountOrLookup(const QString& text) {
+  return text.contains(QLatin1String("RecordCount"), Qt::CaseInsensitive) || HasKeyLookup(text);
+}
+
 // An argument that may name a data letter of a part (FindData: one character) once the run
 // has put its variables and format strings in.
 bool MayNameDataLetter(const TRepsPars& pars, int i) {
@@ -592,15 +596,13 @@ bool MayNameDataLetter(const TRepsPars& pars, int i) {
 // format string; REC, INSERT, INSERTINTOTABLE, FIELDSFROM, CASESBYTABLE and a dialog TABLE
 // naming a data letter), or a second build of the part (another REPBUILD before a REPNEW that
 // closes the sources, or a jump that may run one again). Every file the script includes
-// counts; when in doubt, yes.
+// counts, as written and word by word with its escapes and variables put in; when in doubt,
+// yes.
 bool ScriptMayReadAgain(const TRF& rf) {
   const TRepsPars* pars = rf.Pars;
-  if (!pars) return rf.Script.Text.contains(QLatin1String("RecordCount"), Qt::CaseInsensitive);
-  for (int f = 0; f < pars->Files.Count(); ++f) {
-    const QString& text = pars->Files.Item(f).Text;
-    if (text.contains(QLatin1String("RecordCount"), Qt::CaseInsensitive) || HasKeyLookup(text))
-      return true;
-  }
+  if (!pars) return AsksCountOrLookup(rf.Script.Text);
+  for (int f = 0; f < pars->Files.Count(); ++f)
+    if (AsksCountOrLookup(pars->Files.Item(f).Text)) return true;
   static const QStringList walks = {QStringLiteral("-REC"),
                                     QStringLiteral("-INSERT"),
                                     QStringLiteral("-INSERTINTOTABLE"),
@@ -610,7 +612,9 @@ bool ScriptMayReadAgain(const TRF& rf) {
   static const QStringList jumps = {QStringLiteral("-WHILE"), QStringLiteral("-GOTO"),
                                     QStringLiteral("-SUB")};
   for (int i = 0; i < pars->Count(); ++i) {
-    const QString word = ItemWord(*pars, i);
+    const QString text = pars->GetItemText(i);
+    if (AsksCountOrLookup(text)) return true;
+    const QString word = orvReps_Lib::UpperCase(text.trimmed());
     if (jumps.contains(word) || (walks.contains(word) && MayNameDataLetter(*pars, i + 1)))
       return true;
   }

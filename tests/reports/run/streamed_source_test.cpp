@@ -143,6 +143,10 @@ TEST_F(StreamedSource, ScriptsThatWalkTheSourceAgainReadItStaged) {
       {"a key lookup in a head", select + lookup, false},
       {"a key lookup in an included file", select + included("lookup.rep", lookup), false},
       {"RecordCount in an included file", select + included("count.rep", count), false},
+      {"a key lookup made of an escape and a variable",
+       S("-DEF L,#092#091*A.NAME?ID=6] ") + select +
+           S("-GROUPBY REGION HEAD TEXTS \"Итого %L\" \"\" "),
+       false},
       {"a second build of the part", select + S("-GROUPBY REGION TAIL -REPBUILD"), false},
       {"a second build after REPNEW NOCLOSE",
        select + S("-GROUPBY REGION TAIL -REPBUILD -REPNEW NOCLOSE -GROUPBY BRANCH TAIL"), false},
