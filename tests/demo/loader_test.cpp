@@ -1,7 +1,9 @@
-// Loading: two loads give equal data, and the large-set generator works at a tiny scale.
+// Loading: two loads give equal data, and the large-set generator works at a tiny scale; start
+// loads a database anew that other demo sources made.
 #include "demo_conn.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QProcess>
 
 using namespace demotest;
@@ -119,6 +121,44 @@ TEST(DemoLoad, LargeSetGeneratorAtATinyScale) {
                    "EXISTS (SELECT 1 FROM setup_lists l WHERE l.rootid = f.linklistid::citext)"),
             "0");
   EXPECT_EQ(Scalar(*c, "SELECT count(*) FROM документы(NULL, 'id > 100000', NULL)"), "1000");
+}
+
+// "scripts/demo start" on a cluster of its own: the first start loads orvdemo, the next keeps it
+// (with what a user changed), and a database that other demo sources made is loaded anew, so
+// the client never shows an older demo than the checkout's.
+TEST(DemoStart, ADatabaseFromOtherSourcesIsLoadedAnew) {
+  REQUIRE_DEMO();
+  const QString dir =
+      QStringLiteral("/tmp/orv-demo-start-%1").arg(QCoreApplication::applicationPid());
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("ORV_DEMO_DIR"), dir);
+  auto run = [&](const QString& program, const QStringList& args) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(300000);
+    const QString out = QString::fromUtf8(p.readAll()).trimmed();
+    return p.exitCode() == 0 ? out : QStringLiteral("failed: ") + out;
+  };
+  const QString demo = Source() + "/../scripts/demo";
+  auto sql = [&](const QString& text) {
+    return run(QStringLiteral("psql"),
+               {"-X", "-q", "-At", "-h", dir, "-U", "postgres", "-d", "orvdemo", "-c", text});
+  };
+  ASSERT_TRUE(run(demo, {"start"}).contains("HostName=" + dir));
+  EXPECT_EQ(sql("CREATE TABLE marker (id int); SELECT count(*) FROM pg_tables WHERE tablename = "
+                "'marker'"),
+            "1");
+  EXPECT_TRUE(run(demo, {"start"}).endsWith("Initial Catalog=orvdemo"));
+  EXPECT_EQ(sql("SELECT count(*) FROM pg_tables WHERE tablename = 'marker'"), "1") << "kept";
+  sql("COMMENT ON DATABASE orvdemo IS 'demo sources of another checkout'");
+  EXPECT_TRUE(run(demo, {"start"}).contains("loading it anew"));
+  EXPECT_EQ(sql("SELECT count(*) FROM pg_tables WHERE tablename = 'marker'"), "0");
+  EXPECT_GT(sql("SELECT count(*) FROM documents").toInt(), 1000);
+  run(demo, {"stop"});
+  QDir(dir).removeRecursively();
+  QFile::remove(dir + ".initdb.log");
 }
 
 }  // namespace
