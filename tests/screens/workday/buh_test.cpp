@@ -664,6 +664,13 @@ TEST_F(Accountant, ANewInvoiceIsTypedIntoTheRegister) {
                                "WHERE num = 'СЧ-9001'")),
             QStringLiteral("1 %1 2024-03-15").arg(cafe))
       << client().BoxTexts().join("|").toStdString();
+  // Saved, the row shows what the server gave it, and stays current.
+  EXPECT_EQ(docs->FieldByName("ID")->AsString(),
+            Sql(QStringLiteral("SELECT id FROM documents WHERE num = 'СЧ-9001'")));
+  EXPECT_EQ(docs->FieldByName("TYPENAME")->AsString(), S("Счёт"));
+  EXPECT_EQ(docs->FieldByName("STATENAME")->AsString(),
+            Sql(QStringLiteral("SELECT s.name FROM documents d JOIN states s ON s.id = d.stateid "
+                               "WHERE d.num = 'СЧ-9001'")));
 }
 
 // A line added below the last of invoice СЧ-1 ("Счёт"): Down on the last row, the good by the
