@@ -564,6 +564,14 @@ void TDBTreeView::SelectById(const Variant& id) {
   AfterSelect();
 }
 
+void TDBTreeView::LoadRootsUnselected() {
+  if (Items()->GetFirstNode() != nullptr) return;
+  TDataSet* roots = RootDataSet();
+  if (roots == nullptr) return;
+  LoadRoots(roots);
+  selectedId_ = Variant();
+}
+
 void TDBTreeView::RetryWithoutBound(const Variant& id) {
   Items()->Clear();
   selectedId_ = Variant(-1);

@@ -135,6 +135,9 @@ class TDBTreeView : public TCustomDBTreeView {
   // ---- Operations
   // Makes the item with this id the current node, loading what the way to it needs.
   void SelectById(const Variant& id);
+  // Loads the roots of an empty tree and selects none of them, so that the SelectById after
+  // it goes to its own item: a first SelectById on an empty tree goes to the first root.
+  void LoadRootsUnselected();
   // Reads one item and its loaded children again.
   void RefreshItem(const Variant& id, bool expand);
   // Appends (to an owning list) a TVarObject with the id of node and of each expanded

@@ -128,12 +128,12 @@ void TCustomBrowFrame::ReplayPendingNode() {
 
 void TCustomBrowFrame::GoToItem(qint64 id, qint64 flags) {
   if (id == 0 || DBTreeView == nullptr || !EnsureTreeDM()) return;
-  // Opening a node follows the item's dataset, which selects by id again: the roots are
-  // loaded (and the first one opened) on their own, so that this walk is not the one nested.
+  // A first SelectById on an empty tree would go to the first root and open it: the roots are
+  // loaded on their own, none opened, so that the walk below opens only its own item.
   // Opening a node processes messages: a go-to that arrives meanwhile is the newer one and
   // wins; this one then stops rather than take the tree back to its own item.
   const int request = ++goToRequests_;
-  if (DBTreeView->Items()->GetFirstNode() == nullptr) DBTreeView->SelectById(Variant(-1));
+  DBTreeView->LoadRootsUnselected();
   if (request != goToRequests_) return;
   DBTreeView->SelectById(Variant(int(id)));
   TTreeNode* selected = DBTreeView->Selected();
