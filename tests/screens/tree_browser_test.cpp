@@ -2,6 +2,7 @@
 // right, nodes opened by keys, the node-change state machine, the tree module's locate and
 // moving nodes (refused below themselves, seen from another session when allowed).
 #include "controls/db_tree_view.h"
+#include "core/messages.h"
 #include "controls/data_grid.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -101,9 +102,21 @@ class TreeBrowser : public ::testing::Test {
   TCustomBrowFrame* frame = nullptr;
 };
 
+QStringList gOpenedLists;
+
 TEST_F(TreeBrowser, TheFirstTabGoesToTheFavouritesAndShowsTheTree) {
-  ASSERT_NE(LogIn("buh"), nullptr) << client.BoxTexts().join("|").toStdString();
+  // The lists opened on the way, from their trace: the tab's go-to opens its own item only,
+  // not the first root before it.
+  gOpenedLists.clear();
+  orvmsg::SetDebugTraceHook([](const QString& text) {
+    if (!text.contains(QLatin1String("duration"))) gOpenedLists << text;
+  });
+  TCustomBrowFrame* opened = LogIn("buh");
+  orvmsg::SetDebugTraceHook(nullptr);
+  ASSERT_NE(opened, nullptr) << client.BoxTexts().join("|").toStdString();
   EXPECT_EQ(client.BoxTexts(), QStringList());
+  EXPECT_EQ(gOpenedLists.filter(S("дерево_элемент")).size(), 1)
+      << gOpenedLists.join('\n').toStdString();
   ASSERT_NE(frame->TreeDM(), nullptr);
   TTreeNode* selected = frame->DBTreeView->Selected();
   ASSERT_NE(selected, nullptr);
