@@ -11,6 +11,7 @@
 #include "core/environment_startup.h"
 #include "main_data.h"
 #include "status_form.h"
+#include "tree_browser_frame.h"
 #include "platform/rtl/datetime.h"
 
 #include <QtCore/QFileInfo>
@@ -48,6 +49,9 @@ ORV_DESCRIBE(TBrowForm) {
   c.Method("PrintSetupActionExecute", &TBrowForm::Noop);
   c.Method("SearchAllActionExecute", &TBrowForm::Noop);
   c.Method("CopyContActionExecute", &TBrowForm::CopyContActionExecute);
+  c.Method("FindItemMIClick", &TBrowForm::FindItemMIClick);
+  c.Method("FindNextMIClick", &TBrowForm::FindNextMIClick);
+  c.Method("FindPrevMIClick", &TBrowForm::FindPrevMIClick);
 }
 
 void TCustomBrowForm::FormCreate(TObject*) {
@@ -210,6 +214,21 @@ TDataSet* TBrowForm::CopyContDataSet(TWinControl* control) {
   }
   TDataSet* dataSet = source != nullptr ? source->DataSet() : nullptr;
   return Supports<IListFields>(dataSet) != nullptr ? dataSet : nullptr;
+}
+
+TClientFrame* TBrowForm::ActiveClientFrame() const {
+  TTabSheet* tab = PageControl != nullptr ? PageControl->ActivePage() : nullptr;
+  return tab != nullptr ? dynamic_cast<TClientFrame*>(TObject::FromHandle(tab->Tag())) : nullptr;
+}
+
+void TBrowForm::FindItemMIClick(TObject* sender) {
+  if (TClientFrame* frame = ActiveClientFrame()) frame->FindFirstActionExecute(sender);
+}
+void TBrowForm::FindNextMIClick(TObject* sender) {
+  if (TClientFrame* frame = ActiveClientFrame()) frame->FindNextActionExecute(sender);
+}
+void TBrowForm::FindPrevMIClick(TObject* sender) {
+  if (TClientFrame* frame = ActiveClientFrame()) frame->FindPrevActionExecute(sender);
 }
 
 void TBrowForm::UpdateActions() {

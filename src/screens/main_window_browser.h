@@ -58,6 +58,8 @@ class TCustomBrowForm : public TMainForm, public IrStatusBar {
   void LoginAccepted() override;
 };
 
+class TClientFrame;
+
 class TBrowForm : public TCustomBrowForm, public IXOrvActionLists {
   ORV_CLASS(TBrowForm, TCustomBrowForm)
   explicit TBrowForm(TComponent* owner);
@@ -70,6 +72,10 @@ class TBrowForm : public TCustomBrowForm, public IXOrvActionLists {
   // ID, TYPEID := 0). Enabled on idle when the focused grid edits or the focused tree is
   // not read-only and its list answers the list-fields interface.
   void CopyContActionExecute(TObject* sender);
+  // "Поиск": finding items of the tree, on the client frame of the tab in front.
+  void FindItemMIClick(TObject* sender);
+  void FindNextMIClick(TObject* sender);
+  void FindPrevMIClick(TObject* sender);
   void UpdateActions() override;
   // The dataset full copy works on for that control; nullptr when it offers none.
   static TDataSet* CopyContDataSet(TWinControl* control);
@@ -80,4 +86,5 @@ class TBrowForm : public TCustomBrowForm, public IXOrvActionLists {
 
  private:
   std::vector<qint64> lists_;
+  TClientFrame* ActiveClientFrame() const;
 };

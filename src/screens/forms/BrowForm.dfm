@@ -50,12 +50,15 @@ inherited BrowForm: TBrowForm
       Caption = 'Поиск'
       object FindItemMI: TMenuItem
         Caption = 'Найти элемент'
+        OnClick = FindItemMIClick
       end
       object FindNextMI: TMenuItem
         Caption = 'Следующий'
+        OnClick = FindNextMIClick
       end
       object FindPrevMI: TMenuItem
         Caption = 'Предыдущий'
+        OnClick = FindPrevMIClick
       end
     end
     object PrintMI: TMenuItem

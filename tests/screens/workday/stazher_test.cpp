@@ -1,0 +1,64 @@
+// The trainee: reads the directories, sees no documents, and finds items of the tree.
+#include "workday.h"
+
+#include "controls/search_grid.h"
+#include "screens/search_form.h"
+
+#include <QtWidgets/QMenuBar>
+
+namespace {
+
+class Trainee : public Workday {
+ protected:
+  // A group of the main menu opened by a click on its title, then its item clicked.
+  void MainMenu(const QString& group, const QString& item) {
+    auto* bar = client().Window()->Widget()->findChild<QMenuBar*>(QString(),
+                                                                 Qt::FindDirectChildrenOnly);
+    ASSERT_NE(bar, nullptr);
+    QAction* title = nullptr;
+    for (QAction* a : bar->actions())
+      if (a->text().remove(QLatin1Char('&')) == group) title = a;
+    ASSERT_NE(title, nullptr) << group.toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(title).center());
+    client().Drain();
+    QMenu* menu = ShownMenu();
+    ASSERT_NE(menu, nullptr) << group.toStdString();
+    ASSERT_TRUE(ClickMenuItem(menu, item)) << MenuCaptions(menu).join("|").toStdString();
+    Settle();
+  }
+  QString Selected() const {
+    TTreeNode* node = Frame()->DBTreeView->Selected();
+    return node != nullptr ? node->Text() : QString();
+  }
+};
+
+// "Поиск" / "Найти элемент" asks for the items' names in the search form and goes to the first
+// match in tree order; "Следующий" and "Предыдущий" walk the matches.
+TEST_F(Trainee, FindsItemsOfTheTreeFromTheMainMenu) {
+  ASSERT_TRUE(LogIn(QStringLiteral("stazher"))) << client().BoxTexts().join("|").toStdString();
+  bool asked = false;
+  OnModal([&](TCustomForm* f) {
+    auto* search = dynamic_cast<TSearchForm*>(f);
+    ASSERT_NE(search, nullptr);
+    asked = true;
+    const int row = search->SearchGrid->RowOfProperty(QStringLiteral("NAME"));
+    ASSERT_GE(row, 0);
+    search->SearchGrid->SetCriterion(0, row, QStringLiteral("Склады;Товары"));
+    QTest::mouseClick(search->OkBtn->Widget(), Qt::LeftButton);
+  });
+  MainMenu(QStringLiteral("Поиск"), QStringLiteral("Найти элемент"));
+  EXPECT_TRUE(asked) << "no search form";
+  EXPECT_EQ(client().BoxTexts(), QStringList());
+  EXPECT_EQ(Selected(), QStringLiteral("Товары"));
+  MainMenu(QStringLiteral("Поиск"), QStringLiteral("Следующий"));
+  EXPECT_EQ(Selected(), QStringLiteral("Склады"));
+  // Past the last match: told so, and still on it.
+  MainMenu(QStringLiteral("Поиск"), QStringLiteral("Следующий"));
+  EXPECT_EQ(client().BoxTexts(), QStringList{QStringLiteral("Элемент не найден!")});
+  EXPECT_EQ(Selected(), QStringLiteral("Склады"));
+  MainMenu(QStringLiteral("Поиск"), QStringLiteral("Предыдущий"));
+  EXPECT_EQ(Selected(), QStringLiteral("Товары"));
+  Shot(QStringLiteral("stazher-1-found.png"));
+}
+
+}  // namespace
