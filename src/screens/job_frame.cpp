@@ -51,6 +51,18 @@ void TJobFrame::AfterConstruction() {
     JobTextDS->SetDataSet(text);
   }
   if (TDataSet* ds = JobTextDS->DataSet(); ds != nullptr && !ds->Active()) ds->Open();
+  JobTextDS->OnDataChange.Bind<&TJobFrame::JobTextDataChange>(this);
+}
+
+QString TJobFrame::JobId() const {
+  TDataSet* objects = ObjectDataSet();
+  TField* id = objects ? objects->FindField(QStringLiteral("ID")) : nullptr;
+  return id ? id->AsString() : QString();
+}
+
+void TJobFrame::JobTextDataChange(TObject*, TField* field) {
+  if (field != nullptr || ResultList == nullptr || ResultList->Items()->Count() == 0) return;
+  if (JobId() != resultsJob_) ResultList->Items()->Clear();
 }
 
 TDataSet* TJobFrame::ObjectDataSet() const {
@@ -73,6 +85,7 @@ void TJobFrame::RunOneJobActionExecute(TObject*) {
   if (ResultList != nullptr) {
     TStrings* items = ResultList->Items();
     items->Clear();
+    resultsJob_ = JobId();
     for (int i = 0; reports && i < reports->Count(); ++i)
       for (const QString& file : reports->GetItem(i).Files) items->Add(file);
   }

@@ -7,6 +7,7 @@
 
 class TDataSource;
 class TDataSet;
+class TField;
 class TOrvDBMemo;
 
 class TJobFrame : public TActionFrame {
@@ -34,5 +35,9 @@ class TJobFrame : public TActionFrame {
   TDataSource* ObjectSource() const;
   // The dataset whose field "Name" names the job.
   TDataSet* ObjectDataSet() const;
+  // The job whose results the list shows: another job chosen clears them.
+  QString JobId() const;
+  void JobTextDataChange(TObject* sender, TField* field);
   qint64 objectSource_ = 0;
+  QString resultsJob_;
 };

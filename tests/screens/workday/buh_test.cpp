@@ -354,6 +354,13 @@ TEST_F(Accountant, TheAccountantsDay) {
   ASSERT_GT(names.size(), 10);
   for (const QString& name : {names.first(), names.last()})
     EXPECT_TRUE(sheet.contains(name.toHtmlEscaped())) << name.toStdString();
+
+  // Another job chosen lists none of the turnover sheet's files as its own.
+  Reach({300, 330, 332});
+  auto* act = Panel<TJobFrame>("JobFrame");
+  ASSERT_NE(act, nullptr);
+  EXPECT_EQ(act->ResultList->Items()->Count(), 0)
+      << act->ResultList->Items()->Text().toStdString();
 }
 
 // A search in a register narrows the register's own rows: the invoices of the period that
