@@ -633,18 +633,33 @@ void TControl::UpdateWidgetPalette() {
   // Setting a palette costs a propagation through the widget tree: only when it differs.
   const QColor back = ToQColor(color_);
   const QColor text = ToQColor(font_->Color());
+  // Text in the system's colour greys out when the control is disabled, as the platform draws
+  // it; a colour of the control's own holds in every state.
+  const bool systemText = font_->Color() == clWindowText || font_->Color() == clBtnText;
+  const QPalette& app = QApplication::palette(widget_);
+  constexpr QPalette::ColorRole kTextRoles[] = {QPalette::WindowText, QPalette::Text,
+                                                QPalette::ButtonText};
+  auto disabledText = [&](QPalette::ColorRole role) {
+    return systemText ? app.color(QPalette::Disabled, role) : text;
+  };
   QPalette pal = widget_->palette();
   // Widgets that do not fill their background ignore the window colour.
   const bool fills = widget_->autoFillBackground();
-  if ((!fills || pal.color(QPalette::Window) == back) && pal.color(QPalette::Base) == back &&
-      pal.color(QPalette::WindowText) == text && pal.color(QPalette::Text) == text &&
-      pal.color(QPalette::ButtonText) == text)
-    return;
+  const bool same =
+      (!fills || pal.color(QPalette::Window) == back) && pal.color(QPalette::Base) == back &&
+      std::all_of(std::begin(kTextRoles), std::end(kTextRoles), [&](QPalette::ColorRole role) {
+        return pal.color(QPalette::Active, role) == text &&
+               pal.color(QPalette::Inactive, role) == text &&
+               pal.color(QPalette::Disabled, role) == disabledText(role);
+      });
+  if (same) return;
   if (fills) pal.setColor(QPalette::Window, back);
   pal.setColor(QPalette::Base, back);
-  pal.setColor(QPalette::WindowText, text);
-  pal.setColor(QPalette::Text, text);
-  pal.setColor(QPalette::ButtonText, text);
+  for (QPalette::ColorRole role : kTextRoles) {
+    pal.setColor(QPalette::Active, role, text);
+    pal.setColor(QPalette::Inactive, role, text);
+    pal.setColor(QPalette::Disabled, role, disabledText(role));
+  }
   widget_->setPalette(pal);
 }
 

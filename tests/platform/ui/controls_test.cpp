@@ -482,6 +482,29 @@ TEST_F(ControlsTest, DropDownListsOfEqualColoursPaintWithOnePalette) {
   delete style;
 }
 
+// A disabled button or label in the system's text colour reads as disabled (its text greys
+// out); a colour the control was given stays in every state.
+TEST_F(ControlsTest, DisabledControlsGreyTheirSystemColouredText) {
+  TForm* f = NewForm("F");
+  auto* plain = Make<TButton>(f, "Plain");
+  auto* label = Make<TLabel>(f, "Caption");
+  auto* red = Make<TButton>(f, "Red");
+  red->Font()->SetColor(clRed);
+  for (TControl* c : std::initializer_list<TControl*>{plain, label, red}) {
+    c->SetColor(clYellow);  // a colour change sets the palette anew
+    c->SetEnabled(false);
+    const QPalette& pal = c->Widget()->palette();
+    const bool own = c == red;
+    for (auto role : {QPalette::ButtonText, QPalette::WindowText}) {
+      EXPECT_EQ(pal.color(QPalette::Disabled, role) == pal.color(QPalette::Active, role), own)
+          << qPrintable(c->Name()) << " role " << role;
+    }
+  }
+  EXPECT_EQ(red->Widget()->palette().color(QPalette::Disabled, QPalette::ButtonText),
+            QColor(Qt::red));
+  f->Free();
+}
+
 TEST_F(ControlsTest, RenderToPngWritesTheClientArea) {
   TForm* f = NewForm("F");
   f->SetClientWidth(200);
