@@ -940,6 +940,7 @@ void TDlgWindow::TakeLookup(int index, IDlgSelectObject& selection) {
 
 void TDlgWindow::Press(TButType type) {
   TButton* b = Button(type);
+  if (b && b->Visible() && !b->Enabled() && type == buttForward) TellRefused();
   if (!b || !b->Visible() || !b->Enabled()) return;
   if (b->CanFocus()) form_->FocusControl(b);
   Act(type);
@@ -951,6 +952,21 @@ void TDlgWindow::Act(TButType type) {
     form_->SetModalResult(mrOk);
   else
     form_->Hide();
+}
+
+bool TDlgWindow::TellRefused() {
+  for (int i = 0; i < rep_.Cells.Count(); ++i) {
+    const TDlgCell& cell = rep_.Cells.Item(i);
+    if (!rep_.IsEnabledInput(i) || cell.Valid) continue;
+    const QString problem = cell.Problem.isEmpty()
+                                ? QStringLiteral("Недопустимое значение \"%1\"").arg(cell.Value())
+                                : cell.Problem;
+    orvmsg::ShowAttention(cell.Caption.isEmpty() ? problem
+                                                 : cell.Caption + QStringLiteral(": ") + problem);
+    FocusCell(i, true);
+    return true;
+  }
+  return false;
 }
 
 void TDlgWindow::ButtonClick(TObject* sender) {
@@ -1009,6 +1025,7 @@ void TDlgWindow::MoveFocus(bool forward, bool fromEnter) {
         form_->FocusControl(fwd);
         return;
       }
+      if (fromEnter && fwd && fwd->Visible() && !fwd->Enabled() && TellRefused()) return;
       next = inputs.front();
     }
   } else {

@@ -59,6 +59,9 @@ class TDlgWindow : public TComponent, public IDlgWindow {
   void FocusCell(int index, bool forward);
   // Presses a button as the user's click does.
   void Press(TButType type);
+  // Confirming a screen that holds a value its check refused: says what is wrong and where,
+  // and puts the focus there. False when every value passes.
+  bool TellRefused();
   // Opens the selection over the cell's lookup list; a list that cannot be shown is told
   // to the user and the dialog goes on.
   void StartLookup(int cell);

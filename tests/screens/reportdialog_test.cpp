@@ -3,6 +3,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/ui/application.h"
 #include "platform/ui/buttons.h"
+#include "platform/ui/dialogservice.h"
 #include "platform/ui/labels.h"
 #include "platform/ui/maskedit.h"
 #include "platform/ui/panels.h"
@@ -20,6 +21,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -155,6 +157,42 @@ TEST_F(ReportDialog, KeysMoveFocusAndConfirm) {
   }});
   ASSERT_TRUE(Run("-? EDIT VAR FROM DEF a EDIT VAR ORG DEF b SHOW"));
   EXPECT_EQ(vars, "a|b");
+}
+
+// A date typed wrongly holds Forward back, and Enter past the last cell or Ctrl+Enter says why
+// in a message naming the cell, with the focus put back on it; typed rightly, the run goes on.
+TEST_F(ReportDialog, ConfirmingAWrongDateSaysWhatIsWrong) {
+  THeadlessDialogs boxes;
+  TDialogServiceScope scope(&boxes);
+  TWinControl* focusAfter = nullptr;
+  TWinControl* fromEdit = nullptr;
+  Steps({[&](TCustomForm* f) {
+    auto* from = Get<TMaskEdit>(f, "Cell0");
+    auto* till = Get<TMaskEdit>(f, "Cell1");
+    fromEdit = from;
+    f->FocusControl(from);
+    QTest::keyClick(from->Widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(from->Widget(), QStringLiteral("32.13.2024"));
+    f->FocusControl(till);
+    QTest::keyClick(till->Widget(), Qt::Key_Return);  // past the last cell
+    focusAfter = f->ActiveControl();
+    EXPECT_EQ(f->ModalResult(), mrNone);
+    QTest::keyClick(from->Widget(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(f->ModalResult(), mrNone);
+    QTest::keyClick(from->Widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(from->Widget(), QStringLiteral("01.02.2019"));
+    QTest::keyClick(from->Widget(), Qt::Key_Return, Qt::ControlModifier);
+  }});
+  ASSERT_TRUE(
+      Run("-? EDIT CAP \"С даты\" VAR FROM TYPE DATE "
+          "EDIT CAP \"По дату\" VAR TILL TYPE DATE DEF 31.12.2024 SHOW LAST"))
+      << messages.join('|').toStdString();
+  EXPECT_EQ(vars, "01.02.2019|");
+  ASSERT_EQ(boxes.Requests.size(), 2u);
+  for (const TDialogRequest& r : boxes.Requests)
+    EXPECT_TRUE(r.Text.startsWith(QStringLiteral("С даты: Неправильная дата: \"32.13.2024\"")))
+        << r.Text.toStdString();
+  EXPECT_EQ(focusAfter, fromEdit);
 }
 
 // A long check list keeps to its height limit and scrolls: every item can be reached.
