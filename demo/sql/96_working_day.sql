@@ -125,6 +125,12 @@ $j$),
 -REPBUILD
 $j$);
 
+-- Payment orders are hidden from the storekeeper, so its reconciliation act and turnover sheet
+-- would show every organisation's balance without its payments: both are the accountant's.
+INSERT INTO acc_rights (id, itemid, typeid, uid, formid, objid, allowed, child) VALUES
+  (23, 332, -9997521, 3, 0, 0, false, true),
+  (24, 333, -9997521, 3, 0, 0, false, true);
+
 -- The parameter frame names each parameter: its key is text, not an id to hide.
 UPDATE setup_listfld SET visible = 1, name = 'Параметр'
 WHERE rootid = 'дерево_параметры' AND fieldname = 'ROOTID';

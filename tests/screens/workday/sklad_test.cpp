@@ -17,6 +17,12 @@ TEST_F(Workday, TheStorekeepersDay) {
   Reach({200, 220});
   EXPECT_EQ(Node(230), nullptr) << "payment orders are hidden";
   EXPECT_NE(Node(210), nullptr);
+  // So are the reports whose balances would leave the payments out; the invoices' is there.
+  Reach({300, 330});
+  EXPECT_NE(Node(331), nullptr);
+  EXPECT_EQ(Node(332), nullptr) << "the reconciliation act";
+  EXPECT_EQ(Node(333), nullptr) << "the turnover sheet";
+  Reach({200, 220});
   auto* list = Panel<TGridFrame>("GridFrame");
   ASSERT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
   TDataSet* docs = list->DBGrid->DataSet();
