@@ -442,6 +442,12 @@ TModalResult TCustomForm::ShowModal() {
   const qint64 self = ObjectHandle();
   auto alive = [self] { return TObject::IsLiveHandle(self); };
   std::vector<qint64> disabled;
+  // Disabling the other windows takes the focus from their controls: the control the user was
+  // in gets it back when the modal form closes, as the owner window's active control.
+  TCustomForm* owner = Screen()->ActiveForm() != this ? Screen()->ActiveForm() : nullptr;
+  const qint64 ownerHandle = owner != nullptr ? owner->ObjectHandle() : 0;
+  TWinControl* ownerActive = owner != nullptr ? owner->ActiveControl() : nullptr;
+  const qint64 ownerControl = ownerActive != nullptr ? ownerActive->ObjectHandle() : 0;
   for (TCustomForm* f : Screen()->forms_) {
     if (f != this && f->Visible() && f->Enabled()) {
       f->SetEnabled(false);
@@ -453,6 +459,22 @@ TModalResult TCustomForm::ShowModal() {
       if (auto* f = dynamic_cast<TCustomForm*>(TObject::FromHandle(h))) f->SetEnabled(true);
     }
     --app->modalLevel_;
+    // After the messages the modal form left: a list it requeried enables its controls then.
+    QTimer::singleShot(0, qApp, [ownerHandle, ownerControl] {
+      auto* back = dynamic_cast<TCustomForm*>(TObject::FromHandle(ownerHandle));
+      auto* control = dynamic_cast<TWinControl*>(TObject::FromHandle(ownerControl));
+      if (back == nullptr || control == nullptr || !back->Visible() || !back->Enabled() ||
+          control->ParentForm() != back || !control->CanFocus())
+        return;
+      // Left alone: a control of its own (a cell's editor) or another window took it meanwhile.
+      QWidget* w = control->WidgetIfMade();
+      QWidget* now = QApplication::focusWidget();
+      if (w == nullptr ||
+          (now != nullptr && (now == w || w->isAncestorOf(now) || now->window() != w->window())))
+        return;
+      back->SetFocusedControl(control);
+      w->setFocus(Qt::ActiveWindowFocusReason);
+    });
   };
   ++app->modalLevel_;
   modal_ = true;

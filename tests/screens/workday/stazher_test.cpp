@@ -3,6 +3,7 @@
 
 #include "controls/search_grid.h"
 #include "screens/search_form.h"
+#include "screens/grid_frame.h"
 
 #include <QtWidgets/QMenuBar>
 
@@ -59,6 +60,39 @@ TEST_F(Trainee, FindsItemsOfTheTreeFromTheMainMenu) {
   MainMenu(QStringLiteral("Поиск"), QStringLiteral("Предыдущий"));
   EXPECT_EQ(Selected(), QStringLiteral("Товары"));
   Shot(QStringLiteral("stazher-1-found.png"));
+}
+
+// "Отбор" twice in a row: the search form closed, the grid keeps the focus, so the button
+// still searches it (taking the other windows' focus for the form lost it).
+TEST_F(Trainee, SearchesTheSameListAgain) {
+  ASSERT_TRUE(LogIn(QStringLiteral("stazher"))) << client().BoxTexts().join("|").toStdString();
+  Reach({100, 140});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* grid = list->DBGrid;
+  ClickAt(grid, Cell(grid, grid->Column(0)->FieldName(), 1));
+  auto* search = static_cast<TBasicAction*>(client().Window()->FindComponent("SearchAction"));
+  TToolButton* button = ButtonOf(Frame()->ToolBar, search);
+  ASSERT_NE(button, nullptr);
+  const int all = grid->DataSet()->RecordCount();
+  QStringList criteria{QStringLiteral("Склад «Урал»"), QString()};
+  int shown = 0;
+  OnModal([&](TCustomForm* f) {
+    auto* form = dynamic_cast<TSearchForm*>(f);
+    ASSERT_NE(form, nullptr);
+    const int row = form->SearchGrid->RowOfProperty(QStringLiteral("NAME"));
+    ASSERT_GE(row, 0);
+    form->SearchGrid->SetCriterion(0, row, criteria[shown++ % 2]);
+    QTest::mouseClick(form->OkBtn->Widget(), Qt::LeftButton);
+  });
+  Press(button);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(grid->DataSet()->RecordCount(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), grid->Widget());
+  Press(button);
+  EXPECT_EQ(shown, 2) << "the second \"Отбор\" opened no search form";
+  EXPECT_EQ(grid->DataSet()->RecordCount(), all);
+  EXPECT_EQ(client().BoxTexts(), QStringList());
 }
 
 }  // namespace
