@@ -224,10 +224,12 @@ TEST_F(ReportWindows, TheStopButtonEndsTheStatementOnTheServer) {
   EXPECT_TRUE(clicked);
   EXPECT_EQ(watcher.Scalar(sleeping), QStringLiteral("0"));
   EXPECT_EQ(orvrepsrunf::ProgressFrame(), nullptr);
-  // The failure is in the log the run leaves open.
+  // The stop is told in the log the run leaves open, in the report's own words.
   ASSERT_NE(orvrepsrunf::LastRunForm(), nullptr);
-  EXPECT_TRUE(orvrepsrunf::LastRunForm()->reMes->Lines()->Text().contains(QStringLiteral("cancel")))
-      << orvrepsrunf::LastRunForm()->reMes->Lines()->Text().toStdString();
+  const QString log = orvrepsrunf::LastRunForm()->reMes->Lines()->Text();
+  EXPECT_TRUE(log.contains(QStringLiteral("Отчёт прерван: выполнение остановлено")))
+      << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("cancel"))) << log.toStdString();
 }
 
 // A part read forward has no count before its end: the window shows the records done, a busy

@@ -146,6 +146,12 @@ void OnRunException(TRepsRun& run, const QString& message) {
   } catch (...) {
     // The exception being reported matters more than one raised while closing.
   }
+  // A statement cancelled because the run was asked to stop is the stop itself: the server's
+  // cancel text would read as the script's error.
+  if (rf.CheckStop()) {
+    rf.WriteMes(QStringLiteral("Отчёт прерван: выполнение остановлено"), true, true);
+    return;
+  }
   MarkFailed(run);
   RaiseRepsError(run, recGeneralError, {message}, false);
 }

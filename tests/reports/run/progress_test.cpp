@@ -172,8 +172,10 @@ TEST_F(Progress, StopCancelsTheRunningStatementOnTheServer) {
   EXPECT_TRUE(seenRunning);
   EXPECT_FALSE(host.shown.empty());
   EXPECT_EQ(watcher.Scalar(sleeping), QStringLiteral("0"));
-  EXPECT_TRUE(messages.join('|').contains(QStringLiteral("cancel"), Qt::CaseInsensitive))
+  // The stop is told in the report's own words, not as the server's cancel of the statement.
+  EXPECT_TRUE(messages.contains(S("Отчёт прерван: выполнение остановлено")))
       << messages.join('|').toStdString();
+  EXPECT_FALSE(messages.join('|').contains(QStringLiteral("cancel"), Qt::CaseInsensitive));
   // The stop belongs to that run: the next one runs.
   host.onIdle = nullptr;
   EXPECT_TRUE(Run("-REPQ \"select 1 as n\" -REPBUILD")) << messages.join('|').toStdString();
