@@ -382,6 +382,7 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   void MarkAllRecords(int mode);
   int RecordBar() { return Flipped() ? SB_HORZ : SB_VERT; }
   void VisualChange() override;
+  bool RoomBelowRows();
   void WindowCreated() override;
   bool SelectCell(int col, int row) override;
   void CommitEditText(int col, int row, const QString& text) override;

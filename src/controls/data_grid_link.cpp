@@ -548,12 +548,22 @@ void TOrvCustomDBGrid::VisualChange() {
   TOrvCustomGrid::VisualChange();
   // A new client height holds another number of rows.
   if (!syncing_ && !layoutChanging_ && dataLink_->Active() && GridHeight() > 0 &&
-      VisibleRowCount() != dataLink_->BufferCount() && !inRowCount_) {
+      (VisibleRowCount() != dataLink_->BufferCount() || RoomBelowRows()) && !inRowCount_) {
     inRowCount_ = true;
     ScopeExit done([this] { inRowCount_ = false; });
     UpdateRowCount();
     SyncCurrentRecord();
   }
+}
+
+bool TOrvCustomDBGrid::RoomBelowRows() {
+  // The rows are as many as the buffer holds, so a grid grown taller counts no more of them
+  // as visible: room for another row under the last one, with the buffer full, says it.
+  if (Flipped() || dataLink_->RecordCount() < dataLink_->BufferCount()) return false;
+  const int last = RowCount() - 1;
+  if (last < GetFixedRows() || VisibleRowCount() < RowCount() - TopRow()) return false;
+  const TRect r = CellRect(0, last);
+  return r.Bottom > 0 && GridHeight() - r.Bottom > DefaultRowHeight();
 }
 
 void TOrvCustomDBGrid::WindowCreated() {

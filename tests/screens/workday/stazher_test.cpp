@@ -95,4 +95,27 @@ TEST_F(Trainee, SearchesTheSameListAgain) {
   EXPECT_EQ(client().BoxTexts(), QStringList());
 }
 
+// The window made larger (maximised) shows as many more organisations as fit, and smaller
+// again as many fewer; the grid is filled to its bottom either way.
+TEST_F(Trainee, AGridGrownTallerShowsMoreRows) {
+  ASSERT_TRUE(LogIn(QStringLiteral("stazher"))) << client().BoxTexts().join("|").toStdString();
+  Reach({100, 110});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* grid = list->DBGrid;
+  const int before = grid->DataLink()->RecordCount();
+  ASSERT_GT(before, 1);
+  ASSERT_LT(before, grid->DataSet()->RecordCount());
+  for (const auto& [height, more] : {std::pair{1000, true}, std::pair{800, false}}) {
+    client().Window()->SetBounds(0, 0, 1600, height);
+    Settle();
+    const int shown = grid->DataLink()->RecordCount();
+    EXPECT_EQ(more ? shown > before : shown == before, true) << height << ": " << shown;
+    // No room left for another row under the last one.
+    const TRect last = grid->CellRect(0, grid->RowCount() - 1);
+    EXPECT_GT(last.Bottom + grid->DefaultRowHeight(), Area(grid)->viewport()->height()) << height;
+  }
+  Shot(QStringLiteral("stazher-2-taller.png"));
+}
+
 }  // namespace
