@@ -123,6 +123,7 @@ namespace orvReps_KeyProcs {
 
 namespace {
 void MarkFailed(TRepsRun& run) { run.Failed = true; }
+const QString kStoppedText = QStringLiteral("Отчёт прерван: выполнение остановлено");
 }  // namespace
 
 void OnParseError(TRepsRun& run, TRepsPars& pars) {
@@ -136,6 +137,9 @@ void OnUnknownKey(TRepsRun& run, int, const QString& text) {
 }
 
 void OnBreak(TRepsRun& run) {
+  // A stop ends the build where it was: what it wrote is cut short, and the log says so.
+  TRF& rf = static_cast<TRF&>(run);
+  if (TRF::StopRequested.load() || rf.Progress.Stopped) rf.WriteMes(kStoppedText, true, true);
   if (run.OnExitSet && !(run.Pars && run.Pars->SyntaxCheck)) run.DoOnExitActions();
 }
 
@@ -149,7 +153,7 @@ void OnRunException(TRepsRun& run, const QString& message) {
   // A statement cancelled because the run was asked to stop is the stop itself: the server's
   // cancel text would read as the script's error.
   if (rf.CheckStop()) {
-    rf.WriteMes(QStringLiteral("Отчёт прерван: выполнение остановлено"), true, true);
+    rf.WriteMes(kStoppedText, true, true);
     return;
   }
   MarkFailed(run);

@@ -202,6 +202,9 @@ TEST_F(Progress, StopEndsTheBuildAtTheNextRow) {
   ASSERT_GE(stoppedAt, 0);
   EXPECT_LE(finalDone - stoppedAt, 1);
   EXPECT_EQ(host.closed, 1);
+  // The file is cut short: the log says the run was stopped.
+  EXPECT_TRUE(messages.contains(S("Отчёт прерван: выполнение остановлено")))
+      << messages.join('|').toStdString();
   // The source was read forward: its statement is over and the session serves the next.
   EXPECT_EQ(db->Scalar("select count(*) from t"), QStringLiteral("20000"));
 }
