@@ -27,6 +27,17 @@ class Trainee : public Workday {
     ASSERT_TRUE(ClickMenuItem(menu, item)) << MenuCaptions(menu).join("|").toStdString();
     Settle();
   }
+  // Logged in, a directory of "Справочники" opened: its grid, nullptr (the failure told) when not.
+  TOrvDBGrid* Directory(int item) {
+    if (!LogIn(QStringLiteral("stazher"))) {
+      ADD_FAILURE() << "login: " << client().BoxTexts().join("|").toStdString();
+      return nullptr;
+    }
+    Reach({100, item});
+    auto* list = Panel<TGridFrame>("GridFrame");
+    EXPECT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
+    return list != nullptr ? list->DBGrid : nullptr;
+  }
   QString Selected() const {
     TTreeNode* node = Frame()->DBTreeView->Selected();
     return node != nullptr ? node->Text() : QString();
@@ -65,11 +76,8 @@ TEST_F(Trainee, FindsItemsOfTheTreeFromTheMainMenu) {
 // "Отбор" twice in a row: the search form closed, the grid keeps the focus, so the button
 // still searches it (taking the other windows' focus for the form lost it).
 TEST_F(Trainee, SearchesTheSameListAgain) {
-  ASSERT_TRUE(LogIn(QStringLiteral("stazher"))) << client().BoxTexts().join("|").toStdString();
-  Reach({100, 140});
-  auto* list = Panel<TGridFrame>("GridFrame");
-  ASSERT_NE(list, nullptr);
-  TOrvDBGrid* grid = list->DBGrid;
+  TOrvDBGrid* grid = Directory(140);
+  ASSERT_NE(grid, nullptr);
   ClickAt(grid, Cell(grid, grid->Column(0)->FieldName(), 1));
   auto* search = static_cast<TBasicAction*>(client().Window()->FindComponent("SearchAction"));
   TToolButton* button = ButtonOf(Frame()->ToolBar, search);
@@ -98,11 +106,8 @@ TEST_F(Trainee, SearchesTheSameListAgain) {
 // The window made larger (maximised) shows as many more organisations as fit, and smaller
 // again as many fewer; the grid is filled to its bottom either way.
 TEST_F(Trainee, AGridGrownTallerShowsMoreRows) {
-  ASSERT_TRUE(LogIn(QStringLiteral("stazher"))) << client().BoxTexts().join("|").toStdString();
-  Reach({100, 110});
-  auto* list = Panel<TGridFrame>("GridFrame");
-  ASSERT_NE(list, nullptr);
-  TOrvDBGrid* grid = list->DBGrid;
+  TOrvDBGrid* grid = Directory(110);
+  ASSERT_NE(grid, nullptr);
   const int before = grid->DataLink()->RecordCount();
   ASSERT_GT(before, 1);
   ASSERT_LT(before, grid->DataSet()->RecordCount());
