@@ -244,6 +244,8 @@ BEGIN
     qty = sp_lines_u.qty, price = sp_lines_u.price, summa = round(sp_lines_u.qty * sp_lines_u.price, 2),
     vat = round(sp_lines_u.qty * sp_lines_u.price * g.vatrate / 100, 2)
   FROM goods g WHERE l.id = old_id AND g.id = sp_lines_u.goodid;
+  -- A good gone (or none given) changes nothing: said, not saved as if it had.
+  IF NOT FOUND THEN RAISE EXCEPTION 'Товар % не найден', goodid USING ERRCODE = 'P0002'; END IF;
   PERFORM orv_doc_totals(d);
   RETURN QUERY SELECT old_id;
 END $$;
@@ -252,6 +254,7 @@ RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalo
 DECLARE
   d int := (SELECT l.docid FROM lines l WHERE l.id = old_id);
 BEGIN
+  IF d IS NULL THEN RAISE EXCEPTION 'Строка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
   PERFORM orv_require(orv_doc_item(d), -9997526);
   DELETE FROM lines WHERE id = old_id;
   PERFORM orv_doc_totals(d);

@@ -714,4 +714,57 @@ TEST_F(Accountant, ALineIsAddedToTheInvoice) {
   Shot(QStringLiteral("buh-new-line.png"));
 }
 
+// Invoice СЧ-1's lines while another user works on the same data: a good picked in a cell that
+// is removed before Ctrl+S, and a line deleted that is gone already. Each is said as it is and
+// nothing is reported saved that was not.
+TEST_F(Accountant, AGoodOrALineGoneMeanwhileIsSaidSo) {
+  const QString good = Sql(QStringLiteral(
+      "INSERT INTO goods (name, unitid, price) SELECT 'Ящик пробный', min(id), 5 FROM units "
+      "RETURNING id"));
+  ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
+  Reach({200, 210, 2101});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* grid = list->DBGrid;
+  TDataSet* lines = grid->DataSet();
+  ASSERT_TRUE(lines != nullptr && lines->Active());
+  const QString first =
+      QStringLiteral("SELECT goodid || ' ' || summa FROM lines WHERE docid = 1 AND lineno = 1");
+  const QString kept = Sql(first);
+  const QString totals = QStringLiteral("SELECT summa || ' ' || vat FROM documents WHERE id = 1");
+  const QString keptTotals = Sql(totals);
+
+  ClickAt(grid, Cell(grid, "GOOD", 1));
+  TypeText(Area(grid), S("Ящик п"));
+  ASSERT_EQ(lines->FieldByName("GOODID")->AsString(), good);
+  Sql(QStringLiteral("DELETE FROM goods WHERE id = %1").arg(good));
+  int boxes = client().BoxTexts().size();
+  AnswerYes();
+  QTest::keyClick(Area(grid), Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  Answered();
+  EXPECT_TRUE(client().BoxTexts().mid(boxes).join("|").contains(S("Товар %1 не найден").arg(good)))
+      << client().BoxTexts().mid(boxes).join("|").toStdString();
+  EXPECT_EQ(Sql(first), kept);
+  QTest::keyClick(Area(grid), Qt::Key_Escape);
+  Settle();
+  ASSERT_EQ(lines->State(), dsBrowse);
+
+  ClickAt(grid, Cell(grid, "GOOD", 2));
+  const QString gone = lines->FieldByName("ID")->AsString();
+  Sql(QStringLiteral("DELETE FROM lines WHERE id = %1").arg(gone));
+  boxes = client().BoxTexts().size();
+  AnswerYes();
+  QTest::keyClick(Area(grid), Qt::Key_Delete, Qt::ControlModifier);
+  Settle();
+  QTest::keyClick(Area(grid), Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  Answered();
+  const QString said = client().BoxTexts().mid(boxes).join("|");
+  EXPECT_TRUE(said.contains(S("Строка %1 не найдена").arg(gone))) << said.toStdString();
+  EXPECT_FALSE(said.contains(S("Нет права"))) << said.toStdString();
+  EXPECT_EQ(Sql(totals), keptTotals);
+  Shot(QStringLiteral("buh-line-gone.png"));
+}
+
 }  // namespace
