@@ -107,6 +107,11 @@ CREATE FUNCTION orv_require(item int, typeid int) RETURNS void
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 BEGIN
   IF NOT orv_allowed(item, typeid) THEN
+    -- No item: the record the right hangs on is gone (deleted meanwhile), not refused.
+    IF item IS NULL THEN
+      RAISE EXCEPTION 'Запись не найдена: возможно, её удалил другой пользователь'
+        USING ERRCODE = 'P0002';
+    END IF;
     RAISE EXCEPTION 'Нет права "%" на "%"',
       (SELECT name FROM acc_types WHERE id = typeid), (SELECT name FROM items WHERE id = item)
       USING ERRCODE = '42501';

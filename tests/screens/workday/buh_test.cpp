@@ -767,4 +767,32 @@ TEST_F(Accountant, AGoodOrALineGoneMeanwhileIsSaidSo) {
   Shot(QStringLiteral("buh-line-gone.png"));
 }
 
+// An invoice another user deleted while the register showed it: its number changed in the
+// cell and Ctrl+S says the invoice is gone, not that the accountant lacks a right.
+TEST_F(Accountant, AnInvoiceDeletedMeanwhileIsSaidGone) {
+  TGridFrame* list = OpenInvoices();
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* grid = list->DBGrid;
+  TDataSet* docs = grid->DataSet();
+  ClickAt(grid, Cell(grid, "NUM", 2));
+  const QString gone = docs->FieldByName("ID")->AsString();
+  Sql(QStringLiteral("UPDATE documents SET baseid = NULL WHERE baseid = %1").arg(gone));
+  Sql(QStringLiteral("DELETE FROM documents WHERE id = %1").arg(gone));
+  QTest::keyClick(Area(grid), Qt::Key_F2);
+  Settle();
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, nullptr);
+  TypeText(editor, QStringLiteral("9"));
+  const int boxes = client().BoxTexts().size();
+  AnswerYes();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  Answered();
+  const QString said = client().BoxTexts().mid(boxes).join("|");
+  EXPECT_TRUE(said.contains(S("Запись не найдена"))) << said.toStdString();
+  EXPECT_FALSE(said.contains(S("Нет права"))) << said.toStdString();
+  EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM documents WHERE id = %1").arg(gone)),
+            QStringLiteral("0"));
+}
+
 }  // namespace
