@@ -847,7 +847,15 @@ QWidget* TCustomTreeView::CreateWidget(QWidget* parentWidget) {
                    [h](const QModelIndex& current, const QModelIndex&) {
                      OnControl<TCustomTreeView>(h, [&](TCustomTreeView* tv) {
                        if (tv->syncing_) return;
-                       tv->SetSelected(tv->model_->NodeOf(current));
+                       TTreeNode* n = tv->model_->NodeOf(current);
+                       tv->SetSelected(n);
+                       // A refused change: the click that asked for it selects its row
+                       // after this signal, so the selected node is shown again later.
+                       if (tv->selected_ == n) return;
+                       const auto resync = [h] {
+                         OnControl<TCustomTreeView>(h, [](TCustomTreeView* t) { t->SyncView(); });
+                       };
+                       QMetaObject::invokeMethod(tv->Widget(), resync, Qt::QueuedConnection);
                      });
                    });
   return view;
