@@ -1,5 +1,4 @@
 #include "object_data.h"
-
 #include "controls/collapsible_splitter.h"
 #include "core/base_objects.h"
 #include "core/admin_mode.h"
@@ -13,11 +12,15 @@
 #include "main_window_login.h"
 #include "main_data.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/ui/messages.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/screen.h"
 #include "script/application.h"
+
+#include <algorithm>
+#include <vector>
 
 ORV_DESCRIBE(TObjDM) {
   c.Field("ObjDS", &TObjDM::ObjDS);
@@ -313,12 +316,12 @@ bool TObjDM::RefreshPanels(TDataSet* dataSet, bool apply) {
   return true;
 }
 
-TWinControl* TObjDM::ClearShown(TWinControl* ownerControl) {
+TWinControl* TObjDM::ContentsArea(TWinControl* ownerControl, TWinControl*& contents) const {
   // The contents area is the first named panel owned by "TreeViewPanel". "TreeViewPanel"
   // itself holds the browser's tree: it is cleared like a contents area but never hidden,
   // or opening a node without a client script would take the tree away from the user.
   TWinControl* area = nullptr;
-  TWinControl* contents = nullptr;
+  contents = nullptr;
   if (TComponent* top = ownerControl != nullptr ? ownerControl->Owner() : nullptr) {
     area = dynamic_cast<TWinControl*>(top->FindComponent(QStringLiteral("TreeViewPanel")));
     if (area != nullptr && area->ComponentCount() > 0)
@@ -326,9 +329,37 @@ TWinControl* TObjDM::ClearShown(TWinControl* ownerControl) {
           first != nullptr && !first->Name().isEmpty())
         contents = first;
   }
-  ClearContents(contents != nullptr ? contents : area);
+  return contents != nullptr ? contents : area;
+}
+
+TWinControl* TObjDM::ClearShown(TWinControl* ownerControl) {
+  TWinControl* contents = nullptr;
+  ClearContents(ContentsArea(ownerControl, contents));
   ClearContents(PanelHost());
   return contents;
+}
+
+namespace {
+
+void CollectEdited(TComponent* c, std::vector<TDataSet*>& out) {
+  TDataSet* ds = dynamic_cast<TDataSet*>(c);
+  if (ds == nullptr)
+    if (auto* source = dynamic_cast<TDataSource*>(c)) ds = source->DataSet();
+  if (ds != nullptr && ds->Active() && InEditOrInsert(ds->State()) &&
+      std::find(out.begin(), out.end(), ds) == out.end())
+    out.push_back(ds);
+  for (int i = 0; i < c->ComponentCount(); ++i) CollectEdited(c->Components(i), out);
+}
+
+}  // namespace
+
+void TObjDM::PostShown() {
+  std::vector<TDataSet*> edited;
+  TWinControl* contents = nullptr;
+  for (TComponent* area : {static_cast<TComponent*>(ContentsArea(OwnerControl(), contents)),
+                           static_cast<TComponent*>(PanelHost())})
+    if (area != nullptr) CollectEdited(area, edited);
+  for (TDataSet* ds : edited) ds->CheckBrowseMode();
 }
 
 void TObjDM::ClearPanels() {

@@ -38,6 +38,9 @@ class TObjDM : public TActionDM {
   // The node's item could not be read: what the previous node showed goes, so that no list
   // stays under another node's caption; the next node opened builds its panels anew.
   void ClearPanels();
+  // Rows being edited in what the node shows are posted (unchanged ones cancelled) before it
+  // goes; a failed post raises, and the caller keeps the node.
+  void PostShown();
   bool RefreshOwnPanels(bool apply);
   void RequestClientView();
   void ReleaseClientView();
@@ -80,6 +83,8 @@ class TObjDM : public TActionDM {
   void ClearContents(TComponent* area);
   // Clears the contents area and the panel host; answers the contents panel, if any.
   TWinControl* ClearShown(TWinControl* ownerControl);
+  // The contents panel (set in contents, nullptr when none) or else "TreeViewPanel".
+  TWinControl* ContentsArea(TWinControl* ownerControl, TWinControl*& contents) const;
   TWinControl* EnsurePanelHost();
   void RunPanels(TComponent* root);
   static void RequireScript(TOrvApp* app, const QString& id);

@@ -66,6 +66,18 @@ void TCustomBrowFrame::BindTree() {
 void TCustomBrowFrame::DBTreeViewChanging(TObject*, TTreeNode* node, bool& allow) {
   if (!EnsureTreeDM()) return;
   allow = changeState_ == csIdle;
+  // A row typed into the node's lists is saved before they go, or the node stays shown
+  // with the error, the row still there to mend or to cancel.
+  if (allow && node != nullptr && node != DBTreeView->Selected()) {
+    try {
+      TreeDM()->PostShown();
+    } catch (const EAbort&) {
+      allow = false;
+    } catch (const std::exception& e) {
+      allow = false;
+      orvmsg::ShowException(QString(), &e);
+    }
+  }
   // While the node is located (its panels build) the last request waits for its turn.
   if (changeState_ == csLocated && node != nullptr) pendingNode_ = node->ObjectHandle();
 }

@@ -1,0 +1,79 @@
+// What the storekeeper types into a list is not lost when another item of the tree is opened.
+#include "workday.h"
+
+#include "controls/db_tree_nodes.h"
+
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTreeView>
+
+namespace {
+
+// A price typed into the goods list, its editor still open, then the waybills clicked in the
+// tree: the price is saved first. A price the server refuses keeps the goods shown with the
+// server's reason and the row still edited; Escape twice gives it up and the waybills open.
+TEST_F(Workday, APriceTypedBeforeAnotherItemIsOpenedIsSaved) {
+  ASSERT_TRUE(LogIn(QStringLiteral("sklad"))) << client().BoxTexts().join("|").toStdString();
+  const QString price = QStringLiteral("SELECT price FROM goods WHERE id = %1");
+  Reach({100, 120});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* grid = list->DBGrid;
+  ClickAt(grid, Cell(grid, "PRICE", 2));
+  const int id = grid->DataSet()->FieldByName("ID")->AsInteger();
+  TypeText(Area(grid), QStringLiteral("104.5"));
+  QStringList asked;
+  AnswerYes(&asked);
+  Reach({200, 220});
+  Answered();
+  EXPECT_EQ(asked, QStringList());
+  EXPECT_EQ(Sql(price.arg(id)), "104.50");
+  list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->DBGrid->DataSet()->FindField(QStringLiteral("PRICE")), nullptr)
+      << "the waybills are shown";
+
+  Reach({100, 120});
+  list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  grid = list->DBGrid;
+  TDataSet* goods = grid->DataSet();
+  ASSERT_TRUE(ClickRowWith(grid, QStringLiteral("ID"), Variant(id)));
+  ClickAt(grid, Cell(grid, "PRICE", grid->GetCurrentRecord() + 1));
+  TypeText(Area(grid), QStringLiteral("-5"));
+  AnswerYes(&asked);
+  ClickNode(Frame()->DBTreeView, 220);
+  Answered();
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked[0].contains(QStringLiteral("goods_price_check"))) << asked[0].toStdString();
+  EXPECT_EQ(Panel<TGridFrame>("GridFrame"), list) << "the goods stay";
+  EXPECT_EQ(goods->State(), dsEdit);
+  EXPECT_EQ(goods->FieldByName("PRICE")->AsFloat(), -5);
+  EXPECT_EQ(GetTreeNodeId(Frame()->DBTreeView->Selected()), Variant(120));
+  QTreeView* view = nullptr;
+  QRect goodsRow;
+  ShowNode(Frame()->DBTreeView, 120, view, goodsRow);
+  ASSERT_NE(view, nullptr);
+  const QModelIndexList shown = view->selectionModel()->selectedIndexes();
+  ASSERT_EQ(shown.size(), 1) << "the tree shows the goods selected";
+  EXPECT_EQ(view->visualRect(shown[0]), goodsRow);
+  asked.clear();
+  Shot(QStringLiteral("sklad-edits-refused.png"));
+  auto* editor = Area(grid)->viewport()->findChild<QLineEdit*>();
+  QTest::keyClick(editor != nullptr && editor->isVisible() ? static_cast<QWidget*>(editor)
+                                                           : Area(grid)->viewport(),
+                  Qt::Key_Escape);
+  Settle();
+  QTest::keyClick(Area(grid), Qt::Key_Escape);
+  Settle();
+  EXPECT_EQ(goods->State(), dsBrowse);
+  ClickNode(Frame()->DBTreeView, 220);
+  EXPECT_EQ(GetTreeNodeId(Frame()->DBTreeView->Selected()), Variant(220));
+  list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->DBGrid->DataSet()->FindField(QStringLiteral("PRICE")), nullptr)
+      << "the waybills open";
+  EXPECT_EQ(Sql(price.arg(id)), "104.50");
+  EXPECT_EQ(client().BoxTexts().size(), 1);
+}
+
+}  // namespace
