@@ -353,13 +353,16 @@ void CollectEdited(TComponent* c, std::vector<TDataSet*>& out) {
 
 }  // namespace
 
-void TObjDM::PostShown() {
+void PostEditedRows(std::initializer_list<TComponent*> areas) {
   std::vector<TDataSet*> edited;
-  TWinControl* contents = nullptr;
-  for (TComponent* area : {static_cast<TComponent*>(ContentsArea(OwnerControl(), contents)),
-                           static_cast<TComponent*>(PanelHost())})
+  for (TComponent* area : areas)
     if (area != nullptr) CollectEdited(area, edited);
   for (TDataSet* ds : edited) ds->CheckBrowseMode();
+}
+
+void TObjDM::PostShown() {
+  TWinControl* contents = nullptr;
+  PostEditedRows({ContentsArea(OwnerControl(), contents), PanelHost()});
 }
 
 void TObjDM::ClearPanels() {

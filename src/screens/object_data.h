@@ -22,6 +22,10 @@ struct TClientPanelIdents {
   bool operator==(const TClientPanelIdents&) const = default;
 };
 
+// Rows being edited in datasets owned under the areas (or shown through their data sources)
+// are posted, unchanged ones cancelled; the first failed post raises.
+void PostEditedRows(std::initializer_list<TComponent*> areas);
+
 class TObjDM : public TActionDM {
   ORV_CLASS(TObjDM, TActionDM)
   explicit TObjDM(TComponent* owner);

@@ -3,7 +3,9 @@
 
 #include "controls/db_tree_nodes.h"
 
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeView>
 
 namespace {
@@ -74,6 +76,49 @@ TEST_F(Workday, APriceTypedBeforeAnotherItemIsOpenedIsSaved) {
       << "the waybills open";
   EXPECT_EQ(Sql(price.arg(id)), "104.50");
   EXPECT_EQ(client().BoxTexts().size(), 1);
+}
+
+// A price typed, then the tab closed by its button: the price is saved as the tab goes. One the
+// server refuses keeps the tab open with the reason.
+TEST_F(Workday, APriceTypedBeforeTheTabIsClosedIsSaved) {
+  ASSERT_TRUE(LogIn(QStringLiteral("sklad"))) << client().BoxTexts().join("|").toStdString();
+  Reach({100, 120});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* grid = list->DBGrid;
+  ClickAt(grid, Cell(grid, "PRICE", 3));
+  const int id = grid->DataSet()->FieldByName("ID")->AsInteger();
+  const QString price = QStringLiteral("SELECT price FROM goods WHERE id = %1").arg(id);
+  auto* tabs = client().Window()->Widget()->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  const int count = tabs->count();
+  const auto closeTab = [&] {
+    auto* button = qobject_cast<QAbstractButton*>(
+        tabs->tabButton(tabs->currentIndex(), QTabBar::RightSide));
+    ASSERT_NE(button, nullptr) << "the tab's close button";
+    QTest::mouseClick(button, Qt::LeftButton);
+    Settle();
+  };
+
+  TypeText(Area(grid), QStringLiteral("-5"));
+  QStringList asked;
+  AnswerYes(&asked);
+  closeTab();
+  Answered();
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked[0].contains(QStringLiteral("goods_price_check"))) << asked[0].toStdString();
+  ASSERT_EQ(tabs->count(), count) << "the tab stays";
+  ASSERT_EQ(Panel<TGridFrame>("GridFrame"), list);
+
+  ClickAt(grid, Cell(grid, "PRICE", 3));
+  TypeText(Area(grid), QStringLiteral("106.5"));
+  asked.clear();
+  AnswerYes(&asked);
+  closeTab();
+  Answered();
+  EXPECT_EQ(asked, QStringList());
+  EXPECT_EQ(tabs->count(), count - 1);
+  EXPECT_EQ(Sql(price), "106.50");
 }
 
 }  // namespace
