@@ -11,7 +11,6 @@
 #include "core/environment_startup.h"
 #include "main_data.h"
 #include "object_data.h"
-#include "core/messages.h"
 #include "status_form.h"
 #include "tree_browser_frame.h"
 #include "platform/rtl/datetime.h"
@@ -92,15 +91,7 @@ void TCustomBrowForm::PageControlCloseTabClicked(TObject* sender) {
   if (tab == nullptr) return;
   // A row typed into the tab's lists is saved before the tab goes; one the server refuses
   // keeps the tab open with the reason shown.
-  try {
-    PostEditedRows({tab});
-  } catch (const EAbort&) {
-    return;
-  } catch (const std::exception& e) {
-    orvmsg::ShowException(QString(), &e);
-    return;
-  }
-  tab->Free();
+  if (PostEditedRows({tab})) tab->Free();
 }
 
 void TCustomBrowForm::SizeMenuItemClick(TObject* sender) {

@@ -353,16 +353,24 @@ void CollectEdited(TComponent* c, std::vector<TDataSet*>& out) {
 
 }  // namespace
 
-void PostEditedRows(std::initializer_list<TComponent*> areas) {
+bool PostEditedRows(std::initializer_list<TComponent*> areas) {
   std::vector<TDataSet*> edited;
   for (TComponent* area : areas)
     if (area != nullptr) CollectEdited(area, edited);
-  for (TDataSet* ds : edited) ds->CheckBrowseMode();
+  try {
+    for (TDataSet* ds : edited) ds->CheckBrowseMode();
+  } catch (const EAbort&) {
+    return false;
+  } catch (const std::exception& e) {
+    orvmsg::ShowException(QString(), &e);
+    return false;
+  }
+  return true;
 }
 
-void TObjDM::PostShown() {
+bool TObjDM::PostShown() {
   TWinControl* contents = nullptr;
-  PostEditedRows({ContentsArea(OwnerControl(), contents), PanelHost()});
+  return PostEditedRows({ContentsArea(OwnerControl(), contents), PanelHost()});
 }
 
 void TObjDM::ClearPanels() {

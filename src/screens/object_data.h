@@ -23,8 +23,8 @@ struct TClientPanelIdents {
 };
 
 // Rows being edited in datasets owned under the areas (or shown through their data sources)
-// are posted, unchanged ones cancelled; the first failed post raises.
-void PostEditedRows(std::initializer_list<TComponent*> areas);
+// are posted, unchanged ones cancelled; false, with the reason shown, when a post fails.
+bool PostEditedRows(std::initializer_list<TComponent*> areas);
 
 class TObjDM : public TActionDM {
   ORV_CLASS(TObjDM, TActionDM)
@@ -43,8 +43,8 @@ class TObjDM : public TActionDM {
   // stays under another node's caption; the next node opened builds its panels anew.
   void ClearPanels();
   // Rows being edited in what the node shows are posted (unchanged ones cancelled) before it
-  // goes; a failed post raises, and the caller keeps the node.
-  void PostShown();
+  // goes; false, with the reason shown, when a post fails and the node is to stay.
+  bool PostShown();
   bool RefreshOwnPanels(bool apply);
   void RequestClientView();
   void ReleaseClientView();

@@ -68,16 +68,7 @@ void TCustomBrowFrame::DBTreeViewChanging(TObject*, TTreeNode* node, bool& allow
   allow = changeState_ == csIdle;
   // A row typed into the node's lists is saved before they go, or the node stays shown
   // with the error, the row still there to mend or to cancel.
-  if (allow && node != nullptr && node != DBTreeView->Selected()) {
-    try {
-      TreeDM()->PostShown();
-    } catch (const EAbort&) {
-      allow = false;
-    } catch (const std::exception& e) {
-      allow = false;
-      orvmsg::ShowException(QString(), &e);
-    }
-  }
+  if (allow && node != nullptr && node != DBTreeView->Selected()) allow = TreeDM()->PostShown();
   // While the node is located (its panels build) the last request waits for its turn.
   if (changeState_ == csLocated && node != nullptr) pendingNode_ = node->ObjectHandle();
 }
