@@ -11,6 +11,7 @@
 #include "db/settings_load.h"
 #include "db/live_connections.h"
 #include "main_data.h"
+#include "object_data.h"
 #include "options_form.h"
 #include "platform/data/field.h"
 #include "platform/data/pqapi.h"
@@ -366,6 +367,12 @@ void TMainForm::FormShow(TObject* sender) {
 }
 
 void TMainForm::FormClose(TObject*, TCloseAction& action) {
+  // A row typed into a tab's lists is saved before the window goes; one the server refuses
+  // keeps the window open with the reason.
+  if (!PostEditedRows({this})) {
+    action = caNone;
+    return;
+  }
   orvmdm::CloseClientForms();
   action = caFree;
 }

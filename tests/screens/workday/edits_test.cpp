@@ -121,4 +121,39 @@ TEST_F(Workday, APriceTypedBeforeTheTabIsClosedIsSaved) {
   EXPECT_EQ(Sql(price), "106.50");
 }
 
+// A price typed, then the main window closed: the price is saved as the window goes. One the
+// server refuses keeps the window open with the reason.
+TEST_F(Workday, APriceTypedBeforeTheWindowIsClosedIsSaved) {
+  ASSERT_TRUE(LogIn(QStringLiteral("sklad"))) << client().BoxTexts().join("|").toStdString();
+  Reach({100, 120});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* grid = list->DBGrid;
+  ClickAt(grid, Cell(grid, "PRICE", 4));
+  const int id = grid->DataSet()->FieldByName("ID")->AsInteger();
+  const QString price = QStringLiteral("SELECT price FROM goods WHERE id = %1").arg(id);
+  const qint64 window = client().Window()->ObjectHandle();
+
+  TypeText(Area(grid), QStringLiteral("-5"));
+  QStringList asked;
+  AnswerYes(&asked);
+  client().Window()->Widget()->close();
+  Settle();
+  Answered();
+  ASSERT_TRUE(TObject::IsLiveHandle(window)) << "the window stays";
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked[0].contains(QStringLiteral("goods_price_check"))) << asked[0].toStdString();
+  ASSERT_EQ(Panel<TGridFrame>("GridFrame"), list);
+
+  ClickAt(grid, Cell(grid, "PRICE", 4));
+  TypeText(Area(grid), QStringLiteral("107.5"));
+  asked.clear();
+  AnswerYes(&asked);
+  client().Window()->Widget()->close();
+  Settle();
+  Answered();
+  EXPECT_EQ(asked, QStringList());
+  EXPECT_EQ(Sql(price), "107.50");
+}
+
 }  // namespace
