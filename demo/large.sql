@@ -62,12 +62,13 @@ FROM n, generate_series(1, n.docs) i
 CROSS JOIN LATERAL (SELECT 1 + i % 2 AS t) tt
 CROSS JOIN LATERAL (
   SELECT sum(round(pg_temp.qty(100000 + i, k) * pg_temp.price(g), 2)) AS summa,
-         sum(round(pg_temp.qty(100000 + i, k) * pg_temp.price(g) * pg_temp.rate(g) / 100, 2)) AS vat
+         sum(round(round(pg_temp.qty(100000 + i, k) * pg_temp.price(g), 2) * pg_temp.rate(g)
+                   / (100 + pg_temp.rate(g)), 2)) AS vat
   FROM generate_series(1, pg_temp.nlines(100000 + i)) k
   CROSS JOIN LATERAL (SELECT pg_temp.good(100000 + i, k, n.goods) AS g) gg) s;
 
 INSERT INTO lines (id, docid, lineno, goodid, qty, price, summa, vat)
-SELECT 10000000 + (i::bigint * 8 + k)::int, 100000 + i, k, g, q, p, round(q * p, 2), round(q * p * r / 100, 2)
+SELECT 10000000 + (i::bigint * 8 + k)::int, 100000 + i, k, g, q, p, round(q * p, 2), round(round(q * p, 2) * r / (100 + r), 2)
 FROM n, generate_series(1, n.docs) i
 CROSS JOIN LATERAL generate_series(1, pg_temp.nlines(100000 + i)) k
 CROSS JOIN LATERAL (SELECT pg_temp.good(100000 + i, k, n.goods) AS g,

@@ -209,7 +209,8 @@ EXCEPTION WHEN foreign_key_violation THEN
   PERFORM orv_in_use('Документ ' || old_id);
 END $$;
 
--- Lines keep their document's totals.
+-- Lines keep their document's totals. Prices include VAT: a line's VAT is the share of its sum
+-- ("В т.ч. НДС"), as on every document.
 CREATE FUNCTION orv_doc_totals(docid int) RETURNS void
 LANGUAGE sql AS $$
   UPDATE documents d SET summa = coalesce(t.s, 0), vat = coalesce(t.v, 0)
@@ -226,7 +227,7 @@ BEGIN
          coalesce(sp_lines_i.lineno, (SELECT coalesce(max(l.lineno), 0) + 1 FROM lines l WHERE l.docid = sp_lines_i.docid)),
          g.id, sp_lines_i.qty, coalesce(sp_lines_i.price, g.price),
          round(sp_lines_i.qty * coalesce(sp_lines_i.price, g.price), 2),
-         round(sp_lines_i.qty * coalesce(sp_lines_i.price, g.price) * g.vatrate / 100, 2)
+         round(round(sp_lines_i.qty * coalesce(sp_lines_i.price, g.price), 2) * g.vatrate / (100 + g.vatrate), 2)
   FROM goods g WHERE g.id = sp_lines_i.goodid
   RETURNING lines.id INTO r;
   IF r IS NULL THEN RAISE EXCEPTION 'Товар % не найден', goodid USING ERRCODE = 'P0002'; END IF;
@@ -242,7 +243,7 @@ BEGIN
   PERFORM orv_require(orv_doc_item(d), -9997526);
   UPDATE lines l SET lineno = coalesce(sp_lines_u.lineno, l.lineno), goodid = sp_lines_u.goodid,
     qty = sp_lines_u.qty, price = sp_lines_u.price, summa = round(sp_lines_u.qty * sp_lines_u.price, 2),
-    vat = round(sp_lines_u.qty * sp_lines_u.price * g.vatrate / 100, 2)
+    vat = round(round(sp_lines_u.qty * sp_lines_u.price, 2) * g.vatrate / (100 + g.vatrate), 2)
   FROM goods g WHERE l.id = old_id AND g.id = sp_lines_u.goodid;
   -- A good gone (or none given) changes nothing: said, not saved as if it had.
   IF NOT FOUND THEN RAISE EXCEPTION 'Товар % не найден', goodid USING ERRCODE = 'P0002'; END IF;

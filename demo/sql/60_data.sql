@@ -181,7 +181,7 @@ FROM (SELECT i, CASE WHEN i % 10 < 4 THEN 1 WHEN i % 10 < 7 THEN 2 WHEN i % 10 <
 
 INSERT INTO lines (id, docid, lineno, goodid, qty, price, summa, vat)
 SELECT row_number() OVER (ORDER BY d.id, n), d.id, n, g.id, q, g.price,
-       round(q * g.price, 2), round(q * g.price * g.vatrate / 100, 2)
+       round(q * g.price, 2), round(round(q * g.price, 2) * g.vatrate / (100 + g.vatrate), 2)
 FROM documents d
 CROSS JOIN LATERAL generate_series(1, 1 + orv_rnd(d.id, 41, 8)) n
 CROSS JOIN LATERAL (SELECT (1 + orv_rnd(d.id * 16 + n, 42, 50))::numeric AS q) qq

@@ -795,4 +795,57 @@ TEST_F(Accountant, AnInvoiceDeletedMeanwhileIsSaidGone) {
             QStringLiteral("0"));
 }
 
+// Sums include VAT ("Сумма с НДС", "В т.ч. НДС"): a line's VAT is its sum's share, on the
+// loaded invoices and waybills and on a line whose quantity the accountant retypes; the
+// invoice's totals follow its lines, in the database and in the register after F9.
+TEST_F(Accountant, ALinesVatIsTheShareOfItsSum) {
+  const QString share = QStringLiteral(
+      "SELECT count(*) FROM lines l JOIN goods g ON g.id = l.goodid "
+      "WHERE l.vat <> round(l.summa * g.vatrate / (100 + g.vatrate), 2)");
+  EXPECT_EQ(Sql(share), QStringLiteral("0"));
+  ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
+  Reach({200, 210, 2101});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* grid = list->DBGrid;
+  TDataSet* lines = grid->DataSet();
+  ASSERT_TRUE(lines != nullptr && lines->Active());
+  ClickAt(grid, Cell(grid, "QTY", 1));
+  QTest::keyClick(Area(grid), Qt::Key_F2);
+  Settle();
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  TypeText(editor, QStringLiteral("7"));
+  AnswerYes();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  Answered();
+  ASSERT_EQ(Sql(QStringLiteral("SELECT qty FROM lines WHERE docid = 1 AND lineno = 1")),
+            QStringLiteral("7.000"))
+      << client().BoxTexts().join("|").toStdString();
+  EXPECT_EQ(Sql(share), QStringLiteral("0"));
+  EXPECT_EQ(Sql(QStringLiteral(
+                "SELECT (summa = (SELECT sum(summa) FROM lines WHERE docid = 1)) || ' ' || "
+                "(vat = (SELECT sum(vat) FROM lines WHERE docid = 1)) FROM documents WHERE id = 1")),
+            QStringLiteral("true true"));
+  QTest::keyClick(Area(grid), Qt::Key_F9);
+  Settle();
+  EXPECT_DOUBLE_EQ(
+      lines->FieldByName("VAT")->AsFloat(),
+      Sql(QStringLiteral("SELECT vat FROM lines WHERE docid = 1 AND lineno = 1")).toDouble());
+
+  Reach({200, 210});
+  auto* invoices = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(invoices, nullptr);
+  TDataSet* docs = invoices->DBGrid->DataSet();
+  ASSERT_TRUE(docs != nullptr && docs->Active());
+  // Rates are 10 and 20%: the share included is at most a sixth (lines rounded: by cents).
+  const QString shown = QStringLiteral(" FROM documents WHERE id = %1")
+                            .arg(docs->FieldByName("ID")->AsInteger());
+  EXPECT_DOUBLE_EQ(docs->FieldByName("VAT")->AsFloat(),
+                   Sql(QStringLiteral("SELECT vat") + shown).toDouble());
+  EXPECT_LE(docs->FieldByName("VAT")->AsFloat(), docs->FieldByName("SUMMA")->AsFloat() / 6 + 0.05);
+}
+
 }  // namespace
