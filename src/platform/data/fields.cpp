@@ -114,10 +114,12 @@ TWideStringField::TWideStringField(TComponent* owner) : TStringField(owner) {
 
 TNumericField::TNumericField(TComponent* owner) : TField(owner) { SetAlignment(1); }
 
+// The value as code and statements take it back: the display format's digit groups would not
+// read as a number.
 QString TNumericField::GetAsString() const {
-  QString text;
-  GetText(text, true);
-  return text;
+  const Variant v = GetData();
+  if (v.IsNull()) return {};
+  return v.IsOrdinal() ? v.ToString() : FloatToStr(v.ToDouble());
 }
 
 void TNumericField::SetAsStringValue(const QString& value) {

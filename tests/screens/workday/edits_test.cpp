@@ -2,6 +2,9 @@
 #include "workday.h"
 
 #include "controls/db_tree_nodes.h"
+#include "platform/classes/actions.h"
+#include "platform/ui/buttons.h"
+#include "screens/search_form.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
@@ -154,6 +157,39 @@ TEST_F(Workday, APriceTypedBeforeTheWindowIsClosedIsSaved) {
   Answered();
   EXPECT_EQ(asked, QStringList());
   EXPECT_EQ(Sql(price), "107.50");
+}
+
+// "Отбор" on a price of thousands, then OK: the search takes the price the cell holds (no digit
+// groups, which no number reads back) and finds its goods.
+TEST_F(Workday, TheSearchTakesAPriceOfThousands) {
+  ASSERT_TRUE(LogIn(QStringLiteral("sklad"))) << client().BoxTexts().join("|").toStdString();
+  Reach({100, 120});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* grid = list->DBGrid;
+  TDataSet* goods = grid->DataSet();
+  ClickAt(grid, Cell(grid, "PRICE", 6));
+  const double price = goods->FieldByName("PRICE")->AsFloat();
+  ASSERT_GE(price, 1000) << "a price shown with digit groups";
+  TToolButton* button = ButtonOf(
+      Frame()->ToolBar, static_cast<TBasicAction*>(client().Window()->FindComponent("SearchAction")));
+  ASSERT_NE(button, nullptr);
+  QStringList asked;
+  AnswerYes(&asked);
+  OnModal([&](TCustomForm* f) {
+    auto* form = dynamic_cast<TSearchForm*>(f);
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->OkBtn->Widget(), Qt::LeftButton);
+    client().Drain();
+  });
+  Press(button);
+  Application->SetModalDriver(nullptr);
+  Answered();
+  EXPECT_EQ(asked, QStringList());
+  goods = Panel<TGridFrame>("GridFrame")->DBGrid->DataSet();
+  ASSERT_GE(goods->RecordCount(), 1);
+  for (goods->First(); !goods->Eof(); goods->Next())
+    EXPECT_EQ(goods->FieldByName("PRICE")->AsFloat(), price);
 }
 
 }  // namespace
