@@ -56,6 +56,23 @@ class Accountant : public Workday {
     return list;
   }
 
+  // Logged in as buh, the lines of invoice СЧ-1 ("Счёт" under "Счета") reached: their grid, its
+  // dataset open; nullptr (with the failure told) when a step fails.
+  TOrvDBGrid* OpenInvoiceLines() {
+    if (!LogIn(QStringLiteral("buh"))) {
+      ADD_FAILURE() << "login: " << client().BoxTexts().join("|").toStdString();
+      return nullptr;
+    }
+    Reach({200, 210, 2101});
+    auto* list = Panel<TGridFrame>("GridFrame");
+    if (list == nullptr || list->DBGrid->DataSet() == nullptr ||
+        !list->DBGrid->DataSet()->Active()) {
+      ADD_FAILURE() << "no open lines: " << client().BoxTexts().join("|").toStdString();
+      return nullptr;
+    }
+    return list->DBGrid;
+  }
+
   // The search form's condition box as the last search found it on opening.
   QString condition;
 
@@ -684,13 +701,9 @@ TEST_F(Accountant, ANewInvoiceIsTypedIntoTheRegister) {
 // first letters of its name, the quantity, Ctrl+S. The line is the invoice's, numbered after
 // its last one, and priced as its good.
 TEST_F(Accountant, ALineIsAddedToTheInvoice) {
-  ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
-  Reach({200, 210, 2101});
-  auto* list = Panel<TGridFrame>("GridFrame");
-  ASSERT_NE(list, nullptr);
-  TOrvDBGrid* grid = list->DBGrid;
+  TOrvDBGrid* grid = OpenInvoiceLines();
+  ASSERT_NE(grid, nullptr);
   TDataSet* lines = grid->DataSet();
-  ASSERT_TRUE(lines != nullptr && lines->Active());
   const int count = lines->RecordCount();
   ASSERT_EQ(count, Sql("SELECT count(*) FROM lines WHERE docid = 1").toInt());
   ClickAt(grid, Cell(grid, "GOOD", count));
@@ -721,13 +734,9 @@ TEST_F(Accountant, AGoodOrALineGoneMeanwhileIsSaidSo) {
   const QString good = Sql(QStringLiteral(
       "INSERT INTO goods (name, unitid, price) SELECT 'Ящик пробный', min(id), 5 FROM units "
       "RETURNING id"));
-  ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
-  Reach({200, 210, 2101});
-  auto* list = Panel<TGridFrame>("GridFrame");
-  ASSERT_NE(list, nullptr);
-  TOrvDBGrid* grid = list->DBGrid;
+  TOrvDBGrid* grid = OpenInvoiceLines();
+  ASSERT_NE(grid, nullptr);
   TDataSet* lines = grid->DataSet();
-  ASSERT_TRUE(lines != nullptr && lines->Active());
   const QString first =
       QStringLiteral("SELECT goodid || ' ' || summa FROM lines WHERE docid = 1 AND lineno = 1");
   const QString kept = Sql(first);
@@ -803,13 +812,9 @@ TEST_F(Accountant, ALinesVatIsTheShareOfItsSum) {
       "SELECT count(*) FROM lines l JOIN goods g ON g.id = l.goodid "
       "WHERE l.vat <> round(l.summa * g.vatrate / (100 + g.vatrate), 2)");
   EXPECT_EQ(Sql(share), QStringLiteral("0"));
-  ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
-  Reach({200, 210, 2101});
-  auto* list = Panel<TGridFrame>("GridFrame");
-  ASSERT_NE(list, nullptr);
-  TOrvDBGrid* grid = list->DBGrid;
+  TOrvDBGrid* grid = OpenInvoiceLines();
+  ASSERT_NE(grid, nullptr);
   TDataSet* lines = grid->DataSet();
-  ASSERT_TRUE(lines != nullptr && lines->Active());
   ClickAt(grid, Cell(grid, "QTY", 1));
   QTest::keyClick(Area(grid), Qt::Key_F2);
   Settle();
