@@ -313,6 +313,17 @@ void TOrvSearchGrid::SelectComboItem(const QString& text) {
 void TOrvSearchGrid::ApplyFilter() {
   QString filter = BuildFilter();
   if (error_) return;
+  // A row typed into the list is saved, not dropped by the list read anew; one the server
+  // refuses keeps the dialog open.
+  if (dataSet_ != nullptr && dataSet_->Active()) {
+    try {
+      dataSet_->CheckBrowseMode();
+    } catch (const Exception& e) {
+      error_ = true;
+      orvmsg::ShowException(QString(), &e);
+      return;
+    }
+  }
   SelectComboItem(displayText_);
   if (dataSet_ != nullptr) {
     if (TOrvSearchObjects* searches = Searches()) searches->SaveSearch(MakeSearchObject());

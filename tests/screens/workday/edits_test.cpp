@@ -96,8 +96,8 @@ TEST_F(Workday, APriceTypedBeforeTheTabIsClosedIsSaved) {
   ASSERT_NE(tabs, nullptr);
   const int count = tabs->count();
   const auto closeTab = [&] {
-    auto* button = qobject_cast<QAbstractButton*>(
-        tabs->tabButton(tabs->currentIndex(), QTabBar::RightSide));
+    auto* button =
+        qobject_cast<QAbstractButton*>(tabs->tabButton(tabs->currentIndex(), QTabBar::RightSide));
     ASSERT_NE(button, nullptr) << "the tab's close button";
     QTest::mouseClick(button, Qt::LeftButton);
     Settle();
@@ -159,9 +159,47 @@ TEST_F(Workday, APriceTypedBeforeTheWindowIsClosedIsSaved) {
   EXPECT_EQ(Sql(price), "107.50");
 }
 
+class Search : public Workday {
+ protected:
+  // "Отбор" pressed and its dialog closed with OK; the boxes shown meanwhile.
+  QStringList SearchWithOk() {
+    TToolButton* button =
+        ButtonOf(Frame()->ToolBar,
+                 static_cast<TBasicAction*>(client().Window()->FindComponent("SearchAction")));
+    EXPECT_NE(button, nullptr);
+    if (button == nullptr) return {};
+    QStringList asked;
+    AnswerYes(&asked);
+    OnModal([&](TCustomForm* f) {
+      auto* form = dynamic_cast<TSearchForm*>(f);
+      ASSERT_NE(form, nullptr);
+      QTest::mouseClick(form->OkBtn->Widget(), Qt::LeftButton);
+      client().Drain();
+    });
+    Press(button);
+    Application->SetModalDriver(nullptr);
+    Answered();
+    return asked;
+  }
+};
+
+// A price typed, then "Отбор" and OK: the price is saved before the list is read anew.
+TEST_F(Search, APriceTypedBeforeASearchIsSaved) {
+  ASSERT_TRUE(LogIn(QStringLiteral("sklad"))) << client().BoxTexts().join("|").toStdString();
+  Reach({100, 120});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* grid = list->DBGrid;
+  ClickAt(grid, Cell(grid, "PRICE", 5));
+  const int id = grid->DataSet()->FieldByName("ID")->AsInteger();
+  TypeText(Area(grid), QStringLiteral("301.5"));
+  EXPECT_EQ(SearchWithOk(), QStringList());
+  EXPECT_EQ(Sql(QStringLiteral("SELECT price FROM goods WHERE id = %1").arg(id)), "301.50");
+}
+
 // "Отбор" on a price of thousands, then OK: the search takes the price the cell holds (no digit
 // groups, which no number reads back) and finds its goods.
-TEST_F(Workday, TheSearchTakesAPriceOfThousands) {
+TEST_F(Search, TheSearchTakesAPriceOfThousands) {
   ASSERT_TRUE(LogIn(QStringLiteral("sklad"))) << client().BoxTexts().join("|").toStdString();
   Reach({100, 120});
   auto* list = Panel<TGridFrame>("GridFrame");
@@ -171,21 +209,7 @@ TEST_F(Workday, TheSearchTakesAPriceOfThousands) {
   ClickAt(grid, Cell(grid, "PRICE", 6));
   const double price = goods->FieldByName("PRICE")->AsFloat();
   ASSERT_GE(price, 1000) << "a price shown with digit groups";
-  TToolButton* button = ButtonOf(
-      Frame()->ToolBar, static_cast<TBasicAction*>(client().Window()->FindComponent("SearchAction")));
-  ASSERT_NE(button, nullptr);
-  QStringList asked;
-  AnswerYes(&asked);
-  OnModal([&](TCustomForm* f) {
-    auto* form = dynamic_cast<TSearchForm*>(f);
-    ASSERT_NE(form, nullptr);
-    QTest::mouseClick(form->OkBtn->Widget(), Qt::LeftButton);
-    client().Drain();
-  });
-  Press(button);
-  Application->SetModalDriver(nullptr);
-  Answered();
-  EXPECT_EQ(asked, QStringList());
+  EXPECT_EQ(SearchWithOk(), QStringList());
   goods = Panel<TGridFrame>("GridFrame")->DBGrid->DataSet();
   ASSERT_GE(goods->RecordCount(), 1);
   for (goods->First(); !goods->Eof(); goods->Next())
