@@ -13,25 +13,46 @@
 
 namespace {
 
+class Edits : public Workday {
+ protected:
+  // Logged in as the storekeeper, the goods opened and the price on the screen row clicked:
+  // the grid (nullptr, with the failure told, when a step fails), the good's id in id.
+  TOrvDBGrid* ClickPrice(int row, int& id) {
+    if (!LogIn(QStringLiteral("sklad"))) {
+      ADD_FAILURE() << "login: " << client().BoxTexts().join("|").toStdString();
+      return nullptr;
+    }
+    Reach({100, 120});
+    auto* list = Panel<TGridFrame>("GridFrame");
+    if (list == nullptr) {
+      ADD_FAILURE() << "the goods list";
+      return nullptr;
+    }
+    TOrvDBGrid* grid = list->DBGrid;
+    ClickAt(grid, Cell(grid, "PRICE", row));
+    id = grid->DataSet()->FieldByName("ID")->AsInteger();
+    return grid;
+  }
+  static QString StoredPrice(int id) {
+    return Sql(QStringLiteral("SELECT price FROM goods WHERE id = %1").arg(id));
+  }
+};
+
 // A price typed into the goods list, its editor still open, then the waybills clicked in the
 // tree: the price is saved first. A price the server refuses keeps the goods shown with the
 // server's reason and the row still edited; Escape twice gives it up and the waybills open.
-TEST_F(Workday, APriceTypedBeforeAnotherItemIsOpenedIsSaved) {
-  ASSERT_TRUE(LogIn(QStringLiteral("sklad"))) << client().BoxTexts().join("|").toStdString();
-  const QString price = QStringLiteral("SELECT price FROM goods WHERE id = %1");
-  Reach({100, 120});
+TEST_F(Edits, APriceTypedBeforeAnotherItemIsOpenedIsSaved) {
+  int id = 0;
+  TOrvDBGrid* grid = ClickPrice(2, id);
+  ASSERT_NE(grid, nullptr);
   auto* list = Panel<TGridFrame>("GridFrame");
-  ASSERT_NE(list, nullptr);
-  TOrvDBGrid* grid = list->DBGrid;
-  ClickAt(grid, Cell(grid, "PRICE", 2));
-  const int id = grid->DataSet()->FieldByName("ID")->AsInteger();
   TypeText(Area(grid), QStringLiteral("104.5"));
   QStringList asked;
   AnswerYes(&asked);
   Reach({200, 220});
   Answered();
   EXPECT_EQ(asked, QStringList());
-  EXPECT_EQ(Sql(price.arg(id)), "104.50");
+  EXPECT_EQ(StoredPrice(id), "104.50");
   list = Panel<TGridFrame>("GridFrame");
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->DBGrid->DataSet()->FindField(QStringLiteral("PRICE")), nullptr)
@@ -77,21 +98,17 @@ TEST_F(Workday, APriceTypedBeforeAnotherItemIsOpenedIsSaved) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->DBGrid->DataSet()->FindField(QStringLiteral("PRICE")), nullptr)
       << "the waybills open";
-  EXPECT_EQ(Sql(price.arg(id)), "104.50");
+  EXPECT_EQ(StoredPrice(id), "104.50");
   EXPECT_EQ(client().BoxTexts().size(), 1);
 }
 
 // A price typed, then the tab closed by its button: the price is saved as the tab goes. One the
 // server refuses keeps the tab open with the reason.
-TEST_F(Workday, APriceTypedBeforeTheTabIsClosedIsSaved) {
-  ASSERT_TRUE(LogIn(QStringLiteral("sklad"))) << client().BoxTexts().join("|").toStdString();
-  Reach({100, 120});
+TEST_F(Edits, APriceTypedBeforeTheTabIsClosedIsSaved) {
+  int id = 0;
+  TOrvDBGrid* grid = ClickPrice(3, id);
+  ASSERT_NE(grid, nullptr);
   auto* list = Panel<TGridFrame>("GridFrame");
-  ASSERT_NE(list, nullptr);
-  TOrvDBGrid* grid = list->DBGrid;
-  ClickAt(grid, Cell(grid, "PRICE", 3));
-  const int id = grid->DataSet()->FieldByName("ID")->AsInteger();
-  const QString price = QStringLiteral("SELECT price FROM goods WHERE id = %1").arg(id);
   auto* tabs = client().Window()->Widget()->findChild<QTabBar*>();
   ASSERT_NE(tabs, nullptr);
   const int count = tabs->count();
@@ -121,20 +138,16 @@ TEST_F(Workday, APriceTypedBeforeTheTabIsClosedIsSaved) {
   Answered();
   EXPECT_EQ(asked, QStringList());
   EXPECT_EQ(tabs->count(), count - 1);
-  EXPECT_EQ(Sql(price), "106.50");
+  EXPECT_EQ(StoredPrice(id), "106.50");
 }
 
 // A price typed, then the main window closed: the price is saved as the window goes. One the
 // server refuses keeps the window open with the reason.
-TEST_F(Workday, APriceTypedBeforeTheWindowIsClosedIsSaved) {
-  ASSERT_TRUE(LogIn(QStringLiteral("sklad"))) << client().BoxTexts().join("|").toStdString();
-  Reach({100, 120});
+TEST_F(Edits, APriceTypedBeforeTheWindowIsClosedIsSaved) {
+  int id = 0;
+  TOrvDBGrid* grid = ClickPrice(4, id);
+  ASSERT_NE(grid, nullptr);
   auto* list = Panel<TGridFrame>("GridFrame");
-  ASSERT_NE(list, nullptr);
-  TOrvDBGrid* grid = list->DBGrid;
-  ClickAt(grid, Cell(grid, "PRICE", 4));
-  const int id = grid->DataSet()->FieldByName("ID")->AsInteger();
-  const QString price = QStringLiteral("SELECT price FROM goods WHERE id = %1").arg(id);
   const qint64 window = client().Window()->ObjectHandle();
 
   TypeText(Area(grid), QStringLiteral("-5"));
@@ -156,10 +169,10 @@ TEST_F(Workday, APriceTypedBeforeTheWindowIsClosedIsSaved) {
   Settle();
   Answered();
   EXPECT_EQ(asked, QStringList());
-  EXPECT_EQ(Sql(price), "107.50");
+  EXPECT_EQ(StoredPrice(id), "107.50");
 }
 
-class Search : public Workday {
+class Search : public Edits {
  protected:
   // "Отбор" pressed and its dialog closed with OK; the boxes shown meanwhile.
   QStringList SearchWithOk() {
@@ -185,28 +198,21 @@ class Search : public Workday {
 
 // A price typed, then "Отбор" and OK: the price is saved before the list is read anew.
 TEST_F(Search, APriceTypedBeforeASearchIsSaved) {
-  ASSERT_TRUE(LogIn(QStringLiteral("sklad"))) << client().BoxTexts().join("|").toStdString();
-  Reach({100, 120});
-  auto* list = Panel<TGridFrame>("GridFrame");
-  ASSERT_NE(list, nullptr);
-  TOrvDBGrid* grid = list->DBGrid;
-  ClickAt(grid, Cell(grid, "PRICE", 5));
-  const int id = grid->DataSet()->FieldByName("ID")->AsInteger();
+  int id = 0;
+  TOrvDBGrid* grid = ClickPrice(5, id);
+  ASSERT_NE(grid, nullptr);
   TypeText(Area(grid), QStringLiteral("301.5"));
   EXPECT_EQ(SearchWithOk(), QStringList());
-  EXPECT_EQ(Sql(QStringLiteral("SELECT price FROM goods WHERE id = %1").arg(id)), "301.50");
+  EXPECT_EQ(StoredPrice(id), "301.50");
 }
 
 // "Отбор" on a price of thousands, then OK: the search takes the price the cell holds (no digit
 // groups, which no number reads back) and finds its goods.
 TEST_F(Search, TheSearchTakesAPriceOfThousands) {
-  ASSERT_TRUE(LogIn(QStringLiteral("sklad"))) << client().BoxTexts().join("|").toStdString();
-  Reach({100, 120});
-  auto* list = Panel<TGridFrame>("GridFrame");
-  ASSERT_NE(list, nullptr);
-  TOrvDBGrid* grid = list->DBGrid;
+  int id = 0;
+  TOrvDBGrid* grid = ClickPrice(6, id);
+  ASSERT_NE(grid, nullptr);
   TDataSet* goods = grid->DataSet();
-  ClickAt(grid, Cell(grid, "PRICE", 6));
   const double price = goods->FieldByName("PRICE")->AsFloat();
   ASSERT_GE(price, 1000) << "a price shown with digit groups";
   EXPECT_EQ(SearchWithOk(), QStringList());
