@@ -3,9 +3,13 @@
 // the login's rights, designer flags and title, and its server session all go with it.
 #include "core/admin_mode.h"
 #include "core/root_environment.h"
+#include "db/live_connections.h"
+#include "platform/data/dbdriver.h"
+#include "platform/data/zconnection.h"
 #include "db/access_registry.h"
 #include "platform/ui/application.h"
 #include "screens/main_window_browser.h"
+#include "screens/main_window_login.h"
 #include "screens/tree_browser_frame.h"
 #include "screens/detail_data.h"
 #include "screens/tree_data.h"
@@ -15,6 +19,8 @@
 #include "support/ui_driver.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QThread>
 
 using uidriver::TClient;
 
@@ -34,17 +40,26 @@ class ClientLifetime : public ::testing::Test {
   static TCustomBrowFrame* FirstTab(TClient& client) {
     return dynamic_cast<TCustomBrowFrame*>(client.Window()->ClientWindow(0));
   }
-  static QString Sessions(const char* user) {
-    return testsupport::Observe(
-        QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = '%1' AND "
-                       "datname = current_database()")
-            .arg(QString::fromUtf8(user)));
+  // The server session of the logged-in client: other test programs log in as the same
+  // users at the same time, so the session is told by its process.
+  static QString OwnSessionPid(const QString& user) {
+    TZConnection* c = orvzeosdb::GetConnection(
+        orvmainf::FillCredentials(orvmainf::ConnectionTemplate(), user, user));
+    return QString::fromUtf8(c->Driver().Execute("select pg_backend_pid()", {}).rows->Cell(0, 0));
+  }
+  // Whether that session is still there; a closed one ends on the server a moment later.
+  static bool SessionLives(const QString& pid) {
+    const QString sql =
+        QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid);
+    for (int i = 0; i < 100 && testsupport::Observe(sql) != QStringLiteral("0"); ++i)
+      QThread::msleep(50);
+    return testsupport::Observe(sql) != QStringLiteral("0");
   }
 };
 
 TEST_F(ClientLifetime, AClosedClientLeavesNoTreeRootRightsOrSessionBehind) {
   qint64 tree = 0, root = 0;
-  QString title;
+  QString title, session;
   {
     TClient client(uidriver::DemoTemplate());
     title = Application->Title();
@@ -59,7 +74,10 @@ TEST_F(ClientLifetime, AClosedClientLeavesNoTreeRootRightsOrSessionBehind) {
     ASSERT_NE(App()->GetLastRoot(), nullptr);
     EXPECT_NE(TCompDM::RootObjectSource(), nullptr);
     EXPECT_TRUE(orvcls::SystemUser && orvcls::DesignerAllowed && orvcls::AdminMode);
-    EXPECT_EQ(Sessions("orv"), QStringLiteral("1"));
+    session = OwnSessionPid(QStringLiteral("orv"));
+    EXPECT_EQ(testsupport::Observe(
+                  QStringLiteral("SELECT usename FROM pg_stat_activity WHERE pid = %1").arg(session)),
+              QStringLiteral("orv"));
     tree = frame->TreeDM()->ObjectHandle();
     root = App()->GetLastRoot()->ObjectHandle();
   }
@@ -69,7 +87,7 @@ TEST_F(ClientLifetime, AClosedClientLeavesNoTreeRootRightsOrSessionBehind) {
   EXPECT_FALSE(orvcls::SystemUser || orvcls::DesignerAllowed || orvcls::AdminMode);
   EXPECT_EQ(App()->AccessObjects()->Count(), 0);
   EXPECT_EQ(Application->Title(), title);
-  EXPECT_EQ(Sessions("orv"), QStringLiteral("0"));
+  EXPECT_FALSE(SessionLives(session));
 
   // A new client that never logged in finds nothing of the earlier one to take.
   TClient fresh(uidriver::DemoTemplate());
@@ -81,12 +99,14 @@ TEST_F(ClientLifetime, AClosedClientLeavesNoTreeRootRightsOrSessionBehind) {
 
 TEST_F(ClientLifetime, ASecondLoginSeesOnlyItsOwnTree) {
   qint64 earlier = 0;
+  QString session;
   {
     TClient client(uidriver::DemoTemplate());
     ASSERT_TRUE(client.Login(QStringLiteral("buh"), QStringLiteral("buh")));
     client.Drain();
     ASSERT_NE(TTreeDM::LastTreeDM(), nullptr);
     earlier = TTreeDM::LastTreeDM()->ObjectHandle();
+    session = OwnSessionPid(QStringLiteral("buh"));
   }
   TClient client(uidriver::DemoTemplate());
   ASSERT_TRUE(client.Login(QStringLiteral("gost"), QStringLiteral("gost")));
@@ -97,7 +117,7 @@ TEST_F(ClientLifetime, ASecondLoginSeesOnlyItsOwnTree) {
   ASSERT_NE(frame->TreeDM(), nullptr);
   EXPECT_EQ(frame->TreeDM(), TTreeDM::LastTreeDM());
   EXPECT_EQ(RootCount(), 1);
-  EXPECT_EQ(Sessions("buh"), QStringLiteral("0"));
+  EXPECT_FALSE(SessionLives(session));
   EXPECT_FALSE(orvcls::SystemUser || orvcls::DesignerAllowed);
 }
 
