@@ -45,16 +45,7 @@ class Accountant : public Workday {
 
   // Logged in as buh, the register "Счета" reached: its list frame, nullptr (with the failure
   // told) when either fails.
-  TGridFrame* OpenInvoices() {
-    if (!LogIn(QStringLiteral("buh"))) {
-      ADD_FAILURE() << "login: " << client().BoxTexts().join("|").toStdString();
-      return nullptr;
-    }
-    Reach({200, 210});
-    auto* list = Panel<TGridFrame>("GridFrame");
-    EXPECT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
-    return list;
-  }
+  TGridFrame* OpenInvoices() { return OpenList(QStringLiteral("buh"), {200, 210}); }
 
   // Logged in as buh, the lines of invoice СЧ-1 ("Счёт" under "Счета") reached: their grid, its
   // dataset open; nullptr (with the failure told) when a step fails.

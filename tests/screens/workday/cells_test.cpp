@@ -7,10 +7,8 @@
 namespace {
 
 TEST_F(Workday, TheStorekeeperTypesInTheWaybillsCells) {
-  ASSERT_TRUE(LogIn(QStringLiteral("sklad"))) << client().BoxTexts().join("|").toStdString();
-  Reach({200, 220});
-  auto* list = Panel<TGridFrame>("GridFrame");
-  ASSERT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
+  TGridFrame* list = OpenList(QStringLiteral("sklad"), {200, 220});
+  ASSERT_NE(list, nullptr);
   TOrvDBGrid* grid = list->DBGrid;
   TDataSet* docs = grid->DataSet();
   ASSERT_TRUE(docs != nullptr && docs->Active());

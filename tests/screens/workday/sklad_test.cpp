@@ -141,10 +141,8 @@ TEST_F(Workday, TheStorekeepersDay) {
 // the name, then Ctrl+S. It is saved as a waybill of the register's warehouse, though the
 // register shows neither the kind's id nor the warehouse's.
 TEST_F(Workday, TheStorekeeperAddsAWaybill) {
-  ASSERT_TRUE(LogIn(QStringLiteral("sklad"))) << client().BoxTexts().join("|").toStdString();
-  Reach({200, 220});
-  auto* list = Panel<TGridFrame>("GridFrame");
-  ASSERT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
+  TGridFrame* list = OpenList(QStringLiteral("sklad"), {200, 220});
+  ASSERT_NE(list, nullptr);
   TOrvDBGrid* grid = list->DBGrid;
   TDataSet* docs = grid->DataSet();
   ClickAt(grid, Cell(grid, "NUM", 2));

@@ -223,3 +223,14 @@ void Workday::AnswerYes(QStringList* asked) {
     return a;
   });
 }
+
+TGridFrame* Workday::OpenList(const QString& user, std::initializer_list<int> path) {
+  if (!LogIn(user)) {
+    ADD_FAILURE() << "login: " << client().BoxTexts().join("|").toStdString();
+    return nullptr;
+  }
+  Reach(path);
+  auto* list = Panel<TGridFrame>("GridFrame");
+  EXPECT_NE(list, nullptr) << client().BoxTexts().join("|").toStdString();
+  return list;
+}

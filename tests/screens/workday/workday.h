@@ -54,6 +54,10 @@ class Workday : public ::testing::Test {
   void Reach(std::initializer_list<int> path) { Reach(Frame()->DBTreeView, path); }
   void Reach(TDBTreeView* tree, std::initializer_list<int> path);
 
+  // Logged in as the user, the item reached: the list frame its panel placed; nullptr (with
+  // the failure told) when a step fails.
+  TGridFrame* OpenList(const QString& user, std::initializer_list<int> path);
+
   // The component the item's panel placed, by name.
   template <class T>
   T* Panel(const char* name) const {
