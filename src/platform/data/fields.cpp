@@ -48,9 +48,22 @@ QString WithoutDigitGroups(const QString& text) {
                           .arg(QString::fromUtf8(what), text, field->DisplayName()));
 }
 
-double TypedFloat(const QString& text, const TField* field) {
+// A decimal comma, as a Russian keyboard types it, read as the program's decimal point: with
+// a blank between digit groups, a single comma in a number can mean nothing else.
+QString WithDecimalPoint(const QString& text) {
+  const TFormatSettings& s = FormatSettings();
+  const QChar comma = s.DecimalSeparator == u',' ? u'.' : u',';
+  if (comma == s.ThousandSeparator || text.count(comma) != 1 || text.contains(s.DecimalSeparator))
+    return text;
+  QString t = text;
+  t.replace(comma, s.DecimalSeparator);
+  return t;
+}
+
+// The number of the text, made plain from what the user typed; refused with the typed text.
+double TypedFloat(const QString& text, const QString& typed, const TField* field) {
   double v = 0;
-  if (!TryStrToFloat(text, v)) RefuseText("Неверное числовое значение", text, field);
+  if (!TryStrToFloat(text, v)) RefuseText("Неверное числовое значение", typed.trimmed(), field);
   return v;
 }
 
@@ -123,12 +136,12 @@ QString TNumericField::GetAsString() const {
 }
 
 void TNumericField::SetAsStringValue(const QString& value) {
-  const QString v = WithoutDigitGroups(value).trimmed();
+  const QString v = WithoutDigitGroups(WithDecimalPoint(value)).trimmed();
   if (v.isEmpty()) {
     Clear();
     return;
   }
-  SetAsFloatValue(TypedFloat(v, this));
+  SetAsFloatValue(TypedFloat(v, value, this));
 }
 
 void TNumericField::GetText(QString& text, bool displayText) const {
@@ -149,7 +162,10 @@ void TNumericField::GetText(QString& text, bool displayText) const {
 bool TNumericField::IsNumberChar(QChar c, bool allowPoint) const {
   if (c.isDigit() || c == u'+' || c == u'-') return true;
   if (!allowPoint) return false;
-  return c == FormatSettings().DecimalSeparator || c == u'e' || c == u'E';
+  const TFormatSettings& s = FormatSettings();
+  // Either decimal mark: a comma is read as the point (WithDecimalPoint).
+  const bool mark = c == s.DecimalSeparator || ((c == u',' || c == u'.') && c != s.ThousandSeparator);
+  return mark || c == u'e' || c == u'E';
 }
 
 TIntegerField::TIntegerField(TComponent* owner) : TNumericField(owner) { SetDataType(ftInteger); }
@@ -354,7 +370,7 @@ void TFMTBCDField::GetText(QString& text, bool displayText) const {
 
 // A plain decimal text is kept digit for digit; other forms go through the double.
 void TFMTBCDField::SetAsStringValue(const QString& value) {
-  const QString plain = WithoutDigitGroups(value);
+  const QString plain = WithoutDigitGroups(WithDecimalPoint(value));
   QString t = plain.trimmed();
   const QChar point = FormatSettings().DecimalSeparator;
   if (point != u'.') t.replace(point, u'.');
@@ -368,9 +384,9 @@ void TFMTBCDField::SetAsStringValue(const QString& value) {
     else
       break;
   }
-  if (i != t.size() || digits == 0) return TFloatField::SetAsStringValue(plain);
+  if (i != t.size() || digits == 0) return TFloatField::SetAsStringValue(value);
   if (t.startsWith(u'+')) t.remove(0, 1);
-  SetData(Variant(TypedFloat(plain, this)), t.toLatin1());
+  SetData(Variant(TypedFloat(plain, value, this)), t.toLatin1());
 }
 
 // ---- Booleans

@@ -270,7 +270,10 @@ TEST(FieldConversions, TypedTextIsRefusedInRussian) {
   } cases[] = {
       {"F", "1.2.3", "Неверное числовое значение \"1.2.3\" в поле \"Поле F\""},
       {"C", "12р", "Неверное числовое значение \"12р\" в поле \"Поле C\""},
-      {"BC", "1,5", "Неверное числовое значение \"1,5\" в поле \"Поле BC\""},
+      {"BC", "1,5,5", "Неверное числовое значение \"1,5,5\" в поле \"Поле BC\""},
+      {"F", "1.5,5", "Неверное числовое значение \"1.5,5\" в поле \"Поле F\""},
+      {"C", "1,5р", "Неверное числовое значение \"1,5р\" в поле \"Поле C\""},
+      {"N", "7,5", "Неверное целое значение \"7,5\" в поле \"Поле N\""},
       {"FB", "--1", "Неверное числовое значение \"--1\" в поле \"Поле FB\""},
       {"N", "abc", "Неверное целое значение \"abc\" в поле \"Поле N\""},
       {"N", "2.5", "Неверное целое значение \"2.5\" в поле \"Поле N\""},
@@ -311,7 +314,7 @@ TEST(FieldConversions, TypedTextIsRefusedInRussian) {
 }
 
 // With no edit format a number's edit text is its display text, digit groups included: the
-// user's edit of "4 640.20" reads back as the number typed plainly would.
+// user's edit of "4 640.20" reads back as the number typed plainly would; so does a decimal comma.
 TEST(FieldConversions, DigitGroupsOfTheDisplayFormatReadBack) {
   TMemDataSet ds(nullptr);
   ds.FieldDefs().Add("F", ftFloat);
@@ -331,6 +334,11 @@ TEST(FieldConversions, DigitGroupsOfTheDisplayFormatReadBack) {
       {"F", "#,##0.00", Variant(-1234567.5), "-1 234 567.50", "-1 234 567.5", "-1234567.5"},
       {"B", "#,##0.00", Variant(4640.2), "4 640.20", "4 640.25", "4640.25"},
       {"N", "#,##0", Variant(12345), "12 345", "12 346", "12346"},
+      // A decimal comma, as a Russian keyboard types it, is the decimal point.
+      {"F", "#,##0.00", Variant(4640.2), "4 640.20", "77,5", "77.5"},
+      {"F", "#,##0.00", Variant(4640.2), "4 640.20", "-1 234,25", "-1234.25"},
+      {"B", "#,##0.00", Variant(4640.2), "4 640.20", "4 640,25", "4640.25"},
+      {"B", "#,##0.00", Variant(4640.2), "4 640.20", ",5", "0.5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edited);

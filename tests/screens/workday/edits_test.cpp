@@ -172,6 +172,32 @@ TEST_F(Edits, APriceTypedBeforeTheWindowIsClosedIsSaved) {
   EXPECT_EQ(StoredPrice(id), "107.50");
 }
 
+// A price typed with a decimal comma, as a Russian keyboard gives it, is saved as the same price
+// typed with a point; neither asks anything.
+TEST_F(Edits, APriceTypedWithADecimalCommaIsSaved) {
+  int id = 0;
+  TOrvDBGrid* grid = ClickPrice(7, id);
+  ASSERT_NE(grid, nullptr);
+  int other = 0;
+  for (const auto& [row, text] : {std::pair{7, "77,5"}, {8, "77.5"}}) {
+    SCOPED_TRACE(text);
+    ClickAt(grid, Cell(grid, "PRICE", row));
+    (row == 7 ? id : other) = grid->DataSet()->FieldByName("ID")->AsInteger();
+    TypeText(Area(grid), QString::fromLatin1(text));
+    auto* editor = Area(grid)->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor != nullptr && editor->isVisible());
+    EXPECT_EQ(editor->text(), QString::fromLatin1(text));
+    AnswerYes();
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    Settle();
+    Answered();
+  }
+  EXPECT_EQ(client().BoxTexts(), QStringList());
+  EXPECT_EQ(StoredPrice(id), "77.50");
+  EXPECT_EQ(StoredPrice(other), "77.50");
+  EXPECT_NE(id, other);
+}
+
 class Search : public Edits {
  protected:
   // "Отбор" pressed and its dialog closed with OK; the boxes shown meanwhile.
