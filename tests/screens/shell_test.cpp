@@ -169,12 +169,15 @@ TEST_F(Shell, KeysGoToThePasswordAndARefusedOneIsSelected) {
 TEST_F(Shell, LoginThroughKeysShowsTheTabAndSavesAPicture) {
   TClient client(uidriver::DemoTemplate());
   TBrowForm* w = client.Window();
+  // The window asks who works; once that is known it names the user.
+  EXPECT_EQ(w->Widget()->windowTitle(), S("Идентификация пользователя"));
   w->UserNameComboBox->SetText(QString());
   client.Type(QStringLiteral("UserNameComboBox"), QStringLiteral("buh"));
   client.Type(QStringLiteral("PasswordEdit"), QStringLiteral("buh"));
   EXPECT_EQ(w->PasswordEdit->Text(), "buh");
   client.Click(QStringLiteral("OKBtn"));
   ASSERT_FALSE(w->LoginShown()) << client.BoxTexts().join("|").toStdString();
+  EXPECT_EQ(Application->Title(), S("buh@ORV"));
   ASSERT_EQ(w->PageControl->PageCount(), 1);
   // The tab holds the browser frame, laid out over the whole tab.
   auto* frame = dynamic_cast<TCustomBrowFrame*>(w->ClientWindow(0));

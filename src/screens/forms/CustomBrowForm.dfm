@@ -1,5 +1,4 @@
 inherited CustomBrowForm: TCustomBrowForm
-  Caption = 'ORV'
   OnCreate = FormCreate
   PixelsPerInch = 96
   TextHeight = 13
