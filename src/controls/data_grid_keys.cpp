@@ -276,11 +276,15 @@ void TOrvCustomDBGrid::KeyDown(quint16& key, TShiftState shift) {
       }
       TabWalk(shift.Contains(ssShift));
       break;
-    case VK_ESCAPE:
+    case VK_ESCAPE: {
+      // With nothing typed to give up, Escape is the window's: a dialog (a picker) closes.
+      const bool idle = !EditorMode() && ds->State() == dsBrowse;
       dataLink_->Reset();
       ClearSelectionAndAnchor();
       if (!Options().Contains(dgAlwaysShowEditor)) HideEditor();
+      if (idle) return;
       break;
+    }
     case VK_PRIOR:
       ClearSelectionAndAnchor();
       MoveByDistance(-page);

@@ -66,6 +66,9 @@ TDataSet* TSelectForm::ObjTable() const { return ObjDS != nullptr ? ObjDS->DataS
 
 void TSelectForm::FormShow(TObject* sender) {
   TUtilForm::FormShow(sender);
+  // The list has the keys: its first letters typed find a value (a blank among them would
+  // press the button that had the focus otherwise), the arrows move in it.
+  if (DBGrid != nullptr) SetActiveControl(DBGrid);
   keyNames_.clear();
   TPropControl* master = MasterControl(this);
   TDataSet* table = ObjTable();
