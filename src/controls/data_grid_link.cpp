@@ -536,7 +536,10 @@ void TOrvCustomDBGrid::UpdateVertScrollBar() {
     SetScrollBarInfo(RecordBar(), TScrollBarInfo{});
     return;
   }
-  const int page = std::max(1, Flipped() ? VisibleColCount() : VisibleRowCount());
+  // The page is the grid's room, not the rows a short list fills: the thumb then shows that
+  // the whole list is in view.
+  const int page =
+      std::max({1, Flipped() ? VisibleColCount() : VisibleRowCount(), dataLink_->BufferCount()});
   // A count the server is still making is not waited for: the bar has five places until then.
   const bool sequenced = ds->IsSequenced();
   SetScrollBarInfo(RecordBar(), orvdbgrid::RecordBarInfo(sequenced, ds->RecNo(),

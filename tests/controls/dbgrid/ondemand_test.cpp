@@ -59,6 +59,26 @@ TEST_F(OnDemandDemo, TheBarAndTheCaptionShowTheCountOnceTheServerHasIt) {
   EXPECT_EQ(q->FieldByName("NAME")->AsString(), "n280");
 }
 
+// A list shorter than the grid: the bar's page is the grid's room, so its thumb fills the
+// track and says there is nothing below, before and after the count is in.
+TEST_F(OnDemandDemo, AShortListFillsTheBar) {
+  auto* q = new TZQuery(owner.get());
+  q->SetConnection(connection);
+  q->SetReadOnDemand(true);
+  q->SetSQLText("select i as \"ID\" from generate_series(1, 5) i");
+  auto* ds = new TOrvDataSource(owner.get());
+  ds->SetDataSet(q);
+  q->Open();
+  TFDBGrid* g = dbgridtest::GridOver(owner.get(), ds);
+  AnswersIn();
+  ASSERT_TRUE(q->IsSequenced());
+  const int room = g->DataLink()->BufferCount();
+  ASSERT_GT(room, 5);
+  EXPECT_EQ(g->ScrollBarInfo(SB_VERT), (TScrollBarInfo{1, 5, 1, room}));
+  q->Last();
+  EXPECT_EQ(g->ScrollBarInfo(SB_VERT), (TScrollBarInfo{1, 5, 5, room}));
+}
+
 TEST_F(OnDemandDemo, ATitleClickOrdersAnewOnTheSameRecord) {
   Open(QStringLiteral("документы"));
   ASSERT_TRUE(list->ReadsOnDemand());
