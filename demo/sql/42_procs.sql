@@ -150,6 +150,7 @@ CREATE FUNCTION sp_documents_i(id int, typeid int, num text, docdate date, orgid
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
   r int;
+  h int;
   first int;
 BEGIN
   PERFORM orv_require((SELECT itemid FROM doctypes WHERE doctypes.id = typeid), -9997526);
@@ -169,7 +170,9 @@ BEGIN
           coalesce(docdate, current_date), orgid, warehouseid, baseid, coalesce(stateid, 1), note)
   RETURNING documents.id INTO r;
   INSERT INTO docstates (docid, stateid, changed, uid)
-  VALUES (r, coalesce(stateid, 1), localtimestamp(0), orv_uid());
+  VALUES (r, coalesce(stateid, 1), localtimestamp(0), orv_uid())
+  RETURNING docstates.id INTO h;
+  IF orv_has_workflow(typeid) THEN PERFORM orv_author_resolution(r, h); END IF;
   RETURN QUERY SELECT r;
 END $$;
 CREATE FUNCTION sp_documents_u(old_id int, typeid int, num text, docdate date, orgid int,

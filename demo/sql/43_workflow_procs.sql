@@ -90,17 +90,34 @@ BEGIN
   RETURN QUERY SELECT old_id;
 END $$;
 
+-- The author of a new workflow document holds the resolution of its first state (the state's
+-- base type): giving it a type that moves the document is how the author sends it on.
+-- Called by the insert procedures only.
+CREATE FUNCTION orv_author_resolution(doc int, docstate int) RETURNS void
+LANGUAGE sql SET search_path = pg_catalog, public AS $$
+  INSERT INTO resolutions (docid, stateid, typeid, sender, text, created, docstateid, evtid)
+  SELECT d.id, d.stateid, 1, orv_uid(), e.name, localtimestamp(0), docstate, e.id
+  FROM documents d
+  JOIN wf_events e ON e.doctypeid = d.typeid AND e.statetypeid = d.stateid AND e.base
+  WHERE d.id = doc AND orv_uid() IS NOT NULL
+$$;
+REVOKE EXECUTE ON FUNCTION orv_author_resolution(int, int) FROM orv_reader;
+
 -- A memo: its date, text and next state are edited on the card.
 CREATE FUNCTION sp_memos_i(id int, docdate date, note text)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
-DECLARE r int;
+DECLARE
+  r int;
+  h int;
 BEGIN
   PERFORM orv_require(250, -9997526);
   INSERT INTO documents (id, typeid, num, docdate, orgid, stateid, note)
   VALUES (coalesce(nullif(sp_memos_i.id, 0), orv_next_id()), 5, 'СЗ-' || nextval('counter_1'),
           coalesce(docdate, current_date), 100, 11, note)
   RETURNING documents.id INTO r;
-  INSERT INTO docstates (docid, stateid, changed, uid) VALUES (r, 11, localtimestamp(0), orv_uid());
+  INSERT INTO docstates (docid, stateid, changed, uid) VALUES (r, 11, localtimestamp(0), orv_uid())
+  RETURNING docstates.id INTO h;
+  PERFORM orv_author_resolution(r, h);
   RETURN QUERY SELECT r;
 END $$;
 CREATE FUNCTION sp_memos_u(old_id int, docdate date, note text, nextstate int)

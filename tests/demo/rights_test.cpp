@@ -172,6 +172,11 @@ namespace {
 // a piece of the server's refusal.
 TEST(DemoRights, WorkflowOutboxTreeAndReadingRulesHoldOnTheServer) {
   REQUIRE_DEMO();
+  // The resolutions of the memo with the text 'x', on its state row.
+  const char* const kWritersResolution =
+      "SELECT string_agg(r.sender || ':' || r.text, ',') FROM resolutions r "
+      "JOIN documents d ON d.id = r.docid JOIN docstates h ON h.id = r.docstateid "
+      "WHERE d.note = 'x' AND d.typeid = 5";
   struct Case {
     const char* user;
     const char* setup;
@@ -206,6 +211,11 @@ TEST(DemoRights, WorkflowOutboxTreeAndReadingRulesHoldOnTheServer) {
        "первого состояния"},
       {"buh", "SELECT * FROM sp_documents_i(NULL, 5, NULL, '2024-05-06', 100, NULL, NULL, NULL, 'x')",
        "SELECT stateid FROM documents WHERE note = 'x' AND typeid = 5", "=11"},
+      // Its writer holds the draft's resolution, whichever procedure made it.
+      {"buh", "SELECT * FROM sp_documents_i(NULL, 5, NULL, '2024-05-06', 100, NULL, NULL, NULL, 'x')",
+       kWritersResolution, "=2:Подготовить"},
+      {"orv", "SELECT * FROM sp_memos_i(NULL, NULL, 'x')", kWritersResolution, "=1:Подготовить"},
+      {"gost", "", "SELECT orv_author_resolution(9001, 90101)", "permission denied"},
       {"buh", "", "SELECT * FROM sp_memos_u(9001, NULL, 'x', 13)", "не предусмотрено"},
       {"buh", "", "SELECT * FROM sp_memos_u(9001, NULL, 'x', 12)", ""},
       {"buh", "", "SELECT * FROM sp_memos_u(9001, NULL, 'x', NULL)", ""},
