@@ -60,6 +60,7 @@ BEGIN
   FROM cardrecipients c
   LEFT JOIN wf_events e ON e.doctypeid = doc.typeid AND e.statetypeid = typeid AND e.base
   WHERE c.docstateid = before AND c.newstate = typeid;
+  PERFORM orv_author_resolution(baseid, r);
   RETURN QUERY SELECT r;
 END $$;
 
@@ -90,16 +91,23 @@ BEGIN
   RETURN QUERY SELECT old_id;
 END $$;
 
--- The author of a new workflow document holds the resolution of its first state (the state's
--- base type): giving it a type that moves the document is how the author sends it on.
--- Called by the insert procedures only.
+-- A state row that nobody answers: its document's writer (who made its first state row)
+-- holds the state's resolution (its base type), so that a document never stands where no one
+-- can move it on: a new document's draft, a draft it was sent back to, a state it was sent on
+-- to without recipients. Called by the procedures that write state rows only.
 CREATE FUNCTION orv_author_resolution(doc int, docstate int) RETURNS void
 LANGUAGE sql SET search_path = pg_catalog, public AS $$
   INSERT INTO resolutions (docid, stateid, typeid, sender, text, created, docstateid, evtid)
-  SELECT d.id, d.stateid, 1, orv_uid(), e.name, localtimestamp(0), docstate, e.id
-  FROM documents d
-  JOIN wf_events e ON e.doctypeid = d.typeid AND e.statetypeid = d.stateid AND e.base
-  WHERE d.id = doc AND orv_uid() IS NOT NULL
+  SELECT d.id, h.stateid, 1, w.uid, e.name, localtimestamp(0), h.id, e.id
+  FROM docstates h
+  JOIN documents d ON d.id = h.docid
+  JOIN wf_events e ON e.doctypeid = d.typeid AND e.statetypeid = h.stateid AND e.base
+  CROSS JOIN LATERAL (SELECT f.uid FROM docstates f WHERE f.docid = d.id
+                      ORDER BY f.changed, f.id LIMIT 1) w
+  WHERE h.id = docstate AND h.docid = doc AND w.uid IS NOT NULL
+    AND EXISTS (SELECT 1 FROM wf_events m WHERE m.doctypeid = d.typeid
+                  AND m.statetypeid = h.stateid AND m.nextstate IS NOT NULL)
+    AND NOT EXISTS (SELECT 1 FROM resolutions r WHERE r.docstateid = h.id)
 $$;
 REVOKE EXECUTE ON FUNCTION orv_author_resolution(int, int) FROM orv_reader;
 

@@ -39,10 +39,10 @@ class Memos : public Workday {
         .toInt();
   }
 
-  // The memo wizard opened from its tree item; on its page the memo chosen, the resolutions'
-  // tab clicked, the default recipients added and the choice double-clicked. Answers the
-  // questions asked (answered Yes).
-  QStringList SendOn(int memo, const QString& choice) {
+  // The memo wizard opened from its tree item (the memo list first, so that it opens anew);
+  // on its page the memo chosen, the resolutions' tab clicked, the default recipients added
+  // when asked for and the choice double-clicked. Answers the questions asked (answered Yes).
+  QStringList SendOn(int memo, const QString& choice, bool recipients = true) {
     QStringList asked;
     AnswerYes(&asked);
     OnModal([&](TCustomForm* f) {
@@ -58,10 +58,12 @@ class Memos : public Workday {
       TFDBGrid* next = page->NextEventsDBGrid;
       ASSERT_TRUE(next->DataSet() != nullptr && next->DataSet()->Active());
       ASSERT_TRUE(ClickRowWith(next, QStringLiteral("NAME"), Variant(choice)));
-      RightClickAt(Area(next)->viewport(), Cell(next, next->Column(0)->FieldName(),
-                                                next->GetCurrentRecord() + 1));
-      ASSERT_TRUE(ClickMenuItem(ShownMenu(), QStringLiteral("Добавить получателей по умолчанию")));
-      Settle();
+      if (recipients) {
+        RightClickAt(Area(next)->viewport(), Cell(next, next->Column(0)->FieldName(),
+                                                  next->GetCurrentRecord() + 1));
+        ASSERT_TRUE(ClickMenuItem(ShownMenu(), QStringLiteral("Добавить получателей по умолчанию")));
+        Settle();
+      }
       ASSERT_TRUE(ClickRowWith(next, QStringLiteral("NAME"), Variant(choice)));
       QTest::mouseDClick(Area(next)->viewport(), Qt::LeftButton, Qt::NoModifier,
                          Cell(next, next->Column(0)->FieldName(), next->GetCurrentRecord() + 1));
@@ -69,10 +71,18 @@ class Memos : public Workday {
       // A page the move did not close is left the way the user leaves it.
       if (f->ModalResult() == mrNone) f->SetModalResult(mrCancel);
     });
+    Reach({200, 250});
     Reach({200, 250, 251});
     Application->SetModalDriver(nullptr);
     Answered();
     return asked;
+  }
+  static QString State(int memo) {
+    return Sql(QStringLiteral("SELECT stateid FROM documents WHERE id = %1").arg(memo));
+  }
+  static QString Question(const char* state) {
+    return QStringLiteral("Сохранить изменения и перейти в следующее состояние?\r(%1)")
+        .arg(QString::fromUtf8(state));
   }
 };
 
@@ -81,11 +91,11 @@ class Memos : public Workday {
 TEST_F(Memos, ANewMemoIsSentToReviewByItsWriter) {
   const int memo = TypeMemo(QStringLiteral("buh"), QStringLiteral("Прошу выделить проектор"));
   ASSERT_NE(memo, 0);
-  EXPECT_EQ(Sql(QStringLiteral("SELECT stateid FROM documents WHERE id = %1").arg(memo)), "11");
-  const QStringList asked = SendOn(memo, QStringLiteral("Направить на рассмотрение"));
-  EXPECT_EQ(asked, QStringList{QStringLiteral(
-                       "Сохранить изменения и перейти в следующее состояние?\r(На рассмотрении)")});
-  EXPECT_EQ(Sql(QStringLiteral("SELECT stateid FROM documents WHERE id = %1").arg(memo)), "12");
+  const int letters = Sql("SELECT count(*) FROM outbox").toInt();
+  EXPECT_EQ(State(memo), "11");
+  EXPECT_EQ(SendOn(memo, QStringLiteral("Направить на рассмотрение")),
+            QStringList{Question("На рассмотрении")});
+  EXPECT_EQ(State(memo), "12");
   // The three default recipients hold the review's resolutions; the two with an address have
   // their letters.
   EXPECT_EQ(Sql(QStringLiteral("SELECT string_agg(r.sender || ':' || r.text, ',' ORDER BY r.sender) "
@@ -93,7 +103,33 @@ TEST_F(Memos, ANewMemoIsSentToReviewByItsWriter) {
                                "WHERE h.docid = %1 AND h.stateid = 12")
                     .arg(memo)),
             QStringLiteral("1:Рассмотреть,2:Рассмотреть,3:Рассмотреть"));
-  EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM outbox")), "2");
+  EXPECT_EQ(Sql("SELECT count(*) FROM outbox").toInt(), letters + 2);
+}
+
+// A memo never stands where nobody can move it: sent on without recipients, its writer holds
+// the review's resolution; sent back to its draft, the draft's resolution again; and so on to
+// its approval.
+TEST_F(Memos, AMemoSentOnAloneOrSentBackStaysWithItsWriter) {
+  const int memo = TypeMemo(QStringLiteral("buh"), QStringLiteral("Прошу заменить картридж"));
+  ASSERT_NE(memo, 0);
+  const QString letters = Sql("SELECT count(*) FROM outbox");
+  EXPECT_EQ(SendOn(memo, QStringLiteral("Направить на рассмотрение"), false),
+            QStringList{Question("На рассмотрении")});
+  EXPECT_EQ(State(memo), "12");
+  EXPECT_EQ(Sql(QStringLiteral("SELECT string_agg(r.sender || ':' || r.text, ',') FROM resolutions r "
+                               "JOIN docstates h ON h.id = r.docstateid "
+                               "WHERE h.docid = %1 AND h.stateid = 12")
+                    .arg(memo)),
+            QStringLiteral("2:Рассмотреть"));
+  EXPECT_EQ(SendOn(memo, QStringLiteral("Вернуть на доработку"), false),
+            QStringList{Question("Проект")});
+  EXPECT_EQ(State(memo), "11");
+  EXPECT_EQ(SendOn(memo, QStringLiteral("Направить на рассмотрение"), false),
+            QStringList{Question("На рассмотрении")});
+  EXPECT_EQ(State(memo), "12");
+  EXPECT_EQ(SendOn(memo, QStringLiteral("Утвердить"), false), QStringList{Question("Утверждена")});
+  EXPECT_EQ(State(memo), "13");
+  EXPECT_EQ(Sql("SELECT count(*) FROM outbox"), letters) << "nobody chosen, nobody written to";
 }
 
 }  // namespace
