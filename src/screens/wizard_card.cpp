@@ -509,7 +509,7 @@ void TWizCardForm::NextEventsDBGridDblClick(TObject*) {
   TOwnedDataSet types(orvdbutils::CreateListDataSet(events, QStringLiteral("EventTypes"),
                                                     link->ListID(), QString(), QString(), nullptr));
   if (!types) return;
-  {
+  try {
     busy_ = true;
     ScopeExit done([this] { busy_ = false; });
     for (events->First(); !events->Eof(); events->Next()) {
@@ -530,6 +530,11 @@ void TWizCardForm::NextEventsDBGridDblClick(TObject*) {
         break;
       }
     }
+  } catch (...) {
+    // A refused resolution is not left half-edited: the list would stop following the
+    // document chosen above it.
+    if (Editing(events)) events->Cancel();
+    throw;
   }
   ResolutionCheck(events);
 }

@@ -7,6 +7,8 @@
 
 #include <QtWidgets/QTabBar>
 
+#include <functional>
+
 namespace {
 
 class Memos : public Workday {
@@ -41,8 +43,10 @@ class Memos : public Workday {
 
   // The memo wizard opened from its tree item (the memo list first, so that it opens anew);
   // on its page the memo chosen, the resolutions' tab clicked, the default recipients added
-  // when asked for and the choice double-clicked. Answers the questions asked (answered Yes).
-  QStringList SendOn(int memo, const QString& choice, bool recipients = true) {
+  // when asked for and the choice double-clicked; then after runs on the page. Answers the
+  // questions asked and the boxes shown (answered Yes).
+  QStringList SendOn(int memo, const QString& choice, bool recipients = true,
+                     const std::function<void(TWizCardForm*)>& after = {}) {
     QStringList asked;
     AnswerYes(&asked);
     OnModal([&](TCustomForm* f) {
@@ -68,6 +72,7 @@ class Memos : public Workday {
       QTest::mouseDClick(Area(next)->viewport(), Qt::LeftButton, Qt::NoModifier,
                          Cell(next, next->Column(0)->FieldName(), next->GetCurrentRecord() + 1));
       Settle();
+      if (after) after(page);
       // A page the move did not close is left the way the user leaves it.
       if (f->ModalResult() == mrNone) f->SetModalResult(mrCancel);
     });
@@ -130,6 +135,26 @@ TEST_F(Memos, AMemoSentOnAloneOrSentBackStaysWithItsWriter) {
   EXPECT_EQ(SendOn(memo, QStringLiteral("Утвердить"), false), QStringList{Question("Утверждена")});
   EXPECT_EQ(State(memo), "13");
   EXPECT_EQ(Sql("SELECT count(*) FROM outbox"), letters) << "nobody chosen, nobody written to";
+}
+
+// A reader's choice is refused and leaves the resolution as the server holds it: the card
+// goes on following the memo chosen.
+TEST_F(Memos, AReadersChoiceIsRefusedAndTheCardFollowsTheMemos) {
+  ASSERT_TRUE(LogIn(QStringLiteral("gost")));
+  const QString held = Sql("SELECT coalesce(etypeid::text, '-') FROM resolutions WHERE docid = 9003");
+  const QStringList asked =
+      SendOn(9003, QStringLiteral("Направить на рассмотрение"), false, [&](TWizCardForm* page) {
+        TDataSet* events = page->EventsDBGrid->DataSet();
+        EXPECT_EQ(events->State(), dsBrowse);
+        EXPECT_EQ(events->FieldByName(QStringLiteral("ETYPEID"))->AsInteger(), 100);
+        auto* memos = dynamic_cast<TOrvCustomDBGrid*>(page->FindComponent("MemoGrid"));
+        ASSERT_TRUE(ClickRowWith(memos, QStringLiteral("ID"), Variant(9001)));
+        EXPECT_EQ(events->FieldByName(QStringLiteral("DOCID"))->AsInteger(), 9001)
+            << "the resolutions of the memo chosen";
+      });
+  EXPECT_EQ(asked, QStringList{QStringLiteral("Нет права \"Изменение\" на \"Служебные записки\"")});
+  EXPECT_EQ(State(9003), "11");
+  EXPECT_EQ(Sql("SELECT coalesce(etypeid::text, '-') FROM resolutions WHERE docid = 9003"), held);
 }
 
 }  // namespace
