@@ -321,6 +321,11 @@ void TSpeedButton::Click() {
   TGraphicControl::Click();
 }
 
+void TSpeedButton::WndProc(TMessage& message) {
+  TGraphicControl::WndProc(message);
+  if (message.Msg == CM_ENABLEDCHANGED) Invalidate();
+}
+
 void TSpeedButton::Paint() {
   TCanvas& c = *Canvas();
   const TRect r = ClientRect();
@@ -361,6 +366,10 @@ void TSpeedButton::Paint() {
   if (tw > 0) {
     c.Brush()->SetStyle(bsClear);
     c.Font()->Assign(Font());
+    // A disabled button's caption in the system colour greys out, or a click that does
+    // nothing looks like one that should.
+    if (!Enabled() && (Font()->Color() == clBtnText || Font()->Color() == clWindowText))
+      c.Font()->SetColor(clGrayText);
     c.TextOut(textX + shift, (r.Height() - c.TextHeight(text)) / 2 + shift, text);
   }
 }

@@ -142,6 +142,7 @@ class TSpeedButton : public TGraphicControl {
   void SetNumGlyphs(int v) { numGlyphs_ = v; }
   void Click() override;
   void Paint() override;
+  void WndProc(TMessage& message) override;
 
  private:
   std::unique_ptr<TBitmap> glyph_;

@@ -157,4 +157,40 @@ TEST_F(Memos, AReadersChoiceIsRefusedAndTheCardFollowsTheMemos) {
   EXPECT_EQ(Sql("SELECT coalesce(etypeid::text, '-') FROM resolutions WHERE docid = 9003"), held);
 }
 
+// Pixels of the control as its parent draws it that are dark enough to be text in the system
+// colour.
+int DarkPixels(TControl* c) {
+  const TPoint origin = c->Parent()->ClientOrigin();
+  const QImage img = c->Parent()->Widget()
+                         ->grab(QRect(c->Left() + origin.X, c->Top() + origin.Y, c->Width(),
+                                      c->Height()))
+                         .toImage();
+  int dark = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) dark += qGray(img.pixel(x, y)) < 100 ? 1 : 0;
+  return dark;
+}
+
+// On the wizard's only page "Назад" leads nowhere and reads so: its caption greys out, while
+// "Далее" stays black.
+TEST_F(Memos, BackOnTheFirstPageReadsAsDisabled) {
+  ASSERT_TRUE(LogIn(QStringLiteral("buh")));
+  int back = -1;
+  int next = -1;
+  OnModal([&](TCustomForm* f) {
+    auto* page = dynamic_cast<TWizCardForm*>(f);
+    ASSERT_NE(page, nullptr);
+    Settle();
+    EXPECT_FALSE(page->BackBtn->Enabled());
+    EXPECT_TRUE(page->OkSpeedBtn->Enabled());
+    back = DarkPixels(page->BackBtn);
+    next = DarkPixels(page->OkSpeedBtn);
+    f->SetModalResult(mrCancel);
+  });
+  Reach({200, 250, 251});
+  Application->SetModalDriver(nullptr);
+  EXPECT_GT(next, 20);
+  EXPECT_EQ(back, 0);
+}
+
 }  // namespace
