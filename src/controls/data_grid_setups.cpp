@@ -157,8 +157,14 @@ TGridSetup* ChooseSetup(TDataSource* source, TComponent* grid, int tag, bool fli
   const QString sourceOwner =
       source->Owner() != nullptr ? source->Owner()->Name() : QString();
   QString expected;  // the text computed last, for condition types this program does not know
-  for (int v = 2; v < views->Count(); ++v) {
-    TGridSetup* view = views->GetSetup(v);
+  // The user's own setups come first, as the server lists them: one saved during the session
+  // stands after those loaded for every user, yet wins over them as it will at the next login.
+  std::vector<TGridSetup*> order;
+  for (int v = 2; v < views->Count(); ++v)
+    if (views->GetSetup(v)->UserFlag) order.push_back(views->GetSetup(v));
+  for (int v = 2; v < views->Count(); ++v)
+    if (!views->GetSetup(v)->UserFlag) order.push_back(views->GetSetup(v));
+  for (TGridSetup* view : order) {
     bool matches = true, user = false;
     for (int i = 0; i < view->ItemCount() && matches; ++i) {
       switch (view->GetItemTypeID(i)) {

@@ -267,4 +267,46 @@ TEST_F(Administrator, TheParametersButtonTogglesTheParametersOnly) {
   EXPECT_TRUE(params->DBGrid->Showing());
 }
 
+// "Скрыть" and "Редактировать настройки" in the invoices' grid: the administrator's setup is
+// stored at once, the invoices show it when the user comes back to them in the same session,
+// and the next login shows it too.
+TEST_F(Administrator, ASavedLayoutShowsWhenTheListOpensAgain) {
+  ASSERT_TRUE(LogIn(QStringLiteral("orv"))) << client().BoxTexts().join("|").toStdString();
+  const auto hidden = [this] {
+    Reach({200, 210});
+    auto* list = Panel<TGridFrame>("GridFrame");
+    EXPECT_NE(list, nullptr);
+    return list != nullptr && Column(list->DBGrid, "ORG") == -1 &&
+           Column(list->DBGrid, "NUM") >= 0;
+  };
+  ASSERT_FALSE(hidden());
+  TOrvDBGrid* grid = Panel<TGridFrame>("GridFrame")->DBGrid;
+  RightClickAt(Area(grid)->viewport(), Cell(grid, "ORG", 1));
+  QMenu* menu = ShownMenu();
+  ASSERT_TRUE(ClickMenuItem(menu, S("Скрыть \"Организация\"")))
+      << MenuCaptions(menu).join("|").toStdString();
+  Settle();
+  EXPECT_EQ(Column(grid, "ORG"), -1);
+  RightClickAt(Area(grid)->viewport(), Cell(grid, "NUM", 1));
+  menu = ShownMenu();
+  ASSERT_TRUE(ClickMenuItem(menu, S("Редактировать настройки")))
+      << MenuCaptions(menu).join("|").toStdString();
+  Settle();
+  const QString stored = QStringLiteral(
+      "SELECT string_agg(f.fieldvisible::text, '') FROM gridsetups s "
+      "JOIN gridsetupfields f ON f.setupid = s.id "
+      "WHERE s.uid = 1 AND s.rootid = 'документы' AND f.rootid IN ('ORG', 'NUM')");
+  EXPECT_EQ(Sql(stored).size(), 2);
+  EXPECT_EQ(Sql(stored + QStringLiteral(" AND f.rootid = 'ORG'")), "0");
+  EXPECT_EQ(client().BoxTexts(), QStringList());
+
+  Reach({100, 110});
+  EXPECT_TRUE(hidden()) << "the invoices opened again show the setup saved";
+  Shot(QStringLiteral("orv-6-setup-saved.png"));
+  Restart();
+  ASSERT_TRUE(LogIn(QStringLiteral("orv")));
+  EXPECT_TRUE(hidden()) << "the next login shows it";
+  Sql(QStringLiteral("DELETE FROM gridsetups WHERE uid = 1 AND rootid = 'документы'"));
+}
+
 }  // namespace
