@@ -1,6 +1,6 @@
 #pragma once
 // Per-user grid setups: the views of a list stored in the database from view 2 on, loaded
-// once per list and process, and the one that applies to a grid chosen by the setup's
+// once per list and login, and the one that applies to a grid chosen by the setup's
 // conditions (the grid's tag, a user condition, the owner of the data source, the client
 // form's panel script, base item and item).
 #include <QtCore/QString>
@@ -23,7 +23,7 @@ enum : int {
   ctItem = -45110,
 };
 
-// Reads the list's stored setups into its views (once per list and process). A stored field
+// Reads the list's stored setups into its views (once per list and login). A stored field
 // the list no longer has, and a width that is not a column width, are passed over.
 void LoadSetups(TListDesc* list);
 // Whether the view shows any field; a stored setup that shows none leaves the grid to the

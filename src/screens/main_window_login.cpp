@@ -1,5 +1,6 @@
 #include "main_window_login.h"
 
+#include "controls/data_grid_setups.h"
 #include "core/admin_mode.h"
 #include "core/base_objects.h"
 #include "core/environment_startup.h"
@@ -295,6 +296,8 @@ void TMainForm::OKBtnClick(TObject*) {
   }
   orvcls::DesignerAllowed = rights.startsWith(QLatin1Char('1'));
   ShareLoginConnection(text);
+  // Grid setups are the user's own rows: an earlier login's stay with it.
+  orvgridsetups::ForgetLoaded();
   try {
     orvaccessload::LoadAccessEntries(orvlib99::OrvApp()->AccessObjects(), this);
   } catch (...) {

@@ -269,7 +269,7 @@ TEST_F(Administrator, TheParametersButtonTogglesTheParametersOnly) {
 
 // "Скрыть" and "Редактировать настройки" in the invoices' grid: the administrator's setup is
 // stored at once, the invoices show it when the user comes back to them in the same session,
-// and the next login shows it too.
+// and the next login shows it too; another user's login after it shows his own.
 TEST_F(Administrator, ASavedLayoutShowsWhenTheListOpensAgain) {
   ASSERT_TRUE(LogIn(QStringLiteral("orv"))) << client().BoxTexts().join("|").toStdString();
   const auto hidden = [this] {
@@ -306,6 +306,14 @@ TEST_F(Administrator, ASavedLayoutShowsWhenTheListOpensAgain) {
   Restart();
   ASSERT_TRUE(LogIn(QStringLiteral("orv")));
   EXPECT_TRUE(hidden()) << "the next login shows it";
+  // The accountant's login after it in the same program: his own setup, not the administrator's.
+  Restart();
+  ASSERT_TRUE(LogIn(QStringLiteral("buh")));
+  Reach({200, 210});
+  grid = Panel<TGridFrame>("GridFrame")->DBGrid;
+  EXPECT_GE(Column(grid, "ORG"), 0);
+  EXPECT_EQ(Column(grid, "NOTE"), -1);
+  EXPECT_LT(Column(grid, "NUM"), Column(grid, "DOCDATE")) << "the number first, as he keeps it";
   Sql(QStringLiteral("DELETE FROM gridsetups WHERE uid = 1 AND rootid = 'документы'"));
 }
 
