@@ -254,8 +254,9 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   int SetupTag() const { return 0; }
   // ---- The user's own layout (data_grid_user_layout.cpp)
   // The grid's View; a grid without one gets a new user view of its list made from its
-  // columns (their order and widths), nullptr without a list.
-  TGridSetup* UserView();
+  // columns (their order and widths), nullptr without a list. During a column move the
+  // cells' widths have moved already while the columns have not: their own widths count.
+  TGridSetup* UserView(bool moving = false);
   // Stores the columns as they stand (order, widths, the fields shown) as the user's own
   // setup of the list, which grids of the list show from the next choice on; false without
   // a list, without per-user setups in the metadata, or when nothing was stored.
@@ -265,7 +266,8 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   void RestoreDefaultSetup();
   // A column's width as shown, in pixels and in characters of the grid's font.
   int ShownWidth(int index);
-  int ColumnCharacters(int index);
+  int ColumnCharacters(int index) { return Characters(ShownWidth(index)); }
+  int Characters(int pixels);
   bool AcquireFocus() const { return acquireFocus_; }
   int RememberedRow() const { return rememberedRow_; }
   bool LayoutChanging() const { return layoutChanging_; }

@@ -22,14 +22,14 @@ bool SetupsOn() {
 
 }  // namespace
 
-int TOrvCustomDBGrid::ColumnCharacters(int index) {
+int TOrvCustomDBGrid::Characters(int pixels) {
   TCanvas* canvas = MeasureCanvasForColumns();
   TFont saved;
   saved.Assign(canvas->Font());
   canvas->Font()->Assign(Format()->Font());
   const int charWidth = std::max(1, canvas->TextWidth(QStringLiteral("0")) + 1);
   canvas->Font()->Assign(&saved);
-  return std::max(1, (ShownWidth(index) + charWidth / 2) / charWidth);
+  return std::max(1, (pixels + charWidth / 2) / charWidth);
 }
 
 int TOrvCustomDBGrid::ShownWidth(int index) {
@@ -40,7 +40,7 @@ int TOrvCustomDBGrid::ShownWidth(int index) {
   return ColWidths(cell);
 }
 
-TGridSetup* TOrvCustomDBGrid::UserView() {
+TGridSetup* TOrvCustomDBGrid::UserView(bool moving) {
   if (TGridSetup* view = View()) return view;
   TListDesc* list = orvdblists::ObjListDesc(DataSet());
   TGridSetups* views = list != nullptr ? list->Views() : nullptr;
@@ -57,11 +57,12 @@ TGridSetup* TOrvCustomDBGrid::UserView() {
   for (int i = 0; i < Columns()->Count(); ++i) {
     TFieldView* fv = view->FieldViewByName(Column(i)->FieldName());
     if (fv == nullptr) continue;
+    const int width = moving ? Column(i)->Width() : ShownWidth(i);
     fv->SetIndex(int(shown.size()));
     fv->SetVisible(true);
-    fv->SetDisplayWidth(ColumnCharacters(i));
+    fv->SetDisplayWidth(Characters(width));
     shown.push_back(fv);
-    widths.emplace_back(Column(i)->FieldName(), ShownWidth(i));
+    widths.emplace_back(Column(i)->FieldName(), width);
   }
   TViewFields* all = view->ViewFields();
   for (int i = 0; i < all->Count(); ++i) {
@@ -123,7 +124,7 @@ void TOrvCustomDBGrid::VectorMoved(int from, int to) {
   // view (made for the user when it has none) before the layout runs again. A column under
   // a group title moves with its group: every column's place is kept, not only the dragged
   // one's.
-  TGridSetup* view = described ? UserView() : nullptr;
+  TGridSetup* view = described ? UserView(true) : nullptr;
   if (view == nullptr) {
     TOrvCustomGrid::VectorMoved(from, to);
     return;

@@ -317,4 +317,36 @@ TEST_F(Administrator, ASavedLayoutShowsWhenTheListOpensAgain) {
   Sql(QStringLiteral("DELETE FROM gridsetups WHERE uid = 1 AND rootid = 'документы'"));
 }
 
+// A title dragged onto another in the invoices' grid moves its column with the column's width:
+// the first move, which makes the user's own layout, gives no column the other's width.
+TEST_F(Administrator, AColumnDraggedKeepsItsWidth) {
+  ASSERT_TRUE(LogIn(QStringLiteral("orv"))) << client().BoxTexts().join("|").toStdString();
+  Reach({200, 210});
+  auto* list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* grid = list->DBGrid;
+  const auto width = [grid](const char* field) {
+    const TRect r = grid->CellRect(grid->VectorToGrid(Column(grid, field)), 0);
+    return r.Right - r.Left;
+  };
+  const int date = width("DOCDATE"), number = width("NUM"), org = width("ORG");
+  ASSERT_NE(date, number);
+  QTest::qWait(150);  // the user reads the list first: a click at once ends a column drag
+  for (auto [from, to] : {std::pair{"NUM", "DOCDATE"}, std::pair{"ORG", "NUM"}}) {
+    QWidget* port = Area(grid)->viewport();
+    const QPoint target = Title(grid, to);
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, Title(grid, from));
+    QTest::mouseMove(port, target);
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, target);
+    Settle();
+  }
+  EXPECT_EQ(Column(grid, "ORG"), 0);
+  EXPECT_EQ(Column(grid, "NUM"), 1);
+  EXPECT_EQ(Column(grid, "DOCDATE"), 2);
+  EXPECT_EQ(width("DOCDATE"), date);
+  EXPECT_EQ(width("NUM"), number);
+  EXPECT_EQ(width("ORG"), org);
+  Shot(QStringLiteral("orv-7-columns-moved.png"));
+}
+
 }  // namespace
