@@ -217,6 +217,10 @@ void TMainForm::AfterConstruction() {
     orvcls::SkipMainFormShow = true;
     PostMessageTo(this, WM_CLOSE);
   }
+  // Nobody has logged in yet: the run-time designer waits for a login that allows it, or
+  // whoever sits at the login window could open it over the whole application.
+  orvcls::DesignerAllowed = false;
+  ShowDesignerItems();
   if (TMainDM* dm = orvmdm::MainDM()) dm->CreateCommitQ(this);
   // The script application keeps the stored scripts the login loads.
   orvlib99::OrvApp();

@@ -3,6 +3,7 @@
 // a click on "Дано", saved, in force at the guest's next login, and taken back the same way.
 #include "workday.h"
 
+#include "core/root_environment.h"
 #include "platform/classes/actions.h"
 #include "screens/access_form.h"
 #include "controls/navigator_memos.h"
@@ -347,6 +348,35 @@ TEST_F(Administrator, AColumnDraggedKeepsItsWidth) {
   EXPECT_EQ(width("NUM"), number);
   EXPECT_EQ(width("ORG"), org);
   Shot(QStringLiteral("orv-7-columns-moved.png"));
+}
+
+// The run-time designer waits for a login that allows it: the login window's menu does not
+// offer it to whoever sits at it, the trainee's main window neither; the administrator's does.
+TEST_F(Administrator, TheDesignerWaitsForALoginThatAllowsIt) {
+  const auto designerItems = [this](QWidget* w, QPoint p) {
+    RightClickAt(w, p);
+    QMenu* menu = ShownMenu();
+    EXPECT_NE(menu, nullptr) << "the window's menu";
+    QStringList found;
+    for (const QString& item : MenuCaptions(menu))
+      if (item.startsWith(S("Дизайнер"))) found << item;
+    if (menu != nullptr) menu->close();
+    client().Drain();
+    return found;
+  };
+  Restart([] { orvcls::DesignerAllowed = true; });  // as the program starts
+  QWidget* login = client().Window()->PassPanel->Widget();
+  EXPECT_EQ(designerItems(login, QPoint(8, login->height() - 8)), QStringList());
+
+  ASSERT_TRUE(LogIn(QStringLiteral("stazher"))) << client().BoxTexts().join("|").toStdString();
+  QWidget* bar = client().Window()->StatusBar->Widget();
+  EXPECT_EQ(designerItems(bar, QPoint(bar->width() / 2, bar->height() / 2)), QStringList());
+
+  Restart();
+  ASSERT_TRUE(LogIn(QStringLiteral("orv")));
+  bar = client().Window()->StatusBar->Widget();
+  EXPECT_EQ(designerItems(bar, QPoint(bar->width() / 2, bar->height() / 2)),
+            (QStringList{S("Дизайнер ..."), S("Дизайнер (слева) ..."), S("Дизайнер (форма)")}));
 }
 
 }  // namespace

@@ -107,10 +107,12 @@ class Workday : public ::testing::Test {
   void AnswerYes(QStringList* asked = nullptr);
   void Answered() { client().Dialogs().SetResponder(nullptr); }
 
-  // The client of the session: a new one stands for the user's next start of the program.
+  // The client of the session: a new one stands for the user's next start of the program;
+  // between runs after the old one has gone (a process-wide switch set as a program starts).
   uidriver::TClient& client() const { return *client_; }
-  void Restart() {
+  void Restart(const std::function<void()>& between = {}) {
     client_.reset();
+    if (between) between();
     client_ = std::make_unique<uidriver::TClient>(uidriver::DemoTemplate());
     client_->Window()->SetBounds(0, 0, 1280, 800);
     client_->Drain();
