@@ -59,7 +59,8 @@ WHERE (rootid = 'карточка_резолюции'
    OR (rootid = 'карточка_состояния'
        AND fieldname IN ('BASEID', 'STATEID', 'TYPEID', 'SELRECEIV', 'GOTOADMIN', 'NOTIFYMAIL'))
    OR (rootid = 'служебные_записки'
-       AND fieldname IN ('ID', 'DOCTYPEID', 'ROOTID', 'STATEID', 'NEXTSTATE', 'BASEID'));
+       AND fieldname IN ('ID', 'DOCTYPEID', 'ROOTID', 'STATEID', 'NEXTSTATE', 'BASEID'))
+   OR (rootid = 'карточка_события' AND fieldname = 'NEXTSTATE');
 UPDATE setup_listfld SET name = v.caption
 FROM (VALUES ('EVENT_NAME', 'Резолюция'), ('NEXTSTATENAME', 'Следующее~''состояние'),
              ('ADATE', 'Решение~''принято'), ('EMAIL', 'Адрес'), ('JOBNAME', 'Задание'),

@@ -3,6 +3,7 @@
 // recipients added from the recipients' menu, a double click on a choice answered.
 #include "workday.h"
 
+#include "screens/select_form.h"
 #include "screens/wizard_card.h"
 
 #include <QtWidgets/QTabBar>
@@ -191,6 +192,49 @@ TEST_F(Memos, BackOnTheFirstPageReadsAsDisabled) {
   Application->SetModalDriver(nullptr);
   EXPECT_GT(next, 20);
   EXPECT_EQ(back, 0);
+}
+
+// "Выбрать" on a resolution's type opens the resolution types, titled in the user's language.
+TEST_F(Memos, TheResolutionTypesAreTitledInRussian) {
+  ASSERT_TRUE(LogIn(QStringLiteral("buh")));
+  QStringList titles;
+  int pickers = 0;
+  OnModal([&](TCustomForm* f) {
+    if (auto* picker = dynamic_cast<TSelectForm*>(f)) {
+      ++pickers;
+      for (int i = 0; i < picker->DBGrid->Columns()->Count(); ++i)
+        titles << picker->DBGrid->Column(i)->Title()->Caption().trimmed();
+      f->SetModalResult(mrCancel);
+      return;
+    }
+    auto* page = dynamic_cast<TWizCardForm*>(f);
+    ASSERT_NE(page, nullptr);
+    auto* memos = dynamic_cast<TOrvCustomDBGrid*>(page->FindComponent("MemoGrid"));
+    ASSERT_TRUE(ClickRowWith(memos, QStringLiteral("ID"), Variant(9003)));
+    auto* tabs = page->CardPageControl->Widget()->findChild<QTabBar*>();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    Settle();
+    TFDBGrid* events = page->EventsDBGrid;
+    TField* type = events->DataSet()->FieldByName(QStringLiteral("EVENT_NAME"));
+    ClickAt(events, Cell(events, events->Column(0)->FieldName(), 1));
+    for (int i = 0; i < 8 && events->SelectedField() != type; ++i) {
+      QTest::keyClick(Area(events), Qt::Key_Right);
+      Settle();
+    }
+    ASSERT_EQ(events->SelectedField(), type);
+    ASSERT_TRUE(page->SelectBtn->Enabled());
+    QTest::mouseClick(page->SelectBtn->Widget(), Qt::LeftButton);
+    // The picker shows from a timer.
+    for (int i = 0; i < 40 && pickers == 0; ++i) {
+      QTest::qWait(50);
+      Settle();
+    }
+    f->SetModalResult(mrCancel);
+  });
+  Reach({200, 250, 251});
+  Application->SetModalDriver(nullptr);
+  EXPECT_EQ(pickers, 1);
+  EXPECT_EQ(titles, QStringList{QStringLiteral("Резолюция")});
 }
 
 }  // namespace
