@@ -114,7 +114,7 @@ SELECT pg_temp.l('карточка_резолюции_с', 'Следующие �
             NULL, NULL, NULL
      FROM docstates h JOIN documents d ON d.id = h.docid JOIN states s ON s.id > d.stateid AND s.id < 10
      WHERE h.id = $1 AND NOT EXISTS (SELECT 1 FROM wf_states w WHERE w.doctypeid = d.typeid)$b$,
-  NULL, 'id, typeid');
+  NULL, 'id, typeid', 'sp_cardrecipients');
 -- The resolution types a resolution may take in its state (the lookup of "EVENT_NAME").
 SELECT pg_temp.l('карточка_события', 'Типы резолюций', ':CEVTID, :DOCTYPEID, :STATETYPEID, :SENDER',
   '"EVTID" int, "EVENTNAME" varchar(100), "NEXTSTATE" int',

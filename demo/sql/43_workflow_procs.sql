@@ -64,6 +64,36 @@ BEGIN
   RETURN QUERY SELECT r;
 END $$;
 
+-- A recipient chosen for the next state leaves the list before the move (its row says so:
+-- DA); the recipients of states the document has left stay as they were. Recipients are
+-- added by fp_cardevents_create only, and not changed.
+CREATE FUNCTION sp_cardrecipients_i(id int)
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+  PERFORM orv_refuse('Получатели добавляются командой "Добавить получателей по умолчанию"');
+END $$;
+CREATE FUNCTION sp_cardrecipients_u(old_id int)
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+  PERFORM orv_refuse('Получатель резолюции не изменяется');
+END $$;
+CREATE FUNCTION sp_cardrecipients_d(old_id int)
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+  doc int := (SELECT c.docid FROM cardrecipients c WHERE c.id = old_id);
+BEGIN
+  IF doc IS NOT NULL THEN PERFORM orv_require(orv_doc_item(doc), -9997526); END IF;
+  DELETE FROM cardrecipients c
+  WHERE c.id = old_id
+    AND c.docstateid = (SELECT h.id FROM docstates h WHERE h.docid = doc
+                        ORDER BY h.changed DESC, h.id DESC LIMIT 1);
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Получатель резолюции % не найден среди получателей текущего состояния', old_id
+      USING ERRCODE = 'P0002';
+  END IF;
+  RETURN QUERY SELECT old_id;
+END $$;
+
 -- A resolution's chosen type; one that moves the document sets the document's next state.
 CREATE FUNCTION sp_cardevents_u(old_id int, etypeid int, adate timestamp)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$

@@ -242,6 +242,15 @@ TEST(DemoRights, WorkflowOutboxTreeAndReadingRulesHoldOnTheServer) {
        "SELECT * FROM sp_cardstates_i(NULL, 9001, 12); "
        "SELECT * FROM sp_outbox_i(NULL, 'buh@demo.local', 'текст')",
        "SELECT * FROM sp_outbox_i(NULL, 'buh@demo.local', 'текст')", "переходе"},
+      // A recipient leaves the list before the move, not after it; none is added or changed
+      // through the list.
+      {"buh", "SELECT count(*) FROM fp_cardevents_create(9001, 11, 5)",
+       "SELECT count(*) FROM sp_cardrecipients_d((SELECT min(id) FROM cardrecipients))", "=1"},
+      {"buh",
+       "SELECT count(*) FROM fp_cardevents_create(9001, 11, 5); "
+       "SELECT * FROM sp_cardstates_i(NULL, 9001, 12)",
+       "SELECT * FROM sp_cardrecipients_d((SELECT min(id) FROM cardrecipients))", "не найден"},
+      {"buh", "", "SELECT * FROM sp_cardrecipients_i(NULL)", "по умолчанию"},
       // Tree items: a kind is the designer's to give.
       {"buh", "", "SELECT * FROM sp_items_u(110, 100, 9, 'Организации')", "тип элемента"},
       {"orv", "", "SELECT * FROM sp_items_u(110, 100, 9, 'Организации')", ""},

@@ -44,10 +44,11 @@ class Memos : public Workday {
 
   // The memo wizard opened from its tree item (the memo list first, so that it opens anew);
   // on its page the memo chosen, the resolutions' tab clicked, the default recipients added
-  // when asked for and the choice double-clicked; then after runs on the page. Answers the
-  // questions asked and the boxes shown (answered Yes).
+  // when asked for (then chosen runs on the page) and the choice double-clicked; then after
+  // runs on the page. Answers the questions asked and the boxes shown (answered Yes).
+  using TStep = std::function<void(TWizCardForm*)>;
   QStringList SendOn(int memo, const QString& choice, bool recipients = true,
-                     const std::function<void(TWizCardForm*)>& after = {}) {
+                     const TStep& after = {}, const TStep& chosen = {}) {
     QStringList asked;
     AnswerYes(&asked);
     OnModal([&](TCustomForm* f) {
@@ -68,6 +69,7 @@ class Memos : public Workday {
                                                   next->GetCurrentRecord() + 1));
         ASSERT_TRUE(ClickMenuItem(ShownMenu(), QStringLiteral("Добавить получателей по умолчанию")));
         Settle();
+        if (chosen) chosen(page);
       }
       ASSERT_TRUE(ClickRowWith(next, QStringLiteral("NAME"), Variant(choice)));
       QTest::mouseDClick(Area(next)->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -192,6 +194,28 @@ TEST_F(Memos, BackOnTheFirstPageReadsAsDisabled) {
   Application->SetModalDriver(nullptr);
   EXPECT_GT(next, 20);
   EXPECT_EQ(back, 0);
+}
+
+// A recipient the writer does not want is taken off the list (Ctrl+Delete, confirmed) and gets
+// no resolution when the memo moves; the others do.
+TEST_F(Memos, ARecipientTakenOffTheListGetsNoResolution) {
+  ASSERT_TRUE(LogIn(QStringLiteral("buh")));
+  int left = -1;
+  const QStringList asked = SendOn(
+      9003, QStringLiteral("Направить на рассмотрение"), true, {}, [&](TWizCardForm* page) {
+        TFDBGrid* next = page->NextEventsDBGrid;
+        ASSERT_TRUE(ClickRowWith(next, QStringLiteral("SENDER"), Variant(3)));
+        QTest::keyClick(Area(next), Qt::Key_Delete, Qt::ControlModifier);
+        Settle();
+        left = next->DataSet()->RecordCount();
+      });
+  EXPECT_EQ(asked, (QStringList{QStringLiteral("Удалить элемент?"), Question("На рассмотрении")}));
+  EXPECT_EQ(left, 3) << "the choice and two people";
+  EXPECT_EQ(State(9003), "12");
+  EXPECT_EQ(Sql("SELECT string_agg(r.sender || ':' || r.text, ',' ORDER BY r.sender) "
+                "FROM resolutions r JOIN docstates h ON h.id = r.docstateid "
+                "WHERE h.docid = 9003 AND h.stateid = 12"),
+            QStringLiteral("1:Рассмотреть,2:Рассмотреть"));
 }
 
 // "Выбрать" on a resolution's type opens the resolution types, titled in the user's language.
