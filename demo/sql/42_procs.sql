@@ -73,7 +73,7 @@ BEGIN
   RETURNING cardrecipients.id;
 END $$;
 
--- A referenced row cannot go: the caller hears which.
+-- A referenced row cannot go: the caller hears which, by the name the user knows it by.
 CREATE FUNCTION orv_in_use(what text) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
@@ -109,7 +109,7 @@ BEGIN
   DELETE FROM orgs WHERE id = old_id;
   RETURN QUERY SELECT old_id;
 EXCEPTION WHEN foreign_key_violation THEN
-  PERFORM orv_in_use('Организация ' || old_id);
+  PERFORM orv_in_use('Организация ' || coalesce((SELECT o.name FROM orgs o WHERE o.id = old_id), old_id::text));
 END $$;
 
 -- Goods (item 120)
@@ -141,7 +141,7 @@ BEGIN
   DELETE FROM goods WHERE id = old_id;
   RETURN QUERY SELECT old_id;
 EXCEPTION WHEN foreign_key_violation THEN
-  PERFORM orv_in_use('Товар ' || old_id);
+  PERFORM orv_in_use('Товар «' || coalesce((SELECT g.name FROM goods g WHERE g.id = old_id), old_id::text) || '»');
 END $$;
 
 -- Documents: rights of their type's tree item; a new number from counter 1.
@@ -209,7 +209,7 @@ BEGIN
   DELETE FROM documents WHERE id = old_id;
   RETURN QUERY SELECT old_id;
 EXCEPTION WHEN foreign_key_violation THEN
-  PERFORM orv_in_use('Документ ' || old_id);
+  PERFORM orv_in_use('Документ ' || coalesce((SELECT d.num FROM documents d WHERE d.id = old_id), old_id::text));
 END $$;
 
 -- Lines keep their document's totals. Prices include VAT: a line's VAT is the share of its sum
@@ -333,7 +333,7 @@ BEGIN
   DELETE FROM items WHERE id = old_id;
   RETURN QUERY SELECT old_id;
 EXCEPTION WHEN foreign_key_violation THEN
-  PERFORM orv_in_use('Элемент ' || old_id);
+  PERFORM orv_in_use('Элемент «' || coalesce((SELECT i.name FROM items i WHERE i.id = old_id), old_id::text) || '»');
 END $$;
 
 -- Stored texts (jobs, reports): designers only.

@@ -93,6 +93,29 @@ TEST(DemoErrors, ReferencedRowsInvalidFiltersAndUnknownItemsAreRefusedCleanly) {
             "0");
 }
 
+// A row others still refer to stays, and the refusal names it as the user knows it: by its
+// name or number, not by its inner id.
+TEST(DemoErrors, ARowInUseIsRefusedByItsName) {
+  REQUIRE_DEMO();
+  struct Case {
+    const char* sql;
+    const char* refusal;
+  } cases[] = {
+      {"SELECT * FROM sp_goods_d(136)", "Товар «Бумага люкс 136» используется в других записях"},
+      {"SELECT * FROM sp_orgs_d(1)",
+       "Организация ООО «Северный Альянс» используется в других записях"},
+      {"SELECT * FROM sp_documents_d(3)", "Документ СЧ-3 используется в других записях"},
+      {"SELECT * FROM sp_items_d(100)", "Элемент «Справочники» используется в других записях"},
+  };
+  auto c = Login("orv");
+  for (const Case& k : cases) {
+    c->StartTransaction();
+    const QString err = ErrorOf(*c, k.sql);
+    c->Rollback();
+    EXPECT_TRUE(err.startsWith(QString::fromUtf8(k.refusal))) << k.sql << ": " << err.toStdString();
+  }
+}
+
 TEST(DemoDocuments, ADocumentPastDraftWithoutLinesIsRefusedAtCommit) {
   REQUIRE_DEMO();
   auto c = Login("buh");
