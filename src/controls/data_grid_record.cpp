@@ -184,6 +184,11 @@ void TOrvDBRecordGrid::Scroll(int distance) {
 // Fields run down and records across: the arrows turn with them.
 void TOrvDBRecordGrid::KeyDown(quint16& key, TShiftState shift) {
   const TShiftState ctrlOnly{ssCtrl};
+  // A value being typed keeps its caret keys, as in a list's editor: turned into moves, End
+  // would take the keys typed next to the last field.
+  if (EditorMode() && !shift.Contains(ssCtrl) &&
+      (key == VK_LEFT || key == VK_RIGHT || key == VK_HOME || key == VK_END))
+    return;
   if (shift.Empty()) {
     switch (key) {
       case VK_PRIOR: key = VK_HOME; break;

@@ -10,6 +10,7 @@
 #include "screens/job_frame.h"
 #include "screens/main_window_login.h"
 #include "screens/parameter_link_frames.h"
+#include "screens/record_tree_frames.h"
 #include "screens/setup_panel.h"
 #include "screens/main_data.h"
 
@@ -377,6 +378,40 @@ TEST_F(Administrator, TheDesignerWaitsForALoginThatAllowsIt) {
   bar = client().Window()->StatusBar->Widget();
   EXPECT_EQ(designerItems(bar, QPoint(bar->width() / 2, bar->height() / 2)),
             (QStringList{S("Дизайнер ..."), S("Дизайнер (слева) ..."), S("Дизайнер (форма)")}));
+}
+
+// The item's card beside the tree: a name typed into is edited as any line is, Home and End
+// moving the caret, not to the first and last fields (where the keys typed next would change
+// the item's rights), and Ctrl+S stores what was typed.
+TEST_F(Administrator, TheItemCardEditsTheNameAsTyped) {
+  ASSERT_TRUE(LogIn(QStringLiteral("orv"))) << client().BoxTexts().join("|").toStdString();
+  Reach({700, 720});
+  auto* card = Panel<TRecGridFrame>("CardFrame");
+  ASSERT_TRUE(card != nullptr && card->DBGrid != nullptr);
+  TOrvObjGrid* grid = card->DBGrid;
+  const TRect r = grid->CellRect(1, grid->VectorToGrid(Column(grid, "NAME")));
+  ClickAt(grid, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+  QWidget* port = Area(grid)->viewport();
+  QTest::keyClick(port, Qt::Key_F2);
+  Settle();
+  auto* editor = port->findChild<QLineEdit*>();
+  ASSERT_TRUE(editor != nullptr && editor->isVisible());
+  QTest::keyClick(editor, Qt::Key_End);
+  TypeText(editor, QStringLiteral(" 2"));
+  QTest::keyClick(editor, Qt::Key_Home);
+  TypeText(editor, QStringLiteral("Наше "));
+  QTest::keyClick(editor, Qt::Key_Left);
+  QTest::keyClick(editor, Qt::Key_Right);
+  Settle();
+  EXPECT_EQ(grid->SelectedField()->FieldName(), "NAME");
+  EXPECT_EQ(editor->text(), S("Наше Дерево и карточка 2"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTest::keyClick(port, Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  EXPECT_EQ(client().BoxTexts(), QStringList());
+  EXPECT_EQ(Sql("SELECT name FROM items WHERE id = 720"), S("Наше Дерево и карточка 2"));
+  Shot(QStringLiteral("orv-8-item-card.png"));
+  Sql(QStringLiteral("UPDATE items SET name = 'Дерево и карточка' WHERE id = 720"));
 }
 
 }  // namespace
