@@ -88,6 +88,14 @@ class Memos : public Workday {
   static QString State(int memo) {
     return Sql(QStringLiteral("SELECT stateid FROM documents WHERE id = %1").arg(memo));
   }
+  // The resolutions given on the memo's state row of the state, "sender:text" by sender.
+  static QString Resolutions(int memo, int state) {
+    return Sql(QStringLiteral("SELECT string_agg(r.sender || ':' || r.text, ',' ORDER BY r.sender) "
+                              "FROM resolutions r JOIN docstates h ON h.id = r.docstateid "
+                              "WHERE h.docid = %1 AND h.stateid = %2")
+                   .arg(memo)
+                   .arg(state));
+  }
   static QString Question(const char* state) {
     return QStringLiteral("Сохранить изменения и перейти в следующее состояние?\r(%1)")
         .arg(QString::fromUtf8(state));
@@ -106,11 +114,7 @@ TEST_F(Memos, ANewMemoIsSentToReviewByItsWriter) {
   EXPECT_EQ(State(memo), "12");
   // The three default recipients hold the review's resolutions; the two with an address have
   // their letters.
-  EXPECT_EQ(Sql(QStringLiteral("SELECT string_agg(r.sender || ':' || r.text, ',' ORDER BY r.sender) "
-                               "FROM resolutions r JOIN docstates h ON h.id = r.docstateid "
-                               "WHERE h.docid = %1 AND h.stateid = 12")
-                    .arg(memo)),
-            QStringLiteral("1:Рассмотреть,2:Рассмотреть,3:Рассмотреть"));
+  EXPECT_EQ(Resolutions(memo, 12), QStringLiteral("1:Рассмотреть,2:Рассмотреть,3:Рассмотреть"));
   EXPECT_EQ(Sql("SELECT count(*) FROM outbox").toInt(), letters + 2);
 }
 
@@ -124,11 +128,7 @@ TEST_F(Memos, AMemoSentOnAloneOrSentBackStaysWithItsWriter) {
   EXPECT_EQ(SendOn(memo, QStringLiteral("Направить на рассмотрение"), false),
             QStringList{Question("На рассмотрении")});
   EXPECT_EQ(State(memo), "12");
-  EXPECT_EQ(Sql(QStringLiteral("SELECT string_agg(r.sender || ':' || r.text, ',') FROM resolutions r "
-                               "JOIN docstates h ON h.id = r.docstateid "
-                               "WHERE h.docid = %1 AND h.stateid = 12")
-                    .arg(memo)),
-            QStringLiteral("2:Рассмотреть"));
+  EXPECT_EQ(Resolutions(memo, 12), QStringLiteral("2:Рассмотреть"));
   EXPECT_EQ(SendOn(memo, QStringLiteral("Вернуть на доработку"), false),
             QStringList{Question("Проект")});
   EXPECT_EQ(State(memo), "11");
@@ -212,10 +212,7 @@ TEST_F(Memos, ARecipientTakenOffTheListGetsNoResolution) {
   EXPECT_EQ(asked, (QStringList{QStringLiteral("Удалить элемент?"), Question("На рассмотрении")}));
   EXPECT_EQ(left, 3) << "the choice and two people";
   EXPECT_EQ(State(9003), "12");
-  EXPECT_EQ(Sql("SELECT string_agg(r.sender || ':' || r.text, ',' ORDER BY r.sender) "
-                "FROM resolutions r JOIN docstates h ON h.id = r.docstateid "
-                "WHERE h.docid = 9003 AND h.stateid = 12"),
-            QStringLiteral("1:Рассмотреть,2:Рассмотреть"));
+  EXPECT_EQ(Resolutions(9003, 12), QStringLiteral("1:Рассмотреть,2:Рассмотреть"));
 }
 
 // "Выбрать" on a resolution's type opens the resolution types, titled in the user's language.
