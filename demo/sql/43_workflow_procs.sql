@@ -101,13 +101,24 @@ DECLARE
   doc int := (SELECT r.docid FROM resolutions r WHERE r.id = old_id);
 BEGIN
   PERFORM orv_require(orv_doc_item(doc), -9997526);
-  -- A type of the resolution's own state, on the document's current state only.
+  -- On the document's current state only: a document moved meanwhile is said so.
+  IF etypeid IS NOT NULL AND EXISTS (
+       SELECT 1 FROM resolutions r JOIN documents d ON d.id = r.docid
+       WHERE r.id = old_id AND r.stateid IS DISTINCT FROM d.stateid) THEN
+    RAISE EXCEPTION 'Документ % уже перешёл в состояние "%": резолюции состояния "%" не изменяются',
+      (SELECT d.num FROM documents d WHERE d.id = doc),
+      (SELECT s.name FROM documents d JOIN states s ON s.id = d.stateid WHERE d.id = doc),
+      (SELECT s.name FROM resolutions r JOIN states s ON s.id = r.stateid WHERE r.id = old_id);
+  END IF;
+  -- A type of the resolution's own state.
   IF etypeid IS NOT NULL AND NOT EXISTS (
        SELECT 1 FROM resolutions r JOIN documents d ON d.id = r.docid
        JOIN wf_events e ON e.id = sp_cardevents_u.etypeid AND e.doctypeid = d.typeid
          AND e.statetypeid = r.stateid
-       WHERE r.id = old_id AND r.stateid = d.stateid) THEN
-    RAISE EXCEPTION 'Тип резолюции % не предусмотрен для текущего состояния документа', etypeid
+       WHERE r.id = old_id) THEN
+    RAISE EXCEPTION 'Резолюция "%" не предусмотрена для состояния "%"',
+      coalesce((SELECT e.name FROM wf_events e WHERE e.id = sp_cardevents_u.etypeid), etypeid::text),
+      (SELECT s.name FROM resolutions r JOIN states s ON s.id = r.stateid WHERE r.id = old_id)
       USING ERRCODE = '42501';
   END IF;
   UPDATE resolutions r SET etypeid = sp_cardevents_u.etypeid,

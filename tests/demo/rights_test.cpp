@@ -244,10 +244,12 @@ TEST(DemoRights, WorkflowOutboxTreeAndReadingRulesHoldOnTheServer) {
       {"buh", "", "SELECT * FROM sp_memos_u(9001, NULL, 'x', NULL)", ""},
       // A resolution takes a type of its own state, on the current state only.
       {"buh", "", "SELECT * FROM sp_cardevents_u(90201, 101, NULL)", ""},
-      {"buh", "", "SELECT * FROM sp_cardevents_u(90201, 111, NULL)", "не предусмотрен"},
+      {"buh", "", "SELECT * FROM sp_cardevents_u(90201, 111, NULL)",
+       "Резолюция \"Утвердить\" не предусмотрена для состояния \"Проект\""},
       {"buh", "", "SELECT * FROM sp_cardevents_u(90202, 101, NULL)", "не предусмотрен"},
       {"buh", "SELECT * FROM sp_cardstates_i(NULL, 9002, 11)",
-       "SELECT * FROM sp_cardevents_u(90202, 112, NULL)", "не предусмотрен"},
+       "SELECT * FROM sp_cardevents_u(90202, 112, NULL)",
+       "Документ СЗ-2 уже перешёл в состояние \"Проект\": резолюции состояния \"На рассмотрении\""},
       // Letters: a move's notices to its recipients; the administrator writes any.
       {"gost", "", "SELECT * FROM sp_outbox_i(NULL, 'x@example.org', 'текст')", "переходе"},
       {"buh", "", "SELECT * FROM sp_outbox_i(NULL, 'x@example.org', 'текст')", "переходе"},

@@ -44,8 +44,8 @@ class Memos : public Workday {
 
   // The memo wizard opened from its tree item (the memo list first, so that it opens anew);
   // on its page the memo chosen, the resolutions' tab clicked, the default recipients added
-  // when asked for (then chosen runs on the page) and the choice double-clicked; then after
-  // runs on the page. Answers the questions asked and the boxes shown (answered Yes).
+  // when asked for, chosen run on the page and the choice double-clicked; then after runs on
+  // the page. Answers the questions asked and the boxes shown (answered Yes).
   using TStep = std::function<void(TWizCardForm*)>;
   QStringList SendOn(int memo, const QString& choice, bool recipients = true,
                      const TStep& after = {}, const TStep& chosen = {}) {
@@ -69,8 +69,8 @@ class Memos : public Workday {
                                                   next->GetCurrentRecord() + 1));
         ASSERT_TRUE(ClickMenuItem(ShownMenu(), QStringLiteral("Добавить получателей по умолчанию")));
         Settle();
-        if (chosen) chosen(page);
       }
+      if (chosen) chosen(page);
       ASSERT_TRUE(ClickRowWith(next, QStringLiteral("NAME"), Variant(choice)));
       QTest::mouseDClick(Area(next)->viewport(), Qt::LeftButton, Qt::NoModifier,
                          Cell(next, next->Column(0)->FieldName(), next->GetCurrentRecord() + 1));
@@ -213,6 +213,29 @@ TEST_F(Memos, ARecipientTakenOffTheListGetsNoResolution) {
   EXPECT_EQ(left, 3) << "the choice and two people";
   EXPECT_EQ(State(9003), "12");
   EXPECT_EQ(Resolutions(9003, 12), QStringLiteral("1:Рассмотреть,2:Рассмотреть"));
+}
+
+// A memo another user moved while the card was open: the choice is refused with what happened,
+// in words, and the memo stays where that user moved it.
+TEST_F(Memos, AMemoMovedMeanwhileIsSaidSo) {
+  const int memo = TypeMemo(QStringLiteral("buh"), QStringLiteral("Прошу продлить пропуск"));
+  ASSERT_NE(memo, 0);
+  const QString num = Sql(QStringLiteral("SELECT num FROM documents WHERE id = %1").arg(memo));
+  const QStringList asked =
+      SendOn(memo, QStringLiteral("Направить на рассмотрение"), false, {}, [&](TWizCardForm*) {
+        Sql(QStringLiteral("UPDATE documents SET stateid = 12 WHERE id = %1;"
+                           "INSERT INTO docstates (docid, stateid, changed, uid) "
+                           "VALUES (%1, 12, localtimestamp(0), 1)")
+                .arg(memo));
+      });
+  EXPECT_EQ(asked, QStringList{QStringLiteral("Документ %1 уже перешёл в состояние \"На рассмотрении\": "
+                                              "резолюции состояния \"Проект\" не изменяются")
+                                   .arg(num)});
+  EXPECT_EQ(State(memo), "12");
+  EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM docstates WHERE docid = %1").arg(memo)), "2");
+  EXPECT_EQ(Sql(QStringLiteral("SELECT coalesce(etypeid::text, '-') FROM resolutions WHERE docid = %1")
+                    .arg(memo)),
+            "-");
 }
 
 // "Выбрать" on a resolution's type opens the resolution types, titled in the user's language.
