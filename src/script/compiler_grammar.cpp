@@ -730,6 +730,9 @@ void TExprCompiler::Factor(TCodeItem* code) {
     case kwTrue: code->EmitValue(Variant(true)); return;
     case kwFalse: code->EmitValue(Variant(false)); return;
     case kwNil: code->EmitValue(Variant(0)); return;
-    default: return;  // consumed, nothing emitted
+    default:
+      // Nothing to compute ("X := ;", "1 + )"): compiled as nothing, the statement would take
+      // a value it never pushed when it runs.
+      SyntaxError(expr_expected.toString());
   }
 }

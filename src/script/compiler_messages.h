@@ -65,6 +65,7 @@ inline constexpr QLatin1String too_deep{"Nesting deeper than %s levels"};
 inline constexpr QStringView types_only{u"Типы определяются только в модулях и программах"};
 inline constexpr QStringView method_already{u"Такой метод уже определен (%s)"};
 inline constexpr QStringView prop_already{u"Такое свойство уже определено (%s)"};
+inline constexpr QStringView expr_expected{u"Ожидается выражение"};
 
 // The text with its "%s" markers filled in order; the arguments are inserted verbatim.
 QString Fmt(QLatin1String text, const QString& a);

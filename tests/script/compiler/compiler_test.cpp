@@ -149,6 +149,8 @@ TEST_F(CompilerTest, Formulas) {
       {"1.x", "error Syntax error in  (1): \r\nReal constant declaration error."},
       {"Unknown", "error Syntax error in  (1): \r\nUnknown\n not found."},
       {"5 mod 0", "error Division by zero\r\n.2:tiTwo"},
+      {"1 + ", "error Syntax error in  (1): \r\nОжидается выражение."},
+      {"-)", "error Syntax error in  (1): \r\nОжидается выражение."},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Calc(QString::fromUtf8(c.formula)), QString::fromUtf8(c.expected)) << c.formula;
