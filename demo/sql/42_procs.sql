@@ -63,6 +63,14 @@ BEGIN
   -- The document's own type rules, whatever type the caller names.
   PERFORM orv_require(orv_doc_item(baseid), -9997526);
   SELECT * INTO cur FROM docstates h WHERE h.docid = baseid ORDER BY h.changed DESC, h.id DESC LIMIT 1;
+  -- A workflow document moved meanwhile is said so, not passed over in silence.
+  IF orv_has_workflow((SELECT d.typeid FROM documents d WHERE d.id = baseid))
+     AND cur.stateid IS DISTINCT FROM statetypeid THEN
+    RAISE EXCEPTION 'Документ % уже перешёл в состояние "%": получатели состояния "%" не добавляются',
+      (SELECT d.num FROM documents d WHERE d.id = baseid),
+      (SELECT s.name FROM states s WHERE s.id = cur.stateid),
+      (SELECT s.name FROM states s WHERE s.id = statetypeid);
+  END IF;
   RETURN QUERY
   INSERT INTO cardrecipients (docid, docstateid, newstate, sender, email, name1, name2, name3)
   SELECT baseid, cur.id, w.newstate, w.uid, w.email, w.name1, w.name2, w.name3

@@ -42,6 +42,14 @@ class Memos : public Workday {
         .toInt();
   }
 
+  // "Добавить получателей по умолчанию" from the recipients' menu, on the row current there.
+  void AddDefaultRecipients(TFDBGrid* next) {
+    RightClickAt(Area(next)->viewport(),
+                 Cell(next, next->Column(0)->FieldName(), next->GetCurrentRecord() + 1));
+    ASSERT_TRUE(ClickMenuItem(ShownMenu(), QStringLiteral("Добавить получателей по умолчанию")));
+    Settle();
+  }
+
   // The memo wizard opened from its tree item (the memo list first, so that it opens anew);
   // on its page the memo chosen, the resolutions' tab clicked, the default recipients added
   // when asked for, chosen run on the page and the choice double-clicked; then after runs on
@@ -64,12 +72,7 @@ class Memos : public Workday {
       TFDBGrid* next = page->NextEventsDBGrid;
       ASSERT_TRUE(next->DataSet() != nullptr && next->DataSet()->Active());
       ASSERT_TRUE(ClickRowWith(next, QStringLiteral("NAME"), Variant(choice)));
-      if (recipients) {
-        RightClickAt(Area(next)->viewport(), Cell(next, next->Column(0)->FieldName(),
-                                                  next->GetCurrentRecord() + 1));
-        ASSERT_TRUE(ClickMenuItem(ShownMenu(), QStringLiteral("Добавить получателей по умолчанию")));
-        Settle();
-      }
+      if (recipients) AddDefaultRecipients(next);
       if (chosen) chosen(page);
       ASSERT_TRUE(ClickRowWith(next, QStringLiteral("NAME"), Variant(choice)));
       QTest::mouseDClick(Area(next)->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -215,24 +218,28 @@ TEST_F(Memos, ARecipientTakenOffTheListGetsNoResolution) {
   EXPECT_EQ(Resolutions(9003, 12), QStringLiteral("1:Рассмотреть,2:Рассмотреть"));
 }
 
-// A memo another user moved while the card was open: the choice is refused with what happened,
-// in words, and the memo stays where that user moved it.
+// A memo another user moved while the card was open: its default recipients and the choice are
+// refused with what happened, in words, and the memo stays where that user moved it.
 TEST_F(Memos, AMemoMovedMeanwhileIsSaidSo) {
   const int memo = TypeMemo(QStringLiteral("buh"), QStringLiteral("Прошу продлить пропуск"));
   ASSERT_NE(memo, 0);
   const QString num = Sql(QStringLiteral("SELECT num FROM documents WHERE id = %1").arg(memo));
   const QStringList asked =
-      SendOn(memo, QStringLiteral("Направить на рассмотрение"), false, {}, [&](TWizCardForm*) {
+      SendOn(memo, QStringLiteral("Направить на рассмотрение"), false, {}, [&](TWizCardForm* page) {
         Sql(QStringLiteral("UPDATE documents SET stateid = 12 WHERE id = %1;"
                            "INSERT INTO docstates (docid, stateid, changed, uid) "
                            "VALUES (%1, 12, localtimestamp(0), 1)")
                 .arg(memo));
+        AddDefaultRecipients(page->NextEventsDBGrid);
       });
-  EXPECT_EQ(asked, QStringList{QStringLiteral("Документ %1 уже перешёл в состояние \"На рассмотрении\": "
-                                              "резолюции состояния \"Проект\" не изменяются")
-                                   .arg(num)});
+  const QString moved =
+      QStringLiteral("Документ %1 уже перешёл в состояние \"На рассмотрении\": ").arg(num);
+  EXPECT_EQ(asked, (QStringList{QStringLiteral("Получатели по умолчанию не добавлены: ") + moved +
+                                    QStringLiteral("получатели состояния \"Проект\" не добавляются"),
+                                moved + QStringLiteral("резолюции состояния \"Проект\" не изменяются")}));
   EXPECT_EQ(State(memo), "12");
   EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM docstates WHERE docid = %1").arg(memo)), "2");
+  EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM cardrecipients WHERE docid = %1").arg(memo)), "0");
   EXPECT_EQ(Sql(QStringLiteral("SELECT coalesce(etypeid::text, '-') FROM resolutions WHERE docid = %1")
                     .arg(memo)),
             "-");
