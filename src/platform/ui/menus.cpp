@@ -9,6 +9,47 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
+namespace {
+
+// A menu whose item is being handled is still on the stack, and a modal window opened from
+// the item runs its own event loop: a menu freed meanwhile (its component freed by the
+// handler) is only hidden, and deleted once the handling is over.
+const char* const kHandling = "orvHandling";
+const char* const kFreed = "orvFreed";
+
+QWidget* MenuRoot(QObject* o) {
+  QWidget* root = nullptr;
+  for (; o != nullptr; o = o->parent()) {
+    if (qobject_cast<QMenu*>(o) == nullptr && qobject_cast<QMenuBar*>(o) == nullptr) break;
+    root = static_cast<QWidget*>(o);
+  }
+  return root;
+}
+
+void DisposeMenu(QWidget* w) {
+  if (w == nullptr) return;
+  if (w->property(kHandling).toInt() > 0) {
+    w->hide();
+    w->setProperty(kFreed, true);
+  } else {
+    w->deleteLater();
+  }
+}
+
+// The item of the handle clicked in the menu (or bar), which is marked as busy meanwhile.
+void ClickItem(QWidget* menu, qint64 h) {
+  QPointer<QWidget> root = MenuRoot(menu);
+  if (root) root->setProperty(kHandling, root->property(kHandling).toInt() + 1);
+  if (auto* it = dynamic_cast<TMenuItem*>(TObject::FromHandle(h)))
+    SafeEntry(it, [it] { it->Click(); });
+  if (!root) return;
+  const int handling = root->property(kHandling).toInt() - 1;
+  root->setProperty(kHandling, handling);
+  if (handling == 0 && root->property(kFreed).toBool()) root->deleteLater();
+}
+
+}  // namespace
+
 class TMenuActionLink : public TBasicActionLink {
  public:
   explicit TMenuActionLink(TMenuItem* item) : item_(item) {}
@@ -311,17 +352,14 @@ void TMenu::FillMenu(QMenu* menu, TMenuItem* item) {
     if (c->ShortCut() != 0) a->setShortcut(QKeySequence(ShortCutToText(c->ShortCut())));
     a->setShortcutContext(Qt::WidgetShortcut);  // shortcuts go through the form
     const qint64 h = c->ObjectHandle();
-    QObject::connect(a, &QAction::triggered, [h] {
-      if (auto* it = dynamic_cast<TMenuItem*>(TObject::FromHandle(h)))
-        SafeEntry(it, [it] { it->Click(); });
-    });
+    QObject::connect(a, &QAction::triggered, menu, [menu, h] { ClickItem(menu, h); });
   }
 }
 
 ORV_DESCRIBE(TMainMenu) {}
 
 TMainMenu::~TMainMenu() {
-  if (bar_) bar_->deleteLater();
+  DisposeMenu(bar_);
 }
 
 bool TMainMenu::HasVisibleItems() const {
@@ -332,7 +370,7 @@ bool TMainMenu::HasVisibleItems() const {
 }
 
 void TMainMenu::BuildMenuBar(QWidget* window, int width) {
-  if (bar_) bar_->deleteLater();
+  DisposeMenu(bar_);
   auto* bar = new QMenuBar(window);
   bar->setNativeMenuBar(false);
   for (int i = 0; i < Items()->Count(); ++i) {
@@ -342,10 +380,7 @@ void TMainMenu::BuildMenuBar(QWidget* window, int width) {
       QAction* a = bar->addAction(top->Caption());
       a->setEnabled(top->Enabled());
       const qint64 h = top->ObjectHandle();
-      QObject::connect(a, &QAction::triggered, [h] {
-        if (auto* it = dynamic_cast<TMenuItem*>(TObject::FromHandle(h)))
-          SafeEntry(it, [it] { it->Click(); });
-      });
+      QObject::connect(a, &QAction::triggered, bar, [bar, h] { ClickItem(bar, h); });
       continue;
     }
     QMenu* m = bar->addMenu(top->Caption());
@@ -371,7 +406,7 @@ ORV_DESCRIBE(TPopupMenu) {
 }
 
 TPopupMenu::~TPopupMenu() {
-  if (menu_) menu_->deleteLater();
+  DisposeMenu(menu_);
 }
 
 TComponent* TPopupMenu::PopupComponent() const {
@@ -387,7 +422,7 @@ void TPopupMenu::Popup(int x, int y) {
   popupPoint_ = TPoint{x, y};
   OnPopup(this);
   if (!TObject::IsLiveHandle(self)) return;
-  if (menu_) menu_->deleteLater();
+  DisposeMenu(menu_);
   auto* menu = new QMenu();
   menu->setAttribute(Qt::WA_DeleteOnClose, false);
   FillMenu(menu, Items());

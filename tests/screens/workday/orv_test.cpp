@@ -14,6 +14,8 @@
 #include "screens/setup_panel.h"
 #include "screens/main_data.h"
 
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtGui/QFontInfo>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QTabBar>
@@ -412,6 +414,34 @@ TEST_F(Administrator, TheItemCardEditsTheNameAsTyped) {
   EXPECT_EQ(Sql("SELECT name FROM items WHERE id = 720"), S("Наше Дерево и карточка 2"));
   Shot(QStringLiteral("orv-8-item-card.png"));
   Sql(QStringLiteral("UPDATE items SET name = 'Дерево и карточка' WHERE id = 720"));
+}
+
+// "Дизайнер (форма)" from the main window's menu, and in the designer DestroyTagComponents
+// set to 0: the window's parts of tag 0 are freed, the menu the designer was opened from
+// among them, while its click is still being handled. The designer closes and the program
+// goes on.
+TEST_F(Administrator, TheFormsPartsFreedFromTheDesignerLeaveTheMenuSound) {
+  ASSERT_TRUE(LogIn(QStringLiteral("orv"))) << client().BoxTexts().join("|").toStdString();
+  TBrowForm* window = client().Window();
+  const int before = window->ComponentCount();
+  int designers = 0;
+  OnModal([&](TCustomForm* f) {
+    ++designers;
+    window->SetDestroyTagComponents(0);
+    // The designer's own modal loop runs on meanwhile, as the program's does.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+    f->Close();
+  });
+  QWidget* bar = window->StatusBar->Widget();
+  RightClickAt(bar, QPoint(bar->width() / 2, bar->height() / 2));
+  QMenu* menu = ShownMenu();
+  ASSERT_TRUE(ClickMenuItem(menu, S("Дизайнер (форма)"))) << MenuCaptions(menu).join("|").toStdString();
+  Application->SetModalDriver(nullptr);
+  Settle();
+  EXPECT_EQ(designers, 1);
+  EXPECT_LT(window->ComponentCount(), before);
 }
 
 }  // namespace
