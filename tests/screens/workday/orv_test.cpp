@@ -324,9 +324,7 @@ TEST_F(Administrator, ASavedLayoutShowsWhenTheListOpensAgain) {
 // A title dragged onto another in the invoices' grid moves its column with the column's width:
 // the first move, which makes the user's own layout, gives no column the other's width.
 TEST_F(Administrator, AColumnDraggedKeepsItsWidth) {
-  ASSERT_TRUE(LogIn(QStringLiteral("orv"))) << client().BoxTexts().join("|").toStdString();
-  Reach({200, 210});
-  auto* list = Panel<TGridFrame>("GridFrame");
+  TGridFrame* list = OpenList(QStringLiteral("orv"), {200, 210});
   ASSERT_NE(list, nullptr);
   TOrvDBGrid* grid = list->DBGrid;
   const auto width = [grid](const char* field) {
