@@ -316,6 +316,7 @@ void TOrvZeosSPList::InternalInitFieldDefs() {
 void TOrvZeosSPList::InternalOpen() {
   ClearCaches();
   if (ListControl() != nullptr) ListControl()->ResetLookupCache();
+  ReopenLookups();
   TOrvZeosSelectProc::InternalOpen();
 }
 
@@ -477,6 +478,18 @@ void TOrvZeosSPList::InternalRefresh() {
   Close();
   Open();
   Locate(uniqueKeyFields_, keys, 0);
+}
+
+// A lookup that met a lost session (a server restart) left its dataset closed, and a closed
+// one answers no lookup: the columns stayed blank, through F9 too, until the item was opened
+// anew. The list's fields outlive its closing, so every opening looks.
+void TOrvZeosSPList::ReopenLookups() {
+  for (int i = 0; i < Fields().Count(); ++i) {
+    TField* f = Fields()[i];
+    if (f->FieldKind() != fkLookup) continue;
+    auto* lookup = dynamic_cast<TOrvZeosSPList*>(f->LookupDataSet());
+    if (lookup != nullptr && lookup != this && !lookup->Active()) lookup->Open();
+  }
 }
 
 // ---- finding records

@@ -145,6 +145,8 @@ class TOrvZeosSPList : public TOrvZeosSelectProc,
   void InternalPost() override;
   void InternalDelete() override;
   void InternalRefresh() override;
+  // Opens again the list datasets its lookup columns read that a failure left closed.
+  void ReopenLookups();
   // Takes over the list description's update statements once (until the next list event).
   void PrepareUpdates();
 

@@ -1,0 +1,49 @@
+// A list open while the server restarts: the read that meets the lost session fails and says
+// so, and the reads after it work on the revived session, its lookup columns included.
+#include "dbgrid_fixture.h"
+
+#include "db/list_dataset.h"
+#include "platform/data/field.h"
+#include "support/test_support.h"
+
+#include <QtCore/QThread>
+
+namespace {
+
+using LostSession = dbgridtest::DemoList;
+
+TEST_F(LostSession, LookupColumnsAnswerAgainOnceTheSessionIsBack) {
+  Open(QStringLiteral("справочник_товары"));
+  TField* unit = nullptr;
+  for (int i = 0; i < list->Fields().Count(); ++i)
+    if (list->Fields()[i]->FieldKind() == fkLookup && list->Fields()[i]->KeyFields() == "UNITID")
+      unit = list->Fields()[i];
+  ASSERT_NE(unit, nullptr);
+  const QString first = unit->AsString();
+  ASSERT_FALSE(first.isEmpty());
+
+  // The session ends as in a server restart: the administrator's kill, waited for.
+  auto observer = dbgridtest::Observer();
+  observer->Execute("select pg_terminate_backend(pid) from pg_stat_activity where usename = 'orv'",
+                    {});
+  for (int i = 0; i < 200 && dbgridtest::Scalar(
+                                 *observer, QStringLiteral("select count(*) from pg_stat_activity "
+                                                           "where usename = 'orv'")) != "0";
+       ++i)
+    QThread::msleep(10);
+  // The lookup of a key not asked before meets the loss (in the client, while the grid paints)
+  // and says so.
+  TDataSet* units = unit->LookupDataSet();
+  ASSERT_NE(units, nullptr);
+  EXPECT_THROW((void)units->Lookup("ID", Variant(-1), "NAME"), Exception);
+  // F9 reads the list again on a new session, and its lookup columns with it.
+  quint16 f9 = VK_F1 + 8;
+  grid->SendKeyDown(f9, {});
+  grid->KeyUp(f9, {});
+  list->First();
+  EXPECT_EQ(unit->AsString(), first);
+  list->Last();
+  EXPECT_FALSE(unit->AsString().isEmpty());
+}
+
+}  // namespace
