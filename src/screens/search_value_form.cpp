@@ -39,6 +39,9 @@ void TSearchSelectForm::Loaded() {
   if (SearchGrid == nullptr) return;
   SearchGrid->SetColWidths(0, 11);
   SearchGrid->SetColWidths(1, 284);
+  // The list has the keys: its first letters typed find a value (a blank among them would press
+  // the button that had the focus otherwise).
+  SetActiveControl(SearchGrid);
 }
 
 void TSearchSelectForm::SetTickSource(TTickSource source) {

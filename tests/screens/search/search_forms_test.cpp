@@ -284,6 +284,48 @@ TEST_F(SearchForms, TheValueListOffersEachValueOnceAndReturnsTheChosenOne) {
   EXPECT_EQ(docs->FieldByName("ID")->AsInteger(), id);  // back on the user's record
 }
 
+// The value list as a keyboard works it: the first letters typed (a blank among them) find the
+// value, Enter takes it; Escape leaves the criterion as it was.
+TEST_F(SearchForms, TheValueListTakesTheFirstLettersTyped) {
+  TFDBGrid* grid = OpenDocuments();
+  std::unique_ptr<TSearchForm> form(Make<TSearchForm>());
+  QStringList picked;
+  QString criterion;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    if (auto* s = dynamic_cast<TSearchForm*>(f)) {
+      TOrvSearchGrid* g = s->SearchGrid;
+      g->FocusCell(1, g->RowOfProperty("ORGNAME"), true);
+      s->WizSelectedFieldMIClick(nullptr);
+      criterion = g->SearchVector(g->CurrentRow())->Criterion(0);
+      s->WizSelectedFieldMIClick(nullptr);
+      EXPECT_EQ(g->SearchVector(g->CurrentRow())->Criterion(0), criterion);
+      s->CancelBtn->Click();
+      return;
+    }
+    auto* select = static_cast<TSearchSelectForm*>(f);
+    QApplication::setActiveWindow(f->Widget());
+    client.Drain();
+    if (picked.isEmpty()) {
+      EXPECT_TRUE(client.TypeAtFocus(S("ПАО «С")));
+      EXPECT_EQ(select->ModalResult(), mrNone) << "the blank is typed, not a button pressed";
+      picked << select->GetSelectedText();
+      EXPECT_TRUE(client.PressAtFocus(Qt::Key_Return));
+      EXPECT_EQ(select->ModalResult(), mrOk);
+      return;
+    }
+    picked << select->GetSelectedText();
+    EXPECT_TRUE(client.PressAtFocus(Qt::Key_Down));
+    EXPECT_TRUE(client.PressAtFocus(Qt::Key_Escape));
+    EXPECT_EQ(select->ModalResult(), mrCancel);
+  });
+  Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(grid))}));
+  form->ShowModal();
+  ASSERT_EQ(picked.size(), 2);
+  EXPECT_TRUE(picked[0].startsWith(S("ПАО «С"))) << picked[0].toStdString();
+  EXPECT_EQ(criterion, picked[0]);
+  EXPECT_EQ(picked[1], picked[0]) << "the list opens on the criterion";
+}
+
 TEST_F(SearchForms, F7PicksANumberWithTheCalculatorAndADateWithTheCalendar) {
   TFDBGrid* grid = OpenDocuments();
   std::unique_ptr<TSearchForm> form(Make<TSearchForm>());
