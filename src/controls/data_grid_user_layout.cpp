@@ -90,6 +90,9 @@ bool TOrvCustomDBGrid::SaveSetup() {
   for (int i = 0; i < Columns()->Count(); ++i)
     if (TFieldView* fv = view->FieldViewByName(Column(i)->FieldName()))
       fv->SetDisplayWidth(ColumnCharacters(i));
+  // A column hidden from the grid's menu is kept apart from the view: stored, it is hidden.
+  for (const QString& name : HiddenFields().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    if (TFieldView* fv = view->FieldViewByName(name.trimmed())) fv->SetVisible(false);
   // A view the user made applies to every data grid of the list (the setup tag is 0 in
   // each); one stored for every user keeps the conditions it was chosen by.
   if (view->ItemCount() == 0) view->SetItem(orvgridsetups::ctSetupTag, QStringLiteral("0"));

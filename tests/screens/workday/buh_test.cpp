@@ -844,4 +844,35 @@ TEST_F(Accountant, ALinesVatIsTheShareOfItsSum) {
   EXPECT_LE(docs->FieldByName("VAT")->AsFloat(), docs->FieldByName("SUMMA")->AsFloat() / 6 + 0.05);
 }
 
+// "Скрыть" on a column of "Счета", whose layout the accountant keeps as his own, then
+// "Сохранить настройки": the column is stored hidden, and his next login shows it so.
+TEST_F(Accountant, AColumnHiddenIsSavedHidden) {
+  Sql("CREATE TABLE kept_setup_fields AS SELECT * FROM gridsetupfields WHERE setupid = 1");
+  const auto menuItem = [this](TOrvDBGrid* grid, const char* field, const QString& caption) {
+    RightClickAt(Area(grid)->viewport(), Cell(grid, field, 1));
+    QMenu* menu = ShownMenu();
+    EXPECT_TRUE(ClickMenuItem(menu, caption)) << MenuCaptions(menu).join("|").toStdString();
+    Settle();
+  };
+  TGridFrame* list = OpenList(QStringLiteral("buh"), {200, 210});
+  ASSERT_NE(list, nullptr);
+  ASSERT_GE(Column(list->DBGrid, "SUMMA"), 0);
+  menuItem(list->DBGrid, "SUMMA", S("Скрыть \"Сумма с НДС\""));
+  ASSERT_EQ(Column(list->DBGrid, "SUMMA"), -1);
+  menuItem(list->DBGrid, "NUM", S("Сохранить настройки"));
+  EXPECT_EQ(client().BoxTexts(), QStringList());
+  EXPECT_EQ(Sql("SELECT fieldvisible FROM gridsetupfields WHERE setupid = 1 AND rootid = 'SUMMA'"),
+            "0");
+  EXPECT_EQ(Sql("SELECT fieldvisible FROM gridsetupfields WHERE setupid = 1 AND rootid = 'ORG'"),
+            "1");
+
+  Restart();
+  list = OpenList(QStringLiteral("buh"), {200, 210});
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(Column(list->DBGrid, "SUMMA"), -1) << "the next login keeps it hidden";
+  EXPECT_GE(Column(list->DBGrid, "ORG"), 0);
+  Sql("DELETE FROM gridsetupfields WHERE setupid = 1; "
+      "INSERT INTO gridsetupfields SELECT * FROM kept_setup_fields; DROP TABLE kept_setup_fields");
+}
+
 }  // namespace
