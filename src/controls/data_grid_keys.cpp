@@ -265,7 +265,14 @@ void TOrvCustomDBGrid::KeyDown(quint16& key, TShiftState shift) {
       if (shift.Contains(ssAlt)) return;
       TabWalk(shift.Contains(ssShift));
       break;
-    case VK_RETURN:
+    case VK_RETURN: {
+      // A list only chosen from in a dialog (a picker): Enter is the dialog's OK.
+      const TCustomForm* form = ParentForm();
+      bool chosenOnly = true;
+      if (!GetReadOnly() && Options().Contains(dgEditing))
+        for (int i = 0; i < Columns()->Count() && chosenOnly; ++i)
+          chosenOnly = Column(i)->ReadOnly();
+      if (!EditorMode() && chosenOnly && form != nullptr && form->Modal()) return;
       if (!TabOnReturn() && !Options().Contains(dgTabOnReturn)) {
         TOrvCustomGrid::KeyDown(key, shift);
         return;
@@ -276,6 +283,7 @@ void TOrvCustomDBGrid::KeyDown(quint16& key, TShiftState shift) {
       }
       TabWalk(shift.Contains(ssShift));
       break;
+    }
     case VK_ESCAPE: {
       // With nothing typed to give up, Escape is the window's: a dialog (a picker) closes.
       const bool idle = !EditorMode() && ds->State() == dsBrowse;

@@ -1,5 +1,5 @@
 // The accountant picks an invoice's organisation in the picker as a keyboard does it: the first
-// letters typed find the organisation (a blank among them too), OK takes it, Escape leaves it.
+// letters typed find the organisation (a blank among them too), Enter takes it, Escape leaves it.
 #include "workday.h"
 
 #include "screens/select_form.h"
@@ -56,13 +56,13 @@ TEST_F(Picker, TheFirstLettersTypedFindTheOrganisation) {
   EXPECT_EQ(docs->State(), dsBrowse);
   EXPECT_EQ(docs->FieldByName("ORG")->DisplayText(), before);
 
-  // Letters, a blank among them: the picker stays and stands on the organisation; OK takes it.
+  // Letters, a blank among them: the picker stays and stands on the organisation; Enter takes it.
   Pick(grid, [&](TSelectForm* form) {
     EXPECT_TRUE(client().TypeAtFocus(cafe.left(6)));
     EXPECT_EQ(form->ModalResult(), mrNone) << "the blank is typed, not a button pressed";
     EXPECT_EQ(Name(form), cafe);
-    QTest::mouseClick(form->OkBtn->Widget(), Qt::LeftButton);
-    client().Drain();
+    EXPECT_TRUE(client().PressAtFocus(Qt::Key_Return));
+    EXPECT_EQ(form->ModalResult(), mrOk);
   });
   EXPECT_EQ(docs->FieldByName("ORG")->DisplayText(), cafe);
   AnswerYes();
