@@ -109,8 +109,10 @@ void TOrvCustomDBGrid::RestoreDefaultSetup() {
   TGridSetup* view = View();
   if (view != nullptr && view->UserFlag && view->SetupID != 0)
     orvgridsetups::DropSetup(view->SetupID);
-  // The setups are read again: what applies now is what the next login would show.
+  // The setups are read again: what applies now is what the next login would show, the
+  // columns hidden from the grid's menu shown again with the rest.
   orvgridsetups::ForgetLoaded(list);
+  SetHiddenFields(QString());
   SetView(nullptr);
   ChooseView();
   RelayoutColumns();

@@ -845,7 +845,8 @@ TEST_F(Accountant, ALinesVatIsTheShareOfItsSum) {
 }
 
 // "Скрыть" on a column of "Счета", whose layout the accountant keeps as his own, then
-// "Сохранить настройки": the column is stored hidden, and his next login shows it so.
+// "Сохранить настройки": the column is stored hidden, and his next login shows it so;
+// "Настройки по умолчанию" then brings back the list's own layout.
 TEST_F(Accountant, AColumnHiddenIsSavedHidden) {
   Sql("CREATE TABLE kept_setup_fields AS SELECT * FROM gridsetupfields WHERE setupid = 1");
   const auto menuItem = [this](TOrvDBGrid* grid, const char* field, const QString& caption) {
@@ -871,7 +872,20 @@ TEST_F(Accountant, AColumnHiddenIsSavedHidden) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(Column(list->DBGrid, "SUMMA"), -1) << "the next login keeps it hidden";
   EXPECT_GE(Column(list->DBGrid, "ORG"), 0);
-  Sql("DELETE FROM gridsetupfields WHERE setupid = 1; "
+
+  // "Настройки по умолчанию" drops his setup and shows the list as it comes, every column its
+  // layout shows back, the one hidden from the menu now as well.
+  menuItem(list->DBGrid, "NUM", S("Скрыть \"Номер\""));
+  ASSERT_EQ(Column(list->DBGrid, "NUM"), -1);
+  menuItem(list->DBGrid, "ORG", S("Настройки по умолчанию"));
+  EXPECT_EQ(Sql("SELECT count(*) FROM gridsetups WHERE id = 1"), "0");
+  EXPECT_GE(Column(list->DBGrid, "NUM"), 0);
+  EXPECT_GE(Column(list->DBGrid, "SUMMA"), 0);
+  Sql("INSERT INTO gridsetups (id, uid, rootid, name, userflag) "
+      "VALUES (1, 2, 'документы', 'Бухгалтерия: документы', 1) ON CONFLICT DO NOTHING; "
+      "INSERT INTO gridsetupitemcs VALUES (1, -45150, '1'), (1, -45110, '210') "
+      "ON CONFLICT DO NOTHING; "
+      "DELETE FROM gridsetupfields WHERE setupid = 1; "
       "INSERT INTO gridsetupfields SELECT * FROM kept_setup_fields; DROP TABLE kept_setup_fields");
 }
 
