@@ -136,7 +136,8 @@ class TGridWidget : public TBridge<QAbstractScrollArea> {
     QPainter painter(viewport());
     TCanvas canvas;
     canvas.SetPainter(&painter);
-    Run([&] { grid_->PaintTo(canvas); });
+    if (TObject::FromHandle(handle_) != nullptr)
+      PaintEntry(this, grid_, [&] { grid_->PaintTo(canvas); });
     canvas.SetPainter(nullptr);
   }
   void resizeEvent(QResizeEvent* e) override {

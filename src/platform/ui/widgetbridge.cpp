@@ -166,7 +166,7 @@ void Paint(QWidget* w) {
   TControl* c = ControlOfWidget(w);
   if (c == nullptr) return;
   QPainter painter(w);
-  SafeEntry(c, [&] { PaintControl(c, painter); });
+  PaintEntry(w, c, [&] { PaintControl(c, painter); });
 }
 
 }  // namespace bridge

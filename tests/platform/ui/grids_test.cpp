@@ -1,6 +1,7 @@
 #include "platform/ui/gridwidget.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/maskedit.h"
+#include "ui_test.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
@@ -594,6 +595,43 @@ TEST(StringGridWidget, TypingIntoACellReplacesItsText) {
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(gridwidget::EditorWidget(plain.Widget()), &enter);
   EXPECT_EQ(plain.Cells(1, 1), "abc");
+}
+
+// A paint that fails (a lookup met a lost session) shows its error after the paint, not from
+// inside it: the message box's loop would paint the window again within the paint. A grid and
+// a control of its own painting alike.
+class PaintErrors : public UiTest {};
+
+TEST_F(PaintErrors, AFailedPaintShowsItsErrorAfterThePaint) {
+  struct TFailingGrid : TStringGrid {
+    using TStringGrid::TStringGrid;
+    void DrawCell(int, int, const TRect&, TGridDrawState) override {
+      throw Exception(QStringLiteral("from a grid's paint"));
+    }
+  };
+  struct TFailingControl : TCustomControl {
+    using TCustomControl::TCustomControl;
+    void Paint() override { throw Exception(QStringLiteral("from a control's paint")); }
+  };
+  TFailingGrid grid(nullptr);
+  TFailingControl control(nullptr);
+  for (QWidget* w : {grid.Widget(), control.Widget()}) {
+    QWidget window;
+    w->setParent(&window);
+    w->setGeometry(0, 0, 200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    grid.SetViewportSize(200, 100);
+    QApplication::processEvents();
+    headless_.Requests.clear();
+    w->repaint();
+    EXPECT_TRUE(headless_.Requests.empty()) << "a box from inside the paint";
+    QApplication::processEvents();
+    ASSERT_FALSE(headless_.Requests.empty());
+    EXPECT_TRUE(headless_.Requests[0].Text.startsWith(QStringLiteral("from a ")))
+        << headless_.Requests[0].Text.toStdString();
+    w->setParent(nullptr);
+  }
 }
 
 // A closing editor hands the keyboard back to its grid, not to the next widget of the window:
