@@ -4,6 +4,7 @@
 
 #include "db/list_dataset.h"
 #include "platform/data/field.h"
+#include "platform/data/zconnection.h"
 #include "support/test_support.h"
 
 #include <QtCore/QThread>
@@ -22,15 +23,14 @@ TEST_F(LostSession, LookupColumnsAnswerAgainOnceTheSessionIsBack) {
   const QString first = unit->AsString();
   ASSERT_FALSE(first.isEmpty());
 
-  // The session ends as in a server restart: the administrator's kill, waited for.
+  // The session ends as in a server restart: the administrator's kill of this session only
+  // (other test programs share the cluster), waited for.
+  const QString pid = QString::fromUtf8(
+      connection->Driver().Execute("select pg_backend_pid()", {}).rows->Cell(0, 0));
   auto observer = dbgridtest::Observer();
-  observer->Execute("select pg_terminate_backend(pid) from pg_stat_activity where usename = 'orv'",
-                    {});
-  for (int i = 0; i < 200 && dbgridtest::Scalar(
-                                 *observer, QStringLiteral("select count(*) from pg_stat_activity "
-                                                           "where usename = 'orv'")) != "0";
-       ++i)
-    QThread::msleep(10);
+  observer->Execute("select pg_terminate_backend(" + pid.toUtf8() + ")", {});
+  const QString alive = "select count(*) from pg_stat_activity where pid = " + pid;
+  for (int i = 0; i < 200 && dbgridtest::Scalar(*observer, alive) != "0"; ++i) QThread::msleep(10);
   // The lookup of a key not asked before meets the loss (in the client, while the grid paints)
   // and says so.
   TDataSet* units = unit->LookupDataSet();
