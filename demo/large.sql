@@ -103,3 +103,11 @@ FROM generate_series(1, 10000) i;
 
 RESET ROLE;
 SET session_replication_role = origin;
+
+-- New rows take their keys and numbers from the counters: past the rows added here, or the
+-- first document typed into a register of this set collides with one of them.
+SELECT setval('counter_0', greatest((SELECT last_value FROM counter_0),
+                                    (SELECT max(id) FROM documents), (SELECT max(id) FROM lines),
+                                    (SELECT max(id) FROM orgs), (SELECT max(id) FROM goods),
+                                    (SELECT max(id) FROM items)));
+SELECT setval('counter_1', greatest((SELECT last_value FROM counter_1), 100000 + docs)) FROM n;

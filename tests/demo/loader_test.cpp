@@ -95,6 +95,9 @@ TEST(DemoLoad, LargeSetGeneratorAtATinyScale) {
   auto before = s.Connect();
   const int docs = Scalar(*before, "SELECT count(*) FROM documents").toInt();
   const int orgs = Scalar(*before, "SELECT count(*) FROM orgs").toInt();
+  // The counters stand inside the range the set adds, as the general counter (1,000,000) does
+  // at a scale of 0.45 and more; the next number, 100500, is an added invoice's.
+  Scalar(*before, "SELECT setval('counter_0', 100500), setval('counter_1', 100499)");
   before.reset();
   ASSERT_EQ(
       RunProgram("psql",
@@ -121,6 +124,16 @@ TEST(DemoLoad, LargeSetGeneratorAtATinyScale) {
                    "EXISTS (SELECT 1 FROM setup_lists l WHERE l.rootid = f.linklistid::citext)"),
             "0");
   EXPECT_EQ(Scalar(*c, "SELECT count(*) FROM документы(NULL, 'id > 100000', NULL)"), "1000");
+  // A row typed in afterwards takes a key and a number that no added row holds.
+  EXPECT_EQ(Scalar(*c,
+                   "SELECT nextval('counter_0') > greatest((SELECT max(id) FROM documents), "
+                   "(SELECT max(id) FROM lines), (SELECT max(id) FROM orgs), "
+                   "(SELECT max(id) FROM goods))"),
+            "t");
+  EXPECT_EQ(Scalar(*c,
+                   "SELECT count(*) FROM documents WHERE num = (SELECT 'СЧ-' || "
+                   "nextval('counter_1'))"),
+            "0");
 }
 
 // "scripts/demo start" on a cluster of its own: the first start loads orvdemo, the next keeps it
