@@ -204,7 +204,10 @@ void SyncScrollBars(TCustomGrid* grid, QWidget* widget) {
   w->syncing_ = true;
   for (int bar : {SB_HORZ, SB_VERT}) {
     QScrollBar* b = bar == SB_VERT ? w->verticalScrollBar() : w->horizontalScrollBar();
-    const TScrollBarInfo info = grid->ScrollBarInfo(bar);
+    TScrollBarInfo info = grid->ScrollBarInfo(bar);
+    // A driven bar's page counts as the system's does: a page that covers the whole range
+    // leaves nothing to scroll, where Qt would still draw a thumb short of the track.
+    if (grid->ScrollBarDriven(bar) && info.Page > info.Max - info.Min) info.Max = info.Min;
     const bool wanted = ScrollStyleHas(grid->ScrollBars(), bar == SB_VERT);
     const Qt::ScrollBarPolicy policy = wanted ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     if (bar == SB_VERT)

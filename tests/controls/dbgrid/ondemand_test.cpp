@@ -13,6 +13,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QScrollBar>
 
 namespace {
 
@@ -52,6 +54,9 @@ TEST_F(OnDemandDemo, TheBarAndTheCaptionShowTheCountOnceTheServerHasIt) {
   EXPECT_EQ(box->Caption(), S("Строки [300]"));
   EXPECT_EQ(g->ScrollBarInfo(SB_VERT), (TScrollBarInfo{1, 300, 1, g->VisibleRowCount()}));
   EXPECT_EQ(q->ViewCount(), 100);  // counted, not read
+  auto* area = dynamic_cast<QAbstractScrollArea*>(g->Widget());
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->verticalScrollBar()->maximum(), 300);
 
   // The thumb dropped near the end reads that far.
   g->ScrollAction(SB_VERT, SB_THUMBPOSITION, 280);
@@ -77,6 +82,10 @@ TEST_F(OnDemandDemo, AShortListFillsTheBar) {
   EXPECT_EQ(g->ScrollBarInfo(SB_VERT), (TScrollBarInfo{1, 5, 1, room}));
   q->Last();
   EXPECT_EQ(g->ScrollBarInfo(SB_VERT), (TScrollBarInfo{1, 5, 5, room}));
+  // On the screen the bar has nothing to scroll.
+  auto* area = dynamic_cast<QAbstractScrollArea*>(g->Widget());
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->verticalScrollBar()->maximum(), area->verticalScrollBar()->minimum());
 }
 
 TEST_F(OnDemandDemo, ATitleClickOrdersAnewOnTheSameRecord) {
