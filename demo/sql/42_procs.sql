@@ -222,6 +222,12 @@ END $$;
 
 -- Lines keep their document's totals. Prices include VAT: a line's VAT is the share of its sum
 -- ("В т.ч. НДС"), as on every document.
+-- A change of lines first waits for every other change of the same document: totals summed
+-- before another user's lines were committed would not match them afterwards.
+CREATE FUNCTION orv_lock_doc(docid int) RETURNS void
+LANGUAGE sql AS $$
+  SELECT 1 FROM documents d WHERE d.id = $1 FOR UPDATE
+$$;
 CREATE FUNCTION orv_doc_totals(docid int) RETURNS void
 LANGUAGE sql AS $$
   UPDATE documents d SET summa = coalesce(t.s, 0), vat = coalesce(t.v, 0)
@@ -233,6 +239,7 @@ RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalo
 DECLARE r int;
 BEGIN
   PERFORM orv_require(orv_doc_item(docid), -9997526);
+  PERFORM orv_lock_doc(docid);
   INSERT INTO lines (id, docid, lineno, goodid, qty, price, summa, vat)
   SELECT coalesce(nullif(sp_lines_i.id, 0), orv_next_id()), sp_lines_i.docid,
          coalesce(sp_lines_i.lineno, (SELECT coalesce(max(l.lineno), 0) + 1 FROM lines l WHERE l.docid = sp_lines_i.docid)),
@@ -252,6 +259,11 @@ DECLARE
 BEGIN
   IF d IS NULL THEN RAISE EXCEPTION 'Строка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
   PERFORM orv_require(orv_doc_item(d), -9997526);
+  PERFORM orv_lock_doc(d);
+  -- Deleted by another user while this one waited.
+  IF NOT EXISTS (SELECT 1 FROM lines l WHERE l.id = old_id) THEN
+    RAISE EXCEPTION 'Строка % не найдена', old_id USING ERRCODE = 'P0002';
+  END IF;
   UPDATE lines l SET lineno = coalesce(sp_lines_u.lineno, l.lineno), goodid = sp_lines_u.goodid,
     qty = sp_lines_u.qty, price = sp_lines_u.price, summa = round(sp_lines_u.qty * sp_lines_u.price, 2),
     vat = round(round(sp_lines_u.qty * sp_lines_u.price, 2) * g.vatrate / (100 + g.vatrate), 2)
@@ -268,7 +280,9 @@ DECLARE
 BEGIN
   IF d IS NULL THEN RAISE EXCEPTION 'Строка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
   PERFORM orv_require(orv_doc_item(d), -9997526);
+  PERFORM orv_lock_doc(d);
   DELETE FROM lines WHERE id = old_id;
+  IF NOT FOUND THEN RAISE EXCEPTION 'Строка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
   PERFORM orv_doc_totals(d);
   RETURN QUERY SELECT old_id;
 END $$;

@@ -1,0 +1,88 @@
+// Two users on the same document at once: the second one's statements wait for the first
+// one's transaction, and what both leave behind is whole (totals that match the lines).
+#include "demo_conn.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace demotest;
+
+namespace {
+
+// A new invoice of two lines (goods 7 and 8), committed, so that both users see it.
+QString NewInvoice(DbConnection& c) {
+  c.StartTransaction();
+  const QString id = Scalar(
+      c, "SELECT * FROM sp_documents_i(NULL, 1, NULL, '2024-06-01', 1, NULL, NULL, 2, NULL)");
+  Scalar(c, "SELECT * FROM sp_lines_i(NULL, " + id.toUtf8() + ", NULL, 7, 1, 100)");
+  Scalar(c, "SELECT * FROM sp_lines_i(NULL, " + id.toUtf8() + ", NULL, 8, 1, 200)");
+  c.Commit();
+  return id;
+}
+
+QString LineOf(DbConnection& c, const QString& doc, int lineno) {
+  return Scalar(c, "SELECT id FROM lines WHERE docid = " + doc.toUtf8() +
+                       " AND lineno = " + QByteArray::number(lineno));
+}
+
+// The document's stored totals against the sum of its lines: "t" when they agree.
+QString TotalsMatch(DbConnection& c, const QString& doc) {
+  return Scalar(c,
+                "SELECT d.summa = coalesce(sum(l.summa), 0) AND d.vat = coalesce(sum(l.vat), 0) "
+                "FROM documents d LEFT JOIN lines l ON l.docid = d.id WHERE d.id = " +
+                    doc.toUtf8() + " GROUP BY d.id, d.summa, d.vat");
+}
+
+// First holds its change of the document open; second changes another line of it meanwhile
+// (its statement waits for first) and goes on when first commits.
+struct Case {
+  const char* name;
+  const char* first;   // %1 the document, %2 its line 1, %3 its line 2
+  const char* second;
+  const char* summa;   // the document's total afterwards
+  const char* refusal = "";  // what second is told, when it is refused
+};
+const Case kCases[] = {
+    {"both change prices", "SELECT * FROM sp_lines_u(%2, %1, NULL, 7, 1, 150)",
+     "SELECT * FROM sp_lines_u(%3, %1, NULL, 8, 1, 250)", "400.00"},
+    {"one adds a line, the other changes one", "SELECT * FROM sp_lines_i(NULL, %1, NULL, 7, 2, 10)",
+     "SELECT * FROM sp_lines_u(%3, %1, NULL, 8, 1, 250)", "370.00"},
+    {"both add a line", "SELECT * FROM sp_lines_i(NULL, %1, NULL, 7, 2, 10)",
+     "SELECT * FROM sp_lines_i(NULL, %1, NULL, 8, 3, 10)", "350.00"},
+    {"one deletes a line, the other changes one", "SELECT * FROM sp_lines_d(%2)",
+     "SELECT * FROM sp_lines_u(%3, %1, NULL, 8, 1, 250)", "250.00"},
+    {"one deletes the line the other changes", "SELECT * FROM sp_lines_d(%3)",
+     "SELECT * FROM sp_lines_u(%3, %1, NULL, 8, 1, 250)", "100.00", "не найдена"},
+    {"both delete the same line", "SELECT * FROM sp_lines_d(%3)", "SELECT * FROM sp_lines_d(%3)",
+     "100.00", "не найдена"},
+};
+
+TEST(DemoTwoUsers, LinesChangedAtOnceKeepTheDocumentsTotals) {
+  REQUIRE_DEMO();
+  auto first = Login("buh");
+  auto second = Login("buh");
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.name);
+    const QString doc = NewInvoice(*first);
+    const QString one = LineOf(*first, doc, 1), two = LineOf(*first, doc, 2);
+    auto sql = [&](const char* s) {
+      return QString::fromUtf8(s).replace("%1", doc).replace("%2", one).replace("%3", two).toUtf8();
+    };
+    first->StartTransaction();
+    Scalar(*first, sql(k.first));
+    QString error = "not run";
+    std::thread other([&] { error = ErrorOf(*second, sql(k.second)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    first->Commit();
+    other.join();
+    if (*k.refusal)
+      EXPECT_TRUE(error.contains(QString::fromUtf8(k.refusal))) << error.toStdString();
+    else
+      EXPECT_EQ(error, QString());
+    EXPECT_EQ(TotalsMatch(*first, doc), "t");
+    EXPECT_EQ(Scalar(*first, "SELECT summa FROM documents WHERE id = " + doc.toUtf8()), k.summa);
+    Scalar(*first, "SELECT * FROM sp_documents_d(" + doc.toUtf8() + ")");
+  }
+}
+
+}  // namespace
