@@ -21,6 +21,9 @@ BEGIN
       EXECUTE format('CREATE ROLE %I LOGIN', r.n);
     END IF;
     EXECUTE format('ALTER ROLE %I LOGIN PASSWORD %L', r.n, r.verifier);
+    -- A colleague's transaction held open (saving by hand) must not freeze this user's
+    -- client for good: a change waiting that long for the same rows is refused in words.
+    EXECUTE format('ALTER ROLE %I SET lock_timeout = %L', r.n, '10s');
   END LOOP;
 END $$;
 

@@ -192,6 +192,9 @@ QString TranslateDBError(const QString& message, const QString& dbText) {
       {uR"re(new row for relation "([^"]*)" violates check constraint "([^"]*)")re",
        u"Значение не прошло проверку %2 (таблица %1)"},
       {uR"re(Failing row contains)re", u"Запись"},
+      {uR"re(canceling statement due to lock timeout)re",
+       u"Время ожидания истекло\r(возможно, другой пользователь измененяет те же данные, что и "
+       u"Вы)"},
       {uR"re(cursor "[^"]*" does not exist)re",
        u"Соединение с сервером БД было восстановлено, список прочитан не полностью: обновите его"},
   };

@@ -85,4 +85,28 @@ TEST(DemoTwoUsers, LinesChangedAtOnceKeepTheDocumentsTotals) {
   }
 }
 
+// Saving by hand, a user may hold a document for long: the others' changes of it wait a while,
+// then are refused, and the client says why.
+TEST(DemoTwoUsers, AChangeWaitingForAnOpenTransactionGivesUp) {
+  REQUIRE_DEMO();
+  for (const char* user : {"orv", "buh", "sklad", "gost", "stazher"})
+    EXPECT_EQ(Scalar(*Login(user), "SHOW lock_timeout"), "10s") << user;
+  auto first = Login("buh");
+  auto second = Login("buh");
+  const QString doc = NewInvoice(*first);
+  const QString two = LineOf(*first, doc, 2);
+  first->StartTransaction();
+  Scalar(*first, "SELECT * FROM sp_lines_u(" + LineOf(*first, doc, 1).toUtf8() + ", " +
+                     doc.toUtf8() + ", NULL, 7, 1, 150)");
+  Scalar(*second, "SET lock_timeout = '200ms'");
+  const QString error = ErrorOf(*second, "SELECT * FROM sp_lines_u(" + two.toUtf8() + ", " +
+                                             doc.toUtf8() + ", NULL, 8, 1, 250)");
+  EXPECT_TRUE(error.contains("lock timeout")) << error.toStdString();
+  EXPECT_EQ(second->TransactionLevel(), 0);
+  first->Commit();
+  EXPECT_EQ(Scalar(*second, "SELECT summa FROM documents WHERE id = " + doc.toUtf8()), "350.00");
+  EXPECT_EQ(TotalsMatch(*second, doc), "t");
+  Scalar(*first, "SELECT * FROM sp_documents_d(" + doc.toUtf8() + ")");
+}
+
 }  // namespace

@@ -266,6 +266,7 @@ TEST(TranslateDBError, CombinesAndTranslates) {
        "Не заполнено обязательное поле name (таблица orgs)\nЗапись (5, null)."},
       {"", "new row for relation \"outbox\" violates check constraint \"outbox_recipient_check\"",
        "Значение не прошло проверку outbox_recipient_check (таблица outbox)"},
+      {"Ошибка сохранения", "canceling statement due to lock timeout", "Ошибка сохранения\r\n" + lock},
       // A value that looks like a part marker stays as it is.
       {"",
        "duplicate key value violates unique constraint \"u\"\nKey (name)=(%1 и %3) already "
