@@ -412,8 +412,21 @@ void TDBTreeView::LoadChildren(TTreeNode* node, bool force) {
   }
   TDataSet* ds = NodeDataSet();
   if (ds == nullptr || obj->ChildrenLoaded()) return;
+  const bool had = node->HasChildren();
   obj->SetChildrenLoaded(true);
   node->SetHasChildren(false);
+  // A read that fails (a session lost in a server restart) leaves the node to be read again at
+  // the next expand, not shown as an empty folder for good.
+  bool read = false;
+  auto unread = ScopeExit([&] {
+    if (read) return;
+    obj->SetChildrenLoaded(false);
+    node->SetHasChildren(had || node->Count() > 0);
+    try {
+      ds->Close();
+    } catch (...) {  // the read's own error is the one told
+    }
+  });
   BindId(ds, obj->Id());
   ds->Open();
   const RowFields f = ResolveFields(ds);
@@ -436,6 +449,7 @@ void TDBTreeView::LoadChildren(TTreeNode* node, bool force) {
     child->SetHasChildren(ReadBool(f.count, true));
     ds->Next();
   }
+  read = true;
   ds->Close();
 }
 

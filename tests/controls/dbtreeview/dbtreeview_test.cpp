@@ -167,10 +167,11 @@ TEST_F(TreeDb, MissingFieldRaisesAndTheTreeStaysUsable) {
   } catch (const EDatabaseError& e) {
     EXPECT_EQ(e.Message(), "Field not found : NOPE");
   }
-  EXPECT_TRUE(Node(1)->NodeObject()->ChildrenLoaded()) << "kept as specified";
+  // A failed read is not taken for a read one: the next expand reads again.
+  EXPECT_FALSE(Node(1)->NodeObject()->ChildrenLoaded());
+  EXPECT_TRUE(Node(1)->HasChildren());
+  EXPECT_FALSE(children->Active());
   tree->SetFieldStateIndex("STATEINDEX");
-  children->Close();
-  Node(1)->NodeObject()->SetChildrenLoaded(false);
   tree->LoadChildren(Node(1), true);
   EXPECT_EQ(Node(1)->Count(), 3);
   tree->SelectById(7);
