@@ -137,7 +137,7 @@ class TGridWidget : public TBridge<QAbstractScrollArea> {
     TCanvas canvas;
     canvas.SetPainter(&painter);
     if (TObject::FromHandle(handle_) != nullptr)
-      PaintEntry(this, grid_, [&] { grid_->PaintTo(canvas); });
+      PaintEntry(viewport(), grid_, [&] { grid_->PaintTo(canvas); });
     canvas.SetPainter(nullptr);
   }
   void resizeEvent(QResizeEvent* e) override {

@@ -4,7 +4,8 @@
 // instead.
 #include "platform/rtl/safeentry.h"
 
-#include <QtCore/QObject>
+#include <QtCore/QVariant>
+#include <QtWidgets/QWidget>
 
 #include <exception>
 
@@ -15,22 +16,30 @@ void OnControl(qint64 handle, F&& f) {
 }
 
 // A paint that fails reports its error once the paint is over: the message box's own loop,
-// run inside a paint event, would paint the window again from within the paint.
+// run inside a paint event, would paint the window again from within the paint. The widget is
+// then painted again, so that what the failed paint left undrawn does not stay blank; should
+// that paint fail too (the server still away), its error, just told, is not told again.
 template <class F>
-void PaintEntry(QObject* context, TObject* sender, F&& f) {
+void PaintEntry(QWidget* widget, TObject* sender, F&& f) {
+  static const char* const kRetry = "orvPaintRetry";
+  const bool retry = widget->property(kRetry).toBool();
+  if (retry) widget->setProperty(kRetry, QVariant());
   try {
     std::forward<F>(f)();
   } catch (...) {
+    if (retry) return;
     const std::exception_ptr error = std::current_exception();
     const qint64 handle = sender != nullptr ? sender->ObjectHandle() : 0;
     QMetaObject::invokeMethod(
-        context,
-        [error, handle] {
+        widget,
+        [widget, error, handle] {
           try {
             std::rethrow_exception(error);
           } catch (...) {
             HandleEntryException(TObject::FromHandle(handle));
           }
+          widget->setProperty(kRetry, true);
+          widget->update();
         },
         Qt::QueuedConnection);
   }

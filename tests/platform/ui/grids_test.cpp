@@ -603,34 +603,85 @@ TEST(StringGridWidget, TypingIntoACellReplacesItsText) {
 class PaintErrors : public UiTest {};
 
 TEST_F(PaintErrors, AFailedPaintShowsItsErrorAfterThePaint) {
+  // Set once the widget is shown: its first paint succeeds.
+  static bool failing = false;
   struct TFailingGrid : TStringGrid {
     using TStringGrid::TStringGrid;
     void DrawCell(int, int, const TRect&, TGridDrawState) override {
-      throw Exception(QStringLiteral("from a grid's paint"));
+      if (failing) throw Exception(QStringLiteral("from a grid's paint"));
     }
   };
   struct TFailingControl : TCustomControl {
     using TCustomControl::TCustomControl;
-    void Paint() override { throw Exception(QStringLiteral("from a control's paint")); }
+    void Paint() override {
+      if (failing) throw Exception(QStringLiteral("from a control's paint"));
+    }
   };
   TFailingGrid grid(nullptr);
   TFailingControl control(nullptr);
   for (QWidget* w : {grid.Widget(), control.Widget()}) {
+    failing = false;
     QWidget window;
     w->setParent(&window);
     w->setGeometry(0, 0, 200, 100);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    grid.SetViewportSize(200, 100);
+    QApplication::processEvents();
+    headless_.Requests.clear();
+    failing = true;
+    auto* area = qobject_cast<QAbstractScrollArea*>(w);
+    (area != nullptr ? area->viewport() : w)->repaint();
+    EXPECT_TRUE(headless_.Requests.empty()) << "a box from inside the paint";
+    QApplication::processEvents();
+    EXPECT_FALSE(headless_.Requests.empty());
+    if (!headless_.Requests.empty()) {
+      EXPECT_TRUE(headless_.Requests[0].Text.startsWith(QStringLiteral("from a ")))
+          << headless_.Requests[0].Text.toStdString();
+    }
+    failing = false;
+    w->setParent(nullptr);
+  }
+}
+
+// After the failed paint's error the widget is painted again, so that what the failure left
+// undrawn does not stay blank (the server came back); a paint that fails again tells nothing
+// more, so a server still away brings one box, not one after every other.
+TEST_F(PaintErrors, AFailedPaintIsPaintedAgainAfterItsErrorOnce) {
+  struct TFlakyGrid : TStringGrid {
+    using TStringGrid::TStringGrid;
+    int failures = 0;
+    int drawn = 0;
+    void DrawCell(int, int, const TRect&, TGridDrawState) override {
+      if (failures > 0) {
+        --failures;
+        throw Exception(QStringLiteral("lost"));
+      }
+      ++drawn;
+    }
+  };
+  for (int failures : {1, 1000}) {
+    TFlakyGrid grid(nullptr);
+    QWidget window;
+    grid.Widget()->setParent(&window);
+    grid.Widget()->setGeometry(0, 0, 200, 100);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     grid.SetViewportSize(200, 100);
     QApplication::processEvents();
     headless_.Requests.clear();
-    w->repaint();
-    EXPECT_TRUE(headless_.Requests.empty()) << "a box from inside the paint";
-    QApplication::processEvents();
-    ASSERT_FALSE(headless_.Requests.empty());
-    EXPECT_TRUE(headless_.Requests[0].Text.startsWith(QStringLiteral("from a ")))
-        << headless_.Requests[0].Text.toStdString();
-    w->setParent(nullptr);
+    grid.failures = failures;
+    grid.drawn = 0;
+    static_cast<QAbstractScrollArea*>(grid.Widget())->viewport()->repaint();
+    for (int i = 0; i < 5; ++i) {
+      QApplication::processEvents();
+      QTest::qWait(10);
+    }
+    EXPECT_EQ(headless_.Requests.size(), 1u) << failures;
+    if (failures == 1) {
+      EXPECT_GT(grid.drawn, 0) << "not painted again after the error";
+    }
+    grid.Widget()->setParent(nullptr);
   }
 }
 
