@@ -192,6 +192,12 @@ QString TranslateDBError(const QString& message, const QString& dbText) {
       {uR"re(new row for relation "([^"]*)" violates check constraint "([^"]*)")re",
        u"Значение не прошло проверку %2 (таблица %1)"},
       {uR"re(Failing row contains)re", u"Запись"},
+      // Two users waiting for each other's rows: the server gives up one change, as a
+      // time-out would, and says so in its own words with its process numbers.
+      {uR"re(deadlock detected(?:\nProcess \d+ waits for [^\n]*)*)re"
+       uR"re((?:\nSee server log for query details\.)?)re",
+       u"Время ожидания истекло\r(возможно, другой пользователь измененяет те же данные, что и "
+       u"Вы)"},
       {uR"re(canceling statement due to lock timeout)re",
        u"Время ожидания истекло\r(возможно, другой пользователь измененяет те же данные, что и "
        u"Вы)"},

@@ -267,6 +267,11 @@ TEST(TranslateDBError, CombinesAndTranslates) {
       {"", "new row for relation \"outbox\" violates check constraint \"outbox_recipient_check\"",
        "Значение не прошло проверку outbox_recipient_check (таблица outbox)"},
       {"Ошибка сохранения", "canceling statement due to lock timeout", "Ошибка сохранения\r\n" + lock},
+      {"",
+       "deadlock detected\nProcess 10591 waits for ShareLock on transaction 815; blocked by "
+       "process 10601.\nProcess 10601 waits for ShareLock on transaction 814; blocked by process "
+       "10591.\nSee server log for query details.",
+       lock},
       // A value that looks like a part marker stays as it is.
       {"",
        "duplicate key value violates unique constraint \"u\"\nKey (name)=(%1 и %3) already "
