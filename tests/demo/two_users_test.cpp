@@ -37,9 +37,9 @@ QString TotalsMatch(DbConnection& c, const QString& doc) {
 // (its statement waits for first) and goes on when first commits.
 struct Case {
   const char* name;
-  const char* first;   // %1 the document, %2 its line 1, %3 its line 2
+  const char* first;  // %1 the document, %2 its line 1, %3 its line 2
   const char* second;
-  const char* summa;   // the document's total afterwards
+  const char* summa;         // the document's total afterwards
   const char* refusal = "";  // what second is told, when it is refused
 };
 const Case kCases[] = {

@@ -266,7 +266,8 @@ TEST(TranslateDBError, CombinesAndTranslates) {
        "Не заполнено обязательное поле name (таблица orgs)\nЗапись (5, null)."},
       {"", "new row for relation \"outbox\" violates check constraint \"outbox_recipient_check\"",
        "Значение не прошло проверку outbox_recipient_check (таблица outbox)"},
-      {"Ошибка сохранения", "canceling statement due to lock timeout", "Ошибка сохранения\r\n" + lock},
+      {"Ошибка сохранения", "canceling statement due to lock timeout",
+       "Ошибка сохранения\r\n" + lock},
       {"",
        "deadlock detected\nProcess 10591 waits for ShareLock on transaction 815; blocked by "
        "process 10601.\nProcess 10601 waits for ShareLock on transaction 814; blocked by process "
