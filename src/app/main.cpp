@@ -14,6 +14,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/heap.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/screen.h"
 #include "controls/db_tree_view.h"
 #include "screens/main_window_browser.h"
 #include "screens/tree_browser_frame.h"
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
   }
   if (!shot.isEmpty()) return Shot(form, shot, item);
   app.SetTitle(QStringLiteral("ORV"));
+  ShowBusyCursorWhileRowsAreRead();
   app.Run();
   return 0;
 }

@@ -299,6 +299,12 @@ std::unique_ptr<Rowset> TDataSet::TakeRows() {
 
 // ---- reading on demand
 
+namespace {
+thread_local std::function<void()> tDemandReadHook;
+}  // namespace
+
+void SetDemandReadHook(std::function<void()> hook) { tDemandReadHook = std::move(hook); }
+
 std::unique_ptr<Rowset> TDataSet::ReadRows(int) {
   unreadRows_ = 0;
   return nullptr;
@@ -317,6 +323,7 @@ void TDataSet::ReadTo(int pos) {
   });
   while (Active() && rows_ && unreadRows_ != 0 && pos >= int(view_.size())) {
     const int want = pos == std::numeric_limits<int>::max() ? -1 : pos - int(view_.size()) + 1;
+    if (tDemandReadHook) tDemandReadHook();
     std::unique_ptr<Rowset> more = ReadRows(want);
     if (!more || more->RowCount() == 0) {
       unreadRows_ = 0;

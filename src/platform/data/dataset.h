@@ -18,6 +18,7 @@
 
 #include <QtCore/QByteArray>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -388,5 +389,8 @@ class TDataSet : public TComponent {
 
 // Splits "A;B;C" (blanks around names dropped, empty names skipped).
 QStringList SplitFieldNames(const QString& names);
+// Run on the calling thread before a dataset reads more rows of a result it reads on demand,
+// which may take a while (a window shows that it waits); an empty function removes it.
+void SetDemandReadHook(std::function<void()> hook);
 // The order of index values: Null first, then by value (-1, 0, 1).
 int CompareIndexValues(const Variant& a, const Variant& b);

@@ -3,8 +3,10 @@
 #include "forms.h"
 #include "widgetbridge.h"
 
+#include "platform/data/dataset.h"
 #include "platform/rtl/stringlist.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -70,6 +72,25 @@ void TScreen::SetCursor(int v) {
   }
   cursor_ = v;
 }
+
+namespace {
+bool gBusyUntilIdle = false;
+
+void BusyUntilIdle() {
+  // A cursor that someone else set stays theirs.
+  if (gBusyUntilIdle || QCoreApplication::instance() == nullptr ||
+      Screen()->Cursor() != crDefault)
+    return;
+  gBusyUntilIdle = true;
+  Screen()->SetCursor(crSQLWait);
+  QTimer::singleShot(0, [] {
+    gBusyUntilIdle = false;
+    if (Screen()->Cursor() == crSQLWait) Screen()->SetCursor(crDefault);
+  });
+}
+}  // namespace
+
+void ShowBusyCursorWhileRowsAreRead() { SetDemandReadHook(&BusyUntilIdle); }
 
 int TScreen::Width() const {
   QScreen* s = QGuiApplication::instance() != nullptr ? QGuiApplication::primaryScreen() : nullptr;

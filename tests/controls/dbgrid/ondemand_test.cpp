@@ -9,10 +9,14 @@
 #include "platform/data/field.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
+#include "platform/rtl/scopeexit.h"
+#include "platform/ui/screen.h"
 #include "support/test_support.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
+#include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -86,6 +90,36 @@ TEST_F(OnDemandDemo, AShortListFillsTheBar) {
   auto* area = dynamic_cast<QAbstractScrollArea*>(g->Widget());
   ASSERT_NE(area, nullptr);
   EXPECT_EQ(area->verticalScrollBar()->maximum(), area->verticalScrollBar()->minimum());
+}
+
+// Ctrl+End on a list read on demand reads the rest of it: the busy cursor shows from the read
+// until the program is idle again, and a move among the rows read shows none.
+TEST_F(OnDemandDemo, ReadingTheRestShowsTheBusyCursorUntilIdle) {
+  auto* q = new TZQuery(owner.get());
+  q->SetConnection(connection);
+  q->SetReadOnDemand(true);
+  q->SetSQLText("select i as \"ID\" from generate_series(1, 3000) i");
+  auto* ds = new TOrvDataSource(owner.get());
+  ds->SetDataSet(q);
+  q->Open();
+  TFDBGrid* g = dbgridtest::GridOver(owner.get(), ds);
+  ShowBusyCursorWhileRowsAreRead();
+  const ScopeExit unhook([] { SetDemandReadHook({}); });
+  QWidget* w = g->Widget();
+  w->show();
+  w->setFocus();
+  QCoreApplication::processEvents();
+  QTest::keyClick(w, Qt::Key_Down);
+  EXPECT_EQ(q->RecNo(), 2);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+  QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(q->RecNo(), 3000);
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(Screen()->Cursor(), crDefault);
 }
 
 TEST_F(OnDemandDemo, ATitleClickOrdersAnewOnTheSameRecord) {
