@@ -45,6 +45,7 @@ ORV_DESCRIBE(TCustomBrowFrame) {
   c.Method("DBTreeViewChange", &TCustomBrowFrame::DBTreeViewChange);
   c.Method("DBTreeViewChanging", &TCustomBrowFrame::DBTreeViewChanging);
   c.Method("DBTreeViewDblClick", &TCustomBrowFrame::DBTreeViewDblClick);
+  c.Method("DBTreeViewMouseDown", &TCustomBrowFrame::DBTreeViewMouseDown);
   c.Method("DBTreeViewCustomDrawItem", &TCustomBrowFrame::DBTreeViewCustomDrawItem);
   c.Method("DBTreeViewMouseMove", &TCustomBrowFrame::DBTreeViewMouseMove);
   c.Method("DBTreeViewDragOver", &TCustomBrowFrame::DBTreeViewDragOver);

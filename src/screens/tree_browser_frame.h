@@ -65,6 +65,8 @@ class TCustomBrowFrame : public TToolFrame, public IXOrvClientForm, public IXOrv
   int ChangeState() const { return changeState_; }
   TTreeNode* PendingNode() const;
   void DBTreeViewChange(TObject* sender, TTreeNode* node);
+  // A click on the node whose opening failed opens it again.
+  void DBTreeViewMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
   void DBTreeViewChanging(TObject* sender, TTreeNode* node, bool& allow);
   void DBTreeViewDblClick(TObject*) {}
   void DBTreeViewCustomDrawItem(TObject* sender, TTreeNode* node, TCustomDrawState state,
@@ -158,6 +160,8 @@ class TCustomBrowFrame : public TToolFrame, public IXOrvClientForm, public IXOrv
   bool dropFlag_ = false;
   bool dragFlag_ = false;
   qint64 dragNode_ = 0, dropNode_ = 0, pendingNode_ = 0, menuNode_ = 0;
+  // The node whose opening failed (a lost session): selected, but its panels are not shown.
+  qint64 failedNode_ = 0;
   QString reCreateText_;
   qint64 childTypes_ = 0;
 };

@@ -79,6 +79,8 @@ void TCustomBrowFrame::DBTreeViewChange(TObject*, TTreeNode* node) {
   if (changeState_ == csIdle) {
     changeState_ = csBusy;
     pendingNode_ = 0;
+    const bool reopen = node != nullptr && failedNode_ == node->ObjectHandle();
+    failedNode_ = 0;
     const int cursor = Screen()->Cursor();
     TOrvRoot* root = orvlib99::GetOrvRoot(dm);
     try {
@@ -97,7 +99,8 @@ void TCustomBrowFrame::DBTreeViewChange(TObject*, TTreeNode* node) {
         auto* ds = dynamic_cast<TDataSet*>(TObject::FromHandle(tableHandle));
         if (ds != nullptr && ds->ControlsDisabled()) ds->EnableControls();
       });
-      dm->LocateId(node != nullptr ? GetTreeNodeId(node) : Variant(), false);
+      // The failed node is read again though the item's id is already bound.
+      dm->LocateId(node != nullptr ? GetTreeNodeId(node) : Variant(), reopen);
       changeState_ = csLocated;
       SetStatusText(QStringLiteral("Открытие узла \"%1\"").arg(node != nullptr ? node->Text() : QString()));
       // The reopened item posted its update-clients request: the panels build now.
@@ -106,6 +109,7 @@ void TCustomBrowFrame::DBTreeViewChange(TObject*, TTreeNode* node) {
     } catch (const std::exception& e) {
       // The caption names the new node: the previous node's lists must not stay under it.
       if (orvco::IsLiveObject(dm)) dm->ClearPanels();
+      failedNode_ = node != nullptr ? node->ObjectHandle() : 0;
       orvmsg::ShowException(QString(), &e);
     }
     if (TTreeDM* live = TreeDM())
@@ -119,6 +123,16 @@ void TCustomBrowFrame::DBTreeViewChange(TObject*, TTreeNode* node) {
     }
   }
   orvaccessutils::ApplyAccess(this);
+}
+
+// The click selects nothing new, so no change would come: the failed node is opened again as if
+// it were chosen anew.
+void TCustomBrowFrame::DBTreeViewMouseDown(TObject*, TMouseButton button, TShiftState, int x, int y) {
+  if (button != mbLeft || failedNode_ == 0 || changeState_ != csIdle) return;
+  TTreeNode* node = NodeOf(failedNode_);
+  if (node == nullptr || node != DBTreeView->Selected() || DBTreeView->GetNodeAt(x, y) != node)
+    return;
+  DBTreeViewChange(DBTreeView, node);
 }
 
 void TCustomBrowFrame::ReplayPendingNode() {

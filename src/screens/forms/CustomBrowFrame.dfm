@@ -100,6 +100,7 @@ inherited CustomBrowFrame: TCustomBrowFrame
             OnDragOver = DBTreeViewDragOver
             OnEndDrag = DBTreeViewEndDrag
             OnMouseMove = DBTreeViewMouseMove
+            OnMouseDown = DBTreeViewMouseDown
             OnStartDrag = DBTreeViewStartDrag
             OnEnter = SelectionChanged
           end

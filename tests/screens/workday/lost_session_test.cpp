@@ -2,6 +2,8 @@
 // the user's words, once, and the next action works on the session the client opens anew.
 #include "workday.h"
 
+#include "screens/job_frame.h"
+
 namespace {
 
 class LostSession : public Workday {
@@ -43,6 +45,24 @@ TEST_F(LostSession, AFolderOpenedIntoTheLossOpensAtTheNextClick) {
   ClickBranch(Frame()->DBTreeView, 100);
   EXPECT_TRUE(Node(100)->Expanded());
   EXPECT_NE(Node(120), nullptr) << "\"Товары\" is not shown in its folder";
+  EXPECT_EQ(client().BoxTexts().size(), before + 1) << client().BoxTexts().join("|").toStdString();
+}
+
+// An item whose opening met the loss shows no panel; a click on it, still selected, opens it.
+TEST_F(LostSession, AnItemOpenedIntoTheLossOpensAtTheNextClick) {
+  ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
+  ClickBranch(Frame()->DBTreeView, 300);
+  ClickBranch(Frame()->DBTreeView, 330);
+  ASSERT_NE(Node(331), nullptr);
+  const qsizetype before = client().BoxTexts().size();
+  EndSessions(QStringLiteral("buh"));
+  ClickNode(Frame()->DBTreeView, 331);
+  ExpectOneRussianBox(BoxesSince(before));
+  EXPECT_EQ(Frame()->DBTreeView->Selected(), Node(331));
+  EXPECT_EQ(Panel<TJobFrame>("JobFrame"), nullptr);
+  ClickNode(Frame()->DBTreeView, 331);
+  Settle();
+  EXPECT_NE(Panel<TJobFrame>("JobFrame"), nullptr) << "the item's job is not shown";
   EXPECT_EQ(client().BoxTexts().size(), before + 1) << client().BoxTexts().join("|").toStdString();
 }
 
