@@ -4,6 +4,7 @@
 #include "widgetbridge.h"
 
 #include "platform/data/dataset.h"
+#include "platform/data/dbdriver.h"
 #include "platform/rtl/stringlist.h"
 
 #include <QtCore/QTimer>
@@ -90,7 +91,10 @@ void BusyUntilIdle() {
 }
 }  // namespace
 
-void ShowBusyCursorWhileRowsAreRead() { SetDemandReadHook(&BusyUntilIdle); }
+void ShowBusyCursorWhileRowsAreRead() {
+  SetDemandReadHook(&BusyUntilIdle);
+  DbSetWaitHook(&BusyUntilIdle);
+}
 
 int TScreen::Width() const {
   QScreen* s = QGuiApplication::instance() != nullptr ? QGuiApplication::primaryScreen() : nullptr;

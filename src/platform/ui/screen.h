@@ -51,6 +51,7 @@ class TScreen : public TComponent {
 // The screen object (made on first use).
 TScreen* Screen();
 
-// From now on a list that reads more of its rows shows the busy cursor until the program is
-// idle again (a Ctrl+End or a thumb dropped far down a long list reads for seconds).
+// From now on a list that reads more of its rows, or a statement the server keeps for a while
+// (a long list ordered anew), shows the busy cursor until the program is idle again (a Ctrl+End
+// or a thumb dropped far down a long list reads for seconds).
 void ShowBusyCursorWhileRowsAreRead();

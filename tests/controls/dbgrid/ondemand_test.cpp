@@ -104,7 +104,10 @@ TEST_F(OnDemandDemo, ReadingTheRestShowsTheBusyCursorUntilIdle) {
   q->Open();
   TFDBGrid* g = dbgridtest::GridOver(owner.get(), ds);
   ShowBusyCursorWhileRowsAreRead();
-  const ScopeExit unhook([] { SetDemandReadHook({}); });
+  const ScopeExit unhook([] {
+    SetDemandReadHook({});
+    DbSetWaitHook({});
+  });
   QWidget* w = g->Widget();
   w->show();
   w->setFocus();
@@ -120,6 +123,22 @@ TEST_F(OnDemandDemo, ReadingTheRestShowsTheBusyCursorUntilIdle) {
   QCoreApplication::processEvents();
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(Screen()->Cursor(), crDefault);
+}
+
+// A statement that keeps the server busy (a long list ordered anew) shows it too.
+TEST_F(OnDemandDemo, AStatementTheServerKeepsShowsTheBusyCursorUntilIdle) {
+  ShowBusyCursorWhileRowsAreRead();
+  const ScopeExit unhook([] {
+    SetDemandReadHook({});
+    DbSetWaitHook({});
+  });
+  connection->Driver().Execute("select 1", {});
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  connection->Driver().Execute("select pg_sleep(0.3)", {});
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(OnDemandDemo, ATitleClickOrdersAnewOnTheSameRecord) {
