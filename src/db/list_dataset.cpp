@@ -513,9 +513,11 @@ bool TOrvZeosSPList::Locate(const QString& keyFields, const Variant& keyValues,
   return LocateByKeyScan(keyValues) || r;
 }
 
+// The records are compared where they lie: a move onto each would run the list's scroll
+// events and tell every screen, which held the window for minutes on a register of 500,000
+// documents that no longer held the record.
 bool TOrvZeosSPList::LocateByKeyScan(const Variant& keys) {
-  for (First(); !Eof(); Next())
-    if (orvsys::VarArrayEquals(KeyValues(), keys)) return true;
+  if (LocateWhere([&] { return orvsys::VarArrayEquals(KeyValues(), keys); })) return true;
   First();
   return false;
 }

@@ -298,6 +298,9 @@ class TDataSet : public TComponent {
   // Makes a row of source (the same columns) the current record's stored values; false when
   // the columns differ.
   bool ReplaceCurrentRow(const Rowset& source, int sourceRow);
+  // Moves, as Locate does, to the first record for which `matches` (reading the fields) holds;
+  // the records before it are read where they lie, without a scroll each.
+  bool LocateWhere(const std::function<bool()>& matches);
   // Re-applies the filter, the master link and the order, keeping the current record.
   void RebuildView();
   void SetState(TDataSetState state);
@@ -314,6 +317,7 @@ class TDataSet : public TComponent {
     return pos >= 0 && pos < int(view_.size()) ? view_[size_t(pos)] : -1;
   }
   int FindRecord(const QString& keyFields, const Variant& keyValues, TLocateOptions options) const;
+  bool MoveToFound(int pos);
   Variant ValuesAt(int pos, const QString& names) const;
   void NotifySources(TDataEvent event, qintptr info);
   void AssignFieldNumbers();

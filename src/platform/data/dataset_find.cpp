@@ -85,9 +85,31 @@ int TDataSet::FindRecord(const QString& keyFields, const Variant& keyValues,
   return -1;
 }
 
+bool TDataSet::LocateWhere(const std::function<bool()>& matches) {
+  CheckBrowseMode();
+  int pos = -1;
+  {
+    const int saved = readPos_;
+    ScopeExit restore([&] {
+      readPos_ = saved;
+      InvalidateCalc();
+    });
+    for (int p = 0; pos < 0 && HasPos(p); ++p) {
+      if (view_[size_t(p)] < 0) continue;
+      readPos_ = p;
+      InvalidateCalc();
+      if (matches()) pos = p;
+    }
+  }
+  return MoveToFound(pos);
+}
+
 bool TDataSet::Locate(const QString& keyFields, const Variant& keyValues, TLocateOptions options) {
   CheckBrowseMode();
-  const int pos = FindRecord(keyFields, keyValues, options);
+  return MoveToFound(FindRecord(keyFields, keyValues, options));
+}
+
+bool TDataSet::MoveToFound(int pos) {
   found_ = pos >= 0;
   if (!found_) return false;
   DoBeforeScroll();

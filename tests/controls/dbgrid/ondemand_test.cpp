@@ -141,6 +141,34 @@ TEST_F(OnDemandDemo, AStatementTheServerKeepsShowsTheBusyCursorUntilIdle) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// Counts the scrolls of the dataset it is bound to.
+class TScrollCounter : public TComponent {
+ public:
+  using TComponent::TComponent;
+  void Scrolled(TDataSet*) { ++Count; }
+  int Count = 0;
+};
+
+// A key the list does not hold (the record of another register, after F9) is looked for
+// without a move onto every record: the list's scroll events run once, for its first record.
+TEST_F(OnDemandDemo, AKeyNotThereIsLookedForWithoutAScrollARecord) {
+  Open(QStringLiteral("документы"));
+  list->SetUniqueKeyFields(QStringLiteral("ID"));  // as a list frame sets it
+  ASSERT_GT(list->RecordCount(), 1000);
+  list->SetRecNo(900);
+  const Variant far = list->KeyValues();
+  const QString num = list->FieldByName("NUM")->AsString();
+  list->SetRecNo(500);
+  auto* counter = new TScrollCounter(owner.get());
+  list->AfterScroll.Bind<&TScrollCounter::Scrolled>(counter);
+  EXPECT_FALSE(list->Locate(list->UniqueKeyFields(), Variant(-12345), 0));
+  EXPECT_EQ(list->RecNo(), 1);
+  EXPECT_EQ(counter->Count, 1);
+  EXPECT_TRUE(list->Locate(list->UniqueKeyFields(), far, 0));
+  EXPECT_EQ(list->FieldByName("NUM")->AsString(), num);
+  EXPECT_EQ(counter->Count, 2);
+}
+
 TEST_F(OnDemandDemo, ATitleClickOrdersAnewOnTheSameRecord) {
   Open(QStringLiteral("документы"));
   ASSERT_TRUE(list->ReadsOnDemand());
