@@ -183,17 +183,27 @@ BEGIN
   IF orv_has_workflow(typeid) THEN PERFORM orv_author_resolution(r, h); END IF;
   RETURN QUERY SELECT r;
 END $$;
+-- The old_ values are the ones the user began to edit from (the grid sends them): a change
+-- another user saved meanwhile is refused, not written over. Callers without them skip the check.
 CREATE FUNCTION sp_documents_u(old_id int, typeid int, num text, docdate date, orgid int,
-  warehouseid int, baseid int, stateid int, note text)
+  warehouseid int, baseid int, stateid int, note text, old_num text DEFAULT NULL,
+  old_docdate date DEFAULT NULL, old_orgid int DEFAULT NULL, old_stateid int DEFAULT NULL)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
   before int;
   kind int;
+  cur documents;
 BEGIN
   PERFORM orv_require(orv_doc_item(old_id), -9997526);
   PERFORM orv_require((SELECT itemid FROM doctypes WHERE doctypes.id = typeid), -9997526);
-  SELECT d.stateid, d.typeid INTO before, kind FROM documents d WHERE d.id = old_id FOR UPDATE;
+  SELECT * INTO cur FROM documents d WHERE d.id = old_id FOR UPDATE;
   IF NOT FOUND THEN RAISE EXCEPTION 'Документ % не найден', old_id USING ERRCODE = 'P0002'; END IF;
+  before := cur.stateid;
+  kind := cur.typeid;
+  IF cur.num <> old_num OR cur.docdate <> old_docdate OR cur.orgid <> old_orgid
+     OR cur.stateid <> old_stateid THEN
+    RAISE EXCEPTION 'Документ % изменён другим пользователем: обновите список (F9)', cur.num;
+  END IF;
   -- The kind and state of a workflow document change only through the card's moves.
   IF (orv_has_workflow(kind) OR orv_has_workflow(typeid))
      AND (typeid IS DISTINCT FROM kind OR coalesce(stateid, before) <> before) THEN
@@ -252,17 +262,23 @@ BEGIN
   PERFORM orv_doc_totals(docid);
   RETURN QUERY SELECT r;
 END $$;
-CREATE FUNCTION sp_lines_u(old_id int, docid int, lineno int, goodid int, qty numeric, price numeric)
+-- old_ values as sp_documents_u takes them.
+CREATE FUNCTION sp_lines_u(old_id int, docid int, lineno int, goodid int, qty numeric, price numeric,
+  old_goodid int DEFAULT NULL, old_qty numeric DEFAULT NULL, old_price numeric DEFAULT NULL)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
   d int := (SELECT l.docid FROM lines l WHERE l.id = old_id);
+  cur lines;
 BEGIN
   IF d IS NULL THEN RAISE EXCEPTION 'Строка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
   PERFORM orv_require(orv_doc_item(d), -9997526);
   PERFORM orv_lock_doc(d);
   -- Deleted by another user while this one waited.
-  IF NOT EXISTS (SELECT 1 FROM lines l WHERE l.id = old_id) THEN
-    RAISE EXCEPTION 'Строка % не найдена', old_id USING ERRCODE = 'P0002';
+  SELECT * INTO cur FROM lines l WHERE l.id = old_id;
+  IF NOT FOUND THEN RAISE EXCEPTION 'Строка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
+  IF cur.goodid <> old_goodid OR cur.qty <> old_qty OR cur.price <> old_price THEN
+    RAISE EXCEPTION 'Строка % документа % изменена другим пользователем: обновите список (F9)',
+      cur.lineno, (SELECT n.num FROM documents n WHERE n.id = d);
   END IF;
   UPDATE lines l SET lineno = coalesce(sp_lines_u.lineno, l.lineno), goodid = sp_lines_u.goodid,
     qty = sp_lines_u.qty, price = sp_lines_u.price, summa = round(sp_lines_u.qty * sp_lines_u.price, 2),

@@ -71,8 +71,8 @@ class Accountant : public Workday {
   // the last search are cleared with "Очистить", the property's criterion cell is clicked and
   // the text typed into its editor (no property: cleared only), then OK, or Escape until the
   // form closes.
-  void Search(TOrvDBGrid* grid, const char* property, const QString& text,
-              const QString& shot = {}, bool escape = false) {
+  void Search(TOrvDBGrid* grid, const char* property, const QString& text, const QString& shot = {},
+              bool escape = false) {
     ClickAt(grid, Cell(grid, grid->Column(0)->FieldName(), 1));
     TToolButton* button = SearchButton();
     ASSERT_NE(button, nullptr) << "the client frame's search button";
@@ -263,7 +263,8 @@ TEST_F(Accountant, TheAccountantsDay) {
   const int doc = cards->DBGrid->DataSet()->FieldByName("ID")->AsInteger();
   EXPECT_EQ(cards->DBGrid->DataSet()->FieldByName("DOCTYPENAME")->AsString(),
             Sql(QStringLiteral("SELECT t.name FROM documents d JOIN doctypes t ON t.id = d.typeid "
-                               "WHERE d.id = %1").arg(doc)));
+                               "WHERE d.id = %1")
+                    .arg(doc)));
   EXPECT_EQ(
       states->RecordCount(),
       Sql(QStringLiteral("SELECT count(*) FROM docstates WHERE docid = %1").arg(doc)).toInt());
@@ -305,8 +306,8 @@ TEST_F(Accountant, TheAccountantsDay) {
     TFDBGrid* next = page->NextEventsDBGrid;
     ASSERT_TRUE(next->DataSet() != nullptr && next->DataSet()->Active());
     ASSERT_TRUE(ClickRowWith(next, QStringLiteral("ID"), Variant(0)));
-    RightClickAt(Area(next)->viewport(), Cell(next, next->Column(0)->FieldName(),
-                                              next->GetCurrentRecord() + 1));
+    RightClickAt(Area(next)->viewport(),
+                 Cell(next, next->Column(0)->FieldName(), next->GetCurrentRecord() + 1));
     QMenu* menu = ShownMenu();
     ASSERT_NE(menu, nullptr) << "the recipients' menu";
     // The designer is the designers' own: the accountant's menu does not offer it.
@@ -367,8 +368,7 @@ TEST_F(Accountant, TheAccountantsDay) {
   Reach({300, 330, 332});
   auto* act = Panel<TJobFrame>("JobFrame");
   ASSERT_NE(act, nullptr);
-  EXPECT_EQ(act->ResultList->Items()->Count(), 0)
-      << act->ResultList->Items()->Text().toStdString();
+  EXPECT_EQ(act->ResultList->Items()->Count(), 0) << act->ResultList->Items()->Text().toStdString();
 }
 
 // A search in a register narrows the register's own rows: the invoices of the period that
@@ -795,6 +795,62 @@ TEST_F(Accountant, AnInvoiceDeletedMeanwhileIsSaidGone) {
             QStringLiteral("0"));
 }
 
+// Another user saved a change of the same row while the accountant edited it: Ctrl+S refuses
+// the stale row in words instead of writing it over the other's change, in the register (the
+// organisation changed meanwhile) and in an invoice's lines (the price changed meanwhile).
+TEST_F(Accountant, ARowChangedMeanwhileIsNotWrittenOver) {
+  TGridFrame* list = OpenInvoices();
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* grid = list->DBGrid;
+  TDataSet* docs = grid->DataSet();
+  ClickAt(grid, Cell(grid, "NUM", 2));
+  const QString doc = docs->FieldByName("ID")->AsString();
+  const QString org = QStringLiteral("SELECT num || ' ' || orgid FROM documents WHERE id = %1");
+  Sql(QStringLiteral("UPDATE documents SET orgid = (SELECT min(id) FROM orgs WHERE id <> orgid) "
+                     "WHERE id = %1")
+          .arg(doc));
+  const QString theirs = Sql(org.arg(doc));
+  QTest::keyClick(Area(grid), Qt::Key_F2);
+  Settle();
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  TypeText(QApplication::focusWidget(), QStringLiteral("9"));
+  const int boxes = client().BoxTexts().size();
+  AnswerYes();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  Answered();
+  const QString said = client().BoxTexts().mid(boxes).join("|");
+  EXPECT_TRUE(said.contains(S("изменён другим пользователем"))) << said.toStdString();
+  EXPECT_EQ(Sql(org.arg(doc)), theirs);
+}
+
+TEST_F(Accountant, ALineChangedMeanwhileIsNotWrittenOver) {
+  TOrvDBGrid* grid = OpenInvoiceLines();
+  ASSERT_NE(grid, nullptr);
+  ClickAt(grid, Cell(grid, "QTY", 2));
+  TDataSet* lines = grid->DataSet();
+  const QString id = lines->FieldByName("ID")->AsString();
+  const QString line =
+      QStringLiteral("SELECT qty || ' ' || price FROM lines WHERE id = %1").arg(id);
+  Sql(QStringLiteral("UPDATE lines SET price = price + 1 WHERE id = %1").arg(id));
+  const QString theirs = Sql(line);
+  QTest::keyClick(Area(grid), Qt::Key_F2);
+  Settle();
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  TypeText(QApplication::focusWidget(), QStringLiteral("7"));
+  const int boxes = client().BoxTexts().size();
+  AnswerYes();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  Answered();
+  const QString said = client().BoxTexts().mid(boxes).join("|");
+  EXPECT_TRUE(said.contains(S("Строка %1 документа СЧ-1 изменена другим пользователем")
+                                .arg(lines->FieldByName("LINENO")->AsString())))
+      << said.toStdString();
+  EXPECT_EQ(Sql(line), theirs);
+}
+
 // Sums include VAT ("Сумма с НДС", "В т.ч. НДС"): a line's VAT is its sum's share, on the
 // loaded invoices and waybills and on a line whose quantity the accountant retypes; the
 // invoice's totals follow its lines, in the database and in the register after F9.
@@ -821,10 +877,11 @@ TEST_F(Accountant, ALinesVatIsTheShareOfItsSum) {
             QStringLiteral("7.000"))
       << client().BoxTexts().join("|").toStdString();
   EXPECT_EQ(Sql(share), QStringLiteral("0"));
-  EXPECT_EQ(Sql(QStringLiteral(
-                "SELECT (summa = (SELECT sum(summa) FROM lines WHERE docid = 1)) || ' ' || "
-                "(vat = (SELECT sum(vat) FROM lines WHERE docid = 1)) FROM documents WHERE id = 1")),
-            QStringLiteral("true true"));
+  EXPECT_EQ(
+      Sql(QStringLiteral(
+          "SELECT (summa = (SELECT sum(summa) FROM lines WHERE docid = 1)) || ' ' || "
+          "(vat = (SELECT sum(vat) FROM lines WHERE docid = 1)) FROM documents WHERE id = 1")),
+      QStringLiteral("true true"));
   QTest::keyClick(Area(grid), Qt::Key_F9);
   Settle();
   EXPECT_DOUBLE_EQ(
@@ -837,8 +894,8 @@ TEST_F(Accountant, ALinesVatIsTheShareOfItsSum) {
   TDataSet* docs = invoices->DBGrid->DataSet();
   ASSERT_TRUE(docs != nullptr && docs->Active());
   // Rates are 10 and 20%: the share included is at most a sixth (lines rounded: by cents).
-  const QString shown = QStringLiteral(" FROM documents WHERE id = %1")
-                            .arg(docs->FieldByName("ID")->AsInteger());
+  const QString shown =
+      QStringLiteral(" FROM documents WHERE id = %1").arg(docs->FieldByName("ID")->AsInteger());
   EXPECT_DOUBLE_EQ(docs->FieldByName("VAT")->AsFloat(),
                    Sql(QStringLiteral("SELECT vat") + shown).toDouble());
   EXPECT_LE(docs->FieldByName("VAT")->AsFloat(), docs->FieldByName("SUMMA")->AsFloat() / 6 + 0.05);
