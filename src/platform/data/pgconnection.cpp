@@ -320,6 +320,7 @@ class PgConnection final : public DbConnection {
 
   void SetStatementTimeout(int ms) override {
     RequireOpen();
+    ReviveIfLost();
     Simple("SET statement_timeout = " + QByteArray::number(ms < 0 ? 0 : ms));
   }
 
@@ -582,6 +583,7 @@ class PgConnection final : public DbConnection {
   DbResult BeginDeclareFetch(const QByteArray& declare, const std::vector<DbParam>& params,
                              const QByteArray& fetch) override {
     RequireOpen();
+    ReviveIfLost();
     const PqApi& pq = Pq();
     if (level_ > 0 || pq.PQtransactionStatus(conn_) != PQTRANS_IDLE)
       throw EDbError(QStringLiteral("A cursor of its own needs a session outside transactions"));

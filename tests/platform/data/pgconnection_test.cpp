@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -261,6 +262,51 @@ TEST_F(PgTransactions, FailingCommitRaisesAndLowersLevel) {
   EXPECT_THROW(c.Commit(), EDbError);
   EXPECT_EQ(c.TransactionLevel(), 0);
   EXPECT_EQ(db->Scalar("select count(*) from child"), QStringLiteral("0"));
+}
+
+}  // namespace
+
+namespace {
+
+// The server ends the session of the connection (an administrator's kill, a restart), waited for.
+void EndSession(PgTestDb& db) {
+  const QByteArray pid = db.Scalar("select pg_backend_pid()").toUtf8();
+  auto observer = CreatePgConnection();
+  observer->Open(TestConnectParams());
+  observer->Execute("select pg_terminate_backend(" + pid + ")", {});
+  for (int i = 0; i < 200; ++i) {
+    const DbResult r =
+        observer->Execute("select count(*) from pg_stat_activity where pid = " + pid, {});
+    if (Text(*r.rows, 0, 0) == QLatin1String("0")) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// The first statement of a read (a report sets its time-out, a long list opens a cursor) that
+// meets a lost session fails and says so; the same statement next time runs on the session
+// opened anew, and so does what follows it.
+TEST(PgConnection, AReadAfterALostSessionRunsOnANewSession) {
+  REQUIRE_PG();
+  const std::vector<std::pair<const char*, std::function<void(DbConnection&)>>> firsts = {
+      {"cursor",
+       [](DbConnection& c) {
+         c.BeginDeclareFetch("DECLARE c1 SCROLL CURSOR WITH HOLD FOR select 1", {},
+                             "FETCH FORWARD 10 FROM c1");
+         c.Execute("CLOSE c1; COMMIT", {});
+       }},
+      {"time-out", [](DbConnection& c) { c.SetStatementTimeout(5000); }},
+  };
+  for (const auto& [what, first] : firsts) {
+    PgTestDb db;
+    EndSession(db);
+    EXPECT_THROW(first(db.Conn()), EDbError) << what;
+    try {
+      first(db.Conn());
+      EXPECT_EQ(db.Scalar("select 2"), QStringLiteral("2")) << what;
+    } catch (const EDbError& e) {
+      ADD_FAILURE() << what << ": " << e.what();
+    }
+  }
 }
 
 }  // namespace
