@@ -79,8 +79,7 @@ bool gBusyUntilIdle = false;
 
 void BusyUntilIdle() {
   // A cursor that someone else set stays theirs.
-  if (gBusyUntilIdle || QCoreApplication::instance() == nullptr ||
-      Screen()->Cursor() != crDefault)
+  if (gBusyUntilIdle || QCoreApplication::instance() == nullptr || Screen()->Cursor() != crDefault)
     return;
   gBusyUntilIdle = true;
   Screen()->SetCursor(crSQLWait);

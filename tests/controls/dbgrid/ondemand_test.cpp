@@ -30,6 +30,17 @@ class OnDemandDemo : public dbgridtest::DemoList {
     (void)connection->Driver().InTransactionBlock();  // waits for the connection's worker
     QCoreApplication::processEvents();
   }
+  // A grid over the numbers 1..n read on demand by q.
+  TFDBGrid* GridOverNumbers(int n, TZQuery*& q) {
+    q = new TZQuery(owner.get());
+    q->SetConnection(connection);
+    q->SetReadOnDemand(true);
+    q->SetSQLText(QStringLiteral("select i as \"ID\" from generate_series(1, %1) i").arg(n));
+    auto* ds = new TOrvDataSource(owner.get());
+    ds->SetDataSet(q);
+    q->Open();
+    return dbgridtest::GridOver(owner.get(), ds);
+  }
 };
 
 TEST_F(OnDemandDemo, TheBarAndTheCaptionShowTheCountOnceTheServerHasIt) {
@@ -71,14 +82,8 @@ TEST_F(OnDemandDemo, TheBarAndTheCaptionShowTheCountOnceTheServerHasIt) {
 // A list shorter than the grid: the bar's page is the grid's room, so its thumb fills the
 // track and says there is nothing below, before and after the count is in.
 TEST_F(OnDemandDemo, AShortListFillsTheBar) {
-  auto* q = new TZQuery(owner.get());
-  q->SetConnection(connection);
-  q->SetReadOnDemand(true);
-  q->SetSQLText("select i as \"ID\" from generate_series(1, 5) i");
-  auto* ds = new TOrvDataSource(owner.get());
-  ds->SetDataSet(q);
-  q->Open();
-  TFDBGrid* g = dbgridtest::GridOver(owner.get(), ds);
+  TZQuery* q = nullptr;
+  TFDBGrid* g = GridOverNumbers(5, q);
   AnswersIn();
   ASSERT_TRUE(q->IsSequenced());
   const int room = g->DataLink()->BufferCount();
@@ -95,14 +100,8 @@ TEST_F(OnDemandDemo, AShortListFillsTheBar) {
 // Ctrl+End on a list read on demand reads the rest of it: the busy cursor shows from the read
 // until the program is idle again, and a move among the rows read shows none.
 TEST_F(OnDemandDemo, ReadingTheRestShowsTheBusyCursorUntilIdle) {
-  auto* q = new TZQuery(owner.get());
-  q->SetConnection(connection);
-  q->SetReadOnDemand(true);
-  q->SetSQLText("select i as \"ID\" from generate_series(1, 3000) i");
-  auto* ds = new TOrvDataSource(owner.get());
-  ds->SetDataSet(q);
-  q->Open();
-  TFDBGrid* g = dbgridtest::GridOver(owner.get(), ds);
+  TZQuery* q = nullptr;
+  TFDBGrid* g = GridOverNumbers(3000, q);
   ShowBusyCursorWhileRowsAreRead();
   const ScopeExit unhook([] {
     SetDemandReadHook({});
