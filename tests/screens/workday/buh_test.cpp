@@ -64,6 +64,26 @@ class Accountant : public Workday {
     return list->DBGrid;
   }
 
+  // F2 on the grid's current cell, the text typed (after Ctrl+A when it replaces the cell's),
+  // Ctrl+S with every question answered Yes: what the boxes said meanwhile.
+  QString RetypeAndSave(TOrvDBGrid* grid, const QString& text, bool replace) {
+    QTest::keyClick(Area(grid), Qt::Key_F2);
+    Settle();
+    QWidget* editor = QApplication::focusWidget();
+    if (editor == nullptr) {
+      ADD_FAILURE() << "no cell editor";
+      return QString();
+    }
+    if (replace) QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    TypeText(editor, text);
+    const int boxes = client().BoxTexts().size();
+    AnswerYes();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    Settle();
+    Answered();
+    return client().BoxTexts().mid(boxes).join("|");
+  }
+
   // The search form's condition box as the last search found it on opening.
   QString condition;
 
@@ -778,17 +798,7 @@ TEST_F(Accountant, AnInvoiceDeletedMeanwhileIsSaidGone) {
   const QString gone = docs->FieldByName("ID")->AsString();
   Sql(QStringLiteral("UPDATE documents SET baseid = NULL WHERE baseid = %1").arg(gone));
   Sql(QStringLiteral("DELETE FROM documents WHERE id = %1").arg(gone));
-  QTest::keyClick(Area(grid), Qt::Key_F2);
-  Settle();
-  QWidget* editor = QApplication::focusWidget();
-  ASSERT_NE(editor, nullptr);
-  TypeText(editor, QStringLiteral("9"));
-  const int boxes = client().BoxTexts().size();
-  AnswerYes();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-  Settle();
-  Answered();
-  const QString said = client().BoxTexts().mid(boxes).join("|");
+  const QString said = RetypeAndSave(grid, QStringLiteral("9"), false);
   EXPECT_TRUE(said.contains(S("Запись не найдена"))) << said.toStdString();
   EXPECT_FALSE(said.contains(S("Нет права"))) << said.toStdString();
   EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM documents WHERE id = %1").arg(gone)),
@@ -810,16 +820,7 @@ TEST_F(Accountant, ARowChangedMeanwhileIsNotWrittenOver) {
                      "WHERE id = %1")
           .arg(doc));
   const QString theirs = Sql(org.arg(doc));
-  QTest::keyClick(Area(grid), Qt::Key_F2);
-  Settle();
-  ASSERT_NE(QApplication::focusWidget(), nullptr);
-  TypeText(QApplication::focusWidget(), QStringLiteral("9"));
-  const int boxes = client().BoxTexts().size();
-  AnswerYes();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-  Settle();
-  Answered();
-  const QString said = client().BoxTexts().mid(boxes).join("|");
+  const QString said = RetypeAndSave(grid, QStringLiteral("9"), false);
   EXPECT_TRUE(said.contains(S("изменён другим пользователем"))) << said.toStdString();
   EXPECT_EQ(Sql(org.arg(doc)), theirs);
 }
@@ -834,17 +835,7 @@ TEST_F(Accountant, ALineChangedMeanwhileIsNotWrittenOver) {
       QStringLiteral("SELECT qty || ' ' || price FROM lines WHERE id = %1").arg(id);
   Sql(QStringLiteral("UPDATE lines SET price = price + 1 WHERE id = %1").arg(id));
   const QString theirs = Sql(line);
-  QTest::keyClick(Area(grid), Qt::Key_F2);
-  Settle();
-  ASSERT_NE(QApplication::focusWidget(), nullptr);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-  TypeText(QApplication::focusWidget(), QStringLiteral("7"));
-  const int boxes = client().BoxTexts().size();
-  AnswerYes();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-  Settle();
-  Answered();
-  const QString said = client().BoxTexts().mid(boxes).join("|");
+  const QString said = RetypeAndSave(grid, QStringLiteral("7"), true);
   EXPECT_TRUE(said.contains(S("Строка %1 документа СЧ-1 изменена другим пользователем")
                                 .arg(lines->FieldByName("LINENO")->AsString())))
       << said.toStdString();
