@@ -64,6 +64,16 @@ class Accountant : public Workday {
     return list->DBGrid;
   }
 
+  // The register "Счета" opened and the number of its second row clicked: that invoice's id
+  // and the register's grid (nullptr, with the failure told, when the register does not open).
+  QString ClickSecondInvoice(TOrvDBGrid*& grid) {
+    TGridFrame* list = OpenInvoices();
+    grid = list != nullptr ? list->DBGrid : nullptr;
+    if (grid == nullptr) return QString();
+    ClickAt(grid, Cell(grid, "NUM", 2));
+    return grid->DataSet()->FieldByName("ID")->AsString();
+  }
+
   // F2 on the grid's current cell, the text typed (after Ctrl+A when it replaces the cell's),
   // Ctrl+S with every question answered Yes: what the boxes said meanwhile.
   QString RetypeAndSave(TOrvDBGrid* grid, const QString& text, bool replace) {
@@ -790,12 +800,9 @@ TEST_F(Accountant, AGoodOrALineGoneMeanwhileIsSaidSo) {
 // An invoice another user deleted while the register showed it: its number changed in the
 // cell and Ctrl+S says the invoice is gone, not that the accountant lacks a right.
 TEST_F(Accountant, AnInvoiceDeletedMeanwhileIsSaidGone) {
-  TGridFrame* list = OpenInvoices();
-  ASSERT_NE(list, nullptr);
-  TOrvDBGrid* grid = list->DBGrid;
-  TDataSet* docs = grid->DataSet();
-  ClickAt(grid, Cell(grid, "NUM", 2));
-  const QString gone = docs->FieldByName("ID")->AsString();
+  TOrvDBGrid* grid = nullptr;
+  const QString gone = ClickSecondInvoice(grid);
+  ASSERT_NE(grid, nullptr);
   Sql(QStringLiteral("UPDATE documents SET baseid = NULL WHERE baseid = %1").arg(gone));
   Sql(QStringLiteral("DELETE FROM documents WHERE id = %1").arg(gone));
   const QString said = RetypeAndSave(grid, QStringLiteral("9"), false);
@@ -809,12 +816,9 @@ TEST_F(Accountant, AnInvoiceDeletedMeanwhileIsSaidGone) {
 // the stale row in words instead of writing it over the other's change, in the register (the
 // organisation changed meanwhile) and in an invoice's lines (the price changed meanwhile).
 TEST_F(Accountant, ARowChangedMeanwhileIsNotWrittenOver) {
-  TGridFrame* list = OpenInvoices();
-  ASSERT_NE(list, nullptr);
-  TOrvDBGrid* grid = list->DBGrid;
-  TDataSet* docs = grid->DataSet();
-  ClickAt(grid, Cell(grid, "NUM", 2));
-  const QString doc = docs->FieldByName("ID")->AsString();
+  TOrvDBGrid* grid = nullptr;
+  const QString doc = ClickSecondInvoice(grid);
+  ASSERT_NE(grid, nullptr);
   const QString org = QStringLiteral("SELECT num || ' ' || orgid FROM documents WHERE id = %1");
   Sql(QStringLiteral("UPDATE documents SET orgid = (SELECT min(id) FROM orgs WHERE id <> orgid) "
                      "WHERE id = %1")
