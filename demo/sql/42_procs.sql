@@ -100,10 +100,15 @@ BEGIN
   RETURNING orgs.id INTO r;
   RETURN QUERY SELECT r;
 END $$;
-CREATE FUNCTION sp_orgs_u(old_id int, name text, inn text, kpp text, address text, phone text, note text)
+-- old_name as sp_documents_u takes its old_ values.
+CREATE FUNCTION sp_orgs_u(old_id int, name text, inn text, kpp text, address text, phone text, note text,
+  old_name text DEFAULT NULL)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 BEGIN
   PERFORM orv_require(110, -9997526);
+  IF (SELECT o.name FROM orgs o WHERE o.id = old_id FOR UPDATE) <> old_name THEN
+    RAISE EXCEPTION 'Организация «%» изменена другим пользователем: обновите список (F9)', old_name;
+  END IF;
   UPDATE orgs o SET name = sp_orgs_u.name, inn = sp_orgs_u.inn, kpp = sp_orgs_u.kpp,
     address = sp_orgs_u.address, phone = sp_orgs_u.phone, note = sp_orgs_u.note
   WHERE o.id = old_id;
@@ -132,10 +137,17 @@ BEGIN
   RETURNING goods.id INTO r;
   RETURN QUERY SELECT r;
 END $$;
-CREATE FUNCTION sp_goods_u(old_id int, name text, article text, unitid int, price numeric, vatrate numeric)
+-- old_ values as sp_documents_u takes them.
+CREATE FUNCTION sp_goods_u(old_id int, name text, article text, unitid int, price numeric, vatrate numeric,
+  old_name text DEFAULT NULL, old_price numeric DEFAULT NULL)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE cur goods;
 BEGIN
   PERFORM orv_require(120, -9997526);
+  SELECT * INTO cur FROM goods g WHERE g.id = old_id FOR UPDATE;
+  IF cur.name <> old_name OR cur.price <> old_price THEN
+    RAISE EXCEPTION 'Товар «%» изменён другим пользователем: обновите список (F9)', old_name;
+  END IF;
   UPDATE goods g SET name = sp_goods_u.name, article = sp_goods_u.article, unitid = sp_goods_u.unitid,
     price = coalesce(sp_goods_u.price, 0), vatrate = coalesce(sp_goods_u.vatrate, 20)
   WHERE g.id = old_id;

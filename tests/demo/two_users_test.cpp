@@ -109,4 +109,48 @@ TEST(DemoTwoUsers, AChangeWaitingForAnOpenTransactionGivesUp) {
   Scalar(*first, "SELECT * FROM sp_documents_d(" + doc.toUtf8() + ")");
 }
 
+// Directory rows as the grid saves them, with the values it read: a row another user saved
+// meanwhile is refused and keeps that user's values; the same save from fresh values goes through.
+TEST(DemoTwoUsers, ADirectoryRowChangedMeanwhileIsNotWrittenOver) {
+  REQUIRE_DEMO();
+  auto first = Login("buh");
+  auto second = Login("buh");
+  struct Row {
+    const char* read;    // the row's values as a grid reads them
+    const char* theirs;  // the other user's change, saved first
+    const char* mine;    // the save from the values read (%1, %2 as read)
+    const char* refusal;
+  };
+  const Row rows[] = {
+      {"SELECT name, '' FROM orgs WHERE id = 140",
+       "SELECT s.* FROM orgs o, sp_orgs_u(140, 'Их имя', o.inn, o.kpp, o.address, o.phone, "
+       "o.note) s WHERE o.id = 140",
+       "SELECT s.* FROM orgs o, sp_orgs_u(140, 'Моё имя', o.inn, o.kpp, o.address, o.phone, "
+       "o.note, '%1') s WHERE o.id = 140",
+       "изменена другим пользователем"},
+      {"SELECT name, price FROM goods WHERE id = 7",
+       "SELECT s.* FROM goods g, sp_goods_u(7, g.name, g.article, g.unitid, 99, g.vatrate) s "
+       "WHERE g.id = 7",
+       "SELECT s.* FROM goods g, sp_goods_u(7, 'Моё имя', g.article, g.unitid, g.price, "
+       "g.vatrate, '%1', %2) s WHERE g.id = 7",
+       "изменён другим пользователем"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.read);
+    auto read = [&] {
+      auto rs = first->Execute(r.read, {}).rows;
+      return QString::fromUtf8(r.mine)
+          .replace("%1", QString::fromUtf8(rs->Cell(0, 0)))
+          .replace("%2", QString::fromUtf8(rs->Cell(0, 1)))
+          .toUtf8();
+    };
+    const QByteArray stale = read();
+    Scalar(*second, r.theirs);
+    const QString after = Scalar(*second, r.read);
+    EXPECT_TRUE(ErrorOf(*first, stale).contains(QString::fromUtf8(r.refusal)));
+    EXPECT_EQ(Scalar(*second, r.read), after);
+    EXPECT_EQ(ErrorOf(*first, read()), QString());
+  }
+}
+
 }  // namespace
