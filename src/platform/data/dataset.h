@@ -317,6 +317,8 @@ class TDataSet : public TComponent {
     return pos >= 0 && pos < int(view_.size()) ? view_[size_t(pos)] : -1;
   }
   int FindRecord(const QString& keyFields, const Variant& keyValues, TLocateOptions options) const;
+  // The first position whose record (read where it lies) `matches`; -1 for none.
+  int FindWhere(const std::function<bool()>& matches) const;
   bool MoveToFound(int pos);
   Variant ValuesAt(int pos, const QString& names) const;
   void NotifySources(TDataEvent event, qintptr info);

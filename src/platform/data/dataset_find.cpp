@@ -67,6 +67,14 @@ int TDataSet::FindRecord(const QString& keyFields, const Variant& keyValues,
       keys.push_back(idx <= keyValues.ArrayHighBound() ? keyValues.ArrayGet(idx) : Variant::Null());
     }
   }
+  return FindWhere([&] {
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (!KeyMatches(fields[i]->Value(), keys[i], options)) return false;
+    return true;
+  });
+}
+
+int TDataSet::FindWhere(const std::function<bool()>& matches) const {
   auto* self = const_cast<TDataSet*>(this);
   const int saved = readPos_;
   ScopeExit restore([&] {
@@ -77,31 +85,14 @@ int TDataSet::FindRecord(const QString& keyFields, const Variant& keyValues,
     if (view_[size_t(pos)] < 0) continue;
     self->readPos_ = pos;
     InvalidateCalc();
-    bool all = true;
-    for (size_t i = 0; all && i < fields.size(); ++i)
-      all = KeyMatches(fields[i]->Value(), keys[i], options);
-    if (all) return pos;
+    if (matches()) return pos;
   }
   return -1;
 }
 
 bool TDataSet::LocateWhere(const std::function<bool()>& matches) {
   CheckBrowseMode();
-  int pos = -1;
-  {
-    const int saved = readPos_;
-    ScopeExit restore([&] {
-      readPos_ = saved;
-      InvalidateCalc();
-    });
-    for (int p = 0; pos < 0 && HasPos(p); ++p) {
-      if (view_[size_t(p)] < 0) continue;
-      readPos_ = p;
-      InvalidateCalc();
-      if (matches()) pos = p;
-    }
-  }
-  return MoveToFound(pos);
+  return MoveToFound(FindWhere(matches));
 }
 
 bool TDataSet::Locate(const QString& keyFields, const Variant& keyValues, TLocateOptions options) {
