@@ -89,6 +89,11 @@ BEGIN
     USING ERRCODE = '23503';
 END $$;
 
+-- A text the row holds against the one a user read: as written (rtext ignores case elsewhere),
+-- with an empty text and none alike, as the grid shows both blank.
+CREATE FUNCTION orv_differs(held text, seen text) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(held, '') IS DISTINCT FROM nullif(seen, '') $$;
+
 -- Organisations (rights of tree item 110)
 CREATE FUNCTION sp_orgs_i(id int, name text, inn text, kpp text, address text, phone text, note text)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
@@ -100,19 +105,27 @@ BEGIN
   RETURNING orgs.id INTO r;
   RETURN QUERY SELECT r;
 END $$;
--- old_name as sp_documents_u takes its old_ values.
+-- old_ values as sp_documents_u takes them.
 CREATE FUNCTION sp_orgs_u(old_id int, name text, inn text, kpp text, address text, phone text, note text,
-  old_name text DEFAULT NULL)
+  old_name text DEFAULT NULL, old_inn text DEFAULT NULL, old_kpp text DEFAULT NULL,
+  old_address text DEFAULT NULL, old_phone text DEFAULT NULL, old_note text DEFAULT NULL)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE cur orgs;
 BEGIN
   PERFORM orv_require(110, -9997526);
-  IF (SELECT o.name FROM orgs o WHERE o.id = old_id FOR UPDATE) <> old_name THEN
-    RAISE EXCEPTION 'Организация «%» изменена другим пользователем: обновите список (F9)', old_name;
+  SELECT * INTO cur FROM orgs o WHERE o.id = old_id FOR UPDATE;
+  IF NOT FOUND THEN RAISE EXCEPTION 'Организация % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
+  IF cur.name <> old_name
+     OR (num_nonnulls(old_name, old_inn, old_kpp, old_address, old_phone, old_note) > 0
+         AND (orv_differs(cur.inn, old_inn) OR orv_differs(cur.kpp, old_kpp)
+              OR orv_differs(cur.address, old_address) OR orv_differs(cur.phone, old_phone)
+              OR orv_differs(cur.note, old_note))) THEN
+    RAISE EXCEPTION 'Организация «%» изменена другим пользователем: обновите список (F9)',
+      coalesce(old_name, cur.name);
   END IF;
   UPDATE orgs o SET name = sp_orgs_u.name, inn = sp_orgs_u.inn, kpp = sp_orgs_u.kpp,
     address = sp_orgs_u.address, phone = sp_orgs_u.phone, note = sp_orgs_u.note
   WHERE o.id = old_id;
-  IF NOT FOUND THEN RAISE EXCEPTION 'Организация % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
   RETURN QUERY SELECT old_id;
 END $$;
 CREATE FUNCTION sp_orgs_d(old_id int)
@@ -195,11 +208,14 @@ BEGIN
   IF orv_has_workflow(typeid) THEN PERFORM orv_author_resolution(r, h); END IF;
   RETURN QUERY SELECT r;
 END $$;
--- The old_ values are the ones the user began to edit from (the grid sends them): a change
--- another user saved meanwhile is refused, not written over. Callers without them skip the check.
+-- The old_ values are the ones the user began to edit from: a change another user saved
+-- meanwhile is refused, not written over. The grid sends every old value its statement names,
+-- an empty one as NULL; where NULL is a value (warehouse, base, note) it is compared as one
+-- whenever the caller sent any old value. Callers without them skip the check.
 CREATE FUNCTION sp_documents_u(old_id int, typeid int, num text, docdate date, orgid int,
   warehouseid int, baseid int, stateid int, note text, old_num text DEFAULT NULL,
-  old_docdate date DEFAULT NULL, old_orgid int DEFAULT NULL, old_stateid int DEFAULT NULL)
+  old_docdate date DEFAULT NULL, old_orgid int DEFAULT NULL, old_stateid int DEFAULT NULL,
+  old_warehouseid int DEFAULT NULL, old_baseid int DEFAULT NULL, old_note text DEFAULT NULL)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
   before int;
@@ -213,7 +229,11 @@ BEGIN
   before := cur.stateid;
   kind := cur.typeid;
   IF cur.num <> old_num OR cur.docdate <> old_docdate OR cur.orgid <> old_orgid
-     OR cur.stateid <> old_stateid THEN
+     OR cur.stateid <> old_stateid
+     OR (num_nonnulls(old_num, old_docdate, old_orgid, old_stateid, old_warehouseid, old_baseid,
+                      old_note) > 0
+         AND (cur.warehouseid IS DISTINCT FROM old_warehouseid
+              OR cur.baseid IS DISTINCT FROM old_baseid OR orv_differs(cur.note, old_note))) THEN
     RAISE EXCEPTION 'Документ % изменён другим пользователем: обновите список (F9)', cur.num;
   END IF;
   -- The kind and state of a workflow document change only through the card's moves.

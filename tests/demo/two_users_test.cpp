@@ -3,6 +3,7 @@
 #include "demo_conn.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 using namespace demotest;
@@ -109,47 +110,106 @@ TEST(DemoTwoUsers, AChangeWaitingForAnOpenTransactionGivesUp) {
   Scalar(*first, "SELECT * FROM sp_documents_d(" + doc.toUtf8() + ")");
 }
 
-// Directory rows as the grid saves them, with the values it read: a row another user saved
-// meanwhile is refused and keeps that user's values; the same save from fresh values goes through.
-TEST(DemoTwoUsers, ADirectoryRowChangedMeanwhileIsNotWrittenOver) {
+// The save a grid makes of a row as it reads it now: a new name (a document: a new note), and
+// every old value its statement names, an empty one as NULL. The row's id follows.
+const char* SaveAsRead(const std::string& table) {
+  if (table == "orgs")
+    return "SELECT format('SELECT * FROM sp_orgs_u(%s, %L, %L, %L, %L, %L, %L, "
+           "%L, %L, %L, %L, %L, %L)', id, 'Моё имя', inn, kpp, address, phone, note, "
+           "name, inn, kpp, address, phone, note) FROM orgs WHERE id = ";
+  if (table == "goods")
+    return "SELECT format('SELECT * FROM sp_goods_u(%s, %L, %L, %s, %s, %s, %L, %s)', "
+           "id, 'Моё имя', article, unitid, price, vatrate, name, price) FROM goods WHERE id = ";
+  return "SELECT format('SELECT * FROM sp_documents_u(%s, %s, %L, %L, %s, %L, %L, %s, %L, "
+         "%L, %L, %s, %s, %L, %L, %L)', id, typeid, num, docdate, orgid, warehouseid, baseid, "
+         "stateid, 'Моя правка', num, docdate, orgid, stateid, warehouseid, baseid, note) "
+         "FROM documents WHERE id = ";
+}
+
+// Rows saved by the grid from the values it read: a row another user saved meanwhile is refused
+// and keeps that user's values, also where the field may be empty (filled, emptied, or changed
+// in letter case only); the same save from fresh values goes through. The other user saves
+// without old values, which are then not compared.
+TEST(DemoTwoUsers, ARowChangedMeanwhileIsNotWrittenOver) {
   REQUIRE_DEMO();
   auto first = Login("buh");
   auto second = Login("buh");
   struct Row {
-    const char* read;    // the row's values as a grid reads them
+    const char* table;
+    int id;
     const char* theirs;  // the other user's change, saved first
-    const char* mine;    // the save from the values read (%1, %2 as read)
     const char* refusal;
   };
+  const char* const kOrg = "изменена другим пользователем";
+  const char* const kDoc = "изменён другим пользователем";
   const Row rows[] = {
-      {"SELECT name, '' FROM orgs WHERE id = 140",
+      {"orgs", 140,
        "SELECT s.* FROM orgs o, sp_orgs_u(140, 'Их имя', o.inn, o.kpp, o.address, o.phone, "
        "o.note) s WHERE o.id = 140",
-       "SELECT s.* FROM orgs o, sp_orgs_u(140, 'Моё имя', o.inn, o.kpp, o.address, o.phone, "
-       "o.note, '%1') s WHERE o.id = 140",
-       "изменена другим пользователем"},
-      {"SELECT name, price FROM goods WHERE id = 7",
+       kOrg},
+      // nothing but a name: a phone given
+      {"orgs", 299,
+       "SELECT s.* FROM orgs o, sp_orgs_u(299, o.name, o.inn, o.kpp, o.address, '+7 000', "
+       "o.note) s WHERE o.id = 299",
+       kOrg},
+      {"orgs", 295,
+       "SELECT s.* FROM orgs o, sp_orgs_u(295, o.name, o.inn, o.kpp, o.address, o.phone, NULL) s "
+       "WHERE o.id = 295",
+       kOrg},
+      {"orgs", 141,
+       "SELECT s.* FROM orgs o, sp_orgs_u(141, o.name, o.inn, '770101999', o.address, o.phone, "
+       "o.note) s WHERE o.id = 141",
+       kOrg},
+      {"orgs", 142,
+       "SELECT s.* FROM orgs o, sp_orgs_u(142, o.name, o.inn, o.kpp, upper(o.address), o.phone, "
+       "o.note) s WHERE o.id = 142",
+       kOrg},
+      {"goods", 7,
        "SELECT s.* FROM goods g, sp_goods_u(7, g.name, g.article, g.unitid, 99, g.vatrate) s "
        "WHERE g.id = 7",
-       "SELECT s.* FROM goods g, sp_goods_u(7, 'Моё имя', g.article, g.unitid, g.price, "
-       "g.vatrate, '%1', %2) s WHERE g.id = 7",
        "изменён другим пользователем"},
+      // СЧ-3: no warehouse, base or note
+      {"documents", 3,
+       "SELECT s.* FROM documents d, sp_documents_u(3, d.typeid, d.num, d.docdate, d.orgid, 1, "
+       "d.baseid, d.stateid, d.note) s WHERE d.id = 3",
+       kDoc},
+      {"documents", 10,
+       "SELECT s.* FROM documents d, sp_documents_u(10, d.typeid, d.num, d.docdate, d.orgid, "
+       "d.warehouseid, 1, d.stateid, d.note) s WHERE d.id = 10",
+       kDoc},
+      {"documents", 11,
+       "SELECT s.* FROM documents d, sp_documents_u(11, d.typeid, d.num, d.docdate, d.orgid, "
+       "d.warehouseid, d.baseid, d.stateid, 'Их примечание') s WHERE d.id = 11",
+       kDoc},
+      // ТН-6 loses its warehouse, ПП-7 its base, СЧ-2 its note
+      {"documents", 6,
+       "SELECT s.* FROM documents d, sp_documents_u(6, d.typeid, d.num, d.docdate, d.orgid, "
+       "NULL, d.baseid, d.stateid, d.note) s WHERE d.id = 6",
+       kDoc},
+      {"documents", 7,
+       "SELECT s.* FROM documents d, sp_documents_u(7, d.typeid, d.num, d.docdate, d.orgid, "
+       "d.warehouseid, NULL, d.stateid, d.note) s WHERE d.id = 7",
+       kDoc},
+      {"documents", 2,
+       "SELECT s.* FROM documents d, sp_documents_u(2, d.typeid, d.num, d.docdate, d.orgid, "
+       "d.warehouseid, d.baseid, d.stateid, '') s WHERE d.id = 2",
+       kDoc},
+      {"documents", 5,
+       "SELECT s.* FROM documents d, sp_documents_u(5, d.typeid, d.num, d.docdate, d.orgid, "
+       "d.warehouseid, d.baseid, d.stateid, upper(d.note)) s WHERE d.id = 5",
+       kDoc},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.read);
-    auto read = [&] {
-      auto rs = first->Execute(r.read, {}).rows;
-      return QString::fromUtf8(r.mine)
-          .replace("%1", QString::fromUtf8(rs->Cell(0, 0)))
-          .replace("%2", QString::fromUtf8(rs->Cell(0, 1)))
-          .toUtf8();
-    };
-    const QByteArray stale = read();
+    SCOPED_TRACE(r.theirs);
+    const QByteArray id = QByteArray::number(r.id);
+    const QByteArray save = QByteArray(SaveAsRead(r.table)) + id;
+    const QByteArray row = "SELECT t::text FROM " + QByteArray(r.table) + " t WHERE id = " + id;
+    const QByteArray stale = Scalar(*first, save).toUtf8();
     Scalar(*second, r.theirs);
-    const QString after = Scalar(*second, r.read);
+    const QString theirs = Scalar(*second, row);
     EXPECT_TRUE(ErrorOf(*first, stale).contains(QString::fromUtf8(r.refusal)));
-    EXPECT_EQ(Scalar(*second, r.read), after);
-    EXPECT_EQ(ErrorOf(*first, read()), QString());
+    EXPECT_EQ(Scalar(*second, row), theirs);
+    EXPECT_EQ(ErrorOf(*first, Scalar(*first, save).toUtf8()), QString());
   }
 }
 

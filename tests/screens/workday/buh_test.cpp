@@ -829,6 +829,46 @@ TEST_F(Accountant, ARowChangedMeanwhileIsNotWrittenOver) {
   EXPECT_EQ(Sql(org.arg(doc)), theirs);
 }
 
+// A field that may be empty, filled by another user meanwhile: the accountant's save of the
+// row as read goes through (the empty values read compare as empty), the next one after the
+// other's change is refused and the other's value stays; an invoice's note in the register, an
+// organisation's phone in the directory.
+TEST_F(Accountant, AnEmptyFieldFilledMeanwhileIsNotWrittenOver) {
+  const auto twice = [&](TOrvDBGrid* grid, const char* field, const char* table,
+                         const char* column, const char* value, const char* refusal) {
+    SCOPED_TRACE(table);
+    ClickAt(grid, Cell(grid, QString::fromUtf8(field), 2));
+    const QString id = grid->DataSet()->FieldByName("ID")->AsString();
+    const QString row = QStringLiteral("SELECT %1 || ' ' || coalesce(%2, '-') FROM %3 WHERE id = %4")
+                            .arg(QString::fromUtf8(field).toLower(), column, table, id);
+    const QString was = Sql(row);
+    QString said = RetypeAndSave(grid, QStringLiteral("9"), false);
+    EXPECT_FALSE(said.contains(S("другим пользователем"))) << said.toStdString();
+    EXPECT_NE(Sql(row), was) << said.toStdString();
+    Sql(QStringLiteral("UPDATE %1 SET %2 = '%3' WHERE id = %4").arg(table, column, S(value), id));
+    const QString theirs = Sql(row);
+    said = RetypeAndSave(grid, QStringLiteral("8"), false);
+    EXPECT_TRUE(said.contains(S(refusal))) << said.toStdString();
+    EXPECT_EQ(Sql(row), theirs);
+    // The refused change is given up before the next list.
+    QTest::keyClick(Area(grid), Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(grid->DataSet()->State(), dsBrowse);
+  };
+  TGridFrame* list = OpenInvoices();
+  ASSERT_NE(list, nullptr);
+  ClickAt(list->DBGrid, Cell(list->DBGrid, "NUM", 2));
+  ASSERT_EQ(Sql(QStringLiteral("SELECT note IS NULL FROM documents WHERE id = %1")
+                    .arg(list->DBGrid->DataSet()->FieldByName("ID")->AsString())),
+            QStringLiteral("t"))
+      << "an invoice without a note";
+  twice(list->DBGrid, "NUM", "documents", "note", "Их примечание", "изменён другим пользователем");
+  Reach({100, 110});
+  auto* orgs = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(orgs, nullptr);
+  twice(orgs->DBGrid, "NAME", "orgs", "phone", "+7 000", "изменена другим пользователем");
+}
+
 TEST_F(Accountant, ALineChangedMeanwhileIsNotWrittenOver) {
   TOrvDBGrid* grid = OpenInvoiceLines();
   ASSERT_NE(grid, nullptr);
