@@ -182,7 +182,9 @@ BEGIN
   IF nextstate IS NOT NULL AND nextstate IS DISTINCT FROM doc.nextstate AND NOT EXISTS (
        SELECT 1 FROM wf_events e WHERE e.doctypeid = doc.typeid AND e.statetypeid = doc.stateid
          AND e.nextstate = sp_memos_u.nextstate) THEN
-    RAISE EXCEPTION 'Следующее состояние % не предусмотрено для служебной записки %', nextstate, doc.num
+    RAISE EXCEPTION 'Следующее состояние "%" не предусмотрено для служебной записки % в состоянии "%"',
+      coalesce((SELECT s.name FROM states s WHERE s.id = sp_memos_u.nextstate), nextstate::text),
+      doc.num, (SELECT s.name FROM states s WHERE s.id = doc.stateid)
       USING ERRCODE = '42501';
   END IF;
   UPDATE documents d SET docdate = coalesce(sp_memos_u.docdate, d.docdate), note = sp_memos_u.note,

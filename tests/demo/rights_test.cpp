@@ -239,7 +239,14 @@ TEST(DemoRights, WorkflowOutboxTreeAndReadingRulesHoldOnTheServer) {
        kWritersResolution, "=2:Подготовить"},
       {"orv", "SELECT * FROM sp_memos_i(NULL, NULL, 'x')", kWritersResolution, "=1:Подготовить"},
       {"gost", "", "SELECT orv_author_resolution(9001, 90101)", "permission denied"},
-      {"buh", "", "SELECT * FROM sp_memos_u(9001, NULL, 'x', 13)", "не предусмотрено"},
+      {"buh", "", "SELECT * FROM sp_memos_u(9001, NULL, 'x', 13)",
+       "Следующее состояние \"Утверждена\" не предусмотрено для служебной записки СЗ-1 в "
+       "состоянии \"Проект\""},
+      // A next state read before another user moved the memo on is refused by its name.
+      {"buh", "SELECT * FROM sp_cardstates_i(NULL, 9001, 12)",
+       "SELECT * FROM sp_memos_u(9001, NULL, 'x', 12)",
+       "Следующее состояние \"На рассмотрении\" не предусмотрено для служебной записки СЗ-1 "
+       "в состоянии \"На рассмотрении\""},
       {"buh", "", "SELECT * FROM sp_memos_u(9001, NULL, 'x', 12)", ""},
       {"buh", "", "SELECT * FROM sp_memos_u(9001, NULL, 'x', NULL)", ""},
       // A resolution takes a type of its own state, on the current state only.
