@@ -9,6 +9,7 @@
 #include "platform/ui/extctrls.h"
 #include "platform/ui/comctrls.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/messages.h"
 #include "reports/run/runner.h"
 #include "screens/main_window_browser.h"
 #include "screens/options_form.h"
@@ -187,6 +188,49 @@ TEST_F(BusyConnection, TheStatusBarClockKeepsTickingThroughAWait) {
   w->ClockTimer->SetInterval(1000);
   // The clock never touches a connection: it showed the time while the statement waited.
   EXPECT_EQ(duringWait.size(), 9) << duringWait.toStdString();
+}
+
+// A message posted while a statement waits (the windows' events run then) reaches its handler
+// once the statement is done, in the order posted: the handler may need that connection.
+TEST_F(BusyConnection, AMessagePostedDuringAWaitIsHandledAfterIt) {
+  TBrowForm* w = client.Window();
+  ASSERT_NE(w, nullptr);
+  TZConnection conn(nullptr);
+  conn.SetHostName(testsupport::PgHost());
+  conn.SetDatabase(testsupport::PgDatabase());
+  conn.SetUser(testsupport::PgUser());
+  conn.Connect();
+  TZReadOnlyQuery q(nullptr);
+  q.SetConnection(&conn);
+  q.SetSQLText(QStringLiteral("select 5 as n"));
+  constexpr quint32 kAsk = WM_USER + 0x3A7;
+  QStringList handled;
+  RegisterMessageHandler(w->ClassType(), kAsk, [&](TObject*, TMessage& m) {
+    q.Close();
+    q.Open();
+    handled << QStringLiteral("%1:%2%3")
+                   .arg(m.WParam)
+                   .arg(q.Fields()[0]->AsString())
+                   .arg(DbStatementWaiting() ? "!" : "");
+  });
+  int posted = 0;
+  QTimer post;
+  QObject::connect(&post, &QTimer::timeout, [&] {
+    if (DbStatementWaiting() && posted < 2) PostMessageTo(w, kAsk, ++posted);
+  });
+  post.start(100);
+  TZReadOnlyQuery slow(nullptr);
+  slow.SetConnection(&conn);
+  slow.SetSQLText(QStringLiteral("select pg_sleep(0.8)"));
+  slow.Open();
+  post.stop();
+  const QStringList duringWait = handled;
+  client.Drain();
+  RegisterMessageHandler(w->ClassType(), kAsk, [](TObject*, TMessage&) {});
+  EXPECT_EQ(posted, 2);
+  EXPECT_EQ(duringWait, QStringList());
+  EXPECT_EQ(handled, (QStringList{"1:5", "2:5"}));
+  EXPECT_EQ(client.BoxTexts(), QStringList());
 }
 
 }  // namespace

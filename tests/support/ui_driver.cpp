@@ -7,6 +7,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/stdctrls.h"
 #include "screens/main_window_browser.h"
 #include "screens/main_data.h"
@@ -40,6 +41,8 @@ TClient::TClient(const QString& connectionTemplate)
   Application->SetMainForm(form);
   window_ = form->ObjectHandle();
   form->Show();
+  // As the program does before its loop starts.
+  ShowBusyCursorWhileRowsAreRead();
   Drain();
 }
 

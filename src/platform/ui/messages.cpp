@@ -2,12 +2,15 @@
 
 #include "uientry.h"
 
+#include "platform/data/dbdriver.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QHash>
 #include <QtCore/QObject>
 
 #include <deque>
+#include <limits>
 
 namespace {
 
@@ -56,6 +59,16 @@ class TBus : public QObject {
   void customEvent(QEvent* event) override {
     if (event->type() != kBusEvent) return;
     const quint64 id = static_cast<TBusEvent*>(event)->Id;
+    // Inside a statement's wait its handler would find the connection busy: it waits, still
+    // queued, for the statement, the messages in the order they were posted.
+    if (DbPutOffWhileWaiting(std::numeric_limits<qint64>::min() + qint64(id),
+                             [this, id] { DeliverQueued(id); }))
+      return;
+    DeliverQueued(id);
+  }
+
+ private:
+  void DeliverQueued(quint64 id) {
     for (auto it = Queue.begin(); it != Queue.end(); ++it) {
       if (it->id != id) continue;
       TQueued entry = *it;

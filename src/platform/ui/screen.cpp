@@ -77,22 +77,36 @@ void TScreen::SetCursor(int v) {
 namespace {
 bool gBusyUntilIdle = false;
 
+void NotBusyAnyMore() {
+  gBusyUntilIdle = false;
+  if (Screen()->Cursor() == crSQLWait) Screen()->SetCursor(crDefault);
+}
+
 void BusyUntilIdle() {
   // A cursor that someone else set stays theirs.
   if (gBusyUntilIdle || QCoreApplication::instance() == nullptr || Screen()->Cursor() != crDefault)
     return;
   gBusyUntilIdle = true;
   Screen()->SetCursor(crSQLWait);
+  // A statement's wait lets the events run: the cursor stays until no statement waits.
   QTimer::singleShot(0, [] {
-    gBusyUntilIdle = false;
-    if (Screen()->Cursor() == crSQLWait) Screen()->SetCursor(crDefault);
+    if (!DbPutOffWhileWaiting(0, &NotBusyAnyMore)) NotBusyAnyMore();
   });
+}
+
+// While a statement waits for the server the windows keep painting and the clock keeps
+// ticking; the user's keys and clicks wait for the statement, as does what timers and posted
+// messages would do with the database.
+void BusyAndPaintedWhileWaiting() {
+  BusyUntilIdle();
+  if (QCoreApplication::instance() != nullptr)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 }  // namespace
 
 void ShowBusyCursorWhileRowsAreRead() {
   SetDemandReadHook(&BusyUntilIdle);
-  DbSetWaitHook(&BusyUntilIdle);
+  DbSetWaitHook(&BusyAndPaintedWhileWaiting);
 }
 
 int TScreen::Width() const {

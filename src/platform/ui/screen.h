@@ -53,5 +53,6 @@ TScreen* Screen();
 
 // From now on a list that reads more of its rows, or a statement the server keeps for a while
 // (a long list ordered anew), shows the busy cursor until the program is idle again (a Ctrl+End
-// or a thumb dropped far down a long list reads for seconds).
+// or a thumb dropped far down a long list reads for seconds). While a statement waits for the
+// server the windows keep painting; the user's input waits for the statement.
 void ShowBusyCursorWhileRowsAreRead();

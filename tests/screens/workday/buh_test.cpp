@@ -7,6 +7,10 @@
 #include "controls/group_boxes.h"
 #include "controls/search_grid.h"
 #include "db/list_filter.h"
+#include "platform/data/dbdriver.h"
+#include "platform/data/zconnection.h"
+#include "platform/ui/comctrls.h"
+#include "platform/ui/screen.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/codepage.h"
 #include "platform/classes/actions.h"
@@ -23,6 +27,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QLineEdit>
@@ -979,6 +984,81 @@ TEST_F(Accountant, AColumnHiddenIsSavedHidden) {
       "ON CONFLICT DO NOTHING; "
       "DELETE FROM gridsetupfields WHERE setupid = 1; "
       "INSERT INTO gridsetupfields SELECT * FROM kept_setup_fields; DROP TABLE kept_setup_fields");
+}
+
+// A colleague holds the invoice in an open transaction: the save waits for him with the window
+// painted and the status bar's clock going, then gives up in the system's words, the number
+// typed still in the cell.
+TEST_F(Accountant, ASaveWaitingForAColleagueKeepsTheWindowPainted) {
+  const QString role =
+      QStringLiteral("ALTER ROLE buh IN DATABASE %1 ").arg(testsupport::DemoDatabase());
+  Sql(role + "SET lock_timeout = '1500ms'");
+  const struct Reset {
+    QString sql;
+    ~Reset() { Sql(sql); }
+  } reset{role + "RESET lock_timeout"};
+  TOrvDBGrid* grid = nullptr;
+  const QString doc = ClickSecondInvoice(grid);
+  ASSERT_NE(grid, nullptr);
+  const QString num = QStringLiteral("SELECT num FROM documents WHERE id = %1").arg(doc);
+  const QString before = Sql(num);
+  TZConnection colleague(nullptr);
+  colleague.SetHostName(testsupport::PgHost());
+  colleague.SetDatabase(testsupport::DemoDatabase());
+  colleague.SetUser(testsupport::PgUser());
+  colleague.Connect();
+  colleague.StartTransaction();
+  colleague.ExecuteDirect(
+      QStringLiteral("SELECT 1 FROM documents WHERE id = %1 FOR UPDATE").arg(doc));
+
+  // While the save waits, the window is asked to paint again (as when a window dragged over
+  // it goes away): what it paints meanwhile is counted, and the clock's text is looked at.
+  TBrowForm* w = client().Window();
+  w->ClockTimer->SetInterval(50);
+  TStatusPanel* clock = w->StatusBar->Panels()->Items(1);
+  int asked = 0, painted = 0;
+  QString clockShown;
+  bool busy = true;
+  struct PaintCount : QObject {
+    QWidget* window;
+    int& painted;
+    PaintCount(QWidget* w, int& p) : window(w), painted(p) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+      auto* widget = qobject_cast<QWidget*>(o);
+      if (e->type() == QEvent::Paint && DbStatementWaiting() && widget != nullptr &&
+          widget->window() == window)
+        ++painted;
+      return false;
+    }
+  } count(w->Widget(), painted);
+  qApp->installEventFilter(&count);
+  QTimer expose;
+  QObject::connect(&expose, &QTimer::timeout, [&] {
+    if (!DbStatementWaiting()) return;
+    if (++asked == 1)
+      clock->SetText(QString());
+    else if (clockShown.isEmpty())
+      clockShown = clock->Text();
+    busy = busy && Screen()->Cursor() == crSQLWait;
+    w->Widget()->update();
+  });
+  expose.start(150);
+  const QString said = RetypeAndSave(grid, before + "9", true);
+  expose.stop();
+  qApp->removeEventFilter(&count);
+  w->ClockTimer->SetInterval(1000);
+  colleague.Rollback();
+
+  EXPECT_GE(asked, 3);
+  EXPECT_GE(painted, asked - 1);
+  EXPECT_FALSE(clockShown.isEmpty());
+  EXPECT_TRUE(busy) << "the busy cursor throughout the wait";
+  EXPECT_TRUE(
+      said.contains(S("Время ожидания истекло\r(возможно, другой пользователь "
+                      "измененяет те же данные, что и Вы)")))
+      << said.toStdString();
+  EXPECT_EQ(grid->DataSet()->FieldByName("NUM")->AsString(), before + "9");
+  EXPECT_EQ(Sql(num), before);
 }
 
 }  // namespace
