@@ -201,6 +201,13 @@ QString TranslateDBError(const QString& message, const QString& dbText) {
       {uR"re(canceling statement due to lock timeout)re",
        u"Время ожидания истекло\r(возможно, другой пользователь измененяет те же данные, что и "
        u"Вы)"},
+      // The driver's own words for a save the server did not commit.
+      {uR"re(The transaction had failed and was rolled back; nothing was committed)re",
+       u"Транзакция прервана ошибкой и отменена: изменения не сохранены"},
+      {uR"re(The server rolled the transaction back instead of committing it)re",
+       u"Сервер БД отменил транзакцию вместо её завершения: изменения не сохранены"},
+      {uR"re(A cursor of its own needs a session outside transactions)re",
+       u"Список нельзя читать частями внутри незавершённой транзакции"},
       {uR"re(cursor "[^"]*" does not exist)re",
        u"Соединение с сервером БД было восстановлено, список прочитан не полностью: обновите его"},
   };

@@ -273,6 +273,13 @@ TEST(TranslateDBError, CombinesAndTranslates) {
        "process 10601.\nProcess 10601 waits for ShareLock on transaction 814; blocked by process "
        "10591.\nSee server log for query details.",
        lock},
+      // The driver's own texts.
+      {"Ошибка сохранения", "The transaction had failed and was rolled back; nothing was committed",
+       "Ошибка сохранения\r\nТранзакция прервана ошибкой и отменена: изменения не сохранены"},
+      {"", "The server rolled the transaction back instead of committing it",
+       "Сервер БД отменил транзакцию вместо её завершения: изменения не сохранены"},
+      {"", "A cursor of its own needs a session outside transactions",
+       "Список нельзя читать частями внутри незавершённой транзакции"},
       // A value that looks like a part marker stays as it is.
       {"",
        "duplicate key value violates unique constraint \"u\"\nKey (name)=(%1 и %3) already "
