@@ -28,12 +28,13 @@ QWidget* MenuRoot(QObject* o) {
 
 void DisposeMenu(QWidget* w) {
   if (w == nullptr) return;
-  if (w->property(kHandling).toInt() > 0) {
-    w->hide();
+  // Hidden at once: a menu bar waiting for its deletion would still take the Alt key and
+  // open its own, outdated menus.
+  w->hide();
+  if (w->property(kHandling).toInt() > 0)
     w->setProperty(kFreed, true);
-  } else {
+  else
     w->deleteLater();
-  }
 }
 
 // The item of the handle clicked in the menu (or bar), which is marked as busy meanwhile.
