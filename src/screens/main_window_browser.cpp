@@ -20,6 +20,7 @@
 #include <QtGui/QFontMetrics>
 
 #include <algorithm>
+#include <functional>
 
 ORV_DESCRIBE(TCustomBrowForm) {
   c.Implements<IrStatusBar>();
@@ -240,6 +241,105 @@ void TBrowForm::UpdateActions() {
   TCustomBrowForm::UpdateActions();
   if (auto* action = dynamic_cast<TCustomAction*>(FindComponent(QStringLiteral("CopyContAction"))))
     action->SetEnabled(CopyContDataSet(ActiveControl()) != nullptr);
+  SyncMenus();
+}
+
+void TBrowForm::ShowBrowserLayer() {
+  TCustomBrowForm::ShowBrowserLayer();
+  SyncMenus();
+}
+
+namespace {
+
+// What a menu shows of its items: enough to tell when a copy of them is out of date.
+void AddShown(const TMenuItem* item, QString& out) {
+  out += QString::number(item->ObjectHandle()) + QLatin1Char(item->Enabled() ? '+' : '-') +
+         QLatin1Char(item->Visible() ? 'v' : 'h') + QLatin1Char(item->Checked() ? 'x' : 'o') +
+         item->Caption() + QLatin1Char('(');
+  for (int i = 0; i < item->Count(); ++i) AddShown(item->Items(i), out);
+  out += QLatin1Char(')');
+}
+
+// The print commands the panels placed into a tab's menu ("Печать" as the first step of their
+// category's path), in the menu's order.
+void CollectPrintItems(TMenuItem* item, std::vector<TMenuItem*>& out) {
+  for (int i = 0; i < item->Count(); ++i) {
+    TMenuItem* c = item->Items(i);
+    auto* action = dynamic_cast<TCustomAction*>(c->Action());
+    const QString path =
+        action != nullptr ? action->Category().mid(1) + QLatin1Char('\\') : QString();
+    if (path.startsWith(QString::fromUtf8("\\Печать\\")) && c->Visible())
+      out.push_back(c);
+    else
+      CollectPrintItems(c, out);
+  }
+}
+
+}  // namespace
+
+void TBrowForm::MirrorClick(TObject* sender) {
+  auto* mirror = dynamic_cast<TMenuItem*>(sender);
+  if (auto* item = mirror != nullptr ? dynamic_cast<TMenuItem*>(TObject::FromHandle(mirror->Tag()))
+                                     : nullptr)
+    item->Click();
+}
+
+void TBrowForm::SyncMenus() {
+  // Copies the items under a main-menu item; taken out of the menu meanwhile, so that the
+  // menu bar is made again once rather than for every item.
+  auto copyInto = [this](TMenuItem* target, const std::vector<TMenuItem*>& items) {
+    TMenuItem* parent = target->Parent();
+    const int at = parent != nullptr ? parent->IndexOf(target) : -1;
+    if (parent != nullptr) parent->Delete(at);
+    target->Clear();
+    std::function<void(TMenuItem*, TMenuItem*)> copy = [&](TMenuItem* to, TMenuItem* from) {
+      auto* item = new TMenuItem(this);
+      item->SetCaption(from->Caption());
+      item->SetEnabled(from->Enabled());
+      item->SetVisible(from->Visible());
+      item->SetChecked(from->Checked());
+      item->SetImageIndex(from->ImageIndex());
+      item->SetHint(from->Hint());
+      item->SetTag(from->ObjectHandle());
+      item->OnClick.Bind<&TBrowForm::MirrorClick>(this);
+      to->Add(item);
+      for (int i = 0; i < from->Count(); ++i) copy(item, from->Items(i));
+    };
+    for (TMenuItem* item : items) copy(target, item);
+    target->SetEnabled(target->Count() > 0);
+    if (parent != nullptr) parent->Insert(at, target);
+  };
+  // Looked up by name: the form's parts may be freed by a script (DestroyTagComponents).
+  auto part = [this](const char* name) { return FindComponent(QString::fromLatin1(name)); };
+  auto* winMI = dynamic_cast<TMenuItem*>(part("WinMI"));
+  auto* winMenu = dynamic_cast<TPopupMenu*>(part("WinToolMenu"));
+  if (winMI != nullptr && winMenu != nullptr) {
+    QString shown;
+    AddShown(winMenu->Items(), shown);
+    if (shown != winMenuShown_) {
+      winMenuShown_ = shown;
+      std::vector<TMenuItem*> items;
+      for (int i = 0; i < winMenu->Items()->Count(); ++i) items.push_back(winMenu->Items()->Items(i));
+      copyInto(winMI, items);
+    }
+  }
+  if (auto* printMI = dynamic_cast<TMenuItem*>(part("PrintMI"))) {
+    auto* pages = dynamic_cast<TPageControl*>(part("PageControl"));
+    TTabSheet* tab = pages != nullptr ? pages->ActivePage() : nullptr;
+    auto* frame =
+        tab != nullptr ? dynamic_cast<TCustomBrowFrame*>(TObject::FromHandle(tab->Tag())) : nullptr;
+    auto* menu = frame != nullptr
+                     ? dynamic_cast<TPopupMenu*>(frame->FindComponent(QStringLiteral("MainToolMenu")))
+                     : nullptr;
+    std::vector<TMenuItem*> items;
+    if (menu != nullptr) CollectPrintItems(menu->Items(), items);
+    QString shown;
+    for (TMenuItem* item : items) AddShown(item, shown);
+    if (shown != printMenuShown_ || printMI->Enabled() == items.empty()) {
+      printMenuShown_ = shown;
+      copyInto(printMI, items);
+    }
+  }
 }
 
 void TBrowForm::CopyContActionExecute(TObject*) {

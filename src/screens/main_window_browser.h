@@ -76,7 +76,11 @@ class TBrowForm : public TCustomBrowForm, public IXOrvActionLists {
   void FindItemMIClick(TObject* sender);
   void FindNextMIClick(TObject* sender);
   void FindPrevMIClick(TObject* sender);
+  // The idle pass also keeps the main menu's "Окно" and "Печать" in step (SyncMenus).
   void UpdateActions() override;
+  // "Окно" holds what the window menu holds, reachable with no tab left to carry the menu's
+  // button; "Печать" holds the print commands of the tab in front and is greyed without any.
+  void SyncMenus();
   // The dataset full copy works on for that control; nullptr when it offers none.
   static TDataSet* CopyContDataSet(TWinControl* control);
 
@@ -84,7 +88,14 @@ class TBrowForm : public TCustomBrowForm, public IXOrvActionLists {
   void RemoveActionList(TCustomActionList* list) override;
   int ActionListCount() const { return int(lists_.size()); }
 
+ protected:
+  void ShowBrowserLayer() override;
+
  private:
   std::vector<qint64> lists_;
+  QString winMenuShown_;
+  QString printMenuShown_;
   TClientFrame* ActiveClientFrame() const;
+  // A main-menu item made for an item of another menu: its click is that item's.
+  void MirrorClick(TObject* sender);
 };

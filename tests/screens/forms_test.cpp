@@ -68,10 +68,10 @@ TEST_F(Forms, TheBrowserLayerShowsTheMainMenuAndTheFrameItsToolBars) {
   ASSERT_FALSE(w->LoginShown());
   // The main menu bar, on the window's widget.
   EXPECT_EQ(w->Menu(), w->MainMenu);
-  EXPECT_EQ(Captions(w->MainMenu->Items()), (QStringList{S("Операции"), S("Поиск"), S("Печать"), S("Сценарии")}));
+  EXPECT_EQ(Captions(w->MainMenu->Items()), (QStringList{S("Операции"), S("Поиск"), S("Печать"), S("Сценарии"), S("Окно")}));
   auto* bar = w->Widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
   ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(bar->actions().size(), 4);
+  EXPECT_EQ(bar->actions().size(), 5);
   // The frame's buttons open the main window's start and window menus and its own tool menu.
   for (TToolButton* b : {frame->StartMenuTB, frame->MainMenuTB, frame->WinMenuTB}) {
     ASSERT_NE(b, nullptr);

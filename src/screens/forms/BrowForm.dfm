@@ -73,5 +73,8 @@ inherited BrowForm: TBrowForm
         Caption = 'Далее'
       end
     end
+    object WinMI: TMenuItem
+      Caption = 'Окно'
+    end
   end
 end

@@ -1,0 +1,131 @@
+// The main window's own ways in, as a user takes them: its menu bar with the mouse and with
+// the keyboard, with and without tabs.
+#include "workday.h"
+
+#include "platform/classes/actions.h"
+
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QTabBar>
+
+namespace {
+
+class MainWindow : public Workday {
+ protected:
+  // The menu bar the window shows.
+  QMenuBar* Bar() const {
+    for (auto* bar : client().Window()->Widget()->findChildren<QMenuBar*>())
+      if (bar->isVisible()) return bar;
+    return nullptr;
+  }
+  QAction* BarItem(const QString& caption) const {
+    QMenuBar* bar = Bar();
+    if (bar == nullptr) return nullptr;
+    for (QAction* a : bar->actions())
+      if (a->text().remove(QLatin1Char('&')) == caption) return a;
+    return nullptr;
+  }
+  // The menu of the bar's item opened by a click on it; nullptr when none opens.
+  QMenu* OpenBarMenu(const QString& caption) {
+    QAction* item = BarItem(caption);
+    if (item == nullptr) return nullptr;
+    QTest::mouseClick(Bar(), Qt::LeftButton, Qt::NoModifier, Bar()->actionGeometry(item).center());
+    return ShownMenu();
+  }
+  int Tabs() const { return client().Window()->PageControl->PageCount(); }
+  void CloseTabsByTheirButtons() {
+    auto* tabs = client().Window()->Widget()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    while (tabs->count() > 0) {
+      auto* button =
+          qobject_cast<QAbstractButton*>(tabs->tabButton(tabs->currentIndex(), QTabBar::RightSide));
+      ASSERT_NE(button, nullptr) << "the tab's close button";
+      QTest::mouseClick(button, Qt::LeftButton);
+      Settle();
+    }
+  }
+};
+
+// With its last tab closed the window still opens a new one: "Окно" of the menu bar holds the
+// window menu (whose button went with the tabs), with the mouse and with Alt and the arrows.
+TEST_F(MainWindow, TheLastTabClosedLeavesTheWindowMenu) {
+  ASSERT_TRUE(LogIn("buh"));
+  ASSERT_EQ(Tabs(), 1);
+  CloseTabsByTheirButtons();
+  ASSERT_EQ(Tabs(), 0);
+
+  QMenu* menu = OpenBarMenu(QStringLiteral("Окно"));
+  ASSERT_NE(menu, nullptr) << "the menu bar has a window menu";
+  for (const char* caption : {"Новое", "Закрыть все", "Следующее", "Предыдущее", "Калькулятор",
+                              "Календарь", "Размер ..."})
+    EXPECT_TRUE(MenuCaptions(menu).contains(QString::fromUtf8(caption))) << caption;
+  EXPECT_FALSE(MenuCaptions(menu).contains(QStringLiteral("Избранное")))
+      << "no item stands for the closed tab";
+  ASSERT_TRUE(ClickMenuItem(menu, QStringLiteral("Новое")));
+  Settle();
+  ASSERT_EQ(Tabs(), 1);
+  EXPECT_TRUE(
+      MenuCaptions(OpenBarMenu(QStringLiteral("Окно"))).contains(QStringLiteral("Избранное")))
+      << "the new tab's item";
+  ShownMenu()->close();
+  Settle();
+
+  CloseTabsByTheirButtons();
+  ASSERT_EQ(Tabs(), 0);
+  // Alt opens the bar's navigation; Left wraps round to its last menu, "Окно".
+  QWidget* window = client().Window()->Widget();
+  QTest::keyClick(window, Qt::Key_Alt);
+  QTest::keyClick(Bar(), Qt::Key_Left);
+  QTest::keyClick(Bar(), Qt::Key_Down);
+  menu = ShownMenu();
+  ASSERT_NE(menu, nullptr) << "Alt, Left, Down open the window menu";
+  ASSERT_NE(menu->activeAction(), nullptr);
+  EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("Новое"));
+  QTest::keyClick(menu, Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(Tabs(), 1);
+}
+
+// "Печать" of the menu bar holds nothing where no panel offers a print command: it is greyed,
+// not a menu that opens empty.
+TEST_F(MainWindow, PrintIsGreyedWithoutPrintCommands) {
+  ASSERT_TRUE(LogIn("buh"));
+  QAction* print = BarItem(QStringLiteral("Печать"));
+  ASSERT_NE(print, nullptr);
+  EXPECT_FALSE(print->isEnabled());
+  EXPECT_EQ(print->menu(), nullptr);
+}
+
+// A print command a panel places into the tab's menu (category "0\Печать") is offered by
+// "Печать" of the menu bar as well and runs from there; the bar's item greys again when the
+// command goes with its panel.
+TEST_F(MainWindow, PrintOffersThePrintCommandsOfTheTab) {
+  ASSERT_TRUE(LogIn("buh"));
+  TCustomBrowFrame* frame = Frame();
+  ASSERT_NE(frame, nullptr);
+  auto* action = new TAction(frame);
+  action->SetCaption(QStringLiteral("Печать счёта"));
+  action->SetCategory(QStringLiteral("0\\Печать"));
+  struct TLog : TObject {
+    int ran = 0;
+    void Ran(TObject*) { ++ran; }
+  } log;
+  action->OnExecute.Bind<&TLog::Ran>(&log);
+  std::vector<TComponent*> made;
+  frame->AddAction(action, made);
+  Settle();
+
+  QMenu* menu = OpenBarMenu(QStringLiteral("Печать"));
+  ASSERT_NE(menu, nullptr) << "the bar's print menu opens";
+  EXPECT_EQ(MenuCaptions(menu), QStringList{QStringLiteral("Печать счёта")});
+  ASSERT_TRUE(ClickMenuItem(menu, QStringLiteral("Печать счёта")));
+  Settle();
+  EXPECT_EQ(log.ran, 1);
+
+  for (TComponent* c : made) c->Free();
+  action->Free();
+  Settle();
+  ASSERT_NE(BarItem(QStringLiteral("Печать")), nullptr);
+  EXPECT_FALSE(BarItem(QStringLiteral("Печать"))->isEnabled());
+}
+
+}  // namespace
