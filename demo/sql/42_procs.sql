@@ -152,13 +152,17 @@ BEGIN
 END $$;
 -- old_ values as sp_documents_u takes them.
 CREATE FUNCTION sp_goods_u(old_id int, name text, article text, unitid int, price numeric, vatrate numeric,
-  old_name text DEFAULT NULL, old_price numeric DEFAULT NULL)
+  old_name text DEFAULT NULL, old_price numeric DEFAULT NULL, old_article text DEFAULT NULL,
+  old_unitid int DEFAULT NULL, old_vatrate numeric DEFAULT NULL)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE cur goods;
 BEGIN
   PERFORM orv_require(120, -9997526);
   SELECT * INTO cur FROM goods g WHERE g.id = old_id FOR UPDATE;
-  IF cur.name <> old_name OR cur.price <> old_price THEN
+  IF cur.name <> old_name OR cur.price <> old_price OR cur.unitid <> old_unitid
+     OR cur.vatrate <> old_vatrate
+     OR (num_nonnulls(old_name, old_price, old_article, old_unitid, old_vatrate) > 0
+         AND orv_differs(cur.article, old_article)) THEN
     RAISE EXCEPTION 'Товар «%» изменён другим пользователем: обновите список (F9)', old_name;
   END IF;
   UPDATE goods g SET name = sp_goods_u.name, article = sp_goods_u.article, unitid = sp_goods_u.unitid,

@@ -118,8 +118,9 @@ const char* SaveAsRead(const std::string& table) {
            "%L, %L, %L, %L, %L, %L)', id, 'Моё имя', inn, kpp, address, phone, note, "
            "name, inn, kpp, address, phone, note) FROM orgs WHERE id = ";
   if (table == "goods")
-    return "SELECT format('SELECT * FROM sp_goods_u(%s, %L, %L, %s, %s, %s, %L, %s)', "
-           "id, 'Моё имя', article, unitid, price, vatrate, name, price) FROM goods WHERE id = ";
+    return "SELECT format('SELECT * FROM sp_goods_u(%s, %L, %L, %s, %s, %s, %L, %s, %L, %s, "
+           "%s)', id, 'Моё имя', article, unitid, price, vatrate, name, price, article, unitid, "
+           "vatrate) FROM goods WHERE id = ";
   return "SELECT format('SELECT * FROM sp_documents_u(%s, %s, %L, %L, %s, %L, %L, %s, %L, "
          "%L, %L, %s, %s, %L, %L, %L)', id, typeid, num, docdate, orgid, warehouseid, baseid, "
          "stateid, 'Моя правка', num, docdate, orgid, stateid, warehouseid, baseid, note) "
@@ -140,64 +141,76 @@ TEST(DemoTwoUsers, ARowChangedMeanwhileIsNotWrittenOver) {
     const char* theirs;  // the other user's change, saved first
     const char* refusal;
   };
-  const char* const kOrg = "изменена другим пользователем";
-  const char* const kDoc = "изменён другим пользователем";
+  const char* const kHer = "изменена другим пользователем";  // an organisation
+  const char* const kHis = "изменён другим пользователем";   // a good, a document
   const Row rows[] = {
       {"orgs", 140,
        "SELECT s.* FROM orgs o, sp_orgs_u(140, 'Их имя', o.inn, o.kpp, o.address, o.phone, "
        "o.note) s WHERE o.id = 140",
-       kOrg},
+       kHer},
       // nothing but a name: a phone given
       {"orgs", 299,
        "SELECT s.* FROM orgs o, sp_orgs_u(299, o.name, o.inn, o.kpp, o.address, '+7 000', "
        "o.note) s WHERE o.id = 299",
-       kOrg},
+       kHer},
       {"orgs", 295,
        "SELECT s.* FROM orgs o, sp_orgs_u(295, o.name, o.inn, o.kpp, o.address, o.phone, NULL) s "
        "WHERE o.id = 295",
-       kOrg},
+       kHer},
       {"orgs", 141,
        "SELECT s.* FROM orgs o, sp_orgs_u(141, o.name, o.inn, '770101999', o.address, o.phone, "
        "o.note) s WHERE o.id = 141",
-       kOrg},
+       kHer},
       {"orgs", 142,
        "SELECT s.* FROM orgs o, sp_orgs_u(142, o.name, o.inn, o.kpp, upper(o.address), o.phone, "
        "o.note) s WHERE o.id = 142",
-       kOrg},
+       kHer},
       {"goods", 7,
        "SELECT s.* FROM goods g, sp_goods_u(7, g.name, g.article, g.unitid, 99, g.vatrate) s "
        "WHERE g.id = 7",
-       "изменён другим пользователем"},
+       kHis},
+      {"goods", 8,
+       "SELECT s.* FROM goods g, sp_goods_u(8, g.name, NULL, g.unitid, g.price, g.vatrate) s "
+       "WHERE g.id = 8",
+       kHis},
+      {"goods", 9,
+       "SELECT s.* FROM goods g, sp_goods_u(9, g.name, g.article, 2, g.price, g.vatrate) s "
+       "WHERE g.id = 9",
+       kHis},
+      {"goods", 10,
+       "SELECT s.* FROM goods g, sp_goods_u(10, g.name, g.article, g.unitid, g.price, 10) s "
+       "WHERE g.id = 10",
+       kHis},
       // СЧ-3: no warehouse, base or note
       {"documents", 3,
        "SELECT s.* FROM documents d, sp_documents_u(3, d.typeid, d.num, d.docdate, d.orgid, 1, "
        "d.baseid, d.stateid, d.note) s WHERE d.id = 3",
-       kDoc},
+       kHis},
       {"documents", 10,
        "SELECT s.* FROM documents d, sp_documents_u(10, d.typeid, d.num, d.docdate, d.orgid, "
        "d.warehouseid, 1, d.stateid, d.note) s WHERE d.id = 10",
-       kDoc},
+       kHis},
       {"documents", 11,
        "SELECT s.* FROM documents d, sp_documents_u(11, d.typeid, d.num, d.docdate, d.orgid, "
        "d.warehouseid, d.baseid, d.stateid, 'Их примечание') s WHERE d.id = 11",
-       kDoc},
+       kHis},
       // ТН-6 loses its warehouse, ПП-7 its base, СЧ-2 its note
       {"documents", 6,
        "SELECT s.* FROM documents d, sp_documents_u(6, d.typeid, d.num, d.docdate, d.orgid, "
        "NULL, d.baseid, d.stateid, d.note) s WHERE d.id = 6",
-       kDoc},
+       kHis},
       {"documents", 7,
        "SELECT s.* FROM documents d, sp_documents_u(7, d.typeid, d.num, d.docdate, d.orgid, "
        "d.warehouseid, NULL, d.stateid, d.note) s WHERE d.id = 7",
-       kDoc},
+       kHis},
       {"documents", 2,
        "SELECT s.* FROM documents d, sp_documents_u(2, d.typeid, d.num, d.docdate, d.orgid, "
        "d.warehouseid, d.baseid, d.stateid, '') s WHERE d.id = 2",
-       kDoc},
+       kHis},
       {"documents", 5,
        "SELECT s.* FROM documents d, sp_documents_u(5, d.typeid, d.num, d.docdate, d.orgid, "
        "d.warehouseid, d.baseid, d.stateid, upper(d.note)) s WHERE d.id = 5",
-       kDoc},
+       kHis},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.theirs);
