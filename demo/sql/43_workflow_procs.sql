@@ -169,7 +169,10 @@ BEGIN
   PERFORM orv_author_resolution(r, h);
   RETURN QUERY SELECT r;
 END $$;
-CREATE FUNCTION sp_memos_u(old_id int, docdate date, note text, nextstate int)
+-- The date and text as the user read them, as sp_documents_u takes its old_ values. The state
+-- and next state are not compared: a move saves the memo after changing them itself.
+CREATE FUNCTION sp_memos_u(old_id int, docdate date, note text, nextstate int,
+  old_docdate date DEFAULT NULL, old_note text DEFAULT NULL)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
   doc documents;
@@ -177,6 +180,10 @@ BEGIN
   PERFORM orv_require(orv_doc_item(old_id), -9997526);
   SELECT * INTO doc FROM documents d WHERE d.id = old_id AND d.typeid = 5 FOR UPDATE;
   IF NOT FOUND THEN RAISE EXCEPTION 'Служебная записка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
+  IF doc.docdate <> old_docdate
+     OR (num_nonnulls(old_docdate, old_note) > 0 AND orv_differs(doc.note, old_note)) THEN
+    RAISE EXCEPTION 'Служебная записка % изменена другим пользователем: обновите список (F9)', doc.num;
+  END IF;
   -- The next state is cleared after a move, or is one that a resolution of the current
   -- state gives.
   IF nextstate IS NOT NULL AND nextstate IS DISTINCT FROM doc.nextstate AND NOT EXISTS (

@@ -110,8 +110,8 @@ TEST(DemoTwoUsers, AChangeWaitingForAnOpenTransactionGivesUp) {
   Scalar(*first, "SELECT * FROM sp_documents_d(" + doc.toUtf8() + ")");
 }
 
-// The save a grid makes of a row as it reads it now: a new name (a document: a new note), and
-// every old value its statement names, an empty one as NULL. The row's id follows.
+// The save a grid makes of a row as it reads it now: a new name (a document, a memo: a new note),
+// and every old value its statement names, an empty one as NULL. The row's id follows.
 const char* SaveAsRead(const std::string& table) {
   if (table == "orgs")
     return "SELECT format('SELECT * FROM sp_orgs_u(%s, %L, %L, %L, %L, %L, %L, "
@@ -121,6 +121,9 @@ const char* SaveAsRead(const std::string& table) {
     return "SELECT format('SELECT * FROM sp_goods_u(%s, %L, %L, %s, %s, %s, %L, %s, %L, %s, "
            "%s)', id, 'Моё имя', article, unitid, price, vatrate, name, price, article, unitid, "
            "vatrate) FROM goods WHERE id = ";
+  if (table == "memos")
+    return "SELECT format('SELECT * FROM sp_memos_u(%s, %L, %L, %L, %L, %L)', id, docdate, "
+           "'Моя правка', nextstate, docdate, note) FROM documents WHERE id = ";
   return "SELECT format('SELECT * FROM sp_documents_u(%s, %s, %L, %L, %s, %L, %L, %s, %L, "
          "%L, %L, %s, %s, %L, %L, %L)', id, typeid, num, docdate, orgid, warehouseid, baseid, "
          "stateid, 'Моя правка', num, docdate, orgid, stateid, warehouseid, baseid, note) "
@@ -141,7 +144,7 @@ TEST(DemoTwoUsers, ARowChangedMeanwhileIsNotWrittenOver) {
     const char* theirs;  // the other user's change, saved first
     const char* refusal;
   };
-  const char* const kHer = "изменена другим пользователем";  // an organisation
+  const char* const kHer = "изменена другим пользователем";  // an organisation, a memo
   const char* const kHis = "изменён другим пользователем";   // a good, a document
   const Row rows[] = {
       {"orgs", 140,
@@ -211,12 +214,18 @@ TEST(DemoTwoUsers, ARowChangedMeanwhileIsNotWrittenOver) {
        "SELECT s.* FROM documents d, sp_documents_u(5, d.typeid, d.num, d.docdate, d.orgid, "
        "d.warehouseid, d.baseid, d.stateid, upper(d.note)) s WHERE d.id = 5",
        kHis},
+      {"memos", 9001,
+       "SELECT s.* FROM documents d, sp_memos_u(9001, d.docdate, 'Их текст', d.nextstate) s "
+       "WHERE d.id = 9001",
+       kHer},
+      {"memos", 9002, "SELECT * FROM sp_memos_u(9002, '2023-07-01', 'Их текст', NULL)", kHer},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.theirs);
     const QByteArray id = QByteArray::number(r.id);
     const QByteArray save = QByteArray(SaveAsRead(r.table)) + id;
-    const QByteArray row = "SELECT t::text FROM " + QByteArray(r.table) + " t WHERE id = " + id;
+    const QByteArray table = r.table == std::string("memos") ? "documents" : r.table;
+    const QByteArray row = "SELECT t::text FROM " + table + " t WHERE id = " + id;
     const QByteArray stale = Scalar(*first, save).toUtf8();
     Scalar(*second, r.theirs);
     const QString theirs = Scalar(*second, row);

@@ -245,6 +245,32 @@ TEST_F(Memos, AMemoMovedMeanwhileIsSaidSo) {
             "-");
 }
 
+// A memo whose text another user changed while the card was open: the move would save the text
+// the card read over the other's, so it is refused as a whole and the memo keeps both its state
+// and the other's text.
+TEST_F(Memos, AMemoChangedMeanwhileIsNotMovedOverTheChange) {
+  const int memo = TypeMemo(QStringLiteral("buh"), QStringLiteral("Прошу выдать ключ"));
+  ASSERT_NE(memo, 0);
+  const QString num = Sql(QStringLiteral("SELECT num FROM documents WHERE id = %1").arg(memo));
+  const QString theirs = QStringLiteral("Прошу выдать два ключа");
+  const QStringList asked =
+      SendOn(memo, QStringLiteral("Направить на рассмотрение"), false, {}, [&](TWizCardForm*) {
+        Sql(QStringLiteral("UPDATE documents SET note = '%1' WHERE id = %2").arg(theirs).arg(memo));
+      });
+  const QString refusal = asked.value(1);
+  EXPECT_EQ(asked.value(0), Question("На рассмотрении"));
+  EXPECT_TRUE(refusal.startsWith(QStringLiteral("Документ не переведён в следующее состояние")))
+      << asked.join("|").toStdString();
+  EXPECT_TRUE(refusal.contains(
+      QStringLiteral("Служебная записка %1 изменена другим пользователем").arg(num)))
+      << asked.join("|").toStdString();
+  EXPECT_EQ(State(memo), "11");
+  EXPECT_EQ(Sql(QStringLiteral("SELECT note || ' ' || (SELECT count(*) FROM docstates WHERE "
+                               "docid = %1) FROM documents WHERE id = %1")
+                    .arg(memo)),
+            theirs + QStringLiteral(" 1"));
+}
+
 // "Выбрать" on a resolution's type opens the resolution types, titled in the user's language.
 TEST_F(Memos, TheResolutionTypesAreTitledInRussian) {
   ASSERT_TRUE(LogIn(QStringLiteral("buh")));
