@@ -219,7 +219,8 @@ END $$;
 CREATE FUNCTION sp_documents_u(old_id int, typeid int, num text, docdate date, orgid int,
   warehouseid int, baseid int, stateid int, note text, old_num text DEFAULT NULL,
   old_docdate date DEFAULT NULL, old_orgid int DEFAULT NULL, old_stateid int DEFAULT NULL,
-  old_warehouseid int DEFAULT NULL, old_baseid int DEFAULT NULL, old_note text DEFAULT NULL)
+  old_warehouseid int DEFAULT NULL, old_baseid int DEFAULT NULL, old_note text DEFAULT NULL,
+  old_typeid int DEFAULT NULL)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
   before int;
@@ -233,9 +234,9 @@ BEGIN
   before := cur.stateid;
   kind := cur.typeid;
   IF cur.num <> old_num OR cur.docdate <> old_docdate OR cur.orgid <> old_orgid
-     OR cur.stateid <> old_stateid
+     OR cur.stateid <> old_stateid OR cur.typeid <> old_typeid
      OR (num_nonnulls(old_num, old_docdate, old_orgid, old_stateid, old_warehouseid, old_baseid,
-                      old_note) > 0
+                      old_note, old_typeid) > 0
          AND (cur.warehouseid IS DISTINCT FROM old_warehouseid
               OR cur.baseid IS DISTINCT FROM old_baseid OR orv_differs(cur.note, old_note))) THEN
     RAISE EXCEPTION 'Документ % изменён другим пользователем: обновите список (F9)', cur.num;
@@ -300,7 +301,8 @@ BEGIN
 END $$;
 -- old_ values as sp_documents_u takes them.
 CREATE FUNCTION sp_lines_u(old_id int, docid int, lineno int, goodid int, qty numeric, price numeric,
-  old_goodid int DEFAULT NULL, old_qty numeric DEFAULT NULL, old_price numeric DEFAULT NULL)
+  old_goodid int DEFAULT NULL, old_qty numeric DEFAULT NULL, old_price numeric DEFAULT NULL,
+  old_lineno int DEFAULT NULL)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
   d int := (SELECT l.docid FROM lines l WHERE l.id = old_id);
@@ -312,9 +314,10 @@ BEGIN
   -- Deleted by another user while this one waited.
   SELECT * INTO cur FROM lines l WHERE l.id = old_id;
   IF NOT FOUND THEN RAISE EXCEPTION 'Строка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
-  IF cur.goodid <> old_goodid OR cur.qty <> old_qty OR cur.price <> old_price THEN
+  IF cur.goodid <> old_goodid OR cur.qty <> old_qty OR cur.price <> old_price
+     OR cur.lineno <> old_lineno THEN
     RAISE EXCEPTION 'Строка % документа % изменена другим пользователем: обновите список (F9)',
-      cur.lineno, (SELECT n.num FROM documents n WHERE n.id = d);
+      coalesce(old_lineno, cur.lineno), (SELECT n.num FROM documents n WHERE n.id = d);
   END IF;
   UPDATE lines l SET lineno = coalesce(sp_lines_u.lineno, l.lineno), goodid = sp_lines_u.goodid,
     qty = sp_lines_u.qty, price = sp_lines_u.price, summa = round(sp_lines_u.qty * sp_lines_u.price, 2),

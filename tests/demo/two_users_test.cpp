@@ -110,8 +110,9 @@ TEST(DemoTwoUsers, AChangeWaitingForAnOpenTransactionGivesUp) {
   Scalar(*first, "SELECT * FROM sp_documents_d(" + doc.toUtf8() + ")");
 }
 
-// The save a grid makes of a row as it reads it now: a new name (a document, a memo: a new note),
-// and every old value its statement names, an empty one as NULL. The row's id follows.
+// The save a grid makes of a row as it reads it now: a new name (a document, a memo: a new note;
+// a line: one more of its good), and every old value its statement names, an empty one as NULL.
+// The row's id follows.
 const char* SaveAsRead(const std::string& table) {
   if (table == "orgs")
     return "SELECT format('SELECT * FROM sp_orgs_u(%s, %L, %L, %L, %L, %L, %L, "
@@ -124,10 +125,14 @@ const char* SaveAsRead(const std::string& table) {
   if (table == "memos")
     return "SELECT format('SELECT * FROM sp_memos_u(%s, %L, %L, %L, %L, %L)', id, docdate, "
            "'Моя правка', nextstate, docdate, note) FROM documents WHERE id = ";
+  if (table == "lines")
+    return "SELECT format('SELECT * FROM sp_lines_u(%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)', "
+           "id, docid, lineno, goodid, qty + 1, price, goodid, qty, price, lineno) FROM lines "
+           "WHERE id = ";
   return "SELECT format('SELECT * FROM sp_documents_u(%s, %s, %L, %L, %s, %L, %L, %s, %L, "
-         "%L, %L, %s, %s, %L, %L, %L)', id, typeid, num, docdate, orgid, warehouseid, baseid, "
-         "stateid, 'Моя правка', num, docdate, orgid, stateid, warehouseid, baseid, note) "
-         "FROM documents WHERE id = ";
+         "%L, %L, %s, %s, %L, %L, %L, %s)', id, typeid, num, docdate, orgid, warehouseid, "
+         "baseid, stateid, 'Моя правка', num, docdate, orgid, stateid, warehouseid, baseid, "
+         "note, typeid) FROM documents WHERE id = ";
 }
 
 // Rows saved by the grid from the values it read: a row another user saved meanwhile is refused
@@ -144,7 +149,7 @@ TEST(DemoTwoUsers, ARowChangedMeanwhileIsNotWrittenOver) {
     const char* theirs;  // the other user's change, saved first
     const char* refusal;
   };
-  const char* const kHer = "изменена другим пользователем";  // an organisation, a memo
+  const char* const kHer = "изменена другим пользователем";  // an organisation, a memo, a line
   const char* const kHis = "изменён другим пользователем";   // a good, a document
   const Row rows[] = {
       {"orgs", 140,
@@ -214,6 +219,12 @@ TEST(DemoTwoUsers, ARowChangedMeanwhileIsNotWrittenOver) {
        "SELECT s.* FROM documents d, sp_documents_u(5, d.typeid, d.num, d.docdate, d.orgid, "
        "d.warehouseid, d.baseid, d.stateid, upper(d.note)) s WHERE d.id = 5",
        kHis},
+      {"documents", 13,
+       "SELECT s.* FROM documents d, sp_documents_u(13, 4, d.num, d.docdate, d.orgid, "
+       "d.warehouseid, d.baseid, d.stateid, d.note) s WHERE d.id = 13",
+       kHis},
+      // line 5 of СЧ-1 renumbered
+      {"lines", 5, "SELECT * FROM sp_lines_u(5, 1, 9, 2, 10, 403)", kHer},
       {"memos", 9001,
        "SELECT s.* FROM documents d, sp_memos_u(9001, d.docdate, 'Их текст', d.nextstate) s "
        "WHERE d.id = 9001",
