@@ -839,13 +839,14 @@ TEST_F(Accountant, ARowChangedMeanwhileIsNotWrittenOver) {
 // other's change is refused and the other's value stays; an invoice's note in the register, an
 // organisation's phone in the directory.
 TEST_F(Accountant, AnEmptyFieldFilledMeanwhileIsNotWrittenOver) {
-  const auto twice = [&](TOrvDBGrid* grid, const char* field, const char* table,
-                         const char* column, const char* value, const char* refusal) {
+  const auto twice = [&](TOrvDBGrid* grid, const char* field, const char* table, const char* column,
+                         const char* value, const char* refusal) {
     SCOPED_TRACE(table);
     ClickAt(grid, Cell(grid, QString::fromUtf8(field), 2));
     const QString id = grid->DataSet()->FieldByName("ID")->AsString();
-    const QString row = QStringLiteral("SELECT %1 || ' ' || coalesce(%2, '-') FROM %3 WHERE id = %4")
-                            .arg(QString::fromUtf8(field).toLower(), column, table, id);
+    const QString row =
+        QStringLiteral("SELECT %1 || ' ' || coalesce(%2, '-') FROM %3 WHERE id = %4")
+            .arg(QString::fromUtf8(field).toLower(), column, table, id);
     const QString was = Sql(row);
     QString said = RetypeAndSave(grid, QStringLiteral("9"), false);
     EXPECT_FALSE(said.contains(S("другим пользователем"))) << said.toStdString();
