@@ -1,6 +1,7 @@
 #include "platform/data/dataset.h"
 
 #include "platform/data/datasource.h"
+#include "platform/data/dbdriver.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
 #include "platform/data/filterexpr.h"
@@ -762,6 +763,8 @@ void TDataSet::CalculateFields(int pos) const {
     self->state_ = savedState;
     self->readPos_ = savedRead;
     calculating_ = false;
+    // Lookups answered while a statement waits may be short of what the server would say.
+    if (DbStatementWaiting()) InvalidateCalc();
   });
   for (TField* f : fields_->list_) {
     if (f->FieldKind() != fkLookup || !f->LookupDataSet() || !f->LookupDataSet()->Active())

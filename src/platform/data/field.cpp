@@ -1,6 +1,7 @@
 #include "platform/data/field.h"
 
 #include "platform/data/dataset.h"
+#include "platform/data/dbdriver.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QtCore/QHash>
@@ -130,6 +131,7 @@ void TField::SetLookupCache(bool on) {
 
 void TField::RefreshLookupList() {
   lookupList_.reset();
+  answered_.reset();
   if (dataSet_ && dataSet_->Active() && fieldKind_ == fkLookup)
     dataSet_->DataEvent(deDataSetChange, 0);
 }
@@ -155,17 +157,29 @@ QString CacheKey(const Variant& keys) {
 
 Variant TField::LookupValue(const Variant& keys) {
   if (!lookupDataSet_) return Variant::Null();
-  if (!lookupCache_) return lookupDataSet_->Lookup(lookupKeyFields_, keys, lookupResultField_);
-  const quint64 stamp = lookupDataSet_->DataStamp();
-  if (!lookupList_ || lookupList_->stamp != stamp) {
-    lookupList_ = std::make_unique<LookupList>();
-    lookupList_->stamp = stamp;
-  }
   const QString key = CacheKey(keys);
-  auto it = lookupList_->results.constFind(key);
-  if (it != lookupList_->results.constEnd()) return *it;
+  if (lookupCache_) {
+    const quint64 stamp = lookupDataSet_->DataStamp();
+    if (!lookupList_ || lookupList_->stamp != stamp) {
+      lookupList_ = std::make_unique<LookupList>();
+      lookupList_->stamp = stamp;
+    }
+    auto it = lookupList_->results.constFind(key);
+    if (it != lookupList_->results.constEnd()) return *it;
+  }
+  // While a statement waits for the server, what runs meanwhile (a window's paint) may not ask
+  // the lookup dataset, whose reading may need that very connection: the answers given before
+  // serve until the statement is done.
+  if (DbStatementWaiting()) {
+    if (!answered_) return Variant::Null();
+    auto it = answered_->results.constFind(key);
+    return it != answered_->results.constEnd() ? *it : Variant::Null();
+  }
   Variant result = lookupDataSet_->Lookup(lookupKeyFields_, keys, lookupResultField_);
-  lookupList_->results.insert(key, result);
+  if (lookupCache_) lookupList_->results.insert(key, result);
+  if (!answered_ || answered_->results.size() >= kAnswersKept)
+    answered_ = std::make_unique<LookupList>();
+  answered_->results.insert(key, result);
   return result;
 }
 

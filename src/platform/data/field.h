@@ -196,6 +196,9 @@ class TField : public TComponent {
   bool lookupCache_ = false;
   struct LookupList;
   std::unique_ptr<LookupList> lookupList_;
+  // The answers given lately, for the lookups asked while a statement waits (LookupValue).
+  std::unique_ptr<LookupList> answered_;
+  static constexpr int kAnswersKept = 1024;
 
  public:
   void Notification(TComponent* component, TOperation operation) override;

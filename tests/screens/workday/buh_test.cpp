@@ -1018,8 +1018,9 @@ TEST_F(Accountant, ASaveWaitingForAColleagueKeepsTheWindowPainted) {
   w->ClockTimer->SetInterval(50);
   TStatusPanel* clock = w->StatusBar->Panels()->Items(1);
   int asked = 0, painted = 0;
-  QString clockShown;
+  QString clockShown, orgShown;
   bool busy = true;
+  const QString orgBefore = grid->DataSet()->FieldByName("ORG")->DisplayText();
   struct PaintCount : QObject {
     QWidget* window;
     int& painted;
@@ -1041,6 +1042,7 @@ TEST_F(Accountant, ASaveWaitingForAColleagueKeepsTheWindowPainted) {
     else if (clockShown.isEmpty())
       clockShown = clock->Text();
     busy = busy && Screen()->Cursor() == crSQLWait;
+    if (asked == 2) orgShown = grid->DataSet()->FieldByName("ORG")->DisplayText();
     w->Widget()->update();
   });
   expose.start(150);
@@ -1058,6 +1060,10 @@ TEST_F(Accountant, ASaveWaitingForAColleagueKeepsTheWindowPainted) {
       said.contains(S("Время ожидания истекло\r(возможно, другой пользователь "
                       "измененяет те же данные, что и Вы)")))
       << said.toStdString();
+  EXPECT_FALSE(said.contains("busy")) << said.toStdString();
+  // The organisations' names painted meanwhile, and afterwards, without asking the server then.
+  EXPECT_FALSE(orgShown.isEmpty());
+  EXPECT_EQ(grid->DataSet()->FieldByName("ORG")->DisplayText(), orgBefore);
   EXPECT_EQ(grid->DataSet()->FieldByName("NUM")->AsString(), before + "9");
   EXPECT_EQ(Sql(num), before);
 }
