@@ -11,6 +11,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 // Bar actions as the classic scroll codes.
@@ -237,17 +239,22 @@ void SyncEditor(TCustomGrid* grid, QWidget* widget) {
     return;
   }
   e->setGeometry(r.ToQRect());
-  const bool replaced = e->text() != grid->EditorText();
-  if (replaced) e->setText(grid->EditorText());
+  // The cell's own limit goes first: the limit left from the last cell edited (a short one)
+  // would cut the text, and the cut text would be saved at the next key. A stored text longer
+  // than the limit stays whole.
+  const QString text = grid->EditorText();
+  const int limit = !grid->EditorMask().isEmpty() ? 32767
+                    : grid->GetMaxLength() > 0    ? grid->GetMaxLength()
+                                                  : 32767;
+  e->setMaxLength(std::max(limit, int(text.size())));
+  const bool replaced = e->text() != text;
+  if (replaced) e->setText(text);
   e->setFont(grid->Font()->ToQFont());
   if (auto* line = dynamic_cast<TGridLineEdit*>(e)) line->SetMask(grid->EditorMask());
-  e->setMaxLength(!grid->EditorMask().isEmpty() ? 32767
-                  : grid->GetMaxLength() > 0    ? grid->GetMaxLength()
-                                                : 32767);
   SetEchoCharacter(e, grid->GetPasswordChar());
   e->setReadOnly(!grid->CanEditModify());
   // A masked text from the grid (the first typed character in place) goes on being typed at
-  // its first blank position; setting the length above put the caret at the end.
+  // its first blank position; setting the text above put the caret at the end.
   if (replaced && !grid->EditorMask().isEmpty()) {
     const int pos = TEditMask(grid->EditorMask()).FirstBlankInput(grid->EditorText());
     if (pos >= 0) e->setCursorPosition(pos);

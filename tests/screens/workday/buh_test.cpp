@@ -875,6 +875,39 @@ TEST_F(Accountant, AnEmptyFieldFilledMeanwhileIsNotWrittenOver) {
   twice(orgs->DBGrid, "NAME", "orgs", "phone", "+7 000", "изменена другим пользователем");
 }
 
+// An organisation's KPP cell opened and left with Escape, then its name opened and typed on:
+// the name's editor holds the whole name (the KPP's nine-character limit does not cut it), and
+// Ctrl+S saves the name as typed.
+TEST_F(Accountant, ANameEditedAfterAShortCellIsSavedWhole) {
+  ASSERT_TRUE(LogIn(QStringLiteral("buh")));
+  Reach({100, 110});
+  auto* orgs = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(orgs, nullptr);
+  TOrvDBGrid* grid = orgs->DBGrid;
+  ClickAt(grid, Cell(grid, "KPP", 2));
+  const QString name = grid->DataSet()->FieldByName("NAME")->AsString();
+  ASSERT_GT(name.size(), 9);
+  QTest::keyClick(Area(grid), Qt::Key_F2);
+  Settle();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  Settle();
+  ClickAt(grid, Cell(grid, "NAME", 2));
+  QTest::keyClick(Area(grid), Qt::Key_F2);
+  Settle();
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_End);
+  TypeText(editor, S(" и Ко"));
+  AnswerYes();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  Answered();
+  EXPECT_EQ(Sql(QStringLiteral("SELECT name FROM orgs WHERE id = %1")
+                    .arg(grid->DataSet()->FieldByName("ID")->AsString())),
+            name + S(" и Ко"))
+      << client().BoxTexts().join("|").toStdString();
+}
+
 TEST_F(Accountant, ALineChangedMeanwhileIsNotWrittenOver) {
   TOrvDBGrid* grid = OpenInvoiceLines();
   ASSERT_NE(grid, nullptr);
