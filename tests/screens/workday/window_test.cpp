@@ -3,6 +3,10 @@
 #include "workday.h"
 
 #include "platform/classes/actions.h"
+#include "platform/rtl/codepage.h"
+#include "reports/run/runner.h"
+
+#include <QtCore/QFile>
 
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTabBar>
@@ -85,21 +89,12 @@ TEST_F(MainWindow, TheLastTabClosedLeavesTheWindowMenu) {
   EXPECT_EQ(Tabs(), 1);
 }
 
-// "Печать" of the menu bar holds nothing where no panel offers a print command: it is greyed,
-// not a menu that opens empty.
-TEST_F(MainWindow, PrintIsGreyedWithoutPrintCommands) {
-  ASSERT_TRUE(LogIn("buh"));
-  QAction* print = BarItem(QStringLiteral("Печать"));
-  ASSERT_NE(print, nullptr);
-  EXPECT_FALSE(print->isEnabled());
-  EXPECT_EQ(print->menu(), nullptr);
-}
-
 // A print command a panel places into the tab's menu (category "0\Печать") is offered by
 // "Печать" of the menu bar as well and runs from there; the bar's item greys again when the
 // command goes with its panel.
 TEST_F(MainWindow, PrintOffersThePrintCommandsOfTheTab) {
   ASSERT_TRUE(LogIn("buh"));
+  Reach({100, 110});  // the organisations: a list with nothing to print
   TCustomBrowFrame* frame = Frame();
   ASSERT_NE(frame, nullptr);
   auto* action = new TAction(frame);
@@ -126,6 +121,60 @@ TEST_F(MainWindow, PrintOffersThePrintCommandsOfTheTab) {
   Settle();
   ASSERT_NE(BarItem(QStringLiteral("Печать")), nullptr);
   EXPECT_FALSE(BarItem(QStringLiteral("Печать"))->isEnabled());
+}
+
+// A register prints the document the user stands on, from "Печать" of the menu bar as from the
+// tab's own menu: its kind, number and organisation above its lines, opened at once. A
+// directory has nothing to print.
+TEST_F(MainWindow, ARegisterPrintsTheDocumentItStandsOn) {
+  TGridFrame* list = OpenList(QStringLiteral("buh"), {200, 210});
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* grid = list->DBGrid;
+  ClickAt(grid, Cell(grid, QStringLiteral("NUM"), 2));
+  const QString id = grid->DataSet()->FieldByName(QStringLiteral("ID"))->AsString();
+  const QString num = grid->DataSet()->FieldByName(QStringLiteral("NUM"))->AsString();
+  const QStringList goods =
+      Sql(QStringLiteral("SELECT string_agg(g.name, '|' ORDER BY l.lineno) FROM lines l "
+                         "JOIN goods g ON g.id = l.goodid WHERE l.docid = %1")
+              .arg(id))
+          .split(QLatin1Char('|'));
+  ASSERT_FALSE(goods.isEmpty());
+
+  QStringList opened;
+  orvReps_Run::RunSetup().OnCreate = [&](TRF& rf) {
+    rf.Produced.OpenHook = [&](const QString& file, bool& mayOpen) {
+      opened << file;
+      mayOpen = false;
+    };
+  };
+  const auto printed = [&] {
+    QFile file(opened.value(opened.size() - 1));
+    return file.open(QIODevice::ReadOnly) ? FromAnsi(file.readAll()) : QString();
+  };
+  QMenu* menu = OpenBarMenu(QStringLiteral("Печать"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(MenuCaptions(menu), QStringList{QStringLiteral("Печать документа")});
+  ASSERT_TRUE(ClickMenuItem(menu, QStringLiteral("Печать документа")));
+  Settle();
+  ASSERT_EQ(opened.size(), 1) << client().BoxTexts().join("|").toStdString();
+  const QString html = printed().replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+  EXPECT_TRUE(html.contains(QStringLiteral("Счёт № ") + num)) << html.toStdString();
+  for (const QString& good : goods)
+    EXPECT_TRUE(html.contains(good.toHtmlEscaped())) << good.toStdString();
+
+  // The tab's own menu runs the same command.
+  ASSERT_TRUE(client().Pick(Frame()->MainToolMenu, QStringLiteral("Печать документа"), QPoint(600, 40)));
+  Settle();
+  ASSERT_EQ(opened.size(), 2);
+  EXPECT_EQ(printed().replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")), html);
+  orvReps_Run::RunSetup().OnCreate = nullptr;
+
+  Reach({100, 110});
+  Settle();
+  QAction* print = BarItem(QStringLiteral("Печать"));
+  ASSERT_NE(print, nullptr);
+  EXPECT_FALSE(print->isEnabled()) << "the organisations print nothing";
+  EXPECT_EQ(print->menu(), nullptr) << "no menu that opens empty";
 }
 
 }  // namespace
