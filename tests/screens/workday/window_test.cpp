@@ -177,4 +177,30 @@ TEST_F(MainWindow, ARegisterPrintsTheDocumentItStandsOn) {
   EXPECT_EQ(print->menu(), nullptr) << "no menu that opens empty";
 }
 
+// A shortcut works in the tab in front, not in a tab behind it: F11 (the tree shown or hidden)
+// and Alt+Up (a level up) pressed in the second tab leave the first as it was.
+TEST_F(MainWindow, ShortcutsActInTheTabInFront) {
+  ASSERT_TRUE(LogIn("buh"));
+  TCustomBrowFrame* first = Frame();
+  ASSERT_TRUE(ClickMenuItem(OpenBarMenu(QStringLiteral("Окно")), QStringLiteral("Новое")));
+  Settle();
+  ASSERT_EQ(Tabs(), 2);
+  auto* second = dynamic_cast<TCustomBrowFrame*>(client().Window()->ClientWindow(1));
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(client().Window()->PageControl->ActivePage(), second->Tab());
+  const QString firstItem = first->Tab()->Caption();
+  Reach(second->DBTreeView, {100, 110});
+  QWidget* tree = second->DBTreeView->Widget();
+
+  QTest::keyClick(tree, Qt::Key_Up, Qt::AltModifier);
+  Settle();
+  EXPECT_EQ(second->Tab()->Caption(), QStringLiteral("Справочники")) << "a level up in front";
+  EXPECT_EQ(first->Tab()->Caption(), firstItem) << "the tab behind stays where it was";
+
+  QTest::keyClick(tree, Qt::Key_F11);
+  Settle();
+  EXPECT_FALSE(second->TreeViewPanel->Visible());
+  EXPECT_TRUE(first->TreeViewPanel->Visible());
+}
+
 }  // namespace
