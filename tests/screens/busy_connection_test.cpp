@@ -8,6 +8,7 @@
 #include "platform/data/zquery.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/comctrls.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/messages.h"
 #include "reports/run/runner.h"
@@ -22,6 +23,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using uidriver::TClient;
 
@@ -231,6 +234,52 @@ TEST_F(BusyConnection, AMessagePostedDuringAWaitIsHandledAfterIt) {
   EXPECT_EQ(duringWait, QStringList());
   EXPECT_EQ(handled, (QStringList{"1:5", "2:5"}));
   EXPECT_EQ(client.BoxTexts(), QStringList());
+}
+
+
+// A paint that waits for the server (a lookup column asking its list on a slow server) lets no
+// events run meanwhile: they would paint the window again from within its paint.
+TEST_F(BusyConnection, APaintWaitingForTheServerIsNotPaintedAgainFromWithin) {
+  TZConnection conn(nullptr);
+  conn.SetHostName(testsupport::PgHost());
+  conn.SetDatabase(testsupport::PgDatabase());
+  conn.SetUser(testsupport::PgUser());
+  conn.Connect();
+  struct TSlowControl : TCustomControl {
+    using TCustomControl::TCustomControl;
+    TZConnection* conn = nullptr;
+    int depth = 0, deepest = 0, slow = 0;
+    void Paint() override {
+      deepest = std::max(deepest, ++depth);
+      if (slow > 0 && --slow == 0) {
+        TZReadOnlyQuery q(nullptr);
+        q.SetConnection(conn);
+        q.SetSQLText(QStringLiteral("select pg_sleep(0.5)"));
+        q.Open();
+      }
+      --depth;
+    }
+  };
+  TForm* w = client.Window();
+  auto* control = new TSlowControl(w);
+  control->conn = &conn;
+  control->SetParent(w);
+  control->SetBounds(0, 0, 200, 100);
+  client.Drain();
+  int ticks = 0;
+  QTimer again;
+  QObject::connect(&again, &QTimer::timeout, [&] {
+    ++ticks;
+    control->Widget()->update();
+  });
+  again.start(50);
+  control->slow = 1;
+  control->Widget()->repaint();
+  again.stop();
+  EXPECT_EQ(control->slow, 0) << "the slow paint ran";
+  EXPECT_EQ(ticks, 0);
+  EXPECT_EQ(control->deepest, 1);
+  control->Free();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "screen.h"
 
 #include "forms.h"
+#include "uientry.h"
 #include "widgetbridge.h"
 
 #include "platform/data/dataset.h"
@@ -96,10 +97,10 @@ void BusyUntilIdle() {
 
 // While a statement waits for the server the windows keep painting and the clock keeps
 // ticking; the user's keys and clicks wait for the statement, as does what timers and posted
-// messages would do with the database.
+// messages would do with the database. A statement a paint waits for lets nothing run.
 void BusyAndPaintedWhileWaiting() {
   BusyUntilIdle();
-  if (QCoreApplication::instance() != nullptr)
+  if (QCoreApplication::instance() != nullptr && !PaintInProgress())
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 }  // namespace

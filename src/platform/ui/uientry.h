@@ -15,6 +15,11 @@ void OnControl(qint64 handle, F&& f) {
   if (auto* c = dynamic_cast<C*>(TObject::FromHandle(handle))) SafeEntry(c, [&] { f(c); });
 }
 
+// Paints of the thread's components in progress. A statement that a paint waits for lets no
+// window events run meanwhile: they would paint the window again from within its paint.
+inline thread_local int tPaintsInProgress = 0;
+inline bool PaintInProgress() { return tPaintsInProgress > 0; }
+
 // A paint that fails reports its error once the paint is over: the message box's own loop,
 // run inside a paint event, would paint the window again from within the paint. The widget is
 // then painted again, so that what the failed paint left undrawn does not stay blank; should
@@ -24,6 +29,10 @@ void PaintEntry(QWidget* widget, TObject* sender, F&& f) {
   static const char* const kRetry = "orvPaintRetry";
   const bool retry = widget->property(kRetry).toBool();
   if (retry) widget->setProperty(kRetry, QVariant());
+  struct InPaint {
+    InPaint() { ++tPaintsInProgress; }
+    ~InPaint() { --tPaintsInProgress; }
+  } inPaint;
   try {
     std::forward<F>(f)();
   } catch (...) {
