@@ -11,6 +11,7 @@
 #include "platform/ui/stdctrls.h"
 #include "screens/main_window_browser.h"
 #include "screens/main_data.h"
+#include "screens/report_run_window.h"
 #include "screens/screens.h"
 #include "test_support.h"
 
@@ -44,9 +45,16 @@ TClient::TClient(const QString& connectionTemplate)
   // As the program does before its loop starts.
   ShowBusyCursorWhileRowsAreRead();
   Drain();
+  // A run's wait for a key (a pause, the end of a failed run) gets one at once: a failure
+  // then shows as one instead of a program that waits until it is killed.
+  orvrepsrunf::SetWaitDriver([](TRepsRunForm* f) {
+    QChar key(u' ');
+    f->FormKeyPress(f, key);
+  });
 }
 
 TClient::~TClient() {
+  orvrepsrunf::SetWaitDriver(nullptr);
   if (TBrowForm* f = Window()) f->Free();
   Drain();
 }

@@ -2,7 +2,8 @@
 // Drives the client in the test's own process, offscreen: the main window as the program
 // makes it, the login answered, keys and clicks sent to components named by path
 // ("PasswordEdit", "MainDM.CommitAction"), posted messages delivered until none is left,
-// message boxes answered by a responder and recorded, and the window saved as a PNG.
+// message boxes answered by a responder and recorded, a report run's wait for a key answered
+// at once (a test sets its own driver to see it), and the window saved as a PNG.
 //
 // One client at a time; the process keeps what a real process keeps between logins (the
 // settings are loaded once).
