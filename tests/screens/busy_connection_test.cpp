@@ -16,6 +16,7 @@
 #include "screens/options_form.h"
 #include "screens/report_run_window.h"
 #include "script/application.h"
+#include "run_trace.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
@@ -66,7 +67,7 @@ TEST_F(BusyConnection, AnAutosaveDueDuringAReportStatementWaitsForIt) {
   });
   watch.start(450);
   EXPECT_TRUE(orvReps_Run::RunReps(S("-PROGRESS 0 -REPQ \"select pg_sleep(1)\" -REPBUILD")))
-      << client.BoxTexts().join("|").toStdString();
+      << RunTrace(client);
   watch.stop();
   ASSERT_TRUE(waited);
   EXPECT_EQ(duringWait, QStringList());

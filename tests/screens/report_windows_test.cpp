@@ -20,6 +20,7 @@
 #include "screens/object_data.h"
 #include "screens/report_progress_frame.h"
 #include "screens/report_run_window.h"
+#include "run_trace.h"
 #include "script/application.h"
 #include "support/demo_db.h"
 #include "support/test_support.h"
@@ -251,7 +252,8 @@ TEST_F(ReportWindows, APartReadForwardShowsTheRecordsDone) {
   EXPECT_TRUE(orvReps_Run::RunReps(
       S("-PROGRESS 0 -FILE \"%1\" -REPQ \"select g, g * 2 as h from generate_series(1, 400000) g\" "
         "-REPBUILD")
-          .arg(dir.filePath(QStringLiteral("forward.txt")))));
+          .arg(dir.filePath(QStringLiteral("forward.txt")))))
+      << RunTrace(client);
   poll.stop();
   ASSERT_FALSE(seen.isEmpty());
   const QRegularExpression records(QStringLiteral("^[1-9][0-9]* записей$"));
