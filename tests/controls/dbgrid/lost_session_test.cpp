@@ -7,6 +7,7 @@
 #include "platform/data/zconnection.h"
 #include "support/test_support.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
 
 namespace {
@@ -30,7 +31,10 @@ TEST_F(LostSession, LookupColumnsAnswerAgainOnceTheSessionIsBack) {
   auto observer = dbgridtest::Observer();
   observer->Execute("select pg_terminate_backend(" + pid.toUtf8() + ")", {});
   const QString alive = "select count(*) from pg_stat_activity where pid = " + pid;
-  for (int i = 0; i < 200 && dbgridtest::Scalar(*observer, alive) != "0"; ++i) QThread::msleep(10);
+  // A loaded machine may take a while to end it.
+  const QDeadlineTimer deadline(30000);
+  while (dbgridtest::Scalar(*observer, alive) != "0" && !deadline.hasExpired()) QThread::msleep(10);
+  ASSERT_EQ(dbgridtest::Scalar(*observer, alive), "0") << "the session never ended";
   // The lookup of a key not asked before meets the loss (in the client, while the grid paints)
   // and says so.
   TDataSet* units = unit->LookupDataSet();

@@ -4,6 +4,8 @@
 
 #include "screens/job_frame.h"
 
+#include <QtCore/QDeadlineTimer>
+
 namespace {
 
 class LostSession : public Workday {
@@ -15,8 +17,11 @@ class LostSession : public Workday {
                                         " AND datname = current_database()")
                              .arg(user);
     Sql(QStringLiteral("SELECT count(pg_terminate_backend(pid))") + mine);
-    for (int i = 0; i < 200 && Sql(QStringLiteral("SELECT count(*)") + mine) != "0"; ++i)
+    // A loaded machine may take a while to end them.
+    const QDeadlineTimer deadline(30000);
+    while (Sql(QStringLiteral("SELECT count(*)") + mine) != "0" && !deadline.hasExpired())
       QTest::qWait(10);
+    ASSERT_EQ(Sql(QStringLiteral("SELECT count(*)") + mine), "0") << "the sessions never ended";
   }
 
   // The boxes shown since the count was taken.

@@ -26,6 +26,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractScrollArea>
@@ -779,10 +780,13 @@ void KillBuhSessions() {
   const char* mine =
       " FROM pg_stat_activity WHERE usename = 'buh' AND datname = current_database()";
   Observe(QStringLiteral("SELECT count(pg_terminate_backend(pid))") + QLatin1String(mine));
-  for (int i = 0; i < 200; ++i) {
+  // A loaded machine may take a while to end them.
+  const QDeadlineTimer deadline(30000);
+  while (!deadline.hasExpired()) {
     if (Observe(QStringLiteral("SELECT count(*)") + QLatin1String(mine)) == "0") return;
     QTest::qWait(10);
   }
+  ADD_FAILURE() << "buh's sessions never ended";
 }
 
 // What a box may not show: the driver's English for a lost connection.
