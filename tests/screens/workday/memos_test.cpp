@@ -6,6 +6,7 @@
 #include "screens/select_form.h"
 #include "screens/wizard_card.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtWidgets/QTabBar>
 
 #include <functional>
@@ -301,8 +302,9 @@ TEST_F(Memos, TheResolutionTypesAreTitledInRussian) {
     ASSERT_EQ(events->SelectedField(), type);
     ASSERT_TRUE(page->SelectBtn->Enabled());
     QTest::mouseClick(page->SelectBtn->Widget(), Qt::LeftButton);
-    // The picker shows from a timer.
-    for (int i = 0; i < 40 && pickers == 0; ++i) {
+    // The picker shows from a timer, later on a loaded machine.
+    const QDeadlineTimer deadline(30000);
+    while (pickers == 0 && !deadline.hasExpired()) {
       QTest::qWait(50);
       Settle();
     }
