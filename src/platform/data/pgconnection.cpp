@@ -460,12 +460,12 @@ class PgConnection final : public DbConnection {
       const PqApi& pq = Pq();
       std::vector<Oid> types(params.size());
       for (size_t i = 0; i < params.size(); ++i) types[i] = params[i].binary ? 17 : 0;
-      const InStatement inStatement(inStatement_);
-      ResultGuard prepared{pq.PQprepare(conn_, "", sql.constData(), int(params.size()),
-                                        types.data())};
+      ResultGuard prepared{AwaitSent([&] {
+        return pq.PQsendPrepare(conn_, "", sql.constData(), int(params.size()), types.data());
+      })};
       if (pq.PQresultStatus(prepared.r) != PGRES_COMMAND_OK)
         throw EDbError(ErrorText(prepared.r, conn_), SqlStateOf(prepared.r));
-      ResultGuard described{pq.PQdescribePrepared(conn_, "")};
+      ResultGuard described{AwaitSent([&] { return pq.PQsendDescribePrepared(conn_, ""); })};
       if (pq.PQresultStatus(described.r) != PGRES_COMMAND_OK)
         throw EDbError(ErrorText(described.r, conn_), SqlStateOf(described.r));
       DbResult out;
@@ -515,11 +515,11 @@ class PgConnection final : public DbConnection {
     }
     statementSavepoint_ = false;
     if (Pq().PQtransactionStatus(conn_) == PQTRANS_INERROR) {
-      Pq().PQclear(Pq().PQexec(conn_, "ROLLBACK"));
+      Pq().PQclear(Exec("ROLLBACK"));
       throw EDbError(
           QStringLiteral("The transaction had failed and was rolled back; nothing was committed"));
     }
-    ResultGuard r{Pq().PQexec(conn_, "COMMIT")};
+    ResultGuard r{Exec("COMMIT")};
     if (Pq().PQresultStatus(r.r) != PGRES_COMMAND_OK)
       throw EDbError(ErrorText(r.r, conn_), SqlStateOf(r.r));
     // The server answers COMMIT of an aborted transaction with ROLLBACK and no error.
@@ -638,7 +638,7 @@ class PgConnection final : public DbConnection {
     pq.PQexitPipelineMode(conn_);
     if (error.isEmpty() && !out.rows) error = QStringLiteral("The cursor gave no rows");
     if (!error.isEmpty()) {
-      if (pq.PQtransactionStatus(conn_) != PQTRANS_IDLE) Pq().PQclear(pq.PQexec(conn_, "ROLLBACK"));
+      if (pq.PQtransactionStatus(conn_) != PQTRANS_IDLE) Pq().PQclear(Exec("ROLLBACK"));
       throw EDbError(error, state);
     }
     return out;
@@ -909,7 +909,7 @@ class PgConnection final : public DbConnection {
       return call();
     } catch (...) {
       if (guarded && Pq().PQtransactionStatus(conn_) == PQTRANS_INERROR) {
-        PGresult* r = Pq().PQexec(conn_, "ROLLBACK TO SAVEPOINT orv_stmt");
+        PGresult* r = Exec("ROLLBACK TO SAVEPOINT orv_stmt");
         Pq().PQclear(r);
       }
       throw;
@@ -960,8 +960,37 @@ class PgConnection final : public DbConnection {
     }
   }
 
+  // PQexec, whose wait for the server lets the thread's wait hook run as a statement's does
+  // (a COMMIT may wait for the disk, a SAVEPOINT for a busy server).
+  PGresult* Exec(const char* sql) {
+    if (!HookOfThisThread()) return Pq().PQexec(conn_, sql);
+    return AwaitSent([&] { return Pq().PQsendQuery(conn_, sql); });
+  }
+
+  // The last result of what send sent, as libpq's blocking call gives it (nullptr when the
+  // send failed); with a wait hook the wait lets it run, the connection refusing other use.
+  template <class Send>
+  PGresult* AwaitSent(const Send& send) {
+    const PqApi& pq = Pq();
+    if (!send()) return nullptr;
+    const bool wasInStatement = std::exchange(inStatement_, true);
+    const ScopeExit restore([&] { inStatement_ = wasInStatement; });
+    const StatementWaitScope waiting;
+    const auto hook = HookOfThisThread();
+    PGresult* last = nullptr;
+    for (;;) {
+      if (hook) AwaitResult(*hook);
+      PGresult* r = pq.PQgetResult(conn_);
+      if (!r) break;
+      if (last) pq.PQclear(last);
+      last = r;
+      if (pq.PQstatus(conn_) == CONNECTION_BAD) break;
+    }
+    return last;
+  }
+
   void Simple(const QByteArray& sql) {
-    ResultGuard r{Pq().PQexec(conn_, sql.constData())};
+    ResultGuard r{Exec(sql.constData())};
     const ExecStatusType st = Pq().PQresultStatus(r.r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
       throw EDbError(ErrorText(r.r, conn_), SqlStateOf(r.r));

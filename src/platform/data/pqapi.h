@@ -19,6 +19,7 @@
                                       X(PQstatus) X(PQtransactionStatus) X(PQunescapeBytea)  \
                                           X(PQencryptPasswordConn) X(PQreset) X(PQgetCopyData) \
                                               X(PQputCopyEnd) X(PQprepare) X(PQdescribePrepared)  \
+                                                  X(PQsendPrepare) X(PQsendDescribePrepared) \
                                                   X(PQencryptPassword)
 
 struct PqApi {

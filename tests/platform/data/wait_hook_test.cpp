@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -127,6 +128,67 @@ TEST(WaitHook, EachThreadHasItsOwn) {
   mine = 0;
   EXPECT_EQ(db.Scalar("select 3 from pg_sleep(0.3)"), QStringLiteral("3"));
   EXPECT_GT(mine, 0);
+}
+
+// A COMMIT that waits for the server (here a deferred check that sleeps) and a statement's
+// description that waits for a table another session holds let the hook run as a statement
+// does, the connection refusing use meanwhile.
+TEST(WaitHook, CommitAndDescribeWaitAsStatementsDo) {
+  REQUIRE_PG();
+  PgTestDb db, other;
+  DbConnection& conn = db.Conn();
+  db.Exec("create table slow_commit (n int)");
+  db.Exec(
+      "create function slow_check() returns trigger language plpgsql as "
+      "$$ begin perform pg_sleep(0.4); return null; end $$");
+  db.Exec(
+      "create constraint trigger slow_check after insert on slow_commit "
+      "deferrable initially deferred for each row execute function slow_check()");
+  int calls = 0;
+  QString refused;
+  std::function<void()> release;  // the other session's lock, given up from within the wait
+  HookScope hook([&] {
+    if (++calls == 1 && DbStatementWaiting()) {
+      try {
+        conn.Execute("select 1", {});
+      } catch (const EDbError& e) {
+        refused = e.Message();
+      }
+    }
+    if (calls == 3 && release) std::exchange(release, nullptr)();
+  });
+  const QByteArray table = db.Schema().toUtf8() + ".slow_commit";
+  const struct {
+    const char* what;
+    std::function<void()> run;
+  } waits[] = {
+      {"commit",
+       [&] {
+         conn.StartTransaction();
+         conn.Execute("insert into slow_commit values (1)", {});
+         calls = 0;
+         conn.Commit();
+       }},
+      {"describe",
+       [&] {
+         other.Conn().StartTransaction();
+         other.Exec(("lock table " + table + " in access exclusive mode").constData());
+         release = [&] { other.Conn().Rollback(); };
+         conn.Execute("set lock_timeout = '3s'", {});  // a wait that nothing ends fails
+         calls = 0;
+         const DbResult described = conn.Describe("select n from slow_commit", {});
+         ASSERT_TRUE(described.rows);
+         EXPECT_EQ(described.rows->ColumnCount(), 1);
+       }},
+  };
+  for (const auto& w : waits) {
+    SCOPED_TRACE(w.what);
+    refused.clear();
+    w.run();
+    EXPECT_GE(calls, 3);
+    EXPECT_TRUE(refused.contains(QLatin1String("busy"))) << refused.toStdString();
+  }
+  EXPECT_EQ(db.Scalar("select count(*) from slow_commit"), QStringLiteral("1"));
 }
 
 }  // namespace
