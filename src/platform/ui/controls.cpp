@@ -1131,6 +1131,15 @@ bool TWinControl::DispatchKeyDown(quint16 key, TShiftState shift) {
     form->SelectNext(this, !shift.Contains(ssShift), true);
     return true;
   }
+  if (key == VK_TAB && shift.Contains(ssCtrl) && !shift.Contains(ssAlt)) {
+    // Ctrl+Tab turns the pages of the outermost page control the control stands in.
+    std::vector<TWinControl*> chain;
+    for (TWinControl* p = Parent(); p != nullptr; p = p->Parent()) chain.push_back(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+      if ((*it)->Perform(CM_DIALOGKEY, key, shift.Contains(ssShift) ? kDialogKeyBackward : 0) != 0)
+        return true;
+    return false;
+  }
   if ((key == VK_RETURN || key == VK_ESCAPE) && shift.Ord() == 0) return form->DialogKey(key);
   return false;
 }

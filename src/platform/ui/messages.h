@@ -40,6 +40,8 @@ enum : quint32 {
 // CM_DIALOGKEY's LParam when nothing took Escape in a dialog: a button whose modal result
 // cancels may take it then.
 inline constexpr qint64 kDialogKeyClosing = 1;
+// CM_DIALOGKEY's LParam for Ctrl+Shift+Tab: the pages turn backwards.
+inline constexpr qint64 kDialogKeyBackward = 2;
 
 using TMessageHandler = std::function<void(TObject* self, TMessage& message)>;
 

@@ -253,6 +253,17 @@ void TPageControl::SelectNextPage(bool goForward, bool checkTabVisible) {
   if (next != nullptr && next != active_) ChangeActivePage(next);
 }
 
+void TPageControl::DefaultHandler(TMessage& message) {
+  if (message.Msg == CM_DIALOGKEY && message.WParam == VK_TAB) {
+    if (Visible() && IsEnabledInTree() && PageCount() > 1) {
+      SelectNextPage(message.LParam != kDialogKeyBackward);
+      message.Result = 1;
+    }
+    return;
+  }
+  TWinControl::DefaultHandler(message);
+}
+
 void TPageControl::SetStyle(TTabStyle v) {
   style_ = v;
   UpdateTabs();

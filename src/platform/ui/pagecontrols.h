@@ -77,6 +77,8 @@ class TPageControl : public TWinControl {
   void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
+  // Ctrl+Tab in a control on a page (CM_DIALOGKEY with VK_TAB) selects the next page.
+  void DefaultHandler(TMessage& message) override;
 
   TNotifyEvent OnChange;
   TTabChangingEvent OnChanging;

@@ -203,4 +203,29 @@ TEST_F(MainWindow, ShortcutsActInTheTabInFront) {
   EXPECT_TRUE(first->TreeViewPanel->Visible());
 }
 
+// Ctrl+Tab turns the tabs forward from the control that has the keys, Ctrl+Shift+Tab backward,
+// both wrapping round.
+TEST_F(MainWindow, CtrlTabTurnsTheTabs) {
+  ASSERT_TRUE(LogIn("buh"));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(ClickMenuItem(OpenBarMenu(QStringLiteral("Окно")), QStringLiteral("Новое")));
+    Settle();
+  }
+  TPageControl* pages = client().Window()->PageControl;
+  ASSERT_EQ(pages->PageCount(), 3);
+  ASSERT_EQ(pages->ActivePageIndex(), 2);
+  const auto press = [&](Qt::KeyboardModifiers mods) {
+    auto* frame = dynamic_cast<TCustomBrowFrame*>(client().Window()->ClientWindow(pages->ActivePageIndex()));
+    QWidget* tree = frame->DBTreeView->Widget();
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Tab, mods);
+    Settle();
+    return pages->ActivePageIndex();
+  };
+  EXPECT_EQ(press(Qt::ControlModifier), 0);
+  EXPECT_EQ(press(Qt::ControlModifier), 1);
+  EXPECT_EQ(press(Qt::ControlModifier | Qt::ShiftModifier), 0);
+  EXPECT_EQ(press(Qt::ControlModifier | Qt::ShiftModifier), 2);
+}
+
 }  // namespace
