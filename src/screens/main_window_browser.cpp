@@ -319,7 +319,8 @@ void TBrowForm::SyncMenus() {
     if (shown != winMenuShown_) {
       winMenuShown_ = shown;
       std::vector<TMenuItem*> items;
-      for (int i = 0; i < winMenu->Items()->Count(); ++i) items.push_back(winMenu->Items()->Items(i));
+      for (int i = 0; i < winMenu->Items()->Count(); ++i)
+        items.push_back(winMenu->Items()->Items(i));
       copyInto(winMI, items);
     }
   }
@@ -328,9 +329,10 @@ void TBrowForm::SyncMenus() {
     TTabSheet* tab = pages != nullptr ? pages->ActivePage() : nullptr;
     auto* frame =
         tab != nullptr ? dynamic_cast<TCustomBrowFrame*>(TObject::FromHandle(tab->Tag())) : nullptr;
-    auto* menu = frame != nullptr
-                     ? dynamic_cast<TPopupMenu*>(frame->FindComponent(QStringLiteral("MainToolMenu")))
-                     : nullptr;
+    auto* menu =
+        frame != nullptr
+            ? dynamic_cast<TPopupMenu*>(frame->FindComponent(QStringLiteral("MainToolMenu")))
+            : nullptr;
     std::vector<TMenuItem*> items;
     if (menu != nullptr) CollectPrintItems(menu->Items(), items);
     QString shown;

@@ -163,7 +163,8 @@ TEST_F(MainWindow, ARegisterPrintsTheDocumentItStandsOn) {
     EXPECT_TRUE(html.contains(good.toHtmlEscaped())) << good.toStdString();
 
   // The tab's own menu runs the same command.
-  ASSERT_TRUE(client().Pick(Frame()->MainToolMenu, QStringLiteral("Печать документа"), QPoint(600, 40)));
+  ASSERT_TRUE(
+      client().Pick(Frame()->MainToolMenu, QStringLiteral("Печать документа"), QPoint(600, 40)));
   Settle();
   ASSERT_EQ(opened.size(), 2);
   EXPECT_EQ(printed().replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")), html);
@@ -215,7 +216,8 @@ TEST_F(MainWindow, CtrlTabTurnsTheTabs) {
   ASSERT_EQ(pages->PageCount(), 3);
   ASSERT_EQ(pages->ActivePageIndex(), 2);
   const auto press = [&](Qt::KeyboardModifiers mods) {
-    auto* frame = dynamic_cast<TCustomBrowFrame*>(client().Window()->ClientWindow(pages->ActivePageIndex()));
+    auto* frame =
+        dynamic_cast<TCustomBrowFrame*>(client().Window()->ClientWindow(pages->ActivePageIndex()));
     QWidget* tree = frame->DBTreeView->Widget();
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_Tab, mods);
