@@ -47,6 +47,13 @@ class BusyConnection : public ::testing::Test {
     }
     if (TRepsRunForm* f = orvrepsrunf::LastRunForm()) f->Free();
   }
+  // A connection of the test's own to the cluster.
+  static void ConnectToCluster(TZConnection& conn) {
+    conn.SetHostName(testsupport::PgHost());
+    conn.SetDatabase(testsupport::PgDatabase());
+    conn.SetUser(testsupport::PgUser());
+    conn.Connect();
+  }
   TClient client{uidriver::DemoTemplate()};
   TOpForm* op = nullptr;
 };
@@ -117,10 +124,7 @@ TEST_F(BusyConnection, AScriptTimerDueDuringAStatementRunsOnceAfterIt) {
 
   // The handler's query and the long statement share one connection.
   TZConnection conn(nullptr);
-  conn.SetHostName(testsupport::PgHost());
-  conn.SetDatabase(testsupport::PgDatabase());
-  conn.SetUser(testsupport::PgUser());
-  conn.Connect();
+  ConnectToCluster(conn);
   auto* q = new TZReadOnlyQuery(owner);
   q->SetName(QStringLiteral("Q"));
   q->SetConnection(&conn);
@@ -178,10 +182,7 @@ TEST_F(BusyConnection, TheStatusBarClockKeepsTickingThroughAWait) {
   });
   watch.start(400);
   TZConnection conn(nullptr);
-  conn.SetHostName(testsupport::PgHost());
-  conn.SetDatabase(testsupport::PgDatabase());
-  conn.SetUser(testsupport::PgUser());
-  conn.Connect();
+  ConnectToCluster(conn);
   DbSetWaitHook([] { QCoreApplication::processEvents(); });
   TZReadOnlyQuery slow(nullptr);
   slow.SetConnection(&conn);
@@ -200,10 +201,7 @@ TEST_F(BusyConnection, AMessagePostedDuringAWaitIsHandledAfterIt) {
   TBrowForm* w = client.Window();
   ASSERT_NE(w, nullptr);
   TZConnection conn(nullptr);
-  conn.SetHostName(testsupport::PgHost());
-  conn.SetDatabase(testsupport::PgDatabase());
-  conn.SetUser(testsupport::PgUser());
-  conn.Connect();
+  ConnectToCluster(conn);
   TZReadOnlyQuery q(nullptr);
   q.SetConnection(&conn);
   q.SetSQLText(QStringLiteral("select 5 as n"));
@@ -242,10 +240,7 @@ TEST_F(BusyConnection, AMessagePostedDuringAWaitIsHandledAfterIt) {
 // events run meanwhile: they would paint the window again from within its paint.
 TEST_F(BusyConnection, APaintWaitingForTheServerIsNotPaintedAgainFromWithin) {
   TZConnection conn(nullptr);
-  conn.SetHostName(testsupport::PgHost());
-  conn.SetDatabase(testsupport::PgDatabase());
-  conn.SetUser(testsupport::PgUser());
-  conn.Connect();
+  ConnectToCluster(conn);
   struct TSlowControl : TCustomControl {
     using TCustomControl::TCustomControl;
     TZConnection* conn = nullptr;
