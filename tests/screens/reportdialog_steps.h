@@ -13,6 +13,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class ReportDialogSteps : public ::testing::Test {
@@ -20,11 +21,13 @@ class ReportDialogSteps : public ::testing::Test {
   ReportDialogSteps() {
     qputenv("ORV_REGISTRY_FILE", QFile::encodeName(dir.filePath("registry")));
     orvReps_Run::Initialize();
-    orvReps_Run::RunSetup() = {};
+    // The client's own setup (the steps that write its documents) comes back afterwards:
+    // later tests of the program run reports as the client does.
+    savedSetup_ = std::exchange(orvReps_Run::RunSetup(), {});
   }
   ~ReportDialogSteps() override {
     Application->SetModalDriver(nullptr);
-    orvReps_Run::RunSetup() = {};
+    orvReps_Run::RunSetup() = std::move(savedSetup_);
     testsupport::UseProgramRegistry();
   }
   void Steps(std::vector<std::function<void(TCustomForm*)>> steps) {
@@ -59,4 +62,5 @@ class ReportDialogSteps : public ::testing::Test {
   QStringList messages;
   std::vector<std::function<void(TCustomForm*)>> steps_;
   size_t shown_ = 0;
+  orvReps_Run::TRunSetup savedSetup_;
 };
