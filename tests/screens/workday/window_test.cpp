@@ -230,4 +230,18 @@ TEST_F(MainWindow, CtrlTabTurnsTheTabs) {
   EXPECT_EQ(press(Qt::ControlModifier | Qt::ShiftModifier), 2);
 }
 
+// An empty list of documents (the trainee sees none) prints nothing and says so.
+TEST_F(MainWindow, AnEmptyListSaysThereIsNothingToPrint) {
+  ASSERT_TRUE(LogIn("stazher"));
+  int runs = 0;
+  orvReps_Run::RunSetup().OnCreate = [&](TRF&) { ++runs; };
+  QMenu* menu = OpenBarMenu(QStringLiteral("Печать"));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(ClickMenuItem(menu, QStringLiteral("Печать документа")));
+  Settle();
+  orvReps_Run::RunSetup().OnCreate = nullptr;
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(client().BoxTexts(), QStringList{QStringLiteral("Нет документа для печати: список пуст")});
+}
+
 }  // namespace
