@@ -1131,6 +1131,8 @@ bool TWinControl::DispatchKeyDown(quint16 key, TShiftState shift) {
     form->SelectNext(this, !shift.Contains(ssShift), true);
     return true;
   }
+  // F10 takes the keys to the menu bar, as on the platform the program was made for.
+  if (key == VK_F10 && shift.Ord() == 0 && form->ActivateMenuBar()) return true;
   if (key == VK_TAB && shift.Contains(ssCtrl) && !shift.Contains(ssAlt)) {
     // Ctrl+Tab turns the pages of the outermost page control the control stands in.
     std::vector<TWinControl*> chain;

@@ -506,5 +506,6 @@ enum : quint16 {
   VK_DELETE = 0x2E,
   VK_F1 = 0x70,
   VK_F2 = 0x71,
+  VK_F10 = 0x79,
   VK_F12 = 0x7B,
 };

@@ -642,6 +642,11 @@ bool TCustomForm::IsShortCut(quint16 key, TShiftState shift) {
   return false;
 }
 
+bool TCustomForm::ActivateMenuBar() {
+  auto* main = dynamic_cast<TMainMenu*>(menu_);
+  return main != nullptr && main->ActivateBar();
+}
+
 bool TCustomForm::DialogKey(quint16 key) {
   // Buttons answer through their Default and Cancel flags (see stdctrls).
   std::function<bool(TWinControl*, qint64)> walk = [&](TWinControl* parent, qint64 closing) {

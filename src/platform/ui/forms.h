@@ -127,6 +127,8 @@ class TCustomForm : public TWinControl {
   virtual bool IsShortCut(quint16 key, TShiftState shift);
   // Enter clicks the default button, Escape the cancel button.
   virtual bool DialogKey(quint16 key);
+  // F10: the menu bar takes the keys at its first menu; false without a menu bar.
+  bool ActivateMenuBar();
   // The action lists the form dispatches shortcuts to (kept through Notification).
   const std::vector<TCustomActionList*>& ActionLists() const { return actionLists_; }
   void AddActionList(TCustomActionList* list);

@@ -393,6 +393,16 @@ void TMainMenu::BuildMenuBar(QWidget* window, int width) {
   bar_ = bar;
 }
 
+bool TMainMenu::ActivateBar() {
+  if (!bar_ || !bar_->isVisible()) return false;
+  for (QAction* a : bar_->actions()) {
+    if (!a->isVisible() || !a->isEnabled()) continue;
+    bar_->setActiveAction(a);
+    return true;
+  }
+  return false;
+}
+
 void TMainMenu::MenuChanged() {
   if (!bar_) return;
   QWidget* window = bar_->parentWidget();

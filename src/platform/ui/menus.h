@@ -122,6 +122,9 @@ class TMainMenu : public TMenu {
   bool HasVisibleItems() const;
   // Makes the Qt menu bar at the top of the window.
   void BuildMenuBar(QWidget* window, int width);
+  // Opens the bar's first menu that can open, the keys then going through the bar (F10);
+  // false when the bar shows none.
+  bool ActivateBar();
   void MenuChanged() override;
 
  private:

@@ -244,4 +244,26 @@ TEST_F(MainWindow, AnEmptyListSaysThereIsNothingToPrint) {
   EXPECT_EQ(client().BoxTexts(), QStringList{QStringLiteral("Нет документа для печати: список пуст")});
 }
 
+// F10 takes the keys to the menu bar as Alt does: its first menu opens, Left goes round to
+// "Окно", whose "Новое" Enter runs.
+TEST_F(MainWindow, F10TakesTheKeysToTheMenuBar) {
+  ASSERT_TRUE(LogIn("buh"));
+  QWidget* tree = Frame()->DBTreeView->Widget();
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_F10);
+  QMenu* menu = ShownMenu();
+  ASSERT_NE(menu, nullptr) << "F10 opens the first menu";
+  EXPECT_EQ(MenuCaptions(menu), QStringList{QStringLiteral("Обмен")});
+  QTest::keyClick(menu, Qt::Key_Left);
+  menu = ShownMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(MenuCaptions(menu).contains(QStringLiteral("Новое")));
+  if (menu->activeAction() == nullptr) QTest::keyClick(menu, Qt::Key_Down);
+  ASSERT_NE(menu->activeAction(), nullptr);
+  EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("Новое"));
+  QTest::keyClick(menu, Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(Tabs(), 2);
+}
+
 }  // namespace
