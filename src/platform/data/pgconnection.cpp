@@ -662,6 +662,9 @@ class PgConnection final : public DbConnection {
       } else if (queued != jobs_.end()) {
         jobs_.erase(queued);
       } else if (running_ == ticket && cancel_) {
+        // The worker asks again while the statement is in hand: a cancel that reaches the
+        // server before the statement does is dropped there.
+        givenUp_.store(ticket);
         char error[256];
         Pq().PQcancel(cancel_, error, int(sizeof error));
       }
@@ -1447,13 +1450,16 @@ class PgConnection final : public DbConnection {
       } else if (job.stream) {
         ReadStream(ticket, job.columns, true);
       } else {
+        DbSetWaitHook([this, ticket] { CancelAgainIfGivenUp(ticket); });
         try {
           done.result = Run(sql, {}, true);
         } catch (...) {
           done.error = std::current_exception();
         }
+        DbSetWaitHook({});
       }
       lock.lock();
+      givenUp_.store(0);
       if (forget_.erase(ticket) == 0 && !job.stream) ahead_[ticket] = std::move(done);
       running_ = 0;
       // Calls waiting for this statement go to the thread that asked for them.
@@ -1467,6 +1473,13 @@ class PgConnection final : public DbConnection {
       }
       idle_.notify_all();
     }
+  }
+
+  // On the worker, about every 100 ms while a statement sent ahead waits for the server.
+  void CancelAgainIfGivenUp(int ticket) {
+    if (givenUp_.load() != ticket || !cancel_) return;
+    char error[256];
+    Pq().PQcancel(cancel_, error, int(sizeof error));
   }
 
   bool WorkerBusy() const {
@@ -1560,6 +1573,7 @@ class PgConnection final : public DbConnection {
   std::deque<Job> jobs_;              // statements waiting for the worker, in order
   int running_ = 0, lastTicket_ = 0;  // running_: the statement in hand, 0 when none
   bool runningStream_ = false;        // the statement in hand is a stream's
+  std::atomic<int> givenUp_{0};       // the statement in hand was given up (CancelAhead)
   bool stop_ = false;
   std::map<int, Ahead> ahead_;  // results waiting for their tickets
   std::set<int> forget_;        // tickets whose results nobody takes
