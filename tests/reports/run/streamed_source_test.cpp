@@ -149,7 +149,9 @@ TEST_F(StreamedSource, ScriptsThatWalkTheSourceAgainReadItStaged) {
        false},
       {"a second build of the part", select + S("-GROUPBY REGION TAIL -REPBUILD"), false},
       {"a second build after REPNEW NOCLOSE",
-       select + S("-GROUPBY REGION TAIL -REPBUILD -REPNEW NOCLOSE -GROUPBY BRANCH TAIL"), false},
+       select + S("-GROUPBY REGION TAIL -REPBUILD -REPNEW NOCLOSE -FILE \"%1\" -GROUPBY BRANCH TAIL")
+                    .arg(dir.filePath(S("new.txt"))),
+       false},
       {"REC of a named data object",
        S("-OPEN LIST \"select 1 as x\" -REC LIST NEXT ") + select + S("-GROUPBY REGION TAIL"),
        true},
