@@ -149,7 +149,8 @@ TEST_F(StreamedSource, ScriptsThatWalkTheSourceAgainReadItStaged) {
        false},
       {"a second build of the part", select + S("-GROUPBY REGION TAIL -REPBUILD"), false},
       {"a second build after REPNEW NOCLOSE",
-       select + S("-GROUPBY REGION TAIL -REPBUILD -REPNEW NOCLOSE -FILE \"%1\" -GROUPBY BRANCH TAIL")
+       select + S("-GROUPBY REGION TAIL -REPBUILD -REPNEW NOCLOSE -FILE \"%1\" "
+                  "-GROUPBY BRANCH TAIL")
                     .arg(dir.filePath(S("new.txt"))),
        false},
       {"REC of a named data object",
