@@ -22,13 +22,13 @@ INSERT INTO users (id, name, fullname, designer, sysadmin) VALUES
 
 -- The application user of this session; NULL for a role without one.
 CREATE FUNCTION orv_uid() RETURNS int
-LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT id FROM users WHERE name = session_user::text COLLATE "ru-RU-x-icu"
 $$;
 
 -- The system user administers the installation: it sees every user's own rows.
 CREATE FUNCTION orv_is_admin() RETURNS boolean
-LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT coalesce((SELECT sysadmin FROM users WHERE id = orv_uid()), false)
 $$;
 
@@ -38,7 +38,7 @@ $$;
 -- so any other kind of stored password (md5) opens no login here either.
 RESET ROLE;
 CREATE FUNCTION orv_own_password_is(pass text) RETURNS boolean
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   v text;
   m text[];
@@ -86,7 +86,7 @@ CREATE TYPE t_xp_user AS ("ID" int, "UPASS" varchar(1));
 -- Refuses (ID 0) a wrong password, an unknown user, a role without a user and a name other
 -- than the connected role, with no hint which.
 CREATE FUNCTION xp_user(uname text, upass text, id int) RETURNS SETOF t_xp_user
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   u users%ROWTYPE;
 BEGIN
@@ -105,7 +105,7 @@ CREATE TYPE t_sp_changepassword AS ("ID" int);
 -- client made (libpq's PQencryptPasswordConn): a password itself would stay in statement logs.
 CREATE FUNCTION sp_changepassword(uname text, oldpass text, newpass text)
 RETURNS SETOF t_sp_changepassword
-LANGUAGE plpgsql SECURITY INVOKER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY INVOKER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   uid int := orv_uid();
 BEGIN
@@ -149,7 +149,7 @@ CREATE POLICY usermenu_own ON usermenu FOR SELECT TO orv_reader
 CREATE TYPE t_dp_usermenu AS ("ID" int, "PARENTID" int, "NAME" varchar(100), "SCRIPTID" varchar(100));
 
 CREATE FUNCTION dp_usermenu() RETURNS SETOF t_dp_usermenu
-LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT id, parentid, name, scriptid FROM usermenu
   WHERE uid IS NULL OR uid = orv_uid() ORDER BY parentid, ord
 $$;

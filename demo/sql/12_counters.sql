@@ -18,7 +18,7 @@ GRANT SELECT ON counters TO orv_reader;
 CREATE TYPE t_sf_counter AS ("ID" int);
 
 CREATE FUNCTION sf_counter(n int) RETURNS SETOF t_sf_counter
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   s name;
 BEGIN
@@ -31,6 +31,6 @@ END $$;
 
 -- Keys of new rows when the caller sends none.
 CREATE FUNCTION orv_next_id() RETURNS int
-LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT nextval('counter_0')::int
 $$;

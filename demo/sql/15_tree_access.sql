@@ -86,7 +86,7 @@ $$;
 -- on the item or an ancestor (spread to descendants) decides; a system user may do everything;
 -- without any grant, viewing is allowed and changing is not.
 CREATE FUNCTION orv_allowed(item int, typeid int, uid int DEFAULT NULL) RETURNS boolean
-LANGUAGE plpgsql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   u int := coalesce(uid, orv_uid());
   r boolean;
@@ -104,7 +104,7 @@ END $$;
 
 -- Raises unless the session's user may perform the operation.
 CREATE FUNCTION orv_require(item int, typeid int) RETURNS void
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF NOT orv_allowed(item, typeid) THEN
     -- No item: the record the right hangs on is gone (deleted meanwhile), not refused.
@@ -122,7 +122,7 @@ CREATE TYPE t_sp_movetreeitem AS ("ID" int);
 
 -- Moves item DRAG under item DROP; refuses a move under itself or a descendant.
 CREATE FUNCTION sp_movetreeitem(drag int, "drop" int) RETURNS SETOF t_sp_movetreeitem
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_require(drag, -9997526);
   PERFORM orv_require("drop", -9997526);

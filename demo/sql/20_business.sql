@@ -122,7 +122,7 @@ CREATE TABLE sessions (
 -- A document past draft must have lines when its type has lines. Checked at COMMIT, so a
 -- document and its lines may be written in any order inside one transaction.
 CREATE FUNCTION documents_have_lines() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   d int;
 BEGIN
@@ -147,7 +147,7 @@ GRANT SELECT ON units, warehouses, orgs, goods, doctypes, states, documents, lin
 -- the lists run with the caller's rights, so the rule sits on the table. The owner's
 -- procedures see every row.
 CREATE FUNCTION orv_visible_doctypes() RETURNS int[]
-LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT coalesce(array_agg(id), '{}') FROM doctypes WHERE orv_allowed(itemid, -9997521)
 $$;
 ALTER TABLE documents ENABLE ROW LEVEL SECURITY;

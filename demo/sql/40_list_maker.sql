@@ -108,7 +108,7 @@ BEGIN
     RETURN;
   END IF;
   EXECUTE format('CREATE FUNCTION %I(%s) RETURNS SETOF %I LANGUAGE plpgsql STABLE PARALLEL SAFE SECURITY INVOKER '
-                 'SET search_path = pg_catalog, public AS %L',
+                 'SET search_path = pg_catalog, public, pg_temp AS %L',
                  d.proc || '_dyn', array_to_string(args, ', ') || coalesce(', ' || d.extra, ''), 't_' || d.proc, src);
   plain_ := array_to_string(ARRAY[CASE WHEN f > 0 THEN format('coalesce(btrim($%s), '''') = ''''', f) END,
                                   CASE WHEN o > 0 THEN format('coalesce(btrim($%s), '''') = ''''', o) END], ' AND ');

@@ -6,21 +6,21 @@ CREATE TYPE t_id AS ("ID" int);
 
 CREATE TYPE t_fp_gridsetupitemcs AS ("TYPEID" int, "VAL" varchar(100));
 CREATE FUNCTION fp_gridsetupitemcs(id int) RETURNS SETOF t_fp_gridsetupitemcs
-LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT c.typeid, c.val FROM gridsetupitemcs c WHERE c.setupid = $1 ORDER BY c.typeid
 $$;
 
 CREATE TYPE t_fp_gridsetupfields AS ("ROOTID" varchar(60), "FIELDINDEX" int, "FIELDVISIBLE" int,
   "FIELDPROPERTYVISIBLE" int, "FIELDCOLUMNWIDTH" int);
 CREATE FUNCTION fp_gridsetupfields(id int) RETURNS SETOF t_fp_gridsetupfields
-LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT f.rootid, f.fieldindex, f.fieldvisible, f.fieldpropertyvisible, f.fieldcolumnwidth
   FROM gridsetupfields f WHERE f.setupid = $1 ORDER BY f.fieldindex
 $$;
 
 CREATE TYPE t_fp_gridsetupbid AS ("BASEID" int);
 CREATE FUNCTION fp_gridsetupbid(id int) RETURNS SETOF t_fp_gridsetupbid
-LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT coalesce(i.baseid, i.typeid) FROM items i WHERE i.id = $1
 $$;
 
@@ -33,18 +33,18 @@ $$;
 CREATE TYPE t_fp_documents AS ("ID" int, "NAME" varchar(100), "IMAGE" bytea);
 -- The letter template of a document type (zlib text).
 CREATE FUNCTION fp_documents(doctypeid int, kind int) RETURNS SETOF t_fp_documents
-LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT l.id, l.name, l.image FROM letters l WHERE l.doctypeid = $1 AND l.kind = $2
 $$;
 
 CREATE TYPE t_fp_testviewdoc AS ("ID" int, "VIEWFLAG" boolean);
 CREATE FUNCTION fp_testviewdoc(baseid int) RETURNS SETOF t_fp_testviewdoc
-LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT d.id, d.viewed FROM documents d WHERE d.id = $1
 $$;
 
 CREATE FUNCTION fp_setviewflag(baseid int) RETURNS SETOF t_id
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_require(orv_doc_item(fp_setviewflag.baseid), -9997521);
   UPDATE documents d SET viewed = true WHERE d.id = fp_setviewflag.baseid;
@@ -55,7 +55,7 @@ END $$;
 -- Default recipients: the kind's recipients for the moves out of the document's current
 -- state, added to its current state row (those already chosen stay as they are).
 CREATE FUNCTION fp_cardevents_create(baseid int, statetypeid int, doctypeid int) RETURNS SETOF t_id
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 #variable_conflict use_variable
 DECLARE
   cur docstates;
@@ -96,7 +96,7 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(held, '') IS DISTINCT FROM nullif(see
 
 -- Organisations (rights of tree item 110)
 CREATE FUNCTION sp_orgs_i(id int, name text, inn text, kpp text, address text, phone text, note text)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE r int;
 BEGIN
   PERFORM orv_require(110, -9997526);
@@ -109,7 +109,7 @@ END $$;
 CREATE FUNCTION sp_orgs_u(old_id int, name text, inn text, kpp text, address text, phone text, note text,
   old_name text DEFAULT NULL, old_inn text DEFAULT NULL, old_kpp text DEFAULT NULL,
   old_address text DEFAULT NULL, old_phone text DEFAULT NULL, old_note text DEFAULT NULL)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE cur orgs;
 BEGIN
   PERFORM orv_require(110, -9997526);
@@ -129,7 +129,7 @@ BEGIN
   RETURN QUERY SELECT old_id;
 END $$;
 CREATE FUNCTION sp_orgs_d(old_id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_require(110, -9997526);
   DELETE FROM orgs WHERE id = old_id;
@@ -140,7 +140,7 @@ END $$;
 
 -- Goods (item 120)
 CREATE FUNCTION sp_goods_i(id int, name text, article text, unitid int, price numeric, vatrate numeric)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE r int;
 BEGIN
   PERFORM orv_require(120, -9997526);
@@ -154,7 +154,7 @@ END $$;
 CREATE FUNCTION sp_goods_u(old_id int, name text, article text, unitid int, price numeric, vatrate numeric,
   old_name text DEFAULT NULL, old_price numeric DEFAULT NULL, old_article text DEFAULT NULL,
   old_unitid int DEFAULT NULL, old_vatrate numeric DEFAULT NULL)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE cur goods;
 BEGIN
   PERFORM orv_require(120, -9997526);
@@ -172,7 +172,7 @@ BEGIN
   RETURN QUERY SELECT old_id;
 END $$;
 CREATE FUNCTION sp_goods_d(old_id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_require(120, -9997526);
   DELETE FROM goods WHERE id = old_id;
@@ -184,7 +184,7 @@ END $$;
 -- Documents: rights of their type's tree item; a new number from counter 1.
 CREATE FUNCTION sp_documents_i(id int, typeid int, num text, docdate date, orgid int,
   warehouseid int, baseid int, stateid int, note text)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   r int;
   h int;
@@ -221,7 +221,7 @@ CREATE FUNCTION sp_documents_u(old_id int, typeid int, num text, docdate date, o
   old_docdate date DEFAULT NULL, old_orgid int DEFAULT NULL, old_stateid int DEFAULT NULL,
   old_warehouseid int DEFAULT NULL, old_baseid int DEFAULT NULL, old_note text DEFAULT NULL,
   old_typeid int DEFAULT NULL)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   before int;
   kind int;
@@ -258,7 +258,7 @@ BEGIN
   RETURN QUERY SELECT old_id;
 END $$;
 CREATE FUNCTION sp_documents_d(old_id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_require(orv_doc_item(old_id), -9997526);
   DELETE FROM documents WHERE id = old_id;
@@ -282,7 +282,7 @@ LANGUAGE sql AS $$
   WHERE d.id = $1
 $$;
 CREATE FUNCTION sp_lines_i(id int, docid int, lineno int, goodid int, qty numeric, price numeric)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE r int;
 BEGIN
   PERFORM orv_require(orv_doc_item(docid), -9997526);
@@ -303,7 +303,7 @@ END $$;
 CREATE FUNCTION sp_lines_u(old_id int, docid int, lineno int, goodid int, qty numeric, price numeric,
   old_goodid int DEFAULT NULL, old_qty numeric DEFAULT NULL, old_price numeric DEFAULT NULL,
   old_lineno int DEFAULT NULL)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   d int := (SELECT l.docid FROM lines l WHERE l.id = old_id);
   cur lines;
@@ -329,7 +329,7 @@ BEGIN
   RETURN QUERY SELECT old_id;
 END $$;
 CREATE FUNCTION sp_lines_d(old_id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   d int := (SELECT l.docid FROM lines l WHERE l.id = old_id);
 BEGIN
@@ -344,7 +344,7 @@ END $$;
 
 -- The session date is the user's own: no right needed.
 CREATE FUNCTION sp_session_u(spdate date)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE u int := orv_uid();
 BEGIN
   IF u IS NULL THEN RAISE EXCEPTION 'Пользователь не определен' USING ERRCODE = '42501'; END IF;
@@ -356,12 +356,12 @@ END $$;
 -- A session row is written the same way whether it exists or not; deleting it returns the
 -- user to today.
 CREATE FUNCTION sp_session_i(spdate date)
-RETURNS SETOF t_id LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT * FROM sp_session_u(spdate)
 $$;
 
 CREATE FUNCTION sp_session_d(uid int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE u int := orv_uid();
 BEGIN
   IF u IS NULL THEN RAISE EXCEPTION 'Пользователь не определен' USING ERRCODE = '42501'; END IF;
@@ -373,7 +373,7 @@ END $$;
 -- designers give one. A shortcut (a base given, as a right-drag's "Создать ярлык" makes it) is
 -- of its base's kind and named as it unless told otherwise.
 CREATE FUNCTION sp_items_i(id int, parentid int, typeid int, name text, baseid int DEFAULT NULL)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE r int;
 BEGIN
   PERFORM orv_require(parentid, -9997526);
@@ -394,7 +394,7 @@ BEGIN
   RETURN QUERY SELECT r;
 END $$;
 CREATE FUNCTION sp_items_u(old_id int, parentid int, typeid int, name text)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_require(old_id, -9997526);
   IF typeid IS DISTINCT FROM (SELECT i.typeid FROM items i WHERE i.id = old_id) THEN
@@ -404,7 +404,7 @@ BEGIN
   RETURN QUERY SELECT old_id;
 END $$;
 CREATE FUNCTION sp_items_d(old_id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_require(old_id, -9997526);
   DELETE FROM items WHERE id = old_id;
@@ -415,14 +415,14 @@ END $$;
 
 -- Stored texts (jobs, reports): designers only.
 CREATE FUNCTION orv_require_designer(refusal text DEFAULT 'Нет права изменять тексты') RETURNS void
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF NOT coalesce((SELECT designer FROM users WHERE id = orv_uid()), false) THEN
     RAISE EXCEPTION '%', refusal USING ERRCODE = '42501';
   END IF;
 END $$;
 CREATE FUNCTION sp_texts_i(id int, baseid int, typeid int, text text)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE r int;
 BEGIN
   PERFORM orv_require_designer();
@@ -432,14 +432,14 @@ BEGIN
   RETURN QUERY SELECT r;
 END $$;
 CREATE FUNCTION sp_texts_u(old_id int, baseid int, typeid int, text text)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_require_designer();
   UPDATE texts t SET text = sp_texts_u.text WHERE t.id = old_id;
   RETURN QUERY SELECT old_id;
 END $$;
 CREATE FUNCTION sp_texts_d(old_id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_require_designer();
   DELETE FROM texts WHERE id = old_id;
@@ -448,7 +448,7 @@ END $$;
 
 -- Grid setups: a user's own, or everyone's for a designer.
 CREATE FUNCTION sp_gridsetups_i(id int, userflag int, name text, rootid text)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE r int;
 BEGIN
   INSERT INTO gridsetups (id, uid, rootid, name, userflag)
@@ -457,7 +457,7 @@ BEGIN
   RETURN QUERY SELECT r;
 END $$;
 CREATE FUNCTION sp_gridsetups_u(old_id int, userflag int, name text, rootid text)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   UPDATE gridsetups s SET name = sp_gridsetups_u.name, userflag = coalesce(sp_gridsetups_u.userflag, 0)
   WHERE s.id = old_id AND s.uid = orv_uid();
@@ -465,7 +465,7 @@ BEGIN
   RETURN QUERY SELECT old_id;
 END $$;
 CREATE FUNCTION sp_gridsetups_d(old_id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   DELETE FROM gridsetups s WHERE s.id = old_id AND s.uid = orv_uid();
   RETURN QUERY SELECT old_id;
@@ -473,7 +473,7 @@ END $$;
 
 -- Rights, as the access screens edit them: only a user who may change the access node.
 CREATE FUNCTION sp_acc_rights_i(id int, itemid int, typeid int, uid int, allowed boolean, child boolean)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE r int;
 BEGIN
   PERFORM orv_require(-131, -9997526);
@@ -486,7 +486,7 @@ BEGIN
   RETURN QUERY SELECT r;
 END $$;
 CREATE FUNCTION sp_acc_rights_u(old_id int, itemid int, typeid int, uid int, allowed boolean, child boolean)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF old_id IS NULL THEN  -- a row shown without a grant gets its first one
     RETURN QUERY SELECT * FROM sp_acc_rights_i(NULL, itemid, typeid, uid, allowed, child);
@@ -499,7 +499,7 @@ BEGIN
   RETURN QUERY SELECT old_id;
 END $$;
 CREATE FUNCTION sp_acc_rights_d(old_id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_require(-131, -9997526);
   DELETE FROM acc_rights WHERE id = old_id;
@@ -510,7 +510,7 @@ END $$;
 -- removes the right; a control's right names its form and kind.
 CREATE FUNCTION sp_acc_grants_u(old_id int, itemid int, typeid int, uid int, ownerid int, objid int,
                                 granted boolean, denied boolean, child boolean)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE r int;
 BEGIN
   PERFORM orv_require(-131, -9997526);
@@ -534,11 +534,11 @@ BEGIN
 END $$;
 CREATE FUNCTION sp_acc_grants_i(id int, itemid int, typeid int, uid int, ownerid int, objid int,
                                 granted boolean, denied boolean, child boolean)
-RETURNS SETOF t_id LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT * FROM sp_acc_grants_u(NULL, itemid, typeid, uid, ownerid, objid, granted, denied, child)
 $$;
 CREATE FUNCTION sp_acc_grants_d(old_id int)
-RETURNS SETOF t_id LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT * FROM sp_acc_rights_d(old_id)
 $$;
 
@@ -560,7 +560,7 @@ LANGUAGE sql STABLE AS $$
   SELECT id, k FROM t
 $$;
 CREATE OR REPLACE FUNCTION дерево_элемент(p_ident int, p_filter text, p_top int, p_id int)
-RETURNS SETOF t_дерево_элемент LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_дерево_элемент LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   f text := nullif(btrim(coalesce(p_filter, '')), '');
   top int := coalesce(p_top, 0);

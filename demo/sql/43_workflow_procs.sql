@@ -14,14 +14,14 @@ CREATE INDEX wf_notices_xact ON wf_notices (xact, uid);
 -- Whether the document kind has a workflow: its type, state and next state then change only
 -- through the card's moves.
 CREATE FUNCTION orv_has_workflow(doctypeid int) RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT EXISTS (SELECT 1 FROM wf_states w WHERE w.doctypeid = $1)
 $$;
 
 -- A new state row: the document moves into the state, and the recipients chosen on the state
 -- row it leaves for that state receive their resolutions.
 CREATE FUNCTION sp_cardstates_i(id int, baseid int, typeid int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 #variable_conflict use_variable
 DECLARE
   doc documents;
@@ -68,17 +68,17 @@ END $$;
 -- DA); the recipients of states the document has left stay as they were. Recipients are
 -- added by fp_cardevents_create only, and not changed.
 CREATE FUNCTION sp_cardrecipients_i(id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_refuse('Получатели добавляются командой "Добавить получателей по умолчанию"');
 END $$;
 CREATE FUNCTION sp_cardrecipients_u(old_id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_refuse('Получатель резолюции не изменяется');
 END $$;
 CREATE FUNCTION sp_cardrecipients_d(old_id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   doc int := (SELECT c.docid FROM cardrecipients c WHERE c.id = old_id);
 BEGIN
@@ -96,7 +96,7 @@ END $$;
 
 -- A resolution's chosen type; one that moves the document sets the document's next state.
 CREATE FUNCTION sp_cardevents_u(old_id int, etypeid int, adate timestamp)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   doc int := (SELECT r.docid FROM resolutions r WHERE r.id = old_id);
 BEGIN
@@ -137,7 +137,7 @@ END $$;
 -- can move it on: a new document's draft, a draft it was sent back to, a state it was sent on
 -- to without recipients. Called by the procedures that write state rows only.
 CREATE FUNCTION orv_author_resolution(doc int, docstate int) RETURNS void
-LANGUAGE sql SET search_path = pg_catalog, public AS $$
+LANGUAGE sql SET search_path = pg_catalog, public, pg_temp AS $$
   INSERT INTO resolutions (docid, stateid, typeid, sender, text, created, docstateid, evtid)
   SELECT d.id, h.stateid, 1, w.uid, e.name, localtimestamp(0), h.id, e.id
   FROM docstates h
@@ -154,7 +154,7 @@ REVOKE EXECUTE ON FUNCTION orv_author_resolution(int, int) FROM orv_reader;
 
 -- A memo: its date, text and next state are edited on the card.
 CREATE FUNCTION sp_memos_i(id int, docdate date, note text)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   r int;
   h int;
@@ -173,7 +173,7 @@ END $$;
 -- and next state are not compared: a move saves the memo after changing them itself.
 CREATE FUNCTION sp_memos_u(old_id int, docdate date, note text, nextstate int,
   old_docdate date DEFAULT NULL, old_note text DEFAULT NULL)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   doc documents;
 BEGIN
@@ -203,7 +203,7 @@ END $$;
 -- A letter for the mailer, from the current user: a notice of a move made in this
 -- transaction, to one of its recipients (the administrator writes any letter).
 CREATE FUNCTION sp_outbox_i(id int, recipient text, lettertext text)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE r int;
 BEGIN
   IF orv_uid() IS NULL THEN RAISE EXCEPTION 'Пользователь не определен' USING ERRCODE = '42501'; END IF;
@@ -231,39 +231,39 @@ BEGIN
   RAISE EXCEPTION '%', what USING ERRCODE = '42501';
 END $$;
 CREATE FUNCTION sp_cardstates_u(old_id int, enddate date)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_require(orv_doc_item((SELECT h.docid FROM docstates h WHERE h.id = old_id)), -9997526);
   UPDATE docstates h SET enddate = sp_cardstates_u.enddate WHERE h.id = old_id;
   RETURN QUERY SELECT old_id;
 END $$;
 CREATE FUNCTION sp_cardstates_d(old_id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_refuse('История состояний документа не удаляется');
 END $$;
 CREATE FUNCTION sp_cardevents_i(id int, etypeid int, adate timestamp)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_refuse('Резолюции выдаются получателям при переходе документа в состояние');
 END $$;
 CREATE FUNCTION sp_cardevents_d(old_id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_refuse('Резолюция не удаляется: выберите её тип');
 END $$;
 CREATE FUNCTION sp_outbox_u(old_id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_refuse('Отправленное письмо не изменяется');
 END $$;
 CREATE FUNCTION sp_outbox_d(old_id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_refuse('Отправленное письмо не удаляется');
 END $$;
 CREATE FUNCTION sp_memos_d(old_id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_require(orv_doc_item(old_id), -9997526);
   DELETE FROM documents WHERE id = old_id AND typeid = 5;

@@ -23,7 +23,7 @@ INSERT INTO setup_listfld (rootid, fieldname, aindex, name) VALUES
 -- Lines may end in CR LF: the client keeps statement texts as lines.
 CREATE FUNCTION sp_gridsetup_save(p_id int, p_rootid text, p_name text, p_conditions text,
                                   p_fields text)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   r int;
   line text;
@@ -56,7 +56,7 @@ END $$;
 
 -- Drops the user's own setup; another user's, or one for every user, stays.
 CREATE FUNCTION sp_gridsetup_delete(p_id int)
-RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   DELETE FROM gridsetups s WHERE s.id = p_id AND s.uid = orv_uid();
   RETURN QUERY SELECT p_id WHERE FOUND;

@@ -16,10 +16,10 @@ namespace {
 
 using PgConn = std::unique_ptr<PGconn, decltype(&PQfinish)>;
 
-PgConn AdminConnection() {
+PgConn AdminConnection(const QByteArray& database = "postgres") {
   const QByteArray host = PgHost().toUtf8(), user = PgUser().toUtf8();
   const char* keys[] = {"host", "user", "dbname", nullptr};
-  const char* values[] = {host.constData(), user.constData(), "postgres", nullptr};
+  const char* values[] = {host.constData(), user.constData(), database.constData(), nullptr};
   PgConn conn(PQconnectdbParams(keys, values, 0), &PQfinish);
   if (PQstatus(conn.get()) != CONNECTION_OK) {
     std::fprintf(stderr, "demo: %s", PQerrorMessage(conn.get()));
@@ -51,8 +51,10 @@ class Clone {
     QByteArray error;
     for (int attempt = 0; attempt < 50; ++attempt) {
       if (Run(conn.get(), "CREATE DATABASE " + name_.toUtf8() + " TEMPLATE " + source.toUtf8(),
-              &error))
+              &error)) {
+        GiveDatabaseRights();
         return;
+      }
       QThread::msleep(200);
     }
     std::fprintf(stderr, "demo: cannot clone %s: %s", qPrintable(source), error.constData());
@@ -66,6 +68,17 @@ class Clone {
   const QString& Name() const { return name_; }
 
  private:
+  // Rights on a database are not copied with it: the copy gets the demo's own.
+  void GiveDatabaseRights() {
+    PgConn conn = AdminConnection(name_.toUtf8());
+    PGresult* r = PQexec(conn.get(), "SELECT orv_database_rights()");
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok)
+      std::fprintf(stderr, "demo: rights of %s: %s", qPrintable(name_), PQresultErrorMessage(r));
+    PQclear(r);
+    if (!ok) std::abort();
+  }
+
   QString name_;
 };
 
@@ -83,8 +96,8 @@ QString Observe(const QString& sql) {
       QStringLiteral("host=%1 dbname=%2 user=%3").arg(PgHost(), DemoDatabase(), PgUser()).toUtf8();
   PgConn c(PQconnectdb(info.constData()), &PQfinish);
   PGresult* r = PQexec(c.get(), sql.toUtf8().constData());
-  const QString v = PQntuples(r) == 0 ? QStringLiteral("<none>")
-                                      : QString::fromUtf8(PQgetvalue(r, 0, 0));
+  const QString v =
+      PQntuples(r) == 0 ? QStringLiteral("<none>") : QString::fromUtf8(PQgetvalue(r, 0, 0));
   PQclear(r);
   return v;
 }
