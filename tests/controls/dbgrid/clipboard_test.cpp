@@ -248,10 +248,9 @@ TEST_F(GridPaste, AHundredThousandLinesAreRefusedAtOnce) {
   QString text;
   for (int i = 0; i < 100000; ++i) text += QStringLiteral("Товар %1\t\t1\t1\t20\r\n").arg(i);
   const int before = Count();
-  QElapsedTimer timer;
-  timer.start();
+  // Refused before any record is touched: the list stays browsing, nothing was posted.
   EXPECT_EQ(Paste(text), "");
-  EXPECT_LT(timer.elapsed(), 5000);
+  EXPECT_EQ(list->State(), dsBrowse);
   EXPECT_EQ(Count(), before);
   ASSERT_EQ(dialogs.Requests.size(), 1u);
   EXPECT_TRUE(dialogs.Requests[0].Text.contains("100000")) << dialogs.Requests[0].Text.toStdString();
