@@ -20,6 +20,7 @@ INSERT INTO texts (id, baseid, typeid, text) VALUES
    EDIT CAP "По дату" VAR TILL INVVAR TILLISO TYPE DATE DEF "%TILL" DEFHISTORY yes
    SHOW LAST
 -REPFORMAT HTML
+-SEPARATORTHOUSAND #160
 -REPQ "select d.num as ""Номер"", d.docdate as ""Дата"", o.name as ""Организация"",
               d.summa as ""Сумма""
          from documents d join orgs o on o.id = d.orgid
@@ -95,6 +96,7 @@ $j$),
    SHOW LAST
 -REPFORMAT FLATODS
 -PAGE LANDSCAPE On
+-OPTIONS THROUGHROWS HHead
 -REPQ "select o.name as ""Организация"", o.inn as ""ИНН"",
               sum(case when d.docdate < f.d0 then d.signed end) as nach,
               sum(case when d.docdate between f.d0 and f.d1 and d.typeid = 2 then d.summa end)

@@ -19,8 +19,8 @@ struct ReportRun {
 };
 
 // orvreps running a demo report (a file of demo/reports) as buh, its files written into outDir.
-ReportRun RunDemoReport(const char* report, const QProcessEnvironment& env,
-                        const QString& outDir, const QStringList& more = {}) {
+ReportRun RunDemoReport(const char* report, const QProcessEnvironment& env, const QString& outDir,
+                        const QStringList& more = {}) {
   QProcess p;
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(ORVREPS_BIN),
@@ -77,7 +77,8 @@ TEST(DemoReport, InvoiceRegisterIsWrittenWithThePasswordFromTheEnvironmentOrAFil
   ASSERT_EQ(a.exitCode, 0) << a.err.toStdString();
   const QString html = FromAnsi(a.html).replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
   // As an accountant prints it: the period in the title, the month once in its group's head
-  // (not in a column), dates dd.mm.yyyy, amounts with grouped thousands and two decimals.
+  // (not in a column), dates dd.mm.yyyy, amounts with two decimals and thousands grouped by a
+  // non-breaking space, so that a printed amount never breaks in two.
   EXPECT_TRUE(html.contains(S("Реестр счетов за период с 01.01.2024 по 31.12.2024")));
   EXPECT_EQ(html.count(S("январь 2024")), 1);
   EXPECT_GE(html.count(S(">Месяц: ")), 2);
@@ -85,9 +86,10 @@ TEST(DemoReport, InvoiceRegisterIsWrittenWithThePasswordFromTheEnvironmentOrAFil
   EXPECT_TRUE(html.contains(S("Всего за период:")));
   const QStringList rows = html.split(QStringLiteral("<tr>")).filter(QStringLiteral("СЧ-"));
   ASSERT_FALSE(rows.isEmpty());
-  static const QRegularExpression row(QStringLiteral(
-      ">СЧ-\\d+<td class=\\w+>\\d\\d\\.\\d\\d\\.20\\d\\d<td class=\\w+>[^<]+"
-      "<td class=\\w+>\\d{1,3}( \\d{3})*\\.\\d\\d<td class=\\w+>\\d{1,3}( \\d{3})*\\.\\d\\d\\s*$"));
+  static const QRegularExpression row(
+      QStringLiteral(">СЧ-\\d+<td class=\\w+>\\d\\d\\.\\d\\d\\.20\\d\\d<td class=\\w+>[^<]+"
+                     "<td class=\\w+>\\d{1,3}(\\x{a0}\\d{3})*\\.\\d\\d<td "
+                     "class=\\w+>\\d{1,3}(\\x{a0}\\d{3})*\\.\\d\\d\\s*$"));
   for (const QString& r : rows) EXPECT_TRUE(row.match(r).hasMatch()) << r.toStdString();
 
   const ReportRun b = RunInvoices(byFile);
@@ -112,16 +114,21 @@ TEST(DemoReport, DocumentsByKindAndMonthAreACrossTab) {
   ASSERT_EQ(p.exitCode, 0) << p.err.toStdString();
   const auto buh = demotest::Login(QStringLiteral("buh"));
   QString total =
-      demotest::Scalar(*buh, "select to_char(sum(summa), 'FM999G999G999G990D00') from documents "
-                   "where docdate >= '2024-01-01' and docdate < '2025-01-01'");
+      demotest::Scalar(*buh,
+                       "select to_char(sum(summa), 'FM999G999G999G990D00') from documents "
+                       "where docdate >= '2024-01-01' and docdate < '2025-01-01'");
   total.replace(QLatin1Char(','), QLatin1Char(' '));
   for (const char* name : {"docmonths.html", "docmonths.xls"}) {
     SCOPED_TRACE(name);
+    // Printed HTML groups thousands by a non-breaking space; the spreadsheet by a blank.
+    const QChar group =
+        QString::fromLatin1(name).endsWith(QLatin1String(".html")) ? QChar(0xA0) : QChar(' ');
     const QString file = out.filePath(QString::fromLatin1(name));
     EXPECT_EQ(testsupport::XmllintComplaints(file, true), QString());
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString html = FromAnsi(f.readAll()).replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    const QString html =
+        FromAnsi(f.readAll()).replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
     EXPECT_TRUE(html.contains(S("Документы по видам и месяцам 2024 года")));
     int at = 0;
     for (const char* month : {"Январь", "Июнь", "Декабрь", "Итого"}) {
@@ -131,10 +138,10 @@ TEST(DemoReport, DocumentsByKindAndMonthAreACrossTab) {
     }
     for (const char* kind : {"Счёт", "Накладная"}) EXPECT_TRUE(html.contains(S(kind))) << kind;
     EXPECT_TRUE(html.contains(S("Всего:")));
-    EXPECT_TRUE(html.contains(total)) << total.toStdString();
+    EXPECT_TRUE(html.contains(QString(total).replace(QLatin1Char(' '), group)))
+        << total.toStdString();
   }
 }
-
 
 // Documents of the first organisations by kind: the numbers packed into one cell with their
 // count and sum, the organisation written once for its kinds (a span), one head over the
@@ -149,9 +156,10 @@ TEST(DemoReport, OrganisationDocumentsPackSpanAndMark) {
   ASSERT_TRUE(p.finished);
   ASSERT_EQ(p.exitCode, 0) << p.err.toStdString();
   const auto buh = demotest::Login(QStringLiteral("buh"));
-  QString total = demotest::Scalar(
-      *buh, "select to_char(sum(summa), 'FM999G999G999G990D00') from documents "
-            "where orgid <= 12 and docdate >= '2024-01-01' and docdate < '2025-01-01'");
+  QString total =
+      demotest::Scalar(*buh,
+                       "select to_char(sum(summa), 'FM999G999G999G990D00') from documents "
+                       "where orgid <= 12 and docdate >= '2024-01-01' and docdate < '2025-01-01'");
   total.replace(QLatin1Char(','), QLatin1Char(' '));
   for (const char* name : {"orgdocs.html", "orgdocs.xls", "orgdocs.txt"}) {
     SCOPED_TRACE(name);
@@ -164,7 +172,10 @@ TEST(DemoReport, OrganisationDocumentsPackSpanAndMark) {
     }
     const QString text = FromAnsi(bytes).replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
     EXPECT_TRUE(text.contains(S("Документы за 2024 год")));
-    EXPECT_TRUE(text.contains(total)) << total.toStdString();
+    const QChar group =
+        QString::fromLatin1(name).endsWith(QLatin1String(".html")) ? QChar(0xA0) : QChar(' ');
+    EXPECT_TRUE(text.contains(QString(total).replace(QLatin1Char(' '), group)))
+        << total.toStdString();
     const QString golden = testsupport::GoldenFile(QString::fromLatin1(name));
     if (qEnvironmentVariableIsSet("ORV_UPDATE_GOLDEN")) {
       QFile g(golden);
@@ -187,9 +198,9 @@ TEST(DemoReport, DialogValuesFromTheCommandLine) {
   env.insert(QStringLiteral("PGPASSWORD"), testsupport::DemoPassword(QStringLiteral("buh")));
   env.insert(QStringLiteral("ORV_REGISTRY_FILE"), out.filePath(QStringLiteral("registry")));
   const auto buh = demotest::Login(QStringLiteral("buh"));
-  const QString org = demotest::Scalar(
-      *buh, "select min(orgid)::text from documents "
-            "where docdate between '2024-01-01' and '2024-03-31'");
+  const QString org = demotest::Scalar(*buh,
+                                       "select min(orgid)::text from documents "
+                                       "where docdate between '2024-01-01' and '2024-03-31'");
   const QString name = demotest::Scalar(*buh, "select name from orgs where id = " + org.toUtf8());
   QString total = demotest::Scalar(
       *buh, "select to_char(sum(summa), 'FM999G999G999G990D00') from documents where orgid = " +
@@ -197,10 +208,9 @@ TEST(DemoReport, DialogValuesFromTheCommandLine) {
   total.replace(QLatin1Char(','), QLatin1Char(' '));
   ASSERT_FALSE(total.isEmpty());
 
-  const ReportRun p = RunDemoReport(
-      "orgperiod.rep", env, out.path(),
-      {"--set", "FROM=01.01.2024", "--set", "TILL=31.03.2024", "--set", "ORG=" + org, "--set",
-       "FORM=1.1.24"});
+  const ReportRun p = RunDemoReport("orgperiod.rep", env, out.path(),
+                                    {"--set", "FROM=01.01.2024", "--set", "TILL=31.03.2024",
+                                     "--set", "ORG=" + org, "--set", "FORM=1.1.24"});
   ASSERT_TRUE(p.finished);
   ASSERT_EQ(p.exitCode, 0) << p.err.toStdString();
   const QString file = out.filePath(QStringLiteral("orgperiod.html"));
@@ -210,10 +220,15 @@ TEST(DemoReport, DialogValuesFromTheCommandLine) {
   const QString html = FromAnsi(f.readAll()).replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
   EXPECT_TRUE(html.contains(S("с 01.01.2024 по 31.03.2024")));
   EXPECT_TRUE(html.contains(name)) << name.toStdString();
-  EXPECT_TRUE(html.contains(total)) << total.toStdString();
+  EXPECT_TRUE(html.contains(total.replace(QLatin1Char(' '), QChar(0xA0)))) << total.toStdString();
+  // The columns are named above the documents.
+  static const QRegularExpression captions(
+      S("<tr><td class=\\w+>Номер<td class=\\w+>Дата<td class=\\w+>Вид<td class=\\w+>Сумма\\s"));
+  EXPECT_TRUE(captions.match(html).hasMatch()) << html.toStdString();
 
   // A value no screen asks for is named, and the run goes on.
-  EXPECT_TRUE(p.err.contains("--set FORM: no dialog of the run asked for it")) << p.err.toStdString();
+  EXPECT_TRUE(p.err.contains("--set FORM: no dialog of the run asked for it"))
+      << p.err.toStdString();
   const ReportRun missing =
       RunDemoReport("orgperiod.rep", env, out.path(), {"--set", "TILL=31.03.2024"});
   EXPECT_EQ(missing.exitCode, 2);
@@ -222,9 +237,9 @@ TEST(DemoReport, DialogValuesFromTheCommandLine) {
                                           {"--set", "FROM=31.02.2024", "--set", "TILL=x"});
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_TRUE(refused.err.contains(S("FROM: Неправильная дата"))) << refused.err.toStdString();
-  const ReportRun notListed = RunDemoReport(
-      "orgperiod.rep", env, out.path(),
-      {"--set", "FROM=01.01.2024", "--set", "TILL=31.03.2024", "--set", "ORG=0"});
+  const ReportRun notListed =
+      RunDemoReport("orgperiod.rep", env, out.path(),
+                    {"--set", "FROM=01.01.2024", "--set", "TILL=31.03.2024", "--set", "ORG=0"});
   EXPECT_EQ(notListed.exitCode, 2);
   EXPECT_TRUE(notListed.err.contains(S("ORG"))) << notListed.err.toStdString();
 }

@@ -136,8 +136,8 @@ class PaintWatch : public QObject {
 };
 
 TEST_F(ReportWindows, EveryRefreshOfTheLogIsPaintedWithItsOwnMarks) {
-  auto* form = static_cast<TRepsRunForm*>(
-      CreateComponentOfClass(TRepsRunForm::StaticClass(), Application));
+  auto* form =
+      static_cast<TRepsRunForm*>(CreateComponentOfClass(TRepsRunForm::StaticClass(), Application));
   form->reMes->SetVisible(true);  // as the run shows it
   form->Show();
   client.Drain();  // the window is exposed: painting reaches it
@@ -364,7 +364,8 @@ class JobFrame : public ReportWindows {
     q.SetConnection(&watcher.conn);
     q.SetSQLText(QStringLiteral(
         "select i.id, i.baseid, i.typeid, i.name from items i where i.typeid = 8 and exists "
-        "(select 1 from texts t where t.baseid = i.baseid and t.typeid = i.typeid) order by i.ordno"));
+        "(select 1 from texts t where t.baseid = i.baseid and t.typeid = i.typeid) order by "
+        "i.ordno"));
     q.Open();
     for (; !q.Eof(); q.Next()) {
       jobs->Append();
@@ -429,13 +430,24 @@ TEST_F(JobFrame, RunNowAsksFirstThenWritesTheFilesAndSaysHowItWent) {
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString html = FromAnsi(f.readAll());  // the document says windows-1251
-  // The first invoice, its date as the job's DATE key writes it.
+  // As an accountant prints it: a title, the captions, every invoice with its date as the job's
+  // DATE key writes it and its amount grouped by non-breaking spaces, and the total.
+  static const QRegularExpression head(
+      S("<tr><td class=\\w+ ColSpan=4>Реестр счетов\\s+<tr><td class=\\w+>Номер<td class=\\w+>Дата"
+        "<td class=\\w+>Контрагент<td class=\\w+>Сумма\\s"));
+  EXPECT_TRUE(head.match(html).hasMatch()) << html.left(3000).toStdString();
   const QString first = watcher.Scalar(
-      "select num || '<td class=r7>' || to_char(docdate, 'DD.MM.YYYY') from documents "
-      "where typeid = 1 order by docdate, id limit 1");
-  EXPECT_TRUE(html.contains(QStringLiteral("<td class=r1>") + first)) << first.toStdString();
+      "select num || '<td class=\\w+>' || to_char(docdate, 'DD.MM.YYYY') || '<td class=\\w+>[^<]+"
+      "<td class=\\w+>' || replace(to_char(summa, 'FM999,999,990.00'), ',', '\\x{a0}') "
+      "from documents where typeid = 1 order by docdate, id limit 1");
+  EXPECT_TRUE(QRegularExpression(first).match(html).hasMatch()) << first.toStdString();
+  const QString total = watcher.Scalar(
+      "select replace(to_char(sum(summa), 'FM999,999,999,990.00'), ',', chr(160)) "
+      "from documents where typeid = 1");
+  EXPECT_TRUE(html.contains(S("Итого:<td class="))) << html.right(500).toStdString();
+  EXPECT_TRUE(html.contains(total)) << total.toStdString();
   EXPECT_EQ(html.count(QStringLiteral("<tr>")),
-            watcher.Scalar("select count(*) from documents where typeid = 1").toInt());
+            watcher.Scalar("select count(*) from documents where typeid = 1").toInt() + 3);
   EXPECT_EQ(testsupport::XmllintComplaints(file, true), QString());
   host->Show();
   host->RenderToPng(testsupport::TempFolder() + QStringLiteral("/job-frame.png"));

@@ -31,9 +31,9 @@ QStringList RunAs(const char* report, const Format& format, const QString& folde
   QString keys = FromAnsi(ReadBytes(QStringLiteral(ORV_DEMO_REPORTS "/%1.rep").arg(report)));
   keys.replace(QRegularExpression(QStringLiteral("-REPFORMAT \\w+")),
                QStringLiteral("-REPFORMAT ") + QLatin1String(format.word));
-  keys.replace(QRegularExpression(QStringLiteral("-FILE \"%OUT/(\\w+)\\.(\\w+)\"")),
-               QStringLiteral("-FILE \"%OUT/\\1-\\2.") + QLatin1String(format.ext) +
-                   QLatin1Char('"'));
+  keys.replace(
+      QRegularExpression(QStringLiteral("-FILE \"%OUT/(\\w+)\\.(\\w+)\"")),
+      QStringLiteral("-FILE \"%OUT/\\1-\\2.") + QLatin1String(format.ext) + QLatin1Char('"'));
   const QString script = QDir(folder).filePath(QString::fromLatin1(report) + ".rep");
   QFile f(script);
   EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -65,7 +65,8 @@ void ExpectGolden(const QString& file, const QString& golden) {
     g.write(got);
     return;
   }
-  EXPECT_TRUE(got == ReadBytes(path)) << file.toStdString() << " differs from " << path.toStdString();
+  EXPECT_TRUE(got == ReadBytes(path))
+      << file.toStdString() << " differs from " << path.toStdString();
 }
 
 // A folder of its own for what LibreOffice writes.
@@ -100,8 +101,10 @@ struct Sum {
 };
 Sum Total(const QByteArray& where) {
   const auto buh = demotest::Login(QStringLiteral("buh"));
-  Sum s{demotest::Scalar(*buh, "select to_char(sum(summa), 'FM999G999G999G990D00') from "
-                               "documents where " + where),
+  Sum s{demotest::Scalar(*buh,
+                         "select to_char(sum(summa), 'FM999G999G999G990D00') from "
+                         "documents where " +
+                             where),
         demotest::Scalar(*buh, "select sum(summa)::float8::text from documents where " + where)};
   s.shown.replace(QLatin1Char(','), QLatin1Char(' '));
   return s;
@@ -132,11 +135,15 @@ TEST(DemoDocuments, InvoiceRegister) {
   for (const char* want : {"Реестр счетов за период с 01.01.2024 по 31.12.2024", "январь 2024",
                            "Итого за месяц:", "Всего за период:"})
     EXPECT_TRUE(text.contains(S(want))) << want << "\n" << text.toStdString();
-  EXPECT_TRUE(text.contains(total.shown)) << total.shown.toStdString();
+  // The register groups thousands by a non-breaking space, in every format it is written in.
+  const QString unbroken = QString(total.shown).replace(QLatin1Char(' '), QChar(0xA0));
+  EXPECT_TRUE(text.contains(unbroken)) << total.shown.toStdString();
 }
 
-// The cross-tab is written twice by its keys (once for each of its HTML outputs): the same
-// keys give the same file.
+// The cross-tab is written twice by its keys, once for each of its HTML outputs: the second
+// (the spreadsheet's) against its golden file, the first the same but for the non-breaking
+// thousands separator of printed HTML. The columns are as wide as their sums: the kind's
+// column is no longer the widest by far, the total's the widest of the sums.
 TEST(DemoDocuments, DocumentsByKindAndMonth) {
   REQUIRE_DEMO();
   const QString folder = testsupport::TempFolder();
@@ -146,18 +153,28 @@ TEST(DemoDocuments, DocumentsByKindAndMonth) {
     SCOPED_TRACE(format->word);
     const QStringList files = RunAs("docmonths", *format, folder);
     ASSERT_EQ(files.size(), 2);
-    EXPECT_EQ(ReadBytes(files[0]), ReadBytes(files[1]));
-    ExpectGolden(files[0], QStringLiteral("docmonths.") + QLatin1String(format->ext));
+    const QString printed =
+        format == &kFods ? QString::fromUtf8(ReadBytes(files[0])) : FromAnsi(ReadBytes(files[0]));
+    const QString unbroken = QString(total.shown).replace(QLatin1Char(' '), QChar(0xA0));
+    EXPECT_TRUE(printed.contains(unbroken)) << total.shown.toStdString();
+    ExpectGolden(files[1], QStringLiteral("docmonths.") + QLatin1String(format->ext));
     QString text;
     if (format == &kFods) {
-      EXPECT_EQ(testsupport::XmllintComplaints(files[0], false), QString());
-      text = SheetText(files[0], Subfolder(folder, "fods"));
+      EXPECT_EQ(testsupport::XmllintComplaints(files[1], false), QString());
+      text = SheetText(files[1], Subfolder(folder, "fods"));
+      static const QRegularExpression width(QStringLiteral("style:column-width=\"([0-9.]+)mm\""));
+      QList<double> mm;
+      for (const auto& m : width.globalMatch(QString::fromUtf8(ReadBytes(files[1]))))
+        mm << m.captured(1).toDouble();
+      ASSERT_EQ(mm.size(), 14);
+      EXPECT_LT(mm.front(), 2 * mm[1]) << "Вид";
+      for (int month = 1; month <= 12; ++month) EXPECT_GT(mm.back(), mm[month]) << month;
     } else {
-      text = DocumentText(files[0], Subfolder(folder, "rtf"));
+      text = DocumentText(files[1], Subfolder(folder, "rtf"));
     }
     int at = 0;
-    for (const char* word : {"Документы по видам и месяцам 2024 года", "Январь", "Июнь",
-                             "Декабрь", "Итого", "Счёт", "Всего:"}) {
+    for (const char* word : {"Документы по видам и месяцам 2024 года", "Январь", "Июнь", "Декабрь",
+                             "Итого", "Счёт", "Всего:"}) {
       const int next = text.indexOf(S(word), at);
       EXPECT_GE(next, at) << word << "\n" << text.toStdString();
       at = qMax(at, next);
@@ -187,10 +204,9 @@ TEST(DemoDocuments, ReconciliationActAndTurnoverSheet) {
       *buh, "select replace(to_char(" + signedSum +
                 ", 'FM999,999,999,990.00'), ',', ' ') from documents where orgid = 54 and "
                 "typeid in (2, 3) and stateid in (2, 3) and docdate <= '2024-12-31'");
-  for (const QString& want :
-       {S("Акт сверки взаимных расчётов с ООО «Центральный Партнёр»"),
-        S("за период с 01.01.2024 по 31.12.2024"), S("Обороты за период:"),
-        S("Сальдо на 31.12.2024: ") + closing})
+  for (const QString& want : {S("Акт сверки взаимных расчётов с ООО «Центральный Партнёр»"),
+                              S("за период с 01.01.2024 по 31.12.2024"), S("Обороты за период:"),
+                              S("Сальдо на 31.12.2024: ") + closing})
     EXPECT_TRUE(text.contains(want)) << want.toStdString() << "\n" << text.toStdString();
 
   const QStringList sheet = RunAs("turnover", kFods, folder);
@@ -199,13 +215,24 @@ TEST(DemoDocuments, ReconciliationActAndTurnoverSheet) {
   ExpectGolden(sheet[0], QStringLiteral("turnover.fods"));
   const QString cells = SheetText(sheet[0], Subfolder(folder, "fods"));
   const QString debit = demotest::Scalar(
-      *buh, "select sum(summa)::float8::text from documents where typeid = 2 and stateid in "
-            "(2, 3) and docdate between '2024-01-01' and '2024-12-31'");
+      *buh,
+      "select sum(summa)::float8::text from documents where typeid = 2 and stateid in "
+      "(2, 3) and docdate between '2024-01-01' and '2024-12-31'");
   const QString end = demotest::Scalar(*buh, "select " + signedSum +
                                                  "::float8::text from documents where typeid in "
                                                  "(2, 3) and stateid in (2, 3) and docdate <= "
                                                  "'2024-12-31'");
   EXPECT_TRUE(cells.contains(S("Итого:||"))) << cells.toStdString();
+  // Its pages repeat the column captions: the caption row is the sheet's header rows.
+  const QString xml = QString::fromUtf8(ReadBytes(sheet[0]));
+  const int open = xml.indexOf(QStringLiteral("<table:table-header-rows>"));
+  const int close = xml.indexOf(QStringLiteral("</table:table-header-rows>"));
+  ASSERT_GE(open, 0);
+  ASSERT_GT(close, open);
+  const QString header = xml.mid(open, close - open);
+  EXPECT_EQ(header.count(QStringLiteral("<table:table-row")), 1) << header.toStdString();
+  for (const char* caption : {"Организация", "ИНН", "Сальдо на начало", "Сальдо на конец"})
+    EXPECT_TRUE(header.contains(S(caption))) << caption;
   EXPECT_TRUE(cells.contains(QLatin1Char('|') + debit + QLatin1Char('|'))) << debit.toStdString();
   EXPECT_TRUE(cells.endsWith(QLatin1Char('|') + end)) << end.toStdString();
 }
