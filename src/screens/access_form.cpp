@@ -90,7 +90,8 @@ void TAccessForm::AfterConstruction() {
        {PathDS, "PathQ", "дерево_путь", ":Root, :Ident", "", nullptr},
        {RootDS, "RootQ", "дерево_корни_доступ", ":Root", "", nullptr},
        {UserDS, "UserTable", "доступ_пользователи", ":ID, :FILTER, :ORDER", "UID", nullptr},
-       {OperDS, "OperTable", "доступ_операции_н", ":TRID, :UID, :FORMID, :FILTER", "TYPEID", UserDS},
+       {OperDS, "OperTable", "доступ_операции_н", ":TRID, :UID, :FORMID, :FILTER", "TYPEID",
+        UserDS},
        {OneOperDS, "OneOperTable", "доступ_операция_н",
         ":PARENTID, :TYPEID, :FORMID, :FILTER, :ORDER", "PARENTID;TYPEID;SENDER", nullptr}});
   if (DBTreeView != nullptr) {
@@ -105,10 +106,19 @@ void TAccessForm::AfterConstruction() {
     orvfields::SetMasterSource(one, OperDS, false);
     one->Open();
   }
-  if (TDataSet* users = UserTable()) users->AfterScroll.Bind<&TAccessForm::UserTableADOAfterScroll>(this);
-  if (TDataSet* opers = OperTable()) opers->AfterScroll.Bind<&TAccessForm::OperTableADOAfterScroll>(this);
+  if (TDataSet* users = UserTable())
+    users->AfterScroll.Bind<&TAccessForm::UserTableADOAfterScroll>(this);
+  if (TDataSet* opers = OperTable())
+    opers->AfterScroll.Bind<&TAccessForm::OperTableADOAfterScroll>(this);
   if (TypeAccessDBGrid != nullptr)
     TypeAccessDBGrid->OnCellClick.Bind<&TAccessForm::GridFrameTypeAccessDBGridCellClick>(this);
+}
+
+bool TAccessForm::DialogKey(quint16 key) {
+  if (TBaseForm::DialogKey(key)) return true;
+  if (key != VK_ESCAPE) return false;
+  Close();
+  return true;
 }
 
 TDataSet* TAccessForm::NodesQ() const { return orvdbutils::DataSetOf(NodesDS); }
@@ -186,9 +196,7 @@ void TAccessForm::ToggleRight(const QString& column) {
   TDataSet* opers = OperTable();
   const std::optional<bool> child =
       ChildCheckBox != nullptr ? ChildCheckBox->Checked() : std::optional<bool>(false);
-  if (!orvaccessf::ToggleRight(opers, column, child) && opers != nullptr &&
-      (opers->State() == dsEdit || opers->State() == dsInsert))
-    opers->Post();
+  if (!orvaccessf::ToggleRight(opers, column, child)) orvaccessf::PostOrCancel(opers);
 }
 
 TTreeNode* TAccessForm::Node(qint64 handle) const {
@@ -306,8 +314,19 @@ bool ToggleRight(TDataSet* opers, const QString& column, std::optional<bool> chi
   // The operations that always spread cannot be denied: a click there only clears a grant.
   if (granted || !spreads) flip->SetAsBoolean(flip->IsNull() || !flip->AsBoolean());
   other->SetAsBoolean(false);
-  opers->Post();
+  PostOrCancel(opers);
   return true;
+}
+
+void PostOrCancel(TDataSet* ds) {
+  if (ds == nullptr || (ds->State() != dsEdit && ds->State() != dsInsert)) return;
+  try {
+    ds->Post();
+  } catch (...) {
+    // Nothing was written: the row shows what is stored, not the click that was refused.
+    if (ds->State() == dsEdit || ds->State() == dsInsert) ds->Cancel();
+    throw;
+  }
 }
 
 void CreateLists(std::initializer_list<TListSpec> lists) {

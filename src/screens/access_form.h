@@ -29,6 +29,8 @@ class TAccessForm : public TBaseForm {
   ORV_CLASS(TAccessForm, TBaseForm)
   explicit TAccessForm(TComponent* owner) : TBaseForm(owner) {}
   void AfterConstruction() override;
+  // Escape that no control takes closes the window, as a dialog's does.
+  bool DialogKey(quint16 key) override;
 
   // Operation types that always spread to descendants; they cannot be denied.
   static constexpr int kChildOperations[2] = {-311001, -311002};
@@ -110,6 +112,9 @@ void CreateLists(std::initializer_list<TListSpec> lists);
 // and the record posted, which writes the right. The operations that always spread cannot be
 // denied. False for any other column.
 bool ToggleRight(TDataSet* opers, const QString& column, std::optional<bool> child);
+// Posts a pending change of the row; when the write is refused or fails, the change is given
+// up (the row shows what is stored again) and the error goes on to the caller.
+void PostOrCancel(TDataSet* ds);
 // Makes the access window, the access data module and frame known by class, to component text and
 // scripts.
 void RegisterAccessForms();

@@ -1,12 +1,12 @@
 // The administrator's day: the setup item that only the designer sees, and the access
 // window reached from the window menu: the guest given the right to change the goods by
 // a click on "Дано", saved, in force at the guest's next login, and taken back the same way.
-#include "workday.h"
+#include "access_window.h"
 
 #include "core/root_environment.h"
 #include "platform/classes/actions.h"
-#include "screens/access_form.h"
 #include "controls/navigator_memos.h"
+#include "screens/designer_form.h"
 #include "screens/job_frame.h"
 #include "screens/main_window_login.h"
 #include "screens/parameter_link_frames.h"
@@ -23,32 +23,8 @@
 
 namespace {
 
-constexpr int kEdit = -9997526;
-
-class Administrator : public Workday {
+class Administrator : public AccessWorkday {
  protected:
-  // The access window from the window menu of the browser's tool bar.
-  TAccessForm* OpenAccess() {
-    Press(Frame()->WinMenuTB);
-    QMenu* menu = ShownMenu();
-    EXPECT_NE(menu, nullptr) << "the window menu drops down";
-    EXPECT_TRUE(ClickMenuItem(menu, S("Доступ"))) << MenuCaptions(menu).join("|").toStdString();
-    auto* form = client().Find<TAccessForm>(QStringLiteral("MainDM.AccessForm"));
-    EXPECT_TRUE(form != nullptr && form->Visible()) << client().BoxTexts().join("|").toStdString();
-    return form;
-  }
-  // "Товары" for the guest, on the row of the operation.
-  TDataSet* OnGoodsOfTheGuest(TAccessForm* form, int operation) {
-    Reach(form->DBTreeView, {-1, 100, 120});
-    EXPECT_TRUE(ClickRowWith(form->UsersDBGrid, QStringLiteral("UID"), Variant(4)));
-    EXPECT_TRUE(ClickRowWith(form->TypeAccessDBGrid, QStringLiteral("TYPEID"), Variant(operation)));
-    return form->TypeAccessDBGrid->DataSet();
-  }
-  // A click on the flag's cell of the current operation.
-  void ClickFlag(TAccessForm* form, const char* flag) {
-    TFDBGrid* grid = form->TypeAccessDBGrid;
-    ClickAt(grid, Cell(grid, QString::fromLatin1(flag), grid->GetCurrentRecord() + 1));
-  }
   // The save button of the client frame, its question answered Yes.
   void Save() {
     AnswerYes();
@@ -280,8 +256,7 @@ TEST_F(Administrator, ASavedLayoutShowsWhenTheListOpensAgain) {
     Reach({200, 210});
     auto* list = Panel<TGridFrame>("GridFrame");
     EXPECT_NE(list, nullptr);
-    return list != nullptr && Column(list->DBGrid, "ORG") == -1 &&
-           Column(list->DBGrid, "NUM") >= 0;
+    return list != nullptr && Column(list->DBGrid, "ORG") == -1 && Column(list->DBGrid, "NUM") >= 0;
   };
   ASSERT_FALSE(hidden());
   TOrvDBGrid* grid = Panel<TGridFrame>("GridFrame")->DBGrid;
@@ -435,7 +410,8 @@ TEST_F(Administrator, TheFormsPartsFreedFromTheDesignerLeaveTheMenuSound) {
   QWidget* bar = window->StatusBar->Widget();
   RightClickAt(bar, QPoint(bar->width() / 2, bar->height() / 2));
   QMenu* menu = ShownMenu();
-  ASSERT_TRUE(ClickMenuItem(menu, S("Дизайнер (форма)"))) << MenuCaptions(menu).join("|").toStdString();
+  ASSERT_TRUE(ClickMenuItem(menu, S("Дизайнер (форма)")))
+      << MenuCaptions(menu).join("|").toStdString();
   Application->SetModalDriver(nullptr);
   Settle();
   EXPECT_EQ(designers, 1);
