@@ -116,6 +116,10 @@ inherited CustomBrowForm: TCustomBrowForm
       Action = MainDM.AccessFormAction
       Caption = 'Доступ'
     end
+    object DesignMI: TMenuItem
+      Action = MainDM.DesignAction
+      Caption = 'Дизайнер'
+    end
     object JScriptMI: TMenuItem
       Action = MainDM.JScriptAction
       Caption = 'JScript'

@@ -419,3 +419,66 @@ TEST_F(Administrator, TheFormsPartsFreedFromTheDesignerLeaveTheMenuSound) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window menu of the browser's tool bar: "Дизайнер" there is the administrator's. It opens
+// the client's designer over the whole program, modal; for a user without designer rights the
+// item is there, greyed, and does nothing.
+TEST_F(Administrator, TheWindowMenuOpensTheDesignerForTheAdministratorOnly) {
+  struct Seen {
+    QString className, caption;
+    QStringList roots;
+  };
+  std::vector<Seen> seen;
+  const auto watchDesigner = [&] {
+    OnModal([&](TCustomForm* f) {
+      Seen s{f->ClassName(), f->Caption(), {}};
+      auto* designer = dynamic_cast<TOrvSysDesignerForm*>(f);
+      if (designer != nullptr)
+        for (TTreeNode* n : designer->OrvAppTreeView->Items()->Roots()) s.roots << n->Text();
+      Shot(f, QStringLiteral("orv-9-designer.png"));
+      f->Close();
+      seen.push_back(s);
+    });
+  };
+  const auto designerItem = [this](QMenu* menu) -> QAction* {
+    for (QAction* a : menu != nullptr ? menu->actions() : QList<QAction*>())
+      if (a->isVisible() && a->text().remove(QLatin1Char('&')) == S("Дизайнер")) return a;
+    return nullptr;
+  };
+
+  ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
+  watchDesigner();
+  Press(Frame()->WinMenuTB);
+  QMenu* menu = ShownMenu();
+  ASSERT_NE(menu, nullptr) << "the window menu drops down";
+  QAction* item = designerItem(menu);
+  ASSERT_NE(item, nullptr) << MenuCaptions(menu).join("|").toStdString();
+  EXPECT_FALSE(item->isEnabled()) << "not the accountant's";
+  ClickMenuItem(menu, S("Дизайнер"));
+  if (QMenu* open = ShownMenu()) open->close();
+  Settle();
+  EXPECT_TRUE(seen.empty()) << "no designer for the accountant";
+  Application->SetModalDriver(nullptr);
+
+  Restart();
+  ASSERT_TRUE(LogIn(QStringLiteral("orv")));
+  watchDesigner();
+  Press(Frame()->WinMenuTB);
+  menu = ShownMenu();
+  item = designerItem(menu);
+  ASSERT_NE(item, nullptr) << MenuCaptions(menu).join("|").toStdString();
+  EXPECT_TRUE(item->isEnabled());
+  ASSERT_TRUE(ClickMenuItem(menu, S("Дизайнер")));
+  Settle();
+  Application->SetModalDriver(nullptr);
+  ASSERT_EQ(seen.size(), 1u) << "the designer opens";
+  EXPECT_EQ(seen[0].className, "TOrvDesignerForm");
+  EXPECT_EQ(seen[0].caption, S("Дизайнер"));
+  ASSERT_EQ(seen[0].roots.size(), 5) << seen[0].roots.join('|').toStdString();
+  EXPECT_TRUE(seen[0].roots[0].startsWith("TApplication"));
+  EXPECT_EQ(client().BoxTexts(), QStringList());
+}
+
+}  // namespace
