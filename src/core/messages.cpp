@@ -171,6 +171,10 @@ QString TranslateDBError(const QString& message, const QString& dbText) {
       {uR"re(fe_sendauth: no password supplied)re", u"Отказано в доступе: пароль не указан"},
       {uR"re((?:FATAL:\s+)?terminating connection due to administrator command\s*)re",
        u"Соединение прервано администратором сервера БД\r"},
+      // The server's sessions are all taken (max_connections, less the superuser's reserve).
+      {uR"re((?:FATAL:\s+)?(?:sorry, too many clients already|remaining connection slots are reserved for[^\n]*))re",
+       u"Нет свободных подключений: все заняты другими сеансами. Повторите попытку позже или "
+       u"обратитесь к системному администратору"},
       {uR"re(server closed the connection unexpectedly(?:\s+This probably means[^.]*\.)?)re",
        u"Ошибка связи, обратитесь к системному администратору"},
       {uR"re(no connection to the server|could not (?:send data to|receive data from) server[^\n]*)re",

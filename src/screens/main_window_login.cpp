@@ -276,8 +276,11 @@ void TMainForm::OKBtnClick(TObject*) {
   QString rights;
   int id = 0;
   try {
-    orvsetup::OpenAliasesTable(this, text);
+    // The user is checked before anything of the installation is read: a refused user reads
+    // nothing, and what a refused session would have read (the aliases, once per process)
+    // cannot stay behind for the next login.
     id = CheckUser(user, password, rights);
+    if (id != 0) orvsetup::OpenAliasesTable(this, text);
   } catch (...) {
     orvdb::DropConnection(text);
     SelectPassword();  // the server refused it, or could not be reached

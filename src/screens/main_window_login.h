@@ -1,9 +1,10 @@
 #pragma once
 // The login and the main window's services (IrMainF). The window shows its login layer
 // first; OK fills the typed user and password into the stored connection text, opens the
-// connection (which loads the settings once), checks the user with the login procedure of
-// the server kind and, when accepted, titles the application user@ORV and opens the first
-// tree tab (message 0x5761 runs the object script ".Дерево").
+// connection, checks the user with the login procedure of the server kind and, when
+// accepted, loads the settings (once per process), titles the application user@ORV and
+// opens the first tree tab (message 0x5761 runs the object script ".Дерево"). A refused
+// user reads nothing of the installation.
 //
 // Credentials: the typed password goes only into the connection text of the connection
 // cache; it is never logged, never written to a file and never taken from the command line

@@ -225,6 +225,9 @@ TEST(TranslateDBError, CombinesAndTranslates) {
     EXPECT_EQ(TranslateDBError(c.message, c.db), c.expected) << c.db.toStdString();
   // PostgreSQL's texts for the same situations, as the driver gives them.
   const QString link = "Ошибка связи, обратитесь к системному администратору";
+  const QString full =
+      "Нет свободных подключений: все заняты другими сеансами. Повторите попытку позже или "
+      "обратитесь к системному администратору";
   const Case server[] = {
       {"",
        "connection to server on socket \"/tmp/orv-demo-1a2b/.s.PGSQL.5432\" failed: FATAL:  "
@@ -243,6 +246,18 @@ TEST(TranslateDBError, CombinesAndTranslates) {
        "unexpectedly\n\tThis probably means the server terminated abnormally\n\tbefore or while "
        "processing the request.",
        "Ошибка сохранения:  Соединение прервано администратором сервера БД\r" + link},
+      // All of the server's sessions taken: the reserve of the superuser, then none at all
+      // (the newer servers name the reserve differently).
+      {"",
+       "connection to server on socket \"/tmp/orv-demo-1a2b/.s.PGSQL.5432\" failed: FATAL:  "
+       "remaining connection slots are reserved for non-replication superuser connections",
+       "Сервер БД: " + full},
+      {"",
+       "connection to server on socket \"/tmp/orv-demo-1a2b/.s.PGSQL.5432\" failed: FATAL:  "
+       "sorry, too many clients already",
+       "Сервер БД: " + full},
+      {"Вход", "remaining connection slots are reserved for roles with the SUPERUSER attribute",
+       "Вход\r\n" + full},
       {"", "no connection to the server", link},
       {"", "could not receive data from server: Connection reset by peer", link},
       {"",
