@@ -9,6 +9,7 @@
 // or refused, 3 stopped.
 #include "../cli.h"
 #include "app/start_list.h"
+#include "core/messages.h"
 #include "platform/data/conninfo.h"
 #include "platform/data/dbdriver.h"
 #include "platform/data/zconnection.h"
@@ -208,7 +209,8 @@ int main(int argc, char** argv) {
   try {
     conn.Connect();
   } catch (const Exception& e) {
-    Line(stderr, QStringLiteral("orvreps: no database: ") + e.Message());
+    Line(stderr, QStringLiteral("orvreps: no database: ") +
+                     orvmsg::TranslateDBError(QString(), e.Message()));
     return 2;
   }
   try {
@@ -264,7 +266,8 @@ int main(int argc, char** argv) {
   // asked for.
   if (refused.isEmpty())
     for (const QString& name : untaken)
-      Line(stderr, QStringLiteral("orvreps: --set %1: no dialog of the run asked for it").arg(name));
+      Line(stderr,
+           QStringLiteral("orvreps: --set %1: no dialog of the run asked for it").arg(name));
   if (!refused.isEmpty()) {
     Line(stderr, QStringLiteral("orvreps: ") + refused);
     return 2;

@@ -1,5 +1,7 @@
 #include "replacingfile.h"
 
+#include "ioerror.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
@@ -14,8 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString OsErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // Through a symbolic link the file it points to is replaced, not the link.
 QString ResolvedTarget(const QString& fileName) {
@@ -137,7 +137,9 @@ bool TReplacingFile::Open(bool append) {
       return false;
     }
     if (temp_.write(chunk) != chunk.size()) {
-      error_ = temp_.errorString();
+      const int err = errno;
+      error_ = IoErrorText(temp_, err);
+      errno = err;
       return false;
     }
   }
@@ -165,7 +167,7 @@ bool TReplacingFile::Commit() {
     if (error == 0 && tempName_.isEmpty()) error = EEXIST;
   }
   const QString writeError =
-      temp_.error() != QFileDevice::NoError ? temp_.errorString() : QString();
+      temp_.error() != QFileDevice::NoError ? IoErrorText(temp_, error) : QString();
   temp_.close();
   if (error == 0 && ::rename(tempName_.constData(), QFile::encodeName(target_).constData()) != 0)
     error = errno;

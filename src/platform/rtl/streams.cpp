@@ -1,5 +1,6 @@
 #include "streams.h"
 
+#include "ioerror.h"
 #include "replacingfile.h"
 
 #include <QtCore/QFile>
@@ -14,8 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString OsErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QByteArray NativeName(const QString& fileName) { return QFile::encodeName(fileName); }
 
@@ -273,7 +272,7 @@ void WriteFileAtomically(const QString& fileName, const QByteArray& bytes, int r
   // One writer for every whole-file replacement: nothing half-written stays behind.
   TReplacingFile file(fileName, rights);
   if (!file.Open(false)) fail(file.ErrorString());
-  if (file.Device().write(bytes) != bytes.size()) fail(file.Device().errorString());
+  if (file.Device().write(bytes) != bytes.size()) fail(IoErrorText(file.Device(), errno));
   if (!file.Commit()) fail(file.ErrorString());
 }
 

@@ -1,5 +1,6 @@
 // The file routines of the report library.
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/ioerror.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "reports/lang/routines.h"
@@ -9,6 +10,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -44,9 +46,10 @@ bool SaveStrToFile(const QString& fileName, const QString& text) {
     throw EFCreateError(
         QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
   const QByteArray bytes = ToAnsi(text);
-  if (f.write(bytes) != bytes.size())
+  // A write that only the flush finds failing (a full disk) fails as well.
+  if (f.write(bytes) != bytes.size() || !f.flush())
     throw EWriteError(
-        QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, f.errorString()));
+        QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, IoErrorText(f, errno)));
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "reports/lang/run_interface.h"
 
+#include "core/messages.h"
 #include "reports/lang/key_script.h"
 
 TRepsRun::TRepsRun(TRepsRunOptions options) : Options(options), Format(FormatSettings()) {}
@@ -53,7 +54,8 @@ void ReportParseError(TRepsRun& run, const TRepsPars& pars) {
 
 void RaiseRepsError(TRepsRun& run, TRepsErrCode code, const QStringList& args, bool canContinue) {
   run.Failed = true;
-  const QString message = FormatRepsErr(code, args);
+  // The server's and the driver's phrases in the user's language, as the client shows them.
+  const QString message = orvmsg::TranslateDBError(QString(), FormatRepsErr(code, args));
   const int itemNo = run.Pars ? run.Pars->PC : 0;
   TRepsErr err{itemNo, code, message};
   if (run.Pars) err = run.Pars->Errs.AddErr(itemNo, code, message);

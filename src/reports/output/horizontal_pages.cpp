@@ -1,6 +1,7 @@
 #include "reports/output/horizontal_pages.h"
 
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/ioerror.h"
 #include "platform/rtl/replacingfile.h"
 #include "reports/lang/errors.h"
 #include "reports/lang/routines.h"
@@ -163,7 +164,7 @@ void TRepLines::Flush() {
   spill_ = std::async(std::launch::async, [this, spool, from] {
     for (size_t i = 0; i < writingUsed_; ++i) Encode(writing_, writingLines_[i]);
     if (spool->write(writing_) != writing_.size())
-      return spool->fileName() + QStringLiteral(": ") + spool->errorString();
+      return spool->fileName() + QStringLiteral(": ") + IoErrorText(*spool, errno);
     if (from >= 0 && spool->flush())
       ::sync_file_range(spool->handle(), from, 0, SYNC_FILE_RANGE_WRITE);
     return QString();
@@ -187,7 +188,7 @@ bool TRepLines::OpenSpool() {
     // Only flat ODS (UTF-8) has a head that may go into the spool afterwards.
     reserved_ = utf8_ && HeadRoom > 0 ? HeadRoom : 0;
     if (reserved_ > 0 && spool_->write(QByteArray(reserved_, ' ')) != reserved_) {
-      error_ = spool_->fileName() + QStringLiteral(": ") + spool_->errorString();
+      error_ = spool_->fileName() + QStringLiteral(": ") + IoErrorText(*spool_, errno);
       return false;
     }
     return true;
@@ -200,7 +201,7 @@ void TRepLines::Spill(const QByteArray& bytes) {
   WaitForSpill();
   if (!OpenSpool()) return;
   if (spool_->write(bytes) != bytes.size()) {
-    error_ = spool_->fileName() + QStringLiteral(": ") + spool_->errorString();
+    error_ = spool_->fileName() + QStringLiteral(": ") + IoErrorText(*spool_, errno);
     return;
   }
   spooled_ += bytes.size();
@@ -286,7 +287,7 @@ bool TRepLines::WriteTo(QIODevice& device, QString& error) {
   const auto put = [&](const QByteArray& bytes) {
     if (bytes.isEmpty()) return true;
     if (device.write(bytes) != bytes.size()) {
-      error = device.errorString();
+      error = IoErrorText(device, errno);
       return false;
     }
     unsynced += bytes.size();
@@ -301,7 +302,7 @@ bool TRepLines::WriteTo(QIODevice& device, QString& error) {
   if (!put(bytes)) return false;
   if (spool_ && spooled_ > 0) {
     if (!spool_->flush() || !spool_->seek(reserved_)) {
-      error = spool_->fileName() + QStringLiteral(": ") + spool_->errorString();
+      error = spool_->fileName() + QStringLiteral(": ") + IoErrorText(*spool_, errno);
       return false;
     }
     qint64 left = spooled_;
@@ -336,12 +337,11 @@ int TRepLines::CommitInPlace(TReplacingFile& file, QString& error) {
   QByteArray tail = pending_;
   if (hasLast_) Encode(tail, last_);
   const auto fail = [&] {
-    error = spool_->fileName() + QStringLiteral(": ") + spool_->errorString();
+    error = spool_->fileName() + QStringLiteral(": ") + IoErrorText(*spool_, errno);
     return -1;
   };
   if (!spool_->seek(0) || spool_->write(head) != head.size() ||
-      !spool_->seek(reserved_ + spooled_) || spool_->write(tail) != tail.size() ||
-      !spool_->flush())
+      !spool_->seek(reserved_ + spooled_) || spool_->write(tail) != tail.size() || !spool_->flush())
     return fail();
   if (!file.CommitInstead(spool_->handle(), QFile::encodeName(spool_->fileName()))) {
     error = file.ErrorString();

@@ -1,6 +1,7 @@
 // SAMPLE, ONSAMPLE and REPLACEREP: a fixed text or a frame in place of the report, and the
 // replacement of a report whose main table is empty; the named frames heads and tails insert.
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/ioerror.h"
 #include "platform/rtl/replacingfile.h"
 #include "reports/lang/key_binding.h"
 #include "reports/lang/routines.h"
@@ -50,8 +51,8 @@ bool WriteSample(TRF& rf, bool unconditional) {
   TReplacingFile f(rf.Output.ResultFile);
   const QByteArray bytes = ToAnsi(text);
   if (!f.Open(rf.Output.AppendMode) || f.Device().write(bytes) != bytes.size() || !f.Commit()) {
-    const QString why =
-        f.Device().error() != QFileDevice::NoError ? f.Device().errorString() : f.ErrorString();
+    const QString why = f.Device().error() != QFileDevice::NoError ? IoErrorText(f.Device(), errno)
+                                                                   : f.ErrorString();
     // A sample cut short is no report: its entry goes.
     if (rf.Produced.Reports) rf.Produced.Reports->Truncate(listed);
     RaiseRepsError(rf, recGeneralError,

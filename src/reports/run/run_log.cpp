@@ -3,6 +3,7 @@
 #include "reports/run/run_log.h"
 
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/ioerror.h"
 #include "reports/lang/run_interface.h"
 
 #include <QtCore/QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QtCore/QStringList>
 
 #include <algorithm>
+#include <cerrno>
 
 TRunLog::TRunLog() = default;
 TRunLog::~TRunLog() { CloseOutFile(); }
@@ -60,7 +62,7 @@ void TRunLog::Write(TRepsRun& run, const QString& text, bool bringUp, bool newLi
     if (!ok) {
       // Forget the file first: the report of the failure comes back through here.
       const QString name = OutFileName;
-      const QString why = outFile_ ? outFile_->errorString() : QString();
+      const QString why = outFile_ ? IoErrorText(*outFile_, errno) : QString();
       CloseOutFile();
       OutFileName.clear();
       inOutFailure_ = true;

@@ -1,5 +1,6 @@
 #include "reports/run/runner.h"
 
+#include "core/messages.h"
 #include "core/root_environment.h"
 #include "platform/data/dbdriver.h"
 #include "reports/lang/routines.h"
@@ -15,7 +16,8 @@ TRunSetup& RunSetup() {
 
 namespace {
 void ReportEscaped(const TMesHook& hook, const QString& reason) {
-  const QString text = QStringLiteral("Отчёт прерван: ") + reason;
+  const QString text =
+      orvmsg::TranslateDBError(QString(), QStringLiteral("Отчёт прерван: ") + reason);
   try {
     if (hook) return hook(text);
   } catch (...) {

@@ -11,7 +11,9 @@
 
 #include "platform/rtl/codepage.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <sys/resource.h>
 
@@ -198,6 +200,49 @@ TEST_F(Orvreps, AKilledWriteKeepsThePreviousFile) {
   ASSERT_EQ(run("2000", false), 0) << err.toStdString();
   EXPECT_EQ(names(), QStringList{"report.txt"});
   EXPECT_TRUE(ReadBytes(file).contains("2000\r\n"));
+}
+
+// What goes wrong outside the script is told in the user's words, with its cause: a session
+// the server ends, a disk that fills up while the result is written, a full device as the
+// message file.
+TEST_F(Orvreps, ALostSessionAndAFailedWriteSayWhy) {
+  QProcess p;
+  Start(p, {Script("-EXEC \"select pg_sleep(30)\""), "--db", conninfo});
+  QElapsedTimer wait;
+  wait.start();
+  const QString sleeping = "from pg_stat_activity where query like 'select pg_sleep(30)%'";
+  while (db->Scalar("select count(*) " + sleeping) == "0" && wait.elapsed() < 15000)
+    QThread::msleep(20);
+  db->Scalar("select count(pg_terminate_backend(pid)) " + sleeping);
+  ASSERT_TRUE(p.waitForFinished(15000));
+  EXPECT_EQ(p.exitCode(), 1);
+  err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_TRUE(err.contains(S("Соединение прервано администратором сервера БД")))
+      << err.toStdString();
+  EXPECT_FALSE(err.contains("terminating connection")) << err.toStdString();
+
+  // A result cut short by the file size limit, as by a full disk: the system's words.
+  QTemporaryDir dir;
+  const QString big = Script("-REPFORMAT TEXT -FILE \"" + dir.path() +
+                             "/report.txt\" -REPQ \"select g from generate_series(1, 2000) g\" "
+                             "-REPBUILD");
+  QProcess limited;
+  limited.setChildProcessModifier([] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  Start(limited, {big, "--db", conninfo});
+  ASSERT_TRUE(limited.waitForFinished(30000));
+  EXPECT_EQ(limited.exitCode(), 1);
+  err = QString::fromUtf8(limited.readAllStandardError());
+  const auto os = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+  EXPECT_TRUE(err.contains(S("ошибка записи в файл ") + dir.path() + "/report.txt: " + os(EFBIG)))
+      << err.toStdString();
+
+  EXPECT_EQ(Exec({Script("-OUT /dev/full -MES \"строка\""), "--db", conninfo}), 1);
+  EXPECT_TRUE(err.contains(S("Не удалось записать файл сообщений /dev/full: ") + os(ENOSPC)))
+      << err.toStdString();
 }
 
 // The build's progress goes to stderr only when a person watches it there: on a terminal one
