@@ -131,7 +131,12 @@ void TCalculatorForm::Evaluate(const QString& formula) {
     ShowResult(registry->RunFormula(
         nullptr, QStringLiteral("Result := ") + formula + QLatin1Char(';')));
   } catch (const std::exception& e) {
-    orvmsg::ShowException(formula, &e);
+    // The compiler's and the run's own texts stand as they are; the box says in the user's
+    // words what failed. Not given as a message: a colon in the formula would cut it there.
+    const auto* own = dynamic_cast<const Exception*>(&e);
+    const QString why = own != nullptr ? own->Message() : QString::fromUtf8(e.what());
+    orvmsg::ShowDBError(QString(),
+                        QStringLiteral("Формула не вычислена: %1\r\n%2").arg(formula, why));
   }
 }
 

@@ -492,6 +492,34 @@ TEST_F(SearchForms, EscapeClosesTheDialogsOfTheMenu) {
   EXPECT_EQ(SessionDate(), date);
 }
 
+// A formula that does not compile or run: the box says so in the user's words and keeps the
+// compiler's own text below (a colon in the formula cuts nothing).
+TEST_F(SearchForms, TheCalculatorNamesAFailedFormulaInRussian) {
+  struct Case {
+    const char* typed;
+    const char* box;
+  } cases[] = {
+      {"12x", "Формула не вычислена: 12x\r\nSyntax error in  (1): \r\nBad identifier <12x>."},
+      {"a:b", "Формула не вычислена: a:b\r\nSyntax error in  (1): \r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const qsizetype before = client.BoxTexts().size();
+    Application->SetModalDriver([&](TCustomForm* f) {
+      auto* calc = static_cast<TCalculatorForm*>(f);
+      calc->CalcComboBox->SetText(S(c.typed));
+      QChar enter(13);
+      calc->CalcComboBoxKeyPress(nullptr, enter);
+      QApplication::setActiveWindow(f->Widget());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    client.Click("MainDM.CalcAction");
+    ASSERT_EQ(client.BoxTexts().size(), before + 1);
+    EXPECT_TRUE(client.BoxTexts().last().startsWith(S(c.box)))
+        << client.BoxTexts().last().toStdString();
+  }
+}
+
 TEST_F(SearchForms, CalendarFromTheMenuEditsTheSessionDate) {
   const double day = EncodeDate(2024, 3, 15);
   Application->SetModalDriver([&](TCustomForm* f) {
