@@ -100,6 +100,19 @@ END $$;
 
 CREATE TYPE t_sp_changepassword AS ("ID" int);
 
+-- Whether v is a SCRAM-SHA-256 verifier the server itself takes as one: an iteration count,
+-- a salt, and a stored and a server key of 32 bytes each, in strict base64 (whole groups of
+-- four, padding only at the end). ALTER ROLE stores any other text as a password in the clear.
+CREATE FUNCTION orv_is_scram_verifier(v text) RETURNS boolean
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+  b64 constant text := '((?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?)';
+  m text[] := regexp_match(v, E'^SCRAM-SHA-256\\$([0-9]{1,10}):' || b64 || E'\\$' || b64 || ':' || b64 || '$');
+BEGIN
+  RETURN m IS NOT NULL AND m[1]::bigint BETWEEN 1 AND 2147483647 AND m[2] <> ''
+    AND length(decode(m[3], 'base64')) = 32 AND length(decode(m[4], 'base64')) = 32;
+END $$;
+
 -- Runs as the caller: ALTER ROLE CURRENT_USER must name the logged-in role, and a role may
 -- change its own password only. The new password comes as the SCRAM-SHA-256 verifier the
 -- client made (libpq's PQencryptPasswordConn): a password itself would stay in statement logs.
@@ -116,7 +129,7 @@ BEGIN
   IF coalesce(newpass, '') = '' THEN
     RAISE EXCEPTION 'Пустой пароль недопустим' USING ERRCODE = '22023';
   END IF;
-  IF newpass !~ E'^SCRAM-SHA-256\\$[0-9]+:[A-Za-z0-9+/=]+\\$[A-Za-z0-9+/=]+:[A-Za-z0-9+/=]+$' THEN
+  IF NOT orv_is_scram_verifier(newpass) THEN
     RAISE EXCEPTION 'Новый пароль передаётся проверочным значением SCRAM-SHA-256, не текстом'
       USING ERRCODE = '22023';
   END IF;

@@ -1,6 +1,7 @@
 #include "demo_conn.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QRegularExpression>
 
 using namespace demotest;
 
@@ -115,6 +116,54 @@ TEST(DemoLogin, ChangedPasswordHoldsForServerAndLoginCheck) {
   }
   EXPECT_FALSE(user.ServerAccepts("first"));
   EXPECT_TRUE(user.ServerAccepts("второй пароль"));
+}
+
+// A text shaped like a verifier that the server would not take as one would be stored as a
+// password in the clear: only a verifier as the server reads it passes, and a refused one
+// leaves the password as it was.
+TEST(DemoLogin, APasswordChangeTakesOnlyAVerifierTheServerTakes) {
+  REQUIRE_DEMO();
+  ScratchUser user("verifier");
+  const QString& role = user.Role();
+  auto c = CreatePgConnection();
+  c->Open(Params(role, "first"));
+  // SCRAM-SHA-256$<iterations>:<salt>$<stored key>:<server key>
+  const QStringList good =
+      QString::fromLatin1(c->PasswordVerifier(role, "second")).split(QRegularExpression("[$:]"));
+  ASSERT_EQ(good.size(), 5);
+  auto verifier = [&](const QString& iterations, const QString& salt, const QString& stored,
+                      const QString& server) {
+    return good[0] + '$' + iterations + ':' + salt + '$' + stored + ':' + server;
+  };
+  const QString key31 = QByteArray(31, 'k').toBase64(), key33 = QByteArray(33, 'k').toBase64();
+  const QString bad[] = {
+      "SCRAM-SHA-256$1:AAAA$AAAA:AAAA",
+      verifier(good[1], good[2], key31, good[4]),
+      verifier(good[1], good[2], good[3], key33),
+      verifier("0", good[2], good[3], good[4]),
+      verifier("4294967296", good[2], good[3], good[4]),
+      verifier(good[1], "", good[3], good[4]),
+      verifier(good[1], "AA*A", good[3], good[4]),
+      verifier(good[1], good[2].chopped(1), good[3], good[4]),  // not whole groups of four
+      verifier(good[1], "AA==AA==", good[3], good[4]),          // padding inside
+      verifier(good[1], good[2], good[3], good[4]) + "\n",
+      verifier(good[1], good[2], good[3].left(20) + "\n" + good[3].mid(20), good[4]),
+  };
+  const QString before =
+      Scalar(*Superuser(), "SELECT rolpassword FROM pg_authid WHERE rolname = $1", {T(role)});
+  for (const QString& v : bad) {
+    SCOPED_TRACE(v.toStdString());
+    EXPECT_TRUE(ErrorOf(*c, "SELECT * FROM sp_changepassword($1, 'first', $2)", {T(role), T(v)})
+                    .contains("SCRAM-SHA-256"));
+  }
+  EXPECT_EQ(Scalar(*Superuser(), "SELECT rolpassword FROM pg_authid WHERE rolname = $1", {T(role)}),
+            before);
+  EXPECT_TRUE(user.ServerAccepts("first"));
+  // What the client makes passes.
+  EXPECT_EQ(Scalar(*c, "SELECT * FROM sp_changepassword($1, 'first', $2)",
+                   {T(role), T(verifier(good[1], good[2], good[3], good[4]))}),
+            "900");
+  EXPECT_TRUE(user.ServerAccepts("second"));
 }
 
 // However the role's password is set, the server and the login check agree on it: there is
