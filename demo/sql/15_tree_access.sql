@@ -82,9 +82,10 @@ LANGUAGE sql STABLE PARALLEL SAFE AS $$
   SELECT itemid, depth FROM up
 $$;
 
--- Whether the session's user may perform operation typeid on item: the nearest ruling grant
--- on the item or an ancestor (spread to descendants) decides; a system user may do everything;
--- without any grant, viewing is allowed and changing is not.
+-- Whether the session's user (or, asked by the system user, the user uid) may perform
+-- operation typeid on item: the nearest ruling grant on the item or an ancestor (spread to
+-- descendants) decides; a system user may do everything; without any grant, viewing is
+-- allowed and changing is not. Another user's rights are the system user's to ask about.
 CREATE FUNCTION orv_allowed(item int, typeid int, uid int DEFAULT NULL) RETURNS boolean
 LANGUAGE plpgsql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
@@ -92,6 +93,9 @@ DECLARE
   r boolean;
 BEGIN
   IF u IS NULL THEN RETURN false; END IF;
+  IF uid IS DISTINCT FROM orv_uid() AND uid IS NOT NULL AND NOT orv_is_admin() THEN
+    RAISE EXCEPTION 'Права другого пользователя видит только администратор' USING ERRCODE = '42501';
+  END IF;
   IF (SELECT sysadmin FROM users WHERE id = u) THEN RETURN true; END IF;
   SELECT g.allowed INTO r
   FROM orv_ancestors(item) a
@@ -126,6 +130,7 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp 
 BEGIN
   PERFORM orv_require(drag, -9997526);
   PERFORM orv_require("drop", -9997526);
+  PERFORM orv_require("drop", -9997521);
   IF EXISTS (SELECT 1 FROM orv_ancestors("drop") WHERE itemid = drag) THEN
     RAISE EXCEPTION 'Элемент нельзя переместить внутрь самого себя' USING ERRCODE = '22023';
   END IF;

@@ -39,7 +39,8 @@ CREATE TABLE doctypes (
   name rtext NOT NULL,
   haslines boolean NOT NULL,   -- a document of this type past draft must have lines
   itemid int NOT NULL,         -- the tree item whose rights rule documents of this type
-  prefix varchar(5) NOT NULL
+  prefix varchar(5) NOT NULL,
+  linesitemid int              -- the control of that item's form that shows the lines
 );
 
 CREATE TABLE states (
@@ -154,6 +155,12 @@ ALTER TABLE documents ENABLE ROW LEVEL SECURITY;
 CREATE POLICY documents_visible ON documents FOR SELECT TO orv_reader
   -- An init plan: computed once per query, and parallel plans stay possible.
   USING (typeid = ANY (ARRAY(SELECT unnest(orv_visible_doctypes()))));
+-- The same rule for the owner's procedures, which see every row: a document the user does not
+-- see is one they may not point at either.
+CREATE FUNCTION orv_sees_document(docid int) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
+  SELECT EXISTS (SELECT 1 FROM documents d WHERE d.id = $1 AND d.typeid = ANY (orv_visible_doctypes()))
+$$;
 
 -- Rows of a document are there only when the document is: the check reads documents with
 -- the caller's rights, so the one rule above decides for every table keyed by a document.
@@ -161,13 +168,34 @@ DO $$
 DECLARE
   t text;
 BEGIN
-  FOREACH t IN ARRAY ARRAY['lines', 'docstates', 'resolutions', 'docfiles'] LOOP
+  FOREACH t IN ARRAY ARRAY['docstates', 'resolutions', 'docfiles'] LOOP
     EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t);
     EXECUTE format('CREATE POLICY %I ON %I FOR SELECT TO orv_reader '
                    'USING (EXISTS (SELECT 1 FROM documents d WHERE d.id = %I.docid))',
                    t || '_of_visible_documents', t, t);
   END LOOP;
 END $$;
+
+-- A user's right on a control of a form (an element right, as the client reads its own from
+-- "доступ_элементы"): allowed unless the user's row for it denies it; the system user may
+-- do everything.
+CREATE FUNCTION orv_element_allowed(formid int, itemid int, typeid int) RETURNS boolean
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+  SELECT orv_is_admin() OR coalesce((SELECT bool_and(g.allowed) FROM acc_rights g
+                                     WHERE g.uid = orv_uid() AND g.formid = $1 AND g.itemid = $2
+                                       AND g.typeid = $3), true)
+$$;
+-- Lines are also behind the control that shows them: a user denied the lines tab of a kind's
+-- register reads none of that kind's lines.
+CREATE FUNCTION orv_lines_doctypes() RETURNS int[]
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+  SELECT coalesce(array_agg(id), '{}') FROM doctypes
+  WHERE linesitemid IS NULL OR orv_element_allowed(itemid, linesitemid, -9997521)
+$$;
+ALTER TABLE lines ENABLE ROW LEVEL SECURITY;
+CREATE POLICY lines_of_visible_documents ON lines FOR SELECT TO orv_reader
+  USING (EXISTS (SELECT 1 FROM documents d WHERE d.id = lines.docid
+                   AND d.typeid = ANY (ARRAY(SELECT unnest(orv_lines_doctypes())))));
 
 -- The session date is the user's own.
 ALTER TABLE sessions ENABLE ROW LEVEL SECURITY;

@@ -60,15 +60,54 @@ CREATE TABLE gridsetupfields (
   PRIMARY KEY (setupid, rootid)
 );
 
--- Letter templates per document type (zlib text).
+-- A zlib stream of data in stored (not compressed) blocks, which any zlib reader inflates.
+CREATE FUNCTION orv_zlib_stored(data bytea) RETURNS bytea
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE
+  out bytea := '\x7801'::bytea;
+  n int := length(data);
+  pos int := 0;
+  len int;
+  a bigint := 1;
+  b bigint := 0;
+BEGIN
+  LOOP
+    len := least(n - pos, 65535);
+    out := out || CASE WHEN pos + len >= n THEN '\x01' ELSE '\x00' END::bytea
+               || substring(int4send(len) FROM 4 FOR 1) || substring(int4send(len) FROM 3 FOR 1)
+               || substring(int4send(65535 - len) FROM 4 FOR 1)
+               || substring(int4send(65535 - len) FROM 3 FOR 1)
+               || substring(data FROM pos + 1 FOR len);
+    pos := pos + len;
+    EXIT WHEN pos >= n;
+  END LOOP;
+  FOR i IN 0 .. n - 1 LOOP
+    a := (a + get_byte(data, i)) % 65521;
+    b := (b + a) % 65521;
+  END LOOP;
+  RETURN out || substring(int8send(b * 65536 + a) FROM 5);
+END $$;
+
+-- Letter templates per document type: the text, and the same as the client reads it (zlib,
+-- code page 1251), made from the text whenever the text is written. The server fills letters
+-- from the text itself.
 CREATE TABLE letters (
   id int PRIMARY KEY,
   doctypeid int NOT NULL REFERENCES doctypes,
   kind int NOT NULL,
   name rtext NOT NULL,
+  body text NOT NULL,
   image bytea NOT NULL,
   UNIQUE (doctypeid, kind)
 );
+CREATE FUNCTION letters_image() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  NEW.image := orv_zlib_stored(convert_to(NEW.body, 'WIN1251'));
+  RETURN NEW;
+END $$;
+CREATE TRIGGER letters_image BEFORE INSERT OR UPDATE OF body ON letters
+  FOR EACH ROW EXECUTE FUNCTION letters_image();
 
 GRANT SELECT ON itemparams, components, texts, reports, gridsetups, gridsetupitemcs,
   gridsetupfields, letters TO orv_reader;

@@ -236,7 +236,8 @@ SELECT pg_temp.l('доступ_пользователи', 'Пользовате�
 SELECT pg_temp.l('доступ_операции_н', 'Операции', ':TRID, :UID, :FORMID, :FILTER',
   '"TYPEID" int, "NAME" varchar(100), "ID" int, "ITEMID" int, "UID" int, "OWNERID" int, "OBJID" int, "ALLOWED" boolean, "GRANTED" boolean, "DENIED" boolean, "CHILD" boolean, "SET" boolean',
   $b$SELECT t.id AS typeid, t.name, g.id, k.itemid, $2 AS uid, k.ownerid, k.objid,
-            coalesce(g.allowed, orv_allowed($1, t.id, $2)) AS allowed,
+            coalesce(g.allowed, CASE WHEN $2 = orv_uid() OR orv_is_admin()
+                                     THEN orv_allowed($1, t.id, $2) END) AS allowed,
             coalesce(g.allowed, false) AS granted, coalesce(NOT g.allowed, false) AS denied,
             coalesce(g.child, t.child) AS child, g.id IS NOT NULL AS set
      FROM acc_types t

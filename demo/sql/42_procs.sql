@@ -30,6 +30,27 @@ LANGUAGE sql STABLE AS $$
   SELECT t.itemid FROM documents d JOIN doctypes t ON t.id = d.typeid WHERE d.id = $1
 $$;
 
+-- Raises unless the session's user sees the document and may perform the operation on it: a
+-- document the row rules hide is as absent to the user as one deleted meanwhile.
+CREATE FUNCTION orv_require_doc(docid int, typeid int) RETURNS void
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF NOT orv_sees_document(docid) THEN
+    RAISE EXCEPTION 'Запись не найдена: возможно, её удалил другой пользователь'
+      USING ERRCODE = 'P0002';
+  END IF;
+  PERFORM orv_require(orv_doc_item(docid), typeid);
+END $$;
+
+-- A document a write points at (a base): one the user sees.
+CREATE FUNCTION orv_require_base(docid int) RETURNS void
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF docid IS NOT NULL AND NOT orv_sees_document(docid) THEN
+    RAISE EXCEPTION 'Документ-основание % не найден', docid USING ERRCODE = 'P0002';
+  END IF;
+END $$;
+
 CREATE TYPE t_fp_documents AS ("ID" int, "NAME" varchar(100), "IMAGE" bytea);
 -- The letter template of a document type (zlib text).
 CREATE FUNCTION fp_documents(doctypeid int, kind int) RETURNS SETOF t_fp_documents
@@ -46,7 +67,7 @@ $$;
 CREATE FUNCTION fp_setviewflag(baseid int) RETURNS SETOF t_id
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
-  PERFORM orv_require(orv_doc_item(fp_setviewflag.baseid), -9997521);
+  PERFORM orv_require_doc(fp_setviewflag.baseid, -9997521);
   UPDATE documents d SET viewed = true WHERE d.id = fp_setviewflag.baseid;
   IF NOT FOUND THEN RAISE EXCEPTION 'Документ % не найден', baseid USING ERRCODE = 'P0002'; END IF;
   RETURN QUERY SELECT fp_setviewflag.baseid;
@@ -61,7 +82,7 @@ DECLARE
   cur docstates;
 BEGIN
   -- The document's own type rules, whatever type the caller names.
-  PERFORM orv_require(orv_doc_item(baseid), -9997526);
+  PERFORM orv_require_doc(baseid, -9997526);
   SELECT * INTO cur FROM docstates h WHERE h.docid = baseid ORDER BY h.changed DESC, h.id DESC LIMIT 1;
   -- A workflow document moved meanwhile is said so, not passed over in silence.
   IF orv_has_workflow((SELECT d.typeid FROM documents d WHERE d.id = baseid))
@@ -191,6 +212,8 @@ DECLARE
   first int;
 BEGIN
   PERFORM orv_require((SELECT itemid FROM doctypes WHERE doctypes.id = typeid), -9997526);
+  -- A base the user does not see is not theirs to point at.
+  PERFORM orv_require_base(baseid);
   -- A document of a workflow starts in its first state and moves only on its card.
   IF orv_has_workflow(typeid) THEN
     first := (SELECT w.stateid FROM wf_states w WHERE w.doctypeid = typeid ORDER BY w.ordno LIMIT 1);
@@ -227,7 +250,7 @@ DECLARE
   kind int;
   cur documents;
 BEGIN
-  PERFORM orv_require(orv_doc_item(old_id), -9997526);
+  PERFORM orv_require_doc(old_id, -9997526);
   PERFORM orv_require((SELECT itemid FROM doctypes WHERE doctypes.id = typeid), -9997526);
   SELECT * INTO cur FROM documents d WHERE d.id = old_id FOR UPDATE;
   IF NOT FOUND THEN RAISE EXCEPTION 'Документ % не найден', old_id USING ERRCODE = 'P0002'; END IF;
@@ -241,6 +264,8 @@ BEGIN
               OR cur.baseid IS DISTINCT FROM old_baseid OR orv_differs(cur.note, old_note))) THEN
     RAISE EXCEPTION 'Документ % изменён другим пользователем: обновите список (F9)', cur.num;
   END IF;
+  -- A new base as on insert; the one it has stays, whoever set it.
+  IF baseid IS DISTINCT FROM cur.baseid THEN PERFORM orv_require_base(baseid); END IF;
   -- The kind and state of a workflow document change only through the card's moves.
   IF (orv_has_workflow(kind) OR orv_has_workflow(typeid))
      AND (typeid IS DISTINCT FROM kind OR coalesce(stateid, before) <> before) THEN
@@ -260,7 +285,7 @@ END $$;
 CREATE FUNCTION sp_documents_d(old_id int)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
-  PERFORM orv_require(orv_doc_item(old_id), -9997526);
+  PERFORM orv_require_doc(old_id, -9997526);
   DELETE FROM documents WHERE id = old_id;
   RETURN QUERY SELECT old_id;
 EXCEPTION WHEN foreign_key_violation THEN
@@ -285,7 +310,7 @@ CREATE FUNCTION sp_lines_i(id int, docid int, lineno int, goodid int, qty numeri
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE r int;
 BEGIN
-  PERFORM orv_require(orv_doc_item(docid), -9997526);
+  PERFORM orv_require_doc(docid, -9997526);
   PERFORM orv_lock_doc(docid);
   INSERT INTO lines (id, docid, lineno, goodid, qty, price, summa, vat)
   SELECT coalesce(nullif(sp_lines_i.id, 0), orv_next_id()), sp_lines_i.docid,
@@ -309,7 +334,7 @@ DECLARE
   cur lines;
 BEGIN
   IF d IS NULL THEN RAISE EXCEPTION 'Строка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
-  PERFORM orv_require(orv_doc_item(d), -9997526);
+  PERFORM orv_require_doc(d, -9997526);
   PERFORM orv_lock_doc(d);
   -- Deleted by another user while this one waited.
   SELECT * INTO cur FROM lines l WHERE l.id = old_id;
@@ -334,7 +359,7 @@ DECLARE
   d int := (SELECT l.docid FROM lines l WHERE l.id = old_id);
 BEGIN
   IF d IS NULL THEN RAISE EXCEPTION 'Строка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
-  PERFORM orv_require(orv_doc_item(d), -9997526);
+  PERFORM orv_require_doc(d, -9997526);
   PERFORM orv_lock_doc(d);
   DELETE FROM lines WHERE id = old_id;
   IF NOT FOUND THEN RAISE EXCEPTION 'Строка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
@@ -377,6 +402,7 @@ RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalo
 DECLARE r int;
 BEGIN
   PERFORM orv_require(parentid, -9997526);
+  PERFORM orv_require(parentid, -9997521);
   IF baseid IS NOT NULL THEN
     PERFORM orv_require(baseid, -9997521);
     SELECT coalesce(sp_items_i.typeid, b.typeid), coalesce(nullif(sp_items_i.name, ''), b.name)

@@ -2,14 +2,119 @@
 -- The server allows no more than the card offers: a document moves only along its kind's
 -- workflow, and letters are queued only for the recipients of a move.
 
--- The addresses a move may send its notice letters to, for the transaction that made the move
--- (sp_outbox_i takes one per letter). Nobody reads or writes it but these procedures.
+-- The notice letters a move may send, for the transaction that made the move: an address and
+-- the letter the template gives for it, in the order of the card's recipients (sp_outbox_i takes
+-- one per letter). Nobody reads or writes it but these procedures.
 CREATE TABLE wf_notices (
   xact xid8 NOT NULL DEFAULT pg_current_xact_id(),
   uid int NOT NULL,
-  recipient text NOT NULL
+  recipient text NOT NULL,
+  ord int NOT NULL,
+  lettertext text NOT NULL
 );
 CREATE INDEX wf_notices_xact ON wf_notices (xact, uid);
+
+-- A notice letter from the template for one recipient, as the card fills it (and as the
+-- client's own filling does): after a "~" (and past an HTML tag right after it, which stays)
+-- 1, 2, 3 give the n-th choice's name with a link to choose it written into the nearest
+-- href="..." before, H "№ <number> от <date>" with a link to the document, D the date, N the
+-- number, F the first name field, O the second and third; any other letter stays and only the
+-- "~" goes. The links lead to server (host:port), the installation's web server.
+CREATE FUNCTION orv_expand_letter(template text, docid int, doctypeid int, rootid text,
+  docdate date, evtids int[], jobnames text[], rtypeid int, name1 text, name2 text, name3 text,
+  server text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE
+  base text := 'http://' || server || '/ORV/' || docid;
+  done text := '';
+  rest text := template;
+  at int;
+  tag int;
+  marker text;
+  linked boolean;
+  link text;
+  said text;
+  n int;
+  before text;
+  back int;
+  vstart int;
+  vend int;
+BEGIN
+  LOOP
+    at := strpos(rest, '~');
+    EXIT WHEN at = 0;
+    rest := overlay(rest PLACING '' FROM at FOR 1);
+    IF substr(rest, at, 1) = '<' THEN
+      tag := strpos(substr(rest, at), '>');
+      EXIT WHEN tag = 0;  -- an unclosed tag: the rest stands as it is
+      at := at + tag;
+    END IF;
+    EXIT WHEN at > length(rest);
+    marker := substr(rest, at, 1);
+    linked := marker IN ('1', '2', '3', 'H');
+    link := '';
+    said := '';
+    CASE marker
+      WHEN '1', '2', '3' THEN
+        n := marker::int;
+        IF n <= coalesce(cardinality(evtids), 0) THEN
+          link := base || '/EVT/' || evtids[n] || '/' || rtypeid;
+          said := coalesce(jobnames[n], '');
+        END IF;
+      WHEN 'H' THEN
+        link := base || '/' || doctypeid || '/R';
+        said := '№ ' || coalesce(rootid, '') || ' от ' || coalesce(to_char(docdate, 'DD.MM.YYYY'), '');
+      WHEN 'D' THEN said := coalesce(to_char(docdate, 'DD.MM.YYYY'), '');
+      WHEN 'F' THEN said := coalesce(name1, '');
+      WHEN 'N' THEN said := coalesce(rootid, '');
+      WHEN 'O' THEN said := coalesce(name2, '') || ' ' || coalesce(name3, '');
+      ELSE
+        done := done || substr(rest, 1, at - 1);
+        rest := substr(rest, at);
+        CONTINUE;
+    END CASE;
+    vstart := 0;
+    IF linked THEN
+      -- the value of the last href=" before the marker, when it closes before the marker
+      before := substr(rest, 1, at - 1);
+      back := strpos(reverse(before), reverse('href="'));
+      IF back > 0 THEN
+        vstart := length(before) - back + 2;
+        vend := strpos(substr(rest, vstart), '"');
+        IF vend = 0 OR vstart + vend - 1 > at THEN vstart := 0; ELSE vend := vstart + vend - 1; END IF;
+      END IF;
+    END IF;
+    IF vstart > 0 THEN
+      done := done || substr(rest, 1, vstart - 1) || link || substr(rest, vend, at - vend) || said;
+    ELSE
+      done := done || substr(rest, 1, at - 1) || said;
+    END IF;
+    rest := substr(rest, at + 1);
+  END LOOP;
+  RETURN done || rest;
+END $$;
+
+-- Where the links of notice letters lead: the installation's web server.
+CREATE FUNCTION orv_letter_server() RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT 'localhost:8077' $$;
+
+-- The notice letter of a move of document docid out of its state row docstate, for the chosen
+-- recipient c: its kind's template filled as the card fills it, the choices being the
+-- resolutions of the state left that move the document on. NULL when the kind has no template.
+CREATE FUNCTION orv_notice_letter(docid int, docstate int, c cardrecipients) RETURNS text
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
+  SELECT orv_expand_letter(l.body, d.id, d.typeid, d.num, d.docdate,
+           ARRAY(SELECT e.id FROM docstates h JOIN wf_events e ON e.doctypeid = d.typeid
+                   AND e.statetypeid = h.stateid AND e.nextstate IS NOT NULL
+                 WHERE h.id = $2 ORDER BY e.id),
+           ARRAY(SELECT e.name::text FROM docstates h JOIN wf_events e ON e.doctypeid = d.typeid
+                   AND e.statetypeid = h.stateid AND e.nextstate IS NOT NULL
+                 WHERE h.id = $2 ORDER BY e.id),
+           c.typeid, c.name1, c.name2, c.name3, orv_letter_server())
+  FROM documents d JOIN letters l ON l.doctypeid = d.typeid AND l.kind = -508205
+  WHERE d.id = $1
+$$;
+REVOKE EXECUTE ON FUNCTION orv_notice_letter(int, int, cardrecipients) FROM orv_reader;
 
 -- Whether the document kind has a workflow: its type, state and next state then change only
 -- through the card's moves.
@@ -28,7 +133,7 @@ DECLARE
   before int;
   r int;
 BEGIN
-  PERFORM orv_require(orv_doc_item(baseid), -9997526);
+  PERFORM orv_require_doc(baseid, -9997526);
   SELECT * INTO doc FROM documents d WHERE d.id = baseid FOR UPDATE;
   IF NOT FOUND THEN RAISE EXCEPTION 'Документ % не найден', baseid USING ERRCODE = 'P0002'; END IF;
   IF typeid IS NULL OR NOT EXISTS (SELECT 1 FROM wf_states w WHERE w.doctypeid = doc.typeid AND w.stateid = typeid) THEN
@@ -44,13 +149,15 @@ BEGIN
   END IF;
   SELECT max(h.id) INTO before FROM docstates h WHERE h.docid = baseid;
   -- The letters this move may queue: to the chosen recipients with an address, when the
-  -- state it leaves sends notices.
+  -- state it leaves sends notices and the kind has a letter template.
   DELETE FROM wf_notices n WHERE n.uid = orv_uid() AND n.xact <> pg_current_xact_id();
-  INSERT INTO wf_notices (uid, recipient)
-  SELECT orv_uid(), btrim(c.email)
+  INSERT INTO wf_notices (uid, recipient, ord, lettertext)
+  SELECT orv_uid(), btrim(c.email), c.id, t.letter
   FROM cardrecipients c
   JOIN wf_states w ON w.doctypeid = doc.typeid AND w.stateid = doc.stateid AND w.notifymail = 'T'
-  WHERE c.docstateid = before AND c.newstate = typeid AND btrim(coalesce(c.email, '')) <> '';
+  CROSS JOIN LATERAL (SELECT orv_notice_letter(baseid, before, c) AS letter) t
+  WHERE c.docstateid = before AND c.newstate = typeid AND btrim(coalesce(c.email, '')) <> ''
+    AND t.letter IS NOT NULL;
   INSERT INTO docstates (id, docid, stateid, changed, uid)
   VALUES (coalesce(nullif(sp_cardstates_i.id, 0), orv_next_id()), baseid, typeid, localtimestamp(0), orv_uid())
   RETURNING docstates.id INTO r;
@@ -82,7 +189,7 @@ RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalo
 DECLARE
   doc int := (SELECT c.docid FROM cardrecipients c WHERE c.id = old_id);
 BEGIN
-  IF doc IS NOT NULL THEN PERFORM orv_require(orv_doc_item(doc), -9997526); END IF;
+  IF doc IS NOT NULL THEN PERFORM orv_require_doc(doc, -9997526); END IF;
   DELETE FROM cardrecipients c
   WHERE c.id = old_id
     AND c.docstateid = (SELECT h.id FROM docstates h WHERE h.docid = doc
@@ -100,7 +207,7 @@ RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalo
 DECLARE
   doc int := (SELECT r.docid FROM resolutions r WHERE r.id = old_id);
 BEGIN
-  PERFORM orv_require(orv_doc_item(doc), -9997526);
+  PERFORM orv_require_doc(doc, -9997526);
   -- On the document's current state only: a document moved meanwhile is said so.
   IF etypeid IS NOT NULL AND EXISTS (
        SELECT 1 FROM resolutions r JOIN documents d ON d.id = r.docid
@@ -177,7 +284,7 @@ RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalo
 DECLARE
   doc documents;
 BEGIN
-  PERFORM orv_require(orv_doc_item(old_id), -9997526);
+  PERFORM orv_require_doc(old_id, -9997526);
   SELECT * INTO doc FROM documents d WHERE d.id = old_id AND d.typeid = 5 FOR UPDATE;
   IF NOT FOUND THEN RAISE EXCEPTION 'Служебная записка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
   IF doc.docdate <> old_docdate
@@ -201,24 +308,29 @@ BEGIN
 END $$;
 
 -- A letter for the mailer, from the current user: a notice of a move made in this
--- transaction, to one of its recipients (the administrator writes any letter).
+-- transaction, to one of its recipients, with the text the template gives (whatever text the
+-- caller sent). The administrator writes any letter; a notice of its own move still takes the
+-- template's text.
 CREATE FUNCTION sp_outbox_i(id int, recipient text, lettertext text)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
-DECLARE r int;
+DECLARE
+  r int;
+  notice text;
 BEGIN
   IF orv_uid() IS NULL THEN RAISE EXCEPTION 'Пользователь не определен' USING ERRCODE = '42501'; END IF;
-  IF NOT orv_is_admin() THEN
-    DELETE FROM wf_notices n
-    WHERE n.ctid = (SELECT m.ctid FROM wf_notices m
-                    WHERE m.xact = pg_current_xact_id() AND m.uid = orv_uid()
-                      AND m.recipient = btrim(coalesce(sp_outbox_i.recipient, '')) LIMIT 1);
-    IF NOT FOUND THEN
-      RAISE EXCEPTION 'Письмо ставится в очередь только при переходе документа в состояние, его получателю'
-        USING ERRCODE = '42501';
-    END IF;
+  DELETE FROM wf_notices n
+  WHERE n.ctid = (SELECT m.ctid FROM wf_notices m
+                  WHERE m.xact = pg_current_xact_id() AND m.uid = orv_uid()
+                    AND m.recipient = btrim(coalesce(sp_outbox_i.recipient, ''))
+                  ORDER BY m.ord LIMIT 1)
+  RETURNING n.lettertext INTO notice;
+  IF notice IS NULL AND NOT orv_is_admin() THEN
+    RAISE EXCEPTION 'Письмо ставится в очередь только при переходе документа в состояние, его получателю'
+      USING ERRCODE = '42501';
   END IF;
   INSERT INTO outbox (id, uid, recipient, lettertext)
-  VALUES (coalesce(nullif(sp_outbox_i.id, 0), orv_next_id()), orv_uid(), recipient, lettertext)
+  VALUES (coalesce(nullif(sp_outbox_i.id, 0), orv_next_id()), orv_uid(), recipient,
+          coalesce(notice, lettertext))
   RETURNING outbox.id INTO r;
   RETURN QUERY SELECT r;
 END $$;
@@ -233,7 +345,7 @@ END $$;
 CREATE FUNCTION sp_cardstates_u(old_id int, enddate date)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
-  PERFORM orv_require(orv_doc_item((SELECT h.docid FROM docstates h WHERE h.id = old_id)), -9997526);
+  PERFORM orv_require_doc((SELECT h.docid FROM docstates h WHERE h.id = old_id), -9997526);
   UPDATE docstates h SET enddate = sp_cardstates_u.enddate WHERE h.id = old_id;
   RETURN QUERY SELECT old_id;
 END $$;
@@ -265,7 +377,7 @@ END $$;
 CREATE FUNCTION sp_memos_d(old_id int)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
-  PERFORM orv_require(orv_doc_item(old_id), -9997526);
+  PERFORM orv_require_doc(old_id, -9997526);
   DELETE FROM documents WHERE id = old_id AND typeid = 5;
   RETURN QUERY SELECT old_id;
 END $$;

@@ -120,6 +120,7 @@ INSERT INTO doctypes VALUES
   (2, 'Накладная', true, 220, 'ТН'),
   (3, 'Платёжное поручение', false, 230, 'ПП'),
   (4, 'Договор', false, 240, 'ДГ');
+UPDATE doctypes SET linesitemid = 2102 WHERE id = 1;
 INSERT INTO states VALUES (1, 'Черновик', false), (2, 'Проведён', false), (3, 'Исполнен', true),
   (4, 'Отменён', true);
 
@@ -224,9 +225,12 @@ INSERT INTO docfiles (id, docid, doctypeid, filepath, name)
 SELECT d.id, d.id, d.typeid, 'files/' || d.num || '.pdf', 'Скан ' || d.num
 FROM documents d WHERE d.id % 50 = 0;
 
-INSERT INTO letters VALUES
-  (1, 1, -508205, 'Сопроводительное письмо к счёту', decode('78da258e4b0ac2401044f781dc61dc8b17944034ee5c18444530ff6c5d2491916062bcc29b2b78122bc83043575775bfa1a6a3e1a96b19dd1e6b783131e8581ef40bdf2395fb71a1de8ec11de6a4595371250fcc77779148c94838530486c96dd539112b124bbf698cdbb8885184485649ad70329b2e54bf5d09521a55ffbf588df43365a970a62d3985b61d05acc4b8710f7cef07c77777e7', 'hex')),
-  (2, 3, -508205, 'Уведомление об оплате', decode('78da25cccd09c2401884e1bb600f5f05361802ba06724c84e84925c4068c7f2c6cb2b6f04e0b56e227de661e86e1c28d270f3213498de7c9bc8c46d486b7c7c4ec3a1389e690b82a68c7cb297327ff306badadeaff4e8d7daa83159c3873644f5ffaa5824b47cb405bae968b2fcf75522e', 'hex'));
+INSERT INTO letters (id, doctypeid, kind, name, body) VALUES
+  (1, 1, -508205, 'Сопроводительное письмо к счёту',
+   E'Уважаемые коллеги!\r\nНаправляем {ТИП} № {НОМЕР} от {ДАТА} на сумму {СУММА} руб.\r\n'
+   'С уважением, {ОТПРАВИТЕЛЬ}\r\n'),
+  (2, 3, -508205, 'Уведомление об оплате',
+   E'Уведомляем об исполнении платёжного поручения № {НОМЕР} от {ДАТА}.\r\n');
 
 INSERT INTO itemparams (id, baseid, rootid, vstring, vinteger, vdate, refid) VALUES
   (1, 210, 'ТИПДОКУМЕНТА', NULL, 1, NULL, NULL),

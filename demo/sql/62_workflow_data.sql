@@ -42,10 +42,15 @@ INSERT INTO resolutions (id, docid, stateid, typeid, sender, text, created, docs
   (90202, 9002, 12, 1, 2, 'Рассмотреть', timestamp '2023-06-04 11:00', 90103, 110),
   (90203, 9003, 11, 1, 2, 'Подготовить', timestamp '2023-06-05 09:00', 90104, 100);
 
--- The notice letter of memos: code page 1251 text, zlib-compressed. Markers after "~": F, O the
--- recipient's names, H the memo with its link, D its date, N its number, 1 and 2 the choices.
-INSERT INTO letters VALUES
-  (3, 5, -508205, 'Уведомление о служебной записке', decode('78dab3c928c9cdb1b349ca4fa9b4e3e5b229b0ab7353a8f3d75178f2eee187df2f159e3c7dfb47d146bf002277f1f5e7674f1fbe7df05fe1f983f72f3ebe7aa06093a89051949a66ab9451525260a5af9f939f9c9893915f5ca2af6457e761a39f68a7f0ecc98e4f0a8f1efc78faf89dc287a73f9ebe7df15f0f6ee291079f1e5829d4b9e828bc7df7e6e90720d326c9cecf463fc90ea1e602449315c23265a0e18660c36b50058d4082508dfa603fd9e8833dc8cb050089b3653f', 'hex'));
+-- The notice letter of memos. Markers after "~": F, O the recipient's names, H the memo with
+-- its link, D its date, N its number, 1 and 2 the choices.
+INSERT INTO letters (id, doctypeid, kind, name, body) VALUES
+  (3, 5, -508205, 'Уведомление о служебной записке', E'<html><body>\r\n'
+   '<p>~F ~O, добрый день!</p>\r\n'
+   '<p>Служебная записка <a href="http://localhost/">~H</a> ждёт вашего решения.</p>\r\n'
+   '<p>Дата: ~D, номер: ~<b>N</b>.</p>\r\n'
+   '<p>Решения: <a href="#">~1</a> | <a href="#">~2</a></p>\r\n'
+   '</body></html>\r\n');
 
 -- The card's grids show names, not keys; the resolution's type is picked from the types of
 -- its state ("карточка_события" keyed by the resolution's ETYPEID).

@@ -24,8 +24,12 @@ ALTER TABLE acc_rights ENABLE ROW LEVEL SECURITY;
 CREATE POLICY acc_rights_own ON acc_rights FOR SELECT TO orv_reader
   USING (uid = (SELECT orv_uid()) OR (SELECT orv_is_admin()));
 
--- Default recipients and their addresses are read by fp_cardevents_create only; letter
--- templates by the card's move, which writers make.
+-- Default recipients and their addresses are read by fp_cardevents_create only, and by the
+-- system user, who reads everything; letter templates by the card's move, which writers make.
 REVOKE SELECT ON wf_recipients FROM orv_reader;
+GRANT SELECT ON wf_recipients TO orv_admin;
+ALTER TABLE wf_recipients ENABLE ROW LEVEL SECURITY;
+CREATE POLICY wf_recipients_system_user ON wf_recipients FOR SELECT TO orv_admin
+  USING ((SELECT orv_is_admin()));
 REVOKE SELECT ON letters FROM orv_reader;
 GRANT SELECT ON letters TO orv_writer;

@@ -41,6 +41,58 @@ $j$);
 INSERT INTO items (id, parentid, baseid, typeid, name, ordno, panelscriptid) VALUES
   (332, 330, 332, 8, 'Акт сверки', 11, '..Задание'),
   (333, 330, 333, 8, 'Оборотная ведомость', 12, '..Задание');
+
+-- Their data, for the stored jobs and the files of demo/reports alike: only for a user whom the
+-- report's item lets view it (a right the client alone would hold for its screens), and with
+-- the documents that user sees.
+CREATE TYPE t_отчет_сверка_сальдо AS (org rtext, inn varchar(12), opening text, closing text);
+CREATE FUNCTION отчет_сверка_сальдо(org int, d0 date, d1 date) RETURNS SETOF t_отчет_сверка_сальдо
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  PERFORM orv_require(332, -9997521);
+  RETURN QUERY
+  SELECT o.name, o.inn,
+         replace(to_char(coalesce(sum(CASE WHEN d.docdate < d0
+           THEN CASE d.typeid WHEN 2 THEN d.summa ELSE -d.summa END END), 0),
+           'FM999,999,999,990.00'), ',', ' '),
+         replace(to_char(coalesce(sum(CASE WHEN d.docdate <= d1
+           THEN CASE d.typeid WHEN 2 THEN d.summa ELSE -d.summa END END), 0),
+           'FM999,999,999,990.00'), ',', ' ')
+  FROM orgs o LEFT JOIN documents d ON d.orgid = o.id AND d.typeid IN (2, 3) AND d.stateid IN (2, 3)
+  WHERE o.id = отчет_сверка_сальдо.org
+  GROUP BY o.name, o.inn;
+END $$;
+CREATE TYPE t_отчет_сверка AS ("Дата" date, "Документ" text, "Дебет" numeric, "Кредит" numeric);
+CREATE FUNCTION отчет_сверка(org int, d0 date, d1 date) RETURNS SETOF t_отчет_сверка
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  PERFORM orv_require(332, -9997521);
+  RETURN QUERY
+  SELECT d.docdate, t.name || ' № ' || d.num,
+         CASE WHEN d.typeid = 2 THEN d.summa END, CASE WHEN d.typeid = 3 THEN d.summa END
+  FROM documents d JOIN doctypes t ON t.id = d.typeid
+  WHERE d.orgid = отчет_сверка.org AND d.typeid IN (2, 3) AND d.stateid IN (2, 3)
+    AND d.docdate BETWEEN d0 AND d1
+  ORDER BY d.docdate, d.id;
+END $$;
+CREATE TYPE t_отчет_оборотная AS ("Организация" rtext, "ИНН" varchar(12), nach numeric,
+  debet numeric, kredit numeric, kon numeric);
+CREATE FUNCTION отчет_оборотная(d0 date, d1 date) RETURNS SETOF t_отчет_оборотная
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  PERFORM orv_require(333, -9997521);
+  RETURN QUERY
+  SELECT o.name, o.inn,
+         sum(CASE WHEN d.docdate < d0 THEN d.signed END),
+         sum(CASE WHEN d.docdate BETWEEN d0 AND d1 AND d.typeid = 2 THEN d.summa END),
+         sum(CASE WHEN d.docdate BETWEEN d0 AND d1 AND d.typeid = 3 THEN d.summa END),
+         sum(CASE WHEN d.docdate <= d1 THEN d.signed END)
+  FROM (SELECT x.*, CASE x.typeid WHEN 2 THEN x.summa ELSE -x.summa END AS signed
+        FROM documents x WHERE x.typeid IN (2, 3) AND x.stateid IN (2, 3)) d
+  JOIN orgs o ON o.id = d.orgid
+  WHERE d.docdate <= d1
+  GROUP BY o.id, o.name, o.inn;
+END $$;
 INSERT INTO texts (id, baseid, typeid, text) VALUES
   (962, 332, 8, $j$// Акт сверки с организацией за период: организацию и даты спрашивает диалог.
 -DEF "FROM,01.01.2024"
@@ -51,17 +103,8 @@ INSERT INTO texts (id, baseid, typeid, text) VALUES
    EDIT CAP "С даты" VAR FROM TYPE DATE DEF "%FROM" DEFHISTORY yes
    EDIT CAP "По дату" VAR TILL TYPE DATE DEF "%TILL" DEFHISTORY yes
    SHOW LAST
--OPEN s "select o.name as org, o.inn,
-              replace(to_char(coalesce(sum(case when d.docdate < to_date('%FROM', 'DD.MM.YYYY')
-                 then case d.typeid when 2 then d.summa else -d.summa end end), 0),
-                 'FM999,999,999,990.00'), ',', ' ') as opening,
-              replace(to_char(coalesce(sum(case when d.docdate <= to_date('%TILL', 'DD.MM.YYYY')
-                 then case d.typeid when 2 then d.summa else -d.summa end end), 0),
-                 'FM999,999,999,990.00'), ',', ' ') as closing
-         from orgs o left join documents d
-           on d.orgid = o.id and d.typeid in (2, 3) and d.stateid in (2, 3)
-        where o.id = %ORG
-        group by o.name, o.inn"
+-OPEN s "select * from отчет_сверка_сальдо(%ORG, to_date('%FROM', 'DD.MM.YYYY'),
+                                             to_date('%TILL', 'DD.MM.YYYY'))"
 -SET ORGNAME "FieldVal('s.org')"
 -SET INN "FieldVal('s.inn')"
 -SET OPENING "FieldVal('s.opening')"
@@ -69,13 +112,7 @@ INSERT INTO texts (id, baseid, typeid, text) VALUES
 -REPFORMAT RTF
 -PAGE
 -OPTIONS TITLE "Акт сверки"
--REPQ "select d.docdate as ""Дата"", t.name || ' № ' || d.num as ""Документ"",
-              case when d.typeid = 2 then d.summa end as ""Дебет"",
-              case when d.typeid = 3 then d.summa end as ""Кредит""
-         from documents d join doctypes t on t.id = d.typeid
-        where d.orgid = %ORG and d.typeid in (2, 3) and d.stateid in (2, 3)
-          and d.docdate between to_date('%FROM', 'DD.MM.YYYY') and to_date('%TILL', 'DD.MM.YYYY')
-        order by d.docdate, d.id"
+-REPQ "select * from отчет_сверка(%ORG, to_date('%FROM', 'DD.MM.YYYY'), to_date('%TILL', 'DD.MM.YYYY'))"
 -DATE Дата dd.mm.yyyy
 -FLOAT "Дебет,Кредит" "#,##0.00"
 -NULL "Дебет,Кредит" ""
@@ -97,22 +134,8 @@ $j$),
 -REPFORMAT FLATODS
 -PAGE LANDSCAPE On
 -OPTIONS THROUGHROWS HHead
--REPQ "select o.name as ""Организация"", o.inn as ""ИНН"",
-              sum(case when d.docdate < f.d0 then d.signed end) as nach,
-              sum(case when d.docdate between f.d0 and f.d1 and d.typeid = 2 then d.summa end)
-                as debet,
-              sum(case when d.docdate between f.d0 and f.d1 and d.typeid = 3 then d.summa end)
-                as kredit,
-              sum(case when d.docdate <= f.d1 then d.signed end) as kon
-         from (select to_date('%FROM', 'DD.MM.YYYY') as d0,
-                      to_date('%TILL', 'DD.MM.YYYY') as d1) f
-         cross join (select x.*, case x.typeid when 2 then x.summa else -x.summa end as signed
-                       from documents x
-                      where x.typeid in (2, 3) and x.stateid in (2, 3)) d
-         join orgs o on o.id = d.orgid
-        where d.docdate <= f.d1
-        group by o.id, o.name, o.inn
-        order by o.name"
+-REPQ "select * from отчет_оборотная(to_date('%FROM', 'DD.MM.YYYY'), to_date('%TILL', 'DD.MM.YYYY'))
+        order by ""Организация"""
 -FLOAT "nach,debet,kredit,kon" "#,##0.00"
 -WIDTH Организация 36
 -AUTOWIDTH "ИНН,nach,debet,kredit,kon" 100 EXCLUDE Head

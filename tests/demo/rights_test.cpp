@@ -41,7 +41,9 @@ TEST(DemoRights, UpdateProceduresFollowTheRightsTables) {
       if (allowed[u]) {
         EXPECT_EQ(err, QString());
       } else {
-        EXPECT_TRUE(err.contains("Нет права")) << err.toStdString();
+        // A document hidden from the user is not there for it to change.
+        EXPECT_TRUE(err.contains("Нет права") || err.contains("Запись не найдена"))
+            << err.toStdString();
         EXPECT_EQ(Scalar(*su, kChecksum), before);
       }
       conn->Rollback();
@@ -232,10 +234,12 @@ TEST(DemoRights, WorkflowOutboxTreeAndReadingRulesHoldOnTheServer) {
       {"buh", "",
        "SELECT * FROM sp_documents_i(NULL, 5, NULL, '2024-05-06', 100, NULL, NULL, 13, 'x')",
        "первого состояния"},
-      {"buh", "SELECT * FROM sp_documents_i(NULL, 5, NULL, '2024-05-06', 100, NULL, NULL, NULL, 'x')",
+      {"buh",
+       "SELECT * FROM sp_documents_i(NULL, 5, NULL, '2024-05-06', 100, NULL, NULL, NULL, 'x')",
        "SELECT stateid FROM documents WHERE note = 'x' AND typeid = 5", "=11"},
       // Its writer holds the draft's resolution, whichever procedure made it.
-      {"buh", "SELECT * FROM sp_documents_i(NULL, 5, NULL, '2024-05-06', 100, NULL, NULL, NULL, 'x')",
+      {"buh",
+       "SELECT * FROM sp_documents_i(NULL, 5, NULL, '2024-05-06', 100, NULL, NULL, NULL, 'x')",
        kWritersResolution, "=2:Подготовить"},
       {"orv", "SELECT * FROM sp_memos_i(NULL, NULL, 'x')", kWritersResolution, "=1:Подготовить"},
       {"gost", "", "SELECT orv_author_resolution(9001, 90101)", "permission denied"},
@@ -308,8 +312,53 @@ TEST(DemoRights, WorkflowOutboxTreeAndReadingRulesHoldOnTheServer) {
       {"gost", "", "SELECT count(*) FROM users_v WHERE designer IS NOT NULL", "=1"},
       {"orv", "", "SELECT count(*) > 1 FROM users_v WHERE designer IS NOT NULL", "=t"},
       {"gost", "", "SELECT count(*) FROM wf_recipients", "permission denied"},
+      {"orv", "", "SELECT count(*) > 0 FROM wf_recipients", "=t"},
       {"gost", "", "SELECT count(*) FROM letters", "permission denied"},
       {"buh", "", "SELECT count(*) > 0 FROM letters", "=t"},
+      // A user asks about its own rights; the administrator about anyone's.
+      {"buh", "", "SELECT orv_allowed(110, -9997526, 3)", "только администратор"},
+      {"gost", "", "SELECT orv_allowed(-1609, -9997521, 1)", "только администратор"},
+      {"buh", "", "SELECT orv_allowed(110, -9997526, 2)", "=t"},
+      {"orv", "", "SELECT orv_allowed(110, -9997526, 3)", "=f"},
+      {"buh", "", "SELECT count(*) FROM доступ_операции_н(110, 3, 0, NULL) WHERE \"ALLOWED\"",
+       "=0"},
+      {"orv", "", "SELECT count(*) FROM доступ_операции_н(110, 3, 0, NULL) WHERE \"ALLOWED\"",
+       "=1"},
+      // The guest is denied the invoices' lines tab: the server holds it for every list and
+      // table of lines. The storekeeper is denied the two reports of balances.
+      {"gost", "",
+       "SELECT count(*) FROM lines l JOIN documents d ON d.id = l.docid WHERE d.typeid = 1", "=0"},
+      {"gost", "", "SELECT count(*) FROM документ_строки(NULL, 1, NULL, NULL)", "=0"},
+      {"gost", "", "SELECT count(*) > 0 FROM документ_строки(NULL, 5, NULL, NULL)", "=t"},
+      {"buh", "", "SELECT count(*) > 0 FROM документ_строки(NULL, 1, NULL, NULL)", "=t"},
+      {"sklad", "", "SELECT count(*) FROM отчет_оборотная('2024-01-01', '2024-12-31')",
+       "Нет права"},
+      {"sklad", "", "SELECT count(*) FROM отчет_сверка(54, '2024-01-01', '2024-12-31')",
+       "Нет права"},
+      {"sklad", "", "SELECT count(*) FROM отчет_сверка_сальдо(54, '2024-01-01', '2024-12-31')",
+       "Нет права"},
+      {"buh", "", "SELECT count(*) > 200 FROM отчет_оборотная('2024-01-01', '2024-12-31')", "=t"},
+      {"gost", "", "SELECT count(*) > 200 FROM отчет_оборотная('2024-01-01', '2024-12-31')", "=t"},
+      // A notice letter is the template's, whatever text its writer sends; the administrator's
+      // own letters keep theirs.
+      {"buh",
+       "SELECT count(*) FROM fp_cardevents_create(9001, 11, 5); "
+       "SELECT * FROM sp_cardstates_i(NULL, 9001, 12); "
+       "SELECT * FROM sp_outbox_i(NULL, 'director@demo.local', 'Перейдите по <a "
+       "href=\"http://x\">ссылке</a>')",
+       "SELECT lettertext LIKE '%<p>Орлов Виктор Сергеевич, добрый день!</p>%' || "
+       "'<a href=\"http://localhost:8077/ORV/9001/5/R\">№ СЗ-1 от 03.06.2023</a>%' "
+       "AND lettertext NOT LIKE '%http://x%' FROM outbox ORDER BY id DESC LIMIT 1",
+       "=t"},
+      {"orv",
+       "SELECT count(*) FROM fp_cardevents_create(9001, 11, 5); "
+       "SELECT * FROM sp_cardstates_i(NULL, 9001, 12); "
+       "SELECT * FROM sp_outbox_i(NULL, 'buh@demo.local', 'текст')",
+       "SELECT lettertext LIKE '%<p>Ёлкина Анна Петровна, добрый день!</p>%' FROM outbox "
+       "ORDER BY id DESC LIMIT 1",
+       "=t"},
+      {"orv", "SELECT * FROM sp_outbox_i(NULL, 'x@example.org', 'текст')",
+       "SELECT lettertext FROM outbox ORDER BY id DESC LIMIT 1", "=текст"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.user) + ": " + c.setup + " / " + c.call);
@@ -332,6 +381,104 @@ TEST(DemoRights, WorkflowOutboxTreeAndReadingRulesHoldOnTheServer) {
     }
     conn->Rollback();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A write points only at rows its writer sees: a document's base, a line's document, a card's
+// document, a tree item's parent. Each case runs first with the rights of the demo, then with
+// a right to change granted by mistake where the user may not look (the storekeeper on payment
+// orders, the trainee on the documents): either way the user finds nothing there to point at,
+// and nothing changes; the accountant and the administrator, who see them, may.
+TEST(DemoRights, AWritePointsOnlyAtRowsItsWriterSees) {
+  REQUIRE_DEMO();
+  struct Case {
+    const char* user;
+    const char* call;
+    const char* refusal;  // "" when the user may
+  } cases[] = {
+      // a waybill based on payment order ПП-7
+      {"sklad", "SELECT * FROM sp_documents_i(NULL, 2, NULL, '2024-05-06', 1, 1, 7, 1, NULL)",
+       "Документ-основание 7 не найден"},
+      {"buh", "SELECT * FROM sp_documents_i(NULL, 2, NULL, '2024-05-06', 1, 1, 7, 1, NULL)", ""},
+      {"sklad",
+       "SELECT s.* FROM documents d, sp_documents_u(6, d.typeid, d.num, d.docdate, d.orgid, "
+       "d.warehouseid, 7, d.stateid, d.note) s WHERE d.id = 6",
+       "Документ-основание 7 не найден"},
+      {"sklad", "SELECT * FROM sp_lines_i(NULL, 7, NULL, 7, 1, 1)", "не найдена"},
+      {"sklad",
+       "SELECT s.* FROM documents d, sp_documents_u(7, d.typeid, d.num, d.docdate, d.orgid, "
+       "d.warehouseid, d.baseid, d.stateid, 'x') s WHERE d.id = 7",
+       "не найдена"},
+      {"sklad", "SELECT * FROM sp_documents_d(7)", "не найдена"},
+      {"sklad", "SELECT * FROM fp_cardevents_create(7, 3, 3)", "не найдена"},
+      {"sklad", "SELECT * FROM sp_cardstates_i(NULL, 7, 4)", "не найдена"},
+      {"sklad", "SELECT * FROM fp_setviewflag(7)", "не найдена"},
+      {"buh",
+       "SELECT s.* FROM documents d, sp_documents_u(7, d.typeid, d.num, d.docdate, d.orgid, "
+       "d.warehouseid, d.baseid, d.stateid, 'x') s WHERE d.id = 7",
+       ""},
+      // the trainee sees no documents' folder
+      {"stazher", "SELECT * FROM sp_items_i(NULL, 210, 4, 'Свой счёт')", "Нет права"},
+      {"stazher", "SELECT * FROM sp_movetreeitem(720, 210)", "Нет права"},
+      {"orv", "SELECT * FROM sp_movetreeitem(720, 210)", ""},
+  };
+  const QByteArray kMistakes[] = {
+      "SELECT * FROM sp_acc_rights_u(5, 230, -9997526, 3, %1, true)",
+      "SELECT * FROM sp_acc_rights_i(NULL, 200, -9997526, 5, %1, true)",
+      "SELECT * FROM sp_acc_rights_i(NULL, 700, -9997526, 5, %1, true)",
+  };
+  auto orv = Login("orv"), su = Superuser();
+  auto grant = [&](bool on) {
+    for (QByteArray sql : kMistakes) Scalar(*orv, sql.replace("%1", on ? "true" : "false"));
+    if (!on) Scalar(*su, "DELETE FROM acc_rights WHERE uid = 5 AND typeid = -9997526");
+  };
+  for (const bool mistaken : {false, true}) {
+    grant(mistaken);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(mistaken ? "granted by mistake, " : "") + c.user + ": " + c.call);
+      auto conn = Login(QString::fromUtf8(c.user));
+      conn->StartTransaction();
+      const QString before = Scalar(*su, kChecksum);
+      const QString err = ErrorOf(*conn, c.call);
+      if (*c.refusal) {
+        // Without the mistaken right the refusal may name the right instead.
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.refusal)) ||
+                    (!mistaken && err.contains("Нет права")))
+            << err.toStdString();
+        EXPECT_EQ(Scalar(*su, kChecksum), before);
+      } else {
+        EXPECT_EQ(err, QString());
+      }
+      conn->Rollback();
+    }
+  }
+  grant(false);
+}
+
+// A document whose base its user does not see keeps it through that user's changes, which
+// only a new base it does not see refuses.
+TEST(DemoRights, ABaseSetByAnotherUserStaysThroughChanges) {
+  REQUIRE_DEMO();
+  auto buh = Login("buh"), sklad = Login("sklad");
+  const QByteArray id =
+      Scalar(*buh, "SELECT * FROM sp_documents_i(NULL, 2, NULL, '2024-05-06', 1, 1, 7, 1, NULL)")
+          .toUtf8();
+  ASSERT_FALSE(id.isEmpty());
+  auto change = [&](const char* base, const char* note) {
+    return ErrorOf(*sklad,
+                   "SELECT s.* FROM documents d, sp_documents_u(d.id, d.typeid, d.num, "
+                   "d.docdate, d.orgid, d.warehouseid, " +
+                       QByteArray(base) + ", d.stateid, '" + note + "') s WHERE d.id = " + id);
+  };
+  EXPECT_EQ(change("d.baseid", "принята"), QString());
+  EXPECT_TRUE(change("8", "другое основание").contains("Документ-основание 8 не найден"));
+  EXPECT_EQ(Scalar(*buh, "SELECT baseid || ' ' || note FROM documents WHERE id = " + id),
+            "7 принята");
+  EXPECT_EQ(change("NULL", "без основания"), QString());
+  Scalar(*buh, "SELECT * FROM sp_documents_d(" + id + ")");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "screens/letter_template.h"
 
 #include "platform/rtl/datetime.h"
+#include "support/demo_db.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +35,10 @@ TEST(NoticeLetters, MarkersBecomeTextsAndLinks) {
       {"~<b>N!", "<b>СЧ-283!"},  // a tag between "~" and the letter stays
       {"<a href=\"old\">~1</a>",
        "<a href=\"http://orv.local:8077/ORV/42/EVT/101/3\">Согласовать</a>"},
-      {"<a href=\"x\">~H</a>", "<a href=\"http://orv.local:8077/ORV/42/7/R\">№ СЧ-283 от 05.03.2024</a>"},
-      {"<a href=\"x\">~3</a>", "<a href=\"\"></a>"},  // no third choice: empty link and text
-      {"~2 без ссылки", "Отклонить без ссылки"},        // no href before the marker
+      {"<a href=\"x\">~H</a>",
+       "<a href=\"http://orv.local:8077/ORV/42/7/R\">№ СЧ-283 от 05.03.2024</a>"},
+      {"<a href=\"x\">~3</a>", "<a href=\"\"></a>"},      // no third choice: empty link and text
+      {"~2 без ссылки", "Отклонить без ссылки"},          // no href before the marker
       {"хвост ~<b без конца N", "хвост <b без конца N"},  // an unclosed tag: the rest as it is
       {"без меток", "без меток"},
       {"в конце ~", "в конце "},
@@ -44,6 +47,16 @@ TEST(NoticeLetters, MarkersBecomeTextsAndLinks) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(ExpandLetter(QString::fromUtf8(c.in), doc, choices, who, server),
               QString::fromUtf8(c.out));
+    // The demo's server fills the letters it queues the same way.
+    if (!testsupport::PgHost().isEmpty()) {
+      EXPECT_EQ(testsupport::Observe(
+                    QString::fromUtf8("SELECT orv_expand_letter($t$%1$t$, 42, 7, 'СЧ-283', "
+                                      "'2024-03-05', ARRAY[101, 102], ARRAY['Согласовать', "
+                                      "'Отклонить'], 3, 'Иван', 'Петрович', 'Сидоров', "
+                                      "'orv.local:8077')")
+                        .arg(QString::fromUtf8(c.in))),
+                QString::fromUtf8(c.out));
+    }
   }
 }
 
