@@ -408,18 +408,13 @@ TEST(DemoRights, AWritePointsOnlyAtRowsItsWriterSees) {
        "d.warehouseid, 7, d.stateid, d.note) s WHERE d.id = 6",
        "Документ-основание 7 не найден"},
       {"sklad", "SELECT * FROM sp_lines_i(NULL, 7, NULL, 7, 1, 1)", "не найдена"},
-      {"sklad",
-       "SELECT s.* FROM documents d, sp_documents_u(7, d.typeid, d.num, d.docdate, d.orgid, "
-       "d.warehouseid, d.baseid, d.stateid, 'x') s WHERE d.id = 7",
+      {"sklad", "SELECT * FROM sp_documents_u(7, 3, 'ПП-7', '2024-01-01', 134, NULL, 3, 3, 'x')",
        "не найдена"},
       {"sklad", "SELECT * FROM sp_documents_d(7)", "не найдена"},
       {"sklad", "SELECT * FROM fp_cardevents_create(7, 3, 3)", "не найдена"},
       {"sklad", "SELECT * FROM sp_cardstates_i(NULL, 7, 4)", "не найдена"},
       {"sklad", "SELECT * FROM fp_setviewflag(7)", "не найдена"},
-      {"buh",
-       "SELECT s.* FROM documents d, sp_documents_u(7, d.typeid, d.num, d.docdate, d.orgid, "
-       "d.warehouseid, d.baseid, d.stateid, 'x') s WHERE d.id = 7",
-       ""},
+      {"buh", "SELECT * FROM sp_documents_u(7, 3, 'ПП-7', '2024-01-01', 134, NULL, 3, 3, 'x')", ""},
       // the trainee sees no documents' folder
       {"stazher", "SELECT * FROM sp_items_i(NULL, 210, 4, 'Свой счёт')", "Нет права"},
       {"stazher", "SELECT * FROM sp_movetreeitem(720, 210)", "Нет права"},

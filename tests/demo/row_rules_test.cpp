@@ -8,14 +8,19 @@ using namespace demotest;
 namespace {
 
 // The document types each user may view (sklad is denied payment orders; stazher is denied
-// the document registers and sees nothing).
+// the document registers and sees nothing), and those whose lines it reads (gost is denied the
+// invoices' lines tab).
 struct UserTypes {
   const char* user;
   const char* types;
+  const char* lineTypes;
 };
 const UserTypes kUsers[] = {
-    {"orv", "{1,2,3,4,5}"},  {"buh", "{1,2,3,4,5}"}, {"sklad", "{1,2,4,5}"},
-    {"gost", "{1,2,3,4,5}"}, {"stazher", "{}"},
+    {"orv", "{1,2,3,4,5}", "{1,2,3,4,5}"},
+    {"buh", "{1,2,3,4,5}", "{1,2,3,4,5}"},
+    {"sklad", "{1,2,4,5}", "{1,2,4,5}"},
+    {"gost", "{1,2,3,4,5}", "{2,3,4,5}"},
+    {"stazher", "{}", "{}"},
 };
 
 // A count as the user reads it, and the same count taken by the superuser over the documents
@@ -78,7 +83,9 @@ TEST(DemoRowRules, EveryUserSeesTheSameDocumentsThroughEveryTableAndList) {
     auto c = Login(QString::fromUtf8(u.user));
     for (const CountSource& s : kSources) {
       SCOPED_TRACE(std::string(u.user) + " / " + s.name);
-      const QString want = Scalar(*su, s.expected, {T(QString::fromUtf8(u.types))});
+      const bool lines = QByteArray(s.expected).contains("FROM lines");
+      const QString want =
+          Scalar(*su, s.expected, {T(QString::fromUtf8(lines ? u.lineTypes : u.types))});
       const QString got = Scalar(*c, s.asUser);
       EXPECT_EQ(got.isEmpty() ? QStringLiteral("0") : got, want);
     }
