@@ -419,13 +419,27 @@ BEGIN
   RETURNING items.id INTO r;
   RETURN QUERY SELECT r;
 END $$;
-CREATE FUNCTION sp_items_u(old_id int, parentid int, typeid int, name text)
+-- old_ values as sp_documents_u takes them: an item another user renamed, gave another kind or
+-- moved meanwhile is refused. A new parent moves the item as sp_movetreeitem does (the tree
+-- moves its selected item so).
+CREATE FUNCTION sp_items_u(old_id int, parentid int, typeid int, name text,
+  old_name text DEFAULT NULL, old_typeid int DEFAULT NULL, old_parentid int DEFAULT NULL)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE cur items;
 BEGIN
   PERFORM orv_require(old_id, -9997526);
-  IF typeid IS DISTINCT FROM (SELECT i.typeid FROM items i WHERE i.id = old_id) THEN
+  SELECT * INTO cur FROM items i WHERE i.id = old_id FOR UPDATE;
+  IF NOT FOUND THEN RAISE EXCEPTION 'Элемент % не найден', old_id USING ERRCODE = 'P0002'; END IF;
+  IF cur.name::text <> old_name OR cur.typeid <> old_typeid
+     OR (num_nonnulls(old_name, old_typeid, old_parentid) > 0
+         AND cur.parentid IS DISTINCT FROM old_parentid) THEN
+    RAISE EXCEPTION 'Элемент «%» изменён другим пользователем: обновите список (F9)',
+      coalesce(old_name, cur.name);
+  END IF;
+  IF typeid IS DISTINCT FROM cur.typeid THEN
     PERFORM orv_require_designer('Нет права менять тип элемента');
   END IF;
+  IF parentid IS DISTINCT FROM cur.parentid THEN PERFORM sp_movetreeitem(old_id, parentid); END IF;
   UPDATE items i SET name = sp_items_u.name, typeid = sp_items_u.typeid WHERE i.id = old_id;
   RETURN QUERY SELECT old_id;
 END $$;
@@ -457,10 +471,19 @@ BEGIN
   RETURNING texts.id INTO r;
   RETURN QUERY SELECT r;
 END $$;
-CREATE FUNCTION sp_texts_u(old_id int, baseid int, typeid int, text text)
+-- The text as the user read it (old_text), as sp_documents_u takes its old_ values.
+CREATE FUNCTION sp_texts_u(old_id int, baseid int, typeid int, text text,
+  old_text text DEFAULT NULL)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE cur texts;
 BEGIN
   PERFORM orv_require_designer();
+  SELECT * INTO cur FROM texts t WHERE t.id = old_id FOR UPDATE;
+  IF NOT FOUND THEN RAISE EXCEPTION 'Текст % не найден', old_id USING ERRCODE = 'P0002'; END IF;
+  IF cur.text <> old_text THEN
+    RAISE EXCEPTION 'Текст «%» изменён другим пользователем: обновите список (F9)',
+      coalesce((SELECT i.name FROM items i WHERE i.id = cur.baseid)::text, cur.baseid::text);
+  END IF;
   UPDATE texts t SET text = sp_texts_u.text WHERE t.id = old_id;
   RETURN QUERY SELECT old_id;
 END $$;
@@ -482,12 +505,19 @@ BEGIN
   RETURNING gridsetups.id INTO r;
   RETURN QUERY SELECT r;
 END $$;
-CREATE FUNCTION sp_gridsetups_u(old_id int, userflag int, name text, rootid text)
+-- old_ values as sp_documents_u takes them.
+CREATE FUNCTION sp_gridsetups_u(old_id int, userflag int, name text, rootid text,
+  old_name text DEFAULT NULL, old_userflag int DEFAULT NULL)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE cur gridsetups;
 BEGIN
-  UPDATE gridsetups s SET name = sp_gridsetups_u.name, userflag = coalesce(sp_gridsetups_u.userflag, 0)
-  WHERE s.id = old_id AND s.uid = orv_uid();
+  SELECT * INTO cur FROM gridsetups s WHERE s.id = old_id AND s.uid = orv_uid() FOR UPDATE;
   IF NOT FOUND THEN RAISE EXCEPTION 'Настройка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
+  IF cur.name::text <> old_name OR cur.userflag <> old_userflag THEN
+    RAISE EXCEPTION 'Настройка «%» изменена другим пользователем: обновите список (F9)', cur.name;
+  END IF;
+  UPDATE gridsetups s SET name = sp_gridsetups_u.name, userflag = coalesce(sp_gridsetups_u.userflag, 0)
+  WHERE s.id = old_id;
   RETURN QUERY SELECT old_id;
 END $$;
 CREATE FUNCTION sp_gridsetups_d(old_id int)
@@ -534,12 +564,28 @@ END $$;
 
 -- Grants and denials as the access form sets them: granted and denied are exclusive, neither
 -- removes the right; a control's right names its form and kind.
+-- The grant or denial as the user read it (old_granted, old_denied, and old_child for a right
+-- set), as sp_documents_u takes its old_ values: one another user changed meanwhile is refused.
 CREATE FUNCTION sp_acc_grants_u(old_id int, itemid int, typeid int, uid int, ownerid int, objid int,
-                                granted boolean, denied boolean, child boolean)
+                                granted boolean, denied boolean, child boolean,
+                                old_granted boolean DEFAULT NULL, old_denied boolean DEFAULT NULL,
+                                old_child boolean DEFAULT NULL)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
-DECLARE r int;
+DECLARE
+  r int;
+  cur acc_rights;
 BEGIN
   PERFORM orv_require(-131, -9997526);
+  SELECT * INTO cur FROM acc_rights g WHERE g.itemid = sp_acc_grants_u.itemid
+    AND g.typeid = sp_acc_grants_u.typeid AND g.uid = sp_acc_grants_u.uid
+    AND g.formid = coalesce(ownerid, 0) AND g.objid = coalesce(sp_acc_grants_u.objid, 0) FOR UPDATE;
+  IF coalesce(cur.allowed, false) <> old_granted OR coalesce(NOT cur.allowed, false) <> old_denied
+     OR (cur.id IS NOT NULL AND (old_granted OR old_denied) AND cur.child <> old_child) THEN
+    RAISE EXCEPTION 'Право "%" пользователя % на «%» изменено другим пользователем: обновите список (F9)',
+      (SELECT t.name FROM acc_types t WHERE t.id = sp_acc_grants_u.typeid),
+      (SELECT u.name FROM users u WHERE u.id = sp_acc_grants_u.uid),
+      (SELECT i.name FROM items i WHERE i.id = sp_acc_grants_u.itemid);
+  END IF;
   IF granted AND denied THEN
     RAISE EXCEPTION 'Право не может быть и дано, и запрещено' USING ERRCODE = '22023';
   END IF;

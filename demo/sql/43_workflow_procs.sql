@@ -342,10 +342,23 @@ LANGUAGE plpgsql AS $$
 BEGIN
   RAISE EXCEPTION '%', what USING ERRCODE = '42501';
 END $$;
-CREATE FUNCTION sp_cardstates_u(old_id int, enddate date)
+-- A state row's due date as the user read it (old_enddate, which may be empty), as
+-- sp_documents_u takes its old_ values; its state (old_stateid), which never changes, tells
+-- that the caller sent old values.
+CREATE FUNCTION sp_cardstates_u(old_id int, enddate date, old_enddate date DEFAULT NULL,
+  old_stateid int DEFAULT NULL)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE cur docstates;
 BEGIN
   PERFORM orv_require_doc((SELECT h.docid FROM docstates h WHERE h.id = old_id), -9997526);
+  SELECT * INTO cur FROM docstates h WHERE h.id = old_id FOR UPDATE;
+  IF NOT FOUND THEN RAISE EXCEPTION 'Состояние % не найдено', old_id USING ERRCODE = 'P0002'; END IF;
+  IF cur.stateid <> old_stateid
+     OR (num_nonnulls(old_enddate, old_stateid) > 0 AND cur.enddate IS DISTINCT FROM old_enddate) THEN
+    RAISE EXCEPTION 'Состояние «%» документа % изменено другим пользователем: обновите список (F9)',
+      (SELECT s.name FROM states s WHERE s.id = cur.stateid),
+      (SELECT d.num FROM documents d WHERE d.id = cur.docid);
+  END IF;
   UPDATE docstates h SET enddate = sp_cardstates_u.enddate WHERE h.id = old_id;
   RETURN QUERY SELECT old_id;
 END $$;

@@ -247,3 +247,116 @@ TEST(DemoTwoUsers, ARowChangedMeanwhileIsNotWrittenOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tree items, stored texts, a card's state rows, grid setups and rights rows, saved by their
+// lists from the values read, as documents are: a row another user saved meanwhile is refused
+// and keeps that user's values (also a date emptied or filled, a name changed in letter case
+// only, an item moved); the same save from fresh values goes through.
+TEST(DemoTwoUsers, ItemsTextsStatesSetupsAndRightsChangedMeanwhileAreNotWrittenOver) {
+  REQUIRE_DEMO();
+  struct Row {
+    const char* user;
+    const char* setup;   // makes the row: each step's answer is %1 of the next and below
+    const char* save;    // the save as the list makes it from the row as read now
+    const char* theirs;  // the other user's change, saved first
+    const char* row;     // the row as the server holds it
+    const char* refusal;
+    const char* cleanup;
+  };
+  const char* const kNewItem = "SELECT * FROM sp_items_i(NULL, 760, 2, 'Проверка сохранений')";
+  const char* const kItemSave =
+      "SELECT format('SELECT * FROM sp_items_u(%s, %L, %s, %L, %L, %s, %L)', id, parentid, typeid, "
+      "name || ' (моё)', name, typeid, parentid) FROM items WHERE id = %1";
+  const char* const kItemRow = "SELECT i::text FROM items i WHERE id = %1";
+  const char* const kDropItem = "SELECT * FROM sp_items_d(%1)";
+  const char* const kDropMemo =
+      "SELECT * FROM sp_memos_d((SELECT docid FROM docstates WHERE id = %1))";
+  const Row rows[] = {
+      {"orv", kNewItem, kItemSave, "SELECT * FROM sp_items_u(%1, 760, 2, 'Их имя')", kItemRow,
+       "Элемент «Проверка сохранений» изменён другим пользователем", kDropItem},
+      {"orv", kNewItem, kItemSave, "SELECT * FROM sp_items_u(%1, 760, 2, 'ПРОВЕРКА СОХРАНЕНИЙ')",
+       kItemRow, "изменён другим пользователем", kDropItem},
+      {"orv", kNewItem, kItemSave, "SELECT * FROM sp_movetreeitem(%1, 700)", kItemRow,
+       "изменён другим пользователем", kDropItem},
+      {"orv", "SELECT * FROM sp_texts_i(NULL, 760, 8, '-REPBUILD')",
+       "SELECT format('SELECT * FROM sp_texts_u(%s, %s, %s, %L, %L)', id, baseid, typeid, "
+       "text || ' моё', text) FROM texts WHERE id = %1",
+       "SELECT * FROM sp_texts_u(%1, 760, 8, '-REPBUILD их')",
+       "SELECT t::text FROM texts t WHERE id = %1",
+       "Текст «Проверки экранов» изменён другим пользователем", "SELECT * FROM sp_texts_d(%1)"},
+      // the state row of a new memo: its due date filled, then emptied
+      {"buh",
+       "SELECT * FROM sp_memos_i(NULL, NULL, 'Проверка сохранений'); "
+       "SELECT id FROM docstates WHERE docid = %1",
+       "SELECT format('SELECT * FROM sp_cardstates_u(%s, %L, %L, %s)', id, '2030-01-01', "
+       "enddate, stateid) FROM docstates WHERE id = %1",
+       "SELECT * FROM sp_cardstates_u(%1, '2029-12-31')",
+       "SELECT h::text FROM docstates h WHERE id = %1", "Состояние «Проект» документа СЗ-",
+       kDropMemo},
+      {"buh",
+       "SELECT * FROM sp_memos_i(NULL, NULL, 'Проверка сохранений'); "
+       "SELECT id FROM docstates WHERE docid = %1; SELECT * FROM sp_cardstates_u(%1, '2029-12-31')",
+       "SELECT format('SELECT * FROM sp_cardstates_u(%s, %L, %L, %s)', id, '2030-01-01', "
+       "enddate, stateid) FROM docstates WHERE id = %1",
+       "SELECT * FROM sp_cardstates_u(%1, NULL)", "SELECT h::text FROM docstates h WHERE id = %1",
+       "изменено другим пользователем", kDropMemo},
+      {"buh", "SELECT * FROM sp_gridsetup_save(0, 'справочник_склады', 'Проверка', '', '')",
+       "SELECT format('SELECT * FROM sp_gridsetups_u(%s, %s, %L, %L, %L, %s)', id, userflag, "
+       "'Моя настройка', rootid, name, userflag) FROM gridsetups WHERE id = %1",
+       "SELECT * FROM sp_gridsetups_u(%1, 0, 'Проверка', 'справочник_склады')",
+       "SELECT s::text FROM gridsetups s WHERE id = %1",
+       "Настройка «Проверка» изменена другим пользователем",
+       "SELECT * FROM sp_gridsetup_delete(%1)"},
+      // the storekeeper's right to change the organisations, as the access screens show it
+      {"orv", "",
+       "SELECT format('SELECT * FROM sp_acc_grants_u(%L, 110, -9997526, 3, 0, 0, %L, %L, %L, %L, "
+       "%L, %L)', \"ID\", NOT \"GRANTED\", false, \"CHILD\", \"GRANTED\", \"DENIED\", \"CHILD\") "
+       "FROM доступ_операции_н(110, 3, 0, 'typeid = -9997526')",
+       "SELECT * FROM sp_acc_grants_u(NULL, 110, -9997526, 3, 0, 0, false, true, true)",
+       "SELECT coalesce((SELECT g::text FROM acc_rights g WHERE itemid = 110 AND uid = 3), '-')",
+       "Право \"Изменение\" пользователя sklad на «Организации» изменено другим пользователем",
+       "SELECT * FROM sp_acc_grants_u(NULL, 110, -9997526, 3, 0, 0, false, false, false)"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.theirs) + " / " + r.save);
+    auto first = Login(QString::fromUtf8(r.user));
+    auto second = Login(QString::fromUtf8(r.user));
+    QString id;
+    for (const QByteArray& step : QByteArray(r.setup).split(';')) {
+      if (step.trimmed().isEmpty()) continue;
+      id = Scalar(*first, QString::fromUtf8(step).replace("%1", id).toUtf8());
+    }
+    auto sql = [&](const char* s) { return QString::fromUtf8(s).replace("%1", id).toUtf8(); };
+    const QByteArray stale = Scalar(*first, sql(r.save)).toUtf8();
+    ASSERT_FALSE(stale.isEmpty());
+    Scalar(*second, sql(r.theirs));
+    const QString theirs = Scalar(*second, sql(r.row));
+    const QString err = ErrorOf(*first, stale);
+    EXPECT_TRUE(err.contains(QString::fromUtf8(r.refusal))) << err.toStdString();
+    EXPECT_EQ(Scalar(*second, sql(r.row)), theirs);
+    EXPECT_EQ(ErrorOf(*first, Scalar(*first, sql(r.save)).toUtf8()), QString());
+    EXPECT_NE(Scalar(*second, sql(r.row)), theirs);
+    if (*r.cleanup) Scalar(*first, sql(r.cleanup));
+  }
+}
+
+// A new parent saved through the item's list moves the item, with the checks of a move.
+TEST(DemoTwoUsers, AnItemsListMovesItsItem) {
+  REQUIRE_DEMO();
+  auto orv = Login("orv"), buh = Login("buh");
+  const QByteArray id =
+      Scalar(*orv, "SELECT * FROM sp_items_i(NULL, 760, 2, 'Перемещаемый')").toUtf8();
+  ASSERT_FALSE(id.isEmpty());
+  EXPECT_EQ(Scalar(*orv, "SELECT * FROM sp_items_u(" + id + ", 700, 2, 'Перемещаемый')"), id);
+  EXPECT_EQ(Scalar(*orv, "SELECT parentid FROM items WHERE id = " + id), "700");
+  EXPECT_TRUE(ErrorOf(*orv, "SELECT * FROM sp_items_u(700, " + id + ", 1, 'Экраны списков')")
+                  .contains("внутрь"));
+  EXPECT_TRUE(ErrorOf(*buh, "SELECT * FROM sp_items_u(" + id + ", 100, 2, 'Перемещаемый')")
+                  .contains("Нет права"));
+  EXPECT_EQ(Scalar(*orv, "SELECT parentid FROM items WHERE id = " + id), "700");
+  Scalar(*orv, "SELECT * FROM sp_items_d(" + id + ")");
+}
+
+}  // namespace
