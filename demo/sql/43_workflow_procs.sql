@@ -94,14 +94,20 @@ BEGIN
   RETURN done || rest;
 END $$;
 
--- Where the links of notice letters lead: the installation's web server.
-CREATE FUNCTION orv_letter_server() RETURNS text
-LANGUAGE sql IMMUTABLE AS $$ SELECT 'localhost:8077' $$;
+-- Where the links of notice letters lead: the installation's web server, as the client's letter
+-- names it (host[:port] of its first link to a document), or by default.
+CREATE FUNCTION orv_letter_server(lettertext text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT coalesce(substring(lettertext FROM 'href="http://([A-Za-z0-9.-]+(?::[0-9]{1,5})?)/ORV/'),
+                  'localhost:8077')
+$$;
 
 -- The notice letter of a move of document docid out of its state row docstate, for the chosen
 -- recipient c: its kind's template filled as the card fills it, the choices being the
--- resolutions of the state left that move the document on. NULL when the kind has no template.
-CREATE FUNCTION orv_notice_letter(docid int, docstate int, c cardrecipients) RETURNS text
+-- resolutions of the state left that move the document on, the links leading to server. NULL
+-- when the kind has no template.
+CREATE FUNCTION orv_notice_letter(docid int, docstate int, c cardrecipients, server text)
+RETURNS text
 LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT orv_expand_letter(l.body, d.id, d.typeid, d.num, d.docdate,
            ARRAY(SELECT e.id FROM docstates h JOIN wf_events e ON e.doctypeid = d.typeid
@@ -110,11 +116,11 @@ LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
            ARRAY(SELECT e.name::text FROM docstates h JOIN wf_events e ON e.doctypeid = d.typeid
                    AND e.statetypeid = h.stateid AND e.nextstate IS NOT NULL
                  WHERE h.id = $2 ORDER BY e.id),
-           c.typeid, c.name1, c.name2, c.name3, orv_letter_server())
+           c.typeid, c.name1, c.name2, c.name3, $4)
   FROM documents d JOIN letters l ON l.doctypeid = d.typeid AND l.kind = -508205
   WHERE d.id = $1
 $$;
-REVOKE EXECUTE ON FUNCTION orv_notice_letter(int, int, cardrecipients) FROM orv_reader;
+REVOKE EXECUTE ON FUNCTION orv_notice_letter(int, int, cardrecipients, text) FROM orv_reader;
 
 -- Whether the document kind has a workflow: its type, state and next state then change only
 -- through the card's moves.
@@ -149,13 +155,14 @@ BEGIN
   END IF;
   SELECT max(h.id) INTO before FROM docstates h WHERE h.docid = baseid;
   -- The letters this move may queue: to the chosen recipients with an address, when the
-  -- state it leaves sends notices and the kind has a letter template.
+  -- state it leaves sends notices and the kind has a letter template (its links' server is
+  -- the one the letter names when it is queued: chr(1) stands for it).
   DELETE FROM wf_notices n WHERE n.uid = orv_uid() AND n.xact <> pg_current_xact_id();
   INSERT INTO wf_notices (uid, recipient, ord, lettertext)
   SELECT orv_uid(), btrim(c.email), c.id, t.letter
   FROM cardrecipients c
   JOIN wf_states w ON w.doctypeid = doc.typeid AND w.stateid = doc.stateid AND w.notifymail = 'T'
-  CROSS JOIN LATERAL (SELECT orv_notice_letter(baseid, before, c) AS letter) t
+  CROSS JOIN LATERAL (SELECT orv_notice_letter(baseid, before, c, chr(1)) AS letter) t
   WHERE c.docstateid = before AND c.newstate = typeid AND btrim(coalesce(c.email, '')) <> ''
     AND t.letter IS NOT NULL;
   INSERT INTO docstates (id, docid, stateid, changed, uid)
@@ -309,8 +316,8 @@ END $$;
 
 -- A letter for the mailer, from the current user: a notice of a move made in this
 -- transaction, to one of its recipients, with the text the template gives (whatever text the
--- caller sent). The administrator writes any letter; a notice of its own move still takes the
--- template's text.
+-- caller sent, of which only the server its links name is kept). The administrator writes any
+-- letter; a notice of its own move still takes the template's text.
 CREATE FUNCTION sp_outbox_i(id int, recipient text, lettertext text)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
@@ -330,7 +337,7 @@ BEGIN
   END IF;
   INSERT INTO outbox (id, uid, recipient, lettertext)
   VALUES (coalesce(nullif(sp_outbox_i.id, 0), orv_next_id()), orv_uid(), recipient,
-          coalesce(notice, lettertext))
+          coalesce(replace(notice, chr(1), orv_letter_server(lettertext)), lettertext))
   RETURNING outbox.id INTO r;
   RETURN QUERY SELECT r;
 END $$;

@@ -357,6 +357,16 @@ TEST(DemoRights, WorkflowOutboxTreeAndReadingRulesHoldOnTheServer) {
        "SELECT lettertext LIKE '%<p>Ёлкина Анна Петровна, добрый день!</p>%' FROM outbox "
        "ORDER BY id DESC LIMIT 1",
        "=t"},
+      // the web server the client's letter links to stays (the client's own setting)
+      {"buh",
+       "SELECT count(*) FROM fp_cardevents_create(9001, 11, 5); "
+       "SELECT * FROM sp_cardstates_i(NULL, 9001, 12); "
+       "SELECT * FROM sp_outbox_i(NULL, 'buh@demo.local', '<a "
+       "href=\"http://orv.test:8080/ORV/1/\">')",
+       "SELECT lettertext LIKE '%Ёлкина Анна Петровна, добрый день!%' || "
+       "'<a href=\"http://orv.test:8080/ORV/9001/EVT/101/1\">Направить на рассмотрение</a>%' "
+       "FROM outbox ORDER BY id DESC LIMIT 1",
+       "=t"},
       {"orv", "SELECT * FROM sp_outbox_i(NULL, 'x@example.org', 'текст')",
        "SELECT lettertext FROM outbox ORDER BY id DESC LIMIT 1", "=текст"},
   };
