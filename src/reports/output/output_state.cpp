@@ -7,6 +7,15 @@ TRepsOutput::TRepsOutput(TRepsRun& run, std::unique_ptr<ITextMetrics> canvas)
     : Run(run), Canvas(canvas ? std::move(canvas) : NewTextMetrics()), TextSizes(Canvas.get()) {
   TextStyles.IsTextList = true;
   DataStyles.IsTextList = true;
+  // Whatever asks for a font first, the default font goes before it: font runs and frames take
+  // their RTF font numbers when they are compiled, before any part is prepared.
+  TextSizes.BeforeFirst = [this](TTextSizes& sizes, ITextMetrics* canvas) {
+    sizes.FindOrAdd(canvas, DefFontName, DefFontSize, DefFontStyle, false, true);
+  };
+}
+
+TTextSize& TRepsOutput::RegisterDefaultFont() {
+  return TextSizes.FindOrAdd(Canvas.get(), DefFontName, DefFontSize, DefFontStyle, false, true);
 }
 
 TRepsOutput::~TRepsOutput() = default;

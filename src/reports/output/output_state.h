@@ -45,6 +45,7 @@ class TRepsOutput {
   std::unique_ptr<TSheetNames> SheetNames;
   QString DefFontName = QStringLiteral("Times");
   qint32 DefFontSize = 20;  // half-points
+  qint32 DefFontStyle = 0;
   TMeasUnit InputUnit = muChar;
   TMeasUnit MeasUnit = muChar;
   qint32 CharWidth = 120;  // twips per character of the current part
@@ -69,6 +70,9 @@ class TRepsOutput {
   TFormatStringReestrs& NeedFormatRegistry();
   // Drops the registry (a run reset); strings still alive keep working unregistered.
   void ResetFormatRegistry();
+
+  // The default font's metrics, first in the list (RTF font 0).
+  TTextSize& RegisterDefaultFont();
 
   // The document the output type writes.
   const TReportDocument& Document() const { return ReportDocument(RepType); }

@@ -182,8 +182,9 @@ class TRtfDocument : public TReportDocument {
   }
 
   void AddHeadAndTail(TDocumentFile& f) const override {
-    InsertHead(*f.Pages,
-               RtfHead(*f.Out, f.Title, f.Pages->Dos) + RtfSectionSetup(f.RtfView, f.HeadPaper));
+    // The first part's section setup is a line of its own after the head's.
+    InsertHead(*f.Pages, RtfHead(*f.Out, f.Title, f.Pages->Dos) + QLatin1String("\r\n") +
+                             RtfSectionSetup(f.RtfView, f.HeadPaper));
     f.Pages->AddOutput(0, RtfTail(), okFrame);
   }
 

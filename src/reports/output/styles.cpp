@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -173,6 +174,7 @@ TTextSizes::TTextSizes(ITextMetrics* canvas) {
 
 TTextSize& TTextSizes::FindOrAdd(ITextMetrics* canvas, const QString& name, int size, int style,
                                  bool nameOnly, bool atFront) {
+  if (items_.empty() && BeforeFirst) std::exchange(BeforeFirst, nullptr)(*this, canvas);
   bool sameName = false;
   for (size_t i = 0; i < items_.size(); ++i) {
     TTextSize& e = *items_[i];

@@ -9,6 +9,7 @@
 #include <QtCore/QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,8 @@ class TTextSizes {
   TTextSizes& operator=(const TTextSizes&) = delete;
 
   bool CanMeasure = false;
+  // Called once, before the first entry is added.
+  std::function<void(TTextSizes&, ITextMetrics*)> BeforeFirst;
   int Count() const { return static_cast<int>(items_.size()); }
   TTextSize& GetItem(int i) const { return *items_.at(i); }
   TTextSize& FindOrAdd(ITextMetrics* canvas, const QString& name, int size, int style,

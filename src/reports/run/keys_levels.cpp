@@ -1,6 +1,7 @@
 // Grouping-level keys (GROUPBY, LEVEL, BREAK, MIN, MAX, NEWHEADBY), the head and tail switches
 // and the small part and run options of the report output (NOCOL, UNDERLINE, SEPSTR, STICK,
 // DEFFONT, DEFSIZE, DEFSTYLE, OPTIONS VIEW and TITLE, COPY).
+#include "platform/rtl/stringfuncs.h"
 #include "platform/rtl/sysutils.h"
 #include "reports/lang/key_binding.h"
 #include "reports/lang/key_catalog.h"
@@ -52,10 +53,16 @@ std::shared_ptr<TFormatCommands> Compile(TRepsOutput& out, const QString& text) 
 }
 
 // Head and tail texts as escaped markup for RTF and flat ODS, whose files a stray brace or
-// ampersand breaks; HTML keeps them as written, since markup may be meant there.
+// ampersand breaks; HTML keeps them as written, since markup may be meant there, but with
+// their lines broken by its line-break tag: a browser joins lines broken by CR LF.
 std::shared_ptr<TFormatCommands> CompileAreaText(TRepsOutput& out, const QString& text) {
-  const bool markup = out.Document().EscapesStoredText();
-  return orvReps_FormatString::CompileFormatString(text, out, markup, false, false, false, false);
+  const TReportDocument& doc = out.Document();
+  const bool markup = doc.EscapesStoredText();
+  QString source = text;
+  if (!markup && doc.WritesTags())
+    source = AdjustLineBreaks(text, TTextLineBreakStyle::tlbsLF)
+                 .replace(QLatin1Char('\n'), doc.LineBreakTag());
+  return orvReps_FormatString::CompileFormatString(source, out, markup, false, false, false, false);
 }
 
 // ---- Levels -------------------------------------------------------------------------------
@@ -423,16 +430,10 @@ void KeyStick(TRepsRun& run) {
 }
 
 // Text sizes are measured with the default font first.
-void MeasureDefaultFont(TRepsOutput& out, qint32 fontStyle) {
-  if (out.Canvas)
-    out.TextSizes.FindOrAdd(out.Canvas.get(), out.DefFontName, out.DefFontSize, fontStyle, false,
-                            true);
-}
-
 void KeyDefFont(TRepsRun& run) {
   TRF& rf = R(run);
   rf.Out().DefFontName = Arg(run);
-  MeasureDefaultFont(rf.Out(), rf.Prep.DefFontStyle);
+  if (rf.Out().Canvas) rf.Out().RegisterDefaultFont();
 }
 
 // Points with a point as the decimal separator, kept in half-points (halves to even).
@@ -446,8 +447,8 @@ void KeyDefSize(TRepsRun& run) {
 
 void KeyDefStyle(TRepsRun& run) {
   TRF& rf = R(run);
-  rf.Prep.DefFontStyle = 0;
-  orvReps_Styles::ParseFontStyle(rf.Prep.DefFontStyle, Arg(run));
+  rf.Out().DefFontStyle = 0;
+  orvReps_Styles::ParseFontStyle(rf.Out().DefFontStyle, Arg(run));
 }
 
 void KeyView(TRepsRun& run) {

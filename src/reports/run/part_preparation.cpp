@@ -366,8 +366,8 @@ void PrepareLevelCellProps(TRF& rf) {
       }
     }
   }
-  out.TextSizes.FindOrAdd(out.Canvas.get(), out.DefFontName, out.DefFontSize, rf.Prep.DefFontStyle,
-                          false, false);
+  // At the front: a default changed since the first font came keeps font number 0.
+  out.RegisterDefaultFont();
 }
 
 void CheckPartDatas(TRF& rf) {
@@ -542,8 +542,7 @@ void DerivePassFlags(TRF& rf) {
       for (int k = 0; k < 2; ++k)
         for (int s = 0; s < 2; ++s) rowsLess = rowsLess || rules[k][s].Threshold != 0;
     // USETOTAL needs the group's totals only for a text before or after the head.
-    p.LevelStatsNeeded =
-        LevelShowsHeadTotals(g) || (g.UseTotal && g.HasHeadTexts()) || rowsLess;
+    p.LevelStatsNeeded = LevelShowsHeadTotals(g) || (g.UseTotal && g.HasHeadTexts()) || rowsLess;
   }
   const bool collects = p.LevelStatsNeeded || p.ColKeys.AutoWidthUsed || p.Cross.HasCross ||
                         p.RowSpansUsed || p.Packs.HasPackVars;
@@ -775,7 +774,7 @@ void PrepareCellProps(TRF& rf) {
   d.BgColor = 16777215;
   d.FontName = out.DefFontName;
   d.FontSize = out.DefFontSize;
-  orvReps_Styles::SetFontStyleBits(d, rf.Prep.DefFontStyle);
+  orvReps_Styles::SetFontStyleBits(d, out.DefFontStyle);
   d.BorderWidths = {0, 0, 0, 0};
   d.Margins = {10, 0, 10, 0};
   d.HAlign = 2;

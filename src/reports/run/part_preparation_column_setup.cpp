@@ -173,7 +173,7 @@ void SetupCellProps(TRF& rf, TCol& c, TColKeys& k) {
     if (k.Value(K.Style, v, bit))
       orvReps_Styles::SetFontStyleText(p, v);
     else
-      orvReps_Styles::SetFontStyleBits(p, rf.Prep.DefFontStyle);
+      orvReps_Styles::SetFontStyleBits(p, out.DefFontStyle);
     if (k.Value(K.Rotate, v, bit)) p.Rotation = static_cast<qint16>(StrToIntDef(v.trimmed(), 0));
     p.TextSize = &out.TextSizes.FindOrAdd(out.Canvas.get(), p.FontName, p.FontSize, p.FontStyle,
                                           false, false);

@@ -1,6 +1,6 @@
 #pragma once
 // What the keys record for the preparation of the parts, over and above each part's own
-// settings: the default font style, the column-property key lookup, KEYFIELDS and NOKEYFIELDS,
+// settings: the column-property key lookup, KEYFIELDS and NOKEYFIELDS,
 // COLORDER and IFMORELINES, the named frames and SAMPLE, the arguments kept for the
 // preparation; and what preparing and previewing the parts took.
 #include "reports/run/run_lists.h"
@@ -8,8 +8,6 @@
 #include <QtCore/QString>
 
 struct TRunPrepKeys {
-  // The default font style.
-  qint32 DefFontStyle = 0;
   // Column property keys: the special fields the running key made, the state bits of the key
   // that the last column lookup found.
   qint32 SpecFieldCount = 0;

@@ -101,8 +101,8 @@ QString TRF::ColValueToText(TCol& col, int, Variant& value, int level, int width
   const QString& pattern = format.isEmpty() ? col.NumberFormat : format;
   // SEPARATORDECIMAL and SEPARATORTHOUSAND change the run's settings, not the process's.
   QString text = orvReps_MAINPrepare::ValueText(col, *v, pattern, Format);
-  const bool typed = col.ValueType == 3 || col.ValueType == 5 || col.ValueType == 6 ||
-                     col.ValueType == 11;
+  const bool typed =
+      col.ValueType == 3 || col.ValueType == 5 || col.ValueType == 6 || col.ValueType == 11;
   // A text that stands where a number or date was expected is still a text.
   if (markup && (!typed || (col.ValueType != 5 && v->IsString()))) EscapeOutText(text);
   return text;
@@ -122,8 +122,8 @@ void TRF::SetBodyText(TCol& col) {
     col.Text = FloatToStr(v.RawDouble(), Format);
     return;
   }
-  const bool typed = col.ValueType == 3 || col.ValueType == 5 || col.ValueType == 6 ||
-                     col.ValueType == 11;
+  const bool typed =
+      col.ValueType == 3 || col.ValueType == 5 || col.ValueType == 6 || col.ValueType == 11;
   // A plain text is its own value text, escaped where the output has markup (the escaping
   // asks the output type itself).
   if (!typed && v.IsString() && plain) {
@@ -598,5 +598,5 @@ void TRF::ClearRowSizeRules() {
 TTextSize& TRF::DefaultTextSize() {
   TRepsOutput& out = Out();
   return out.TextSizes.FindOrAdd(out.Canvas.get(), out.DefFontName, out.DefFontSize,
-                                 Prep.DefFontStyle, false, false);
+                                 out.DefFontStyle, false, false);
 }

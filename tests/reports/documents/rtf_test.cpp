@@ -59,8 +59,8 @@ TEST_F(Rtf, GroupedReportMatchesItsGoldenFile) {
 
 TEST_F(Rtf, LibreOfficeReadsTheTextsBack) {
   const QString text = AsText(Build("values.rtf", {}), "values");
-  for (const char* want : {"Ёлка {b}", "10.5", "Итого:", "8.5", "5000000003", "Всего:", "12.5",
-                           "5000000006", "x中 y"})
+  for (const char* want :
+       {"Ёлка {b}", "10.5", "Итого:", "8.5", "5000000003", "Всего:", "12.5", "5000000006", "x中 y"})
     EXPECT_TRUE(text.contains(S(want))) << want << "\n" << text.toStdString();
 }
 
@@ -92,7 +92,8 @@ TEST_F(Rtf, CellEdgesAreTwips) {
 // on other paper starts a section of its own, which LibreOffice keeps as a page style.
 TEST_F(Rtf, PartsOnOtherPaperStartSections) {
   const QString first = S(kRtfData) + S(kRtfGrouped).arg(S("BREAK AfterAll Page"));
-  const QString second = S("-REPBUILD NOLAST -REPNEW ") + S(kRtfData) + S(kRtfGrouped).arg(QString());
+  const QString second =
+      S("-REPBUILD NOLAST -REPNEW ") + S(kRtfData) + S(kRtfGrouped).arg(QString());
   BuildReport(QStringLiteral("RTF"), first + second, QStringLiteral("same.rtf"));
   const QByteArray same = ReadBytes(last);
   EXPECT_EQ(same.count("\\pard\\page"), 1);
@@ -107,8 +108,7 @@ TEST_F(Rtf, PartsOnOtherPaperStartSections) {
   EXPECT_EQ(other.indexOf("\\lndscpsxn"), other.indexOf("\\lndscpsxn", sect)) << "only the second";
   EXPECT_EQ(other.count("\\pard\\page"), 1) << "the new section starts the page";
   QString why;
-  const QStringList flat =
-      lotest::Convert(last, QStringLiteral("fodt"), OutDir("landscape"), &why);
+  const QStringList flat = lotest::Convert(last, QStringLiteral("fodt"), OutDir("landscape"), &why);
   ASSERT_EQ(flat.size(), 1) << why.toStdString();
   const QString lo = QString::fromUtf8(ReadBytes(flat[0]));
   EXPECT_TRUE(lo.contains(S("style:print-orientation=\"landscape\""))) << lo.toStdString();
@@ -117,12 +117,33 @@ TEST_F(Rtf, PartsOnOtherPaperStartSections) {
     EXPECT_EQ(lo.count(S(want)), 2) << want;
 }
 
+// The run's default font is font 0 however the fonts come: here a font run of a head text,
+// numbered when its key compiles it, and a column in another font, set up before the default
+// font's own turn in the preparation. Every reference names the font the table lists under
+// its number. The head is a line of its own, the first part's page setup the next.
+TEST_F(Rtf, TheDefaultFontIsFontZero) {
+  const QByteArray got = ReadBytes(
+      Build("fonts.rtf", S("-FONT NAME Arial -HEAD TEXTS \"[F 'Courier New';Курьер]\" \"\"")));
+  const QList<QByteArray> lines = got.split('\n');
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_TRUE(lines[0].endsWith("{\\fonttbl\\f0 Times;\\f1 Courier New;\\f2 Arial;}\r"))
+      << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].startsWith("\\paperw11905\\paperh16837")) << lines[1].toStdString();
+  EXPECT_TRUE(got.contains(ToAnsi(S("{\\f1 Курьер}")))) << got.toStdString();
+  EXPECT_TRUE(got.contains(ToAnsi(S("\\f2\\fs20 Ёлка \\{b\\}\\cell}")))) << got.toStdString();
+  EXPECT_TRUE(got.contains(ToAnsi(S("\\f0\\fs20 Север\\cell}")))) << got.toStdString();
+  const QString text = AsText(last, "fonts");
+  EXPECT_TRUE(text.contains(S("Курьер"))) << text.toStdString();
+}
+
 // Text turned by 90 degrees turns its cell's margins and alignment with it.
 TEST_F(Rtf, RotatedCellsTurnTheirMargins) {
-  const QByteArray got = ReadBytes(Build("rotated.rtf", S("-ROTATE NAME 90 BODY -MARG NAME 2mm LEFT BODY")));
+  const QByteArray got =
+      ReadBytes(Build("rotated.rtf", S("-ROTATE NAME 90 BODY -MARG NAME 2mm LEFT BODY")));
   const qsizetype cell = got.indexOf(ToAnsi(S("Ёлка")));
   ASSERT_GT(cell, 0);
-  const QByteArray row = got.mid(got.lastIndexOf("\\cell}", cell), cell - got.lastIndexOf("\\cell}", cell));
+  const QByteArray row =
+      got.mid(got.lastIndexOf("\\cell}", cell), cell - got.lastIndexOf("\\cell}", cell));
   EXPECT_TRUE(row.contains("\\sb113")) << row.toStdString();  // the left margin is the text's top
   EXPECT_FALSE(row.contains("\\li113")) << row.toStdString();
   const QByteArray defs = got.mid(cell, got.indexOf("\\row}", cell) - cell);

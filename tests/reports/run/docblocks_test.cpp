@@ -106,3 +106,24 @@ TEST_F(DocBlocks, LevelTextsSurroundHeadsAndTails) {
   EXPECT_TRUE(html.contains(" ColSpan=3><i>b</i>\r\n<tr><td ")) << html.toStdString();
   EXPECT_EQ(html.count("ColSpan=3>end\r\n"), 2) << html.toStdString();
 }
+
+// A head or tail text of several lines keeps them in every format: both HTML types break
+// them with their tag (a browser and a spreadsheet would join lines broken by CR LF), and
+// markup written in the text stays as it is.
+TEST_F(DocBlocks, LinesOfLevelTextsStayLines) {
+  const char* keys =
+      "-HEAD TEXTS \"<b>act</b>~`period~`~`opening\" \"\" -TAIL TEXTS \"\" \"closing~`end\"";
+  const struct {
+    const char *format, *file, *head, *tail;
+  } cases[] = {
+      {"HTML", "t.htm", "><b>act</b><br/>period<br/><br/>opening\r\n", ">closing<br/>end\r\n"},
+      {"HEXCEL", "t.xls", "><b>act</b><br/>period<br/><br/>opening\r\n", ">closing<br/>end\r\n"},
+      {"TEXT", "t.txt", "<b>act</b>\r\nperiod\r\n\r\nopening\r\n", "closing\r\nend\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    const QByteArray got = Build(QString::fromLatin1(c.format), QString::fromLatin1(keys), c.file);
+    EXPECT_TRUE(got.contains(c.head)) << got.toStdString();
+    EXPECT_TRUE(got.contains(c.tail)) << got.toStdString();
+  }
+}

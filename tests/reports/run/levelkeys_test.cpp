@@ -3,11 +3,7 @@
 #include "reports/output/formulas_colours_sheets.h"
 #include "run_fixture.h"
 
-namespace {
-
-
-
-}  // namespace
+namespace {}  // namespace
 
 TEST_F(RunTest, LevelKeysSetTheLevels) {
   const KeyCase cases[] = {
@@ -192,7 +188,7 @@ TEST_F(RunTest, PartAndRunOptionKeys) {
        [](TRF& rf) {
          EXPECT_EQ(rf.Out().DefFontName, "Arial");
          EXPECT_EQ(rf.Out().DefFontSize, 21);
-         EXPECT_EQ(rf.Prep.DefFontStyle, 1 | 8);
+         EXPECT_EQ(rf.Out().DefFontStyle, 1 | 8);
        }},
       {"-DEFSIZE 10.25", [](TRF& rf) { EXPECT_EQ(rf.Out().DefFontSize, 20); }},
       {"-DEFSIZE 10.75", [](TRF& rf) { EXPECT_EQ(rf.Out().DefFontSize, 22); }},
