@@ -84,8 +84,9 @@ QString HeaderFooterStyle(const char* name, const char* side, bool present, qint
   const QString n = QLatin1String(name);
   if (!present) return QLatin1String("<style:") + n + QLatin1String("-style/>");
   return QLatin1String("<style:") + n +
-         QLatin1String("-style><style:header-footer-properties fo:min-height=\"4.99mm\" "
-                       "fo:margin-left=\"0mm\" fo:margin-right=\"0mm\" fo:margin-") +
+         QLatin1String(
+             "-style><style:header-footer-properties fo:min-height=\"4.99mm\" "
+             "fo:margin-left=\"0mm\" fo:margin-right=\"0mm\" fo:margin-") +
          QLatin1String(side) + QLatin1String("=\"") + OdsMM(qMax(0, space)) +
          QLatin1String("mm\"/></style:") + n + QLatin1String("-style>");
 }
@@ -118,7 +119,8 @@ void AppendXmlLine(QByteArray& bytes, const QString& line) {
   const qsizetype need = start + utf8.requiredSpace(n);
   if (bytes.capacity() < need) bytes.reserve(qMax(need, 2 * bytes.capacity()));
   bytes.resize(need);
-  char* end = utf8.appendToBuffer(bytes.data() + start, bad ? QStringView(fixed) : QStringView(line));
+  char* end =
+      utf8.appendToBuffer(bytes.data() + start, bad ? QStringView(fixed) : QStringView(line));
   bytes.resize(end - bytes.data());
 }
 
@@ -146,8 +148,9 @@ QString OdsHead(TRepsOutput& out, const TSheetView& view, int sheetCount, int vi
        kCrLf;
   for (const QString& s : out.OdsSheetSettings) h += s;
   h += QLatin1String("</config:config-item-map-named>") + kCrLf + v + kCrLf +
-       QLatin1String("</config:config-item-map-entry></config:config-item-map-indexed>"
-                     "</config:config-item-set></office:settings>") +
+       QLatin1String(
+           "</config:config-item-map-entry></config:config-item-map-indexed>"
+           "</config:config-item-set></office:settings>") +
        kCrLf;
   QString styles;
   orvReps_Styles::WriteStyleSheet(out.Styles, styles, out, rtFlatODS, page, &out.TextStyles,
@@ -157,7 +160,9 @@ QString OdsHead(TRepsOutput& out, const TSheetView& view, int sheetCount, int vi
   return h;
 }
 
-QString OdsTail() { return QStringLiteral("</office:spreadsheet></office:body></office:document>"); }
+QString OdsTail() {
+  return QStringLiteral("</office:spreadsheet></office:body></office:document>");
+}
 
 QString OdsTableOpen(TRepsOutput& out, TOdsSheetState& sheet, const QString& tableTag,
                      const QString& name, const TMaskSubCols* page) {
@@ -181,7 +186,8 @@ QString OdsTableClose(TOdsSheetState& sheet) {
   // Header rows still open end inside the row groups they began in.
   if (sheet.Titles.Open) t += kHeaderRowsClose;
   sheet.Titles = TOdsTitleRows();
-  for (int i = 0; i < sheet.OutlineLevel; ++i) t += QLatin1String("</table:table-row-group>") + kCrLf;
+  for (int i = 0; i < sheet.OutlineLevel; ++i)
+    t += QLatin1String("</table:table-row-group>") + kCrLf;
   sheet.OutlineLevel = 0;
   sheet.TableOpen = false;
   return t + QLatin1String("</table:table>");
@@ -202,9 +208,8 @@ void OdsFinishSheet(TRepsOutput& out, const TOdsSheetState& sheet, const TOdsShe
       << ConfigItem("VerticalSplitPosition", "int", n) << ConfigItem("PositionBottom", "int", n);
   }
   out.OdsSheetSettings << QLatin1String("<config:config-item-map-entry config:name=\"") +
-                              sheet.CurSheetName + QLatin1String("\">") + kCrLf +
-                              s.join(kCrLf) + kCrLf +
-                              QLatin1String("</config:config-item-map-entry>") + kCrLf;
+                              sheet.CurSheetName + QLatin1String("\">") + kCrLf + s.join(kCrLf) +
+                              kCrLf + QLatin1String("</config:config-item-map-entry>") + kCrLf;
   const TPaperListProp& p = setup.Paper;
   QStringList l;
   if (view.PrintScale < 1) {
@@ -222,10 +227,13 @@ void OdsFinishSheet(TRepsOutput& out, const TOdsSheetState& sheet, const TOdsShe
                  {"fo:margin-left", p.MarginLeft},
                  {"fo:margin-right", p.MarginRight}};
   for (const auto& m : margins)
-    if (m.value >= 0) l << QLatin1String(m.name) + QLatin1String("=\"") + OdsMM(m.value) + QLatin1String("mm\"");
+    if (m.value >= 0)
+      l << QLatin1String(m.name) + QLatin1String("=\"") + OdsMM(m.value) + QLatin1String("mm\"");
   if (p.Landscape) l << QStringLiteral("style:print-orientation=\"landscape\"");
-  if (p.PaperWidth > 0) l << QLatin1String("fo:page-width=\"") + OdsMM(p.PaperWidth) + QLatin1String("mm\"");
-  if (p.PaperHeight > 0) l << QLatin1String("fo:page-height=\"") + OdsMM(p.PaperHeight) + QLatin1String("mm\"");
+  if (p.PaperWidth > 0)
+    l << QLatin1String("fo:page-width=\"") + OdsMM(p.PaperWidth) + QLatin1String("mm\"");
+  if (p.PaperHeight > 0)
+    l << QLatin1String("fo:page-height=\"") + OdsMM(p.PaperHeight) + QLatin1String("mm\"");
   out.OdsHeaderTexts << p.Header;
   out.OdsFooterTexts << p.Footer;
   // A sheet without any page setup has no layout entry; its header and footer still count.
@@ -233,11 +241,13 @@ void OdsFinishSheet(TRepsOutput& out, const TOdsSheetState& sheet, const TOdsShe
   const QString n = QString::number(sheet.SheetNumber);
   out.OdsPageLayouts << QLatin1String("<style:style style:name=\"ta") + n +
                             QLatin1String("\" style:family=\"table\" style:master-page-name=\"mp") +
-                            n + QLatin1String("\"></style:style><style:page-layout style:name=\"pm") +
+                            n +
+                            QLatin1String("\"></style:style><style:page-layout style:name=\"pm") +
                             n + QLatin1String("\">") + kCrLf +
-                            QLatin1String("<style:page-layout-properties ") +
-                            l.join(QLatin1Char(' ')) + QLatin1String("/>") + kCrLf +
-                            HeaderFooterStyle("header", "bottom", !p.Header.isEmpty(), p.HeaderSpace) +
+                            QLatin1String("<style:page-layout-properties ") + l.join(kCrLf) +
+                            QLatin1String("/>") + kCrLf +
+                            HeaderFooterStyle("header", "bottom", !p.Header.isEmpty(),
+                                              p.HeaderSpace) +
                             HeaderFooterStyle("footer", "top", !p.Footer.isEmpty(), p.FooterSpace) +
                             QLatin1String("</style:page-layout>") + kCrLf;
 }
@@ -297,8 +307,8 @@ void OdsMarkHeaderRows(TOdsTitleRows& t, QString& text, int firstRow, bool atSta
     const qsizetype lt = text.indexOf(QLatin1Char('<'), i);
     if (lt < 0) break;
     const QStringView rest = all.mid(lt);
-    const bool group = rest.startsWith(u"<table:table-row-group") ||
-                       rest.startsWith(u"</table:table-row-group");
+    const bool group =
+        rest.startsWith(u"<table:table-row-group") || rest.startsWith(u"</table:table-row-group");
     const bool element = !group && rest.startsWith(u"<table:table-row") && rest.size() > 16 &&
                          (rest[16] == QLatin1Char(' ') || rest[16] == QLatin1Char('>') ||
                           rest[16] == QLatin1Char('/'));
@@ -321,8 +331,7 @@ void OdsMarkHeaderRows(TOdsTitleRows& t, QString& text, int firstRow, bool atSta
       continue;
     }
     const int n = RepeatedRows(all.mid(lt, gt - lt));
-    if (t.Suspended ||
-        (!t.Open && (areaStart || (t.StartRow >= row && t.StartRow < row + n)))) {
+    if (t.Suspended || (!t.Open && (areaStart || (t.StartRow >= row && t.StartRow < row + n)))) {
       out += kHeaderRowsOpen;
       t.Open = true;
       t.Suspended = false;

@@ -26,8 +26,10 @@ QByteArray ReadBytes(const QString& file) {
 }
 
 // Runs a demo report with every REPFORMAT turned to the format; a FILE "%OUT/name.x" becomes
-// "name-x.ext" in the folder. The paths orvreps printed.
-QStringList RunAs(const char* report, const Format& format, const QString& folder) {
+// "name-x.ext" in the folder; server options, when given, go to the report's session. The
+// paths orvreps printed.
+QStringList RunAs(const char* report, const Format& format, const QString& folder,
+                  const char* serverOptions = nullptr) {
   QString keys = FromAnsi(ReadBytes(QStringLiteral(ORV_DEMO_REPORTS "/%1.rep").arg(report)));
   keys.replace(QRegularExpression(QStringLiteral("-REPFORMAT \\w+")),
                QStringLiteral("-REPFORMAT ") + QLatin1String(format.word));
@@ -42,6 +44,7 @@ QStringList RunAs(const char* report, const Format& format, const QString& folde
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("PGPASSFILE"));
   env.insert(QStringLiteral("PGPASSWORD"), testsupport::DemoPassword(QStringLiteral("buh")));
+  if (serverOptions) env.insert(QStringLiteral("PGOPTIONS"), QString::fromLatin1(serverOptions));
   QProcess p;
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(ORVREPS_BIN),
@@ -52,6 +55,21 @@ QStringList RunAs(const char* report, const Format& format, const QString& folde
   EXPECT_TRUE(p.waitForFinished(120000));
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Where two files part: the first line that differs, as both have it.
+std::string FirstDifference(const QByteArray& got, const QByteArray& want) {
+  const QList<QByteArray> a = got.split('\n'), b = want.split('\n');
+  qsizetype i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  const auto shown = [](const QList<QByteArray>& lines, qsizetype i) {
+    if (i >= lines.size()) return std::string("(no line)");
+    QByteArray line = lines[i];
+    if (line.endsWith('\r')) line.chop(1);
+    return line.left(400).toStdString();
+  };
+  return "first difference in line " + std::to_string(i + 1) + "\n  got:    " + shown(a, i) +
+         "\n  golden: " + shown(b, i);
 }
 
 // The file against its golden file (ORV_UPDATE_GOLDEN=1 writes it instead).
@@ -65,8 +83,9 @@ void ExpectGolden(const QString& file, const QString& golden) {
     g.write(got);
     return;
   }
-  EXPECT_TRUE(got == ReadBytes(path))
-      << file.toStdString() << " differs from " << path.toStdString();
+  const QByteArray want = ReadBytes(path);
+  EXPECT_TRUE(got == want) << file.toStdString() << " differs from " << path.toStdString() << ", "
+                           << FirstDifference(got, want);
 }
 
 // A folder of its own for what LibreOffice writes.
@@ -209,10 +228,16 @@ TEST(DemoDocuments, ReconciliationActAndTurnoverSheet) {
                               S("Сальдо на 31.12.2024: ") + closing})
     EXPECT_TRUE(text.contains(want)) << want.toStdString() << "\n" << text.toStdString();
 
-  const QStringList sheet = RunAs("turnover", kFods, folder);
-  ASSERT_EQ(sheet.size(), 1);
+  // The server groups the organisations by hashing or by sorting them, as the statistics it
+  // has at the moment suggest: the sheet lists organisations of one name alike either way.
+  QStringList sheet;
+  for (const char* plan : {"-c enable_hashagg=off", "-c enable_sort=off"}) {
+    SCOPED_TRACE(plan);
+    sheet = RunAs("turnover", kFods, folder, plan);
+    ASSERT_EQ(sheet.size(), 1);
+    ExpectGolden(sheet[0], QStringLiteral("turnover.fods"));
+  }
   EXPECT_EQ(testsupport::XmllintComplaints(sheet[0], false), QString());
-  ExpectGolden(sheet[0], QStringLiteral("turnover.fods"));
   const QString cells = SheetText(sheet[0], Subfolder(folder, "fods"));
   const QString debit = demotest::Scalar(
       *buh,
