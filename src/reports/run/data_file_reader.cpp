@@ -19,7 +19,9 @@ namespace {
 
 using orvReps_Lib::UpperCase;
 
-QString Doubled(const QString& s) { return QString(s).replace(QLatin1Char('\''), QStringLiteral("''")); }
+QString Doubled(const QString& s) {
+  return QString(s).replace(QLatin1Char('\''), QStringLiteral("''"));
+}
 
 // ISO 8859-5: Latin-1 below 0xA1, Cyrillic above but for three signs.
 QString FromIso88595(const QByteArray& bytes) {
@@ -27,11 +29,16 @@ QString FromIso88595(const QByteArray& bytes) {
   s.reserve(bytes.size());
   for (char ch : bytes) {
     const uchar b = uchar(ch);
-    if (b < 0xA1) s += QChar(b);
-    else if (b == 0xAD) s += QChar(0x00AD);
-    else if (b == 0xF0) s += QChar(0x2116);
-    else if (b == 0xFD) s += QChar(0x00A7);
-    else s += QChar(0x0360 + b);
+    if (b < 0xA1)
+      s += QChar(b);
+    else if (b == 0xAD)
+      s += QChar(0x00AD);
+    else if (b == 0xF0)
+      s += QChar(0x2116);
+    else if (b == 0xFD)
+      s += QChar(0x00A7);
+    else
+      s += QChar(0x0360 + b);
   }
   return s;
 }
@@ -153,8 +160,8 @@ bool TMatcher::Extent(const TCellPart& p, const TCellParts& f, int at, bool deli
                                       size_t(p.Constant.size())) == 0;
     case pkWhiteSpace:
     case pkSymbs:
-      while (end < n_ && (p.PartKind == pkWhiteSpace ? uchar(buf_[end]) < 32
-                                                     : p.Args.contains(buf_[end])))
+      while (end < n_ &&
+             (p.PartKind == pkWhiteSpace ? uchar(buf_[end]) < 32 : p.Args.contains(buf_[end])))
         ++end;
       // A run that ends a variable part is found where it covers a byte, or at the end.
       return !delimiting || end > at || at >= n_;
@@ -195,7 +202,9 @@ void TMatcher::Apply(const TCellPart& p, TCellParts& f, int from, int to) {
       }
       return;
     }
-    case pkValLen: f.ValueLength = int(orvReps_Lib::BufUIntLE(buf_, from + 1, to) & 0x7fffffff); return;
+    case pkValLen:
+      f.ValueLength = int(orvReps_Lib::BufUIntLE(buf_, from + 1, to) & 0x7fffffff);
+      return;
     default: return;
   }
 }
@@ -332,8 +341,8 @@ Variant TMatcher::Convert(const TAddFieldInfo& info, int from, int to) const {
       return ConvertText(info, orvReps_Lib::BufWideStr(buf_, from + 1, to));
     default: {
       if (bytes.contains('\0')) throw EConvertError(QStringLiteral("нулевой байт в тексте"));
-      return ConvertText(info, info.Encoding == 3 ? DecodeCodePage(bytes, info.CodePage)
-                                                  : FromAnsi(bytes));
+      return ConvertText(
+          info, info.Encoding == 3 ? DecodeCodePage(bytes, info.CodePage) : FromAnsi(bytes));
     }
   }
 }
@@ -406,9 +415,11 @@ bool TMatcher::PrepareFields(TReadFileErrType& err) {
     }
     bool include = true;
     info.Through = orvReps_Values::MatchInList(0, -1, QStringLiteral("A"), field.Name,
-                                               r_.ThroughFields, include) > 0 && include;
-    info.Must = orvReps_Values::MatchInList(0, -1, QStringLiteral("A"), field.Name,
-                                            r_.MustFields, include) > 0 && include;
+                                               r_.ThroughFields, include) > 0 &&
+                   include;
+    info.Must = orvReps_Values::MatchInList(0, -1, QStringLiteral("A"), field.Name, r_.MustFields,
+                                            include) > 0 &&
+                include;
     infos.HasThrough |= info.Through;
     infos.HasMust |= info.Must;
   }
@@ -466,8 +477,10 @@ void TMatcher::CompleteRecord() {
   for (size_t i = 0; i < infos.Items.size(); ++i) {
     TAddFieldInfo& info = infos.Items[i];
     if (!info.Through) continue;
-    if (info.Seen) info.ThroughValue = rec.Values[i];
-    else if (keep) rec.Values[i] = info.ThroughValue;
+    if (info.Seen)
+      info.ThroughValue = rec.Values[i];
+    else if (keep)
+      rec.Values[i] = info.ThroughValue;
   }
   if (!keep) data_.DeleteLast();
   recordOpen_ = false;
@@ -563,11 +576,13 @@ TReadFileErrType TMatcher::Run(TCellParts& fileFormat, int& errPos) {
     const QString message = ex ? ex->Message() : QString::fromUtf8(error.what());
     errPos = ValuePos;
     if (fieldIndex_ < 0 || size_t(fieldIndex_) >= r_.FieldInfos.Items.size()) {
-      r_.ErrText = orvReps_ReadData::ErrTypeText(etOther) + QStringLiteral(": ") + message;
+      r_.ErrText = orvReps_ReadData::ErrTypeText(etOther);
+      r_.ErrWhere = QStringLiteral(": ") + message;
       return etOther;
     }
-    r_.ErrText = QStringLiteral("Ошибка при чтении значения поля №%1 \"%2\", в записи №%3, "
-                                "порядковый номер байта: %4")
+    r_.ErrText = QStringLiteral(
+                     "Ошибка при чтении значения поля №%1 \"%2\", в записи №%3, "
+                     "порядковый номер байта: %4")
                      .arg(fieldIndex_)
                      .arg(Doubled(data_.Fields.Item(fieldIndex_).Name))
                      .arg(data_.StoredCount())
@@ -589,7 +604,8 @@ int FindDamage(const QByteArray& buf, QString& what) {
       what = QStringLiteral("нулевой байт");
       return i;
     }
-    if (b[i] == '\n') lineStart = i + 1;
+    if (b[i] == '\n')
+      lineStart = i + 1;
     else if (i - lineStart >= TRulesReadData::kMaxLineBytes) {
       what = QStringLiteral("строка длиннее %1 байт").arg(TRulesReadData::kMaxLineBytes);
       return lineStart;
@@ -610,8 +626,8 @@ bool TCellParts::Has(int kind) const {
 
 bool TCellParts::Parse(const QString& text) {
   Parts.clear();
-  static const char* const words[] = {"VALUE", "NAME", "SOMESPACE", "WHITESPACE",
-                                      "SYMBS", "VALLEN", nullptr, "DATA"};
+  static const char* const words[] = {"VALUE", "NAME",   "SOMESPACE", "WHITESPACE",
+                                      "SYMBS", "VALLEN", nullptr,     "DATA"};
   int pos = 1;
   QString item;
   bool more = !text.isEmpty();
@@ -656,15 +672,14 @@ TReadDataCellProp& TReadDataCellProps::FindOrAdd(int byType, const QString& name
 
 TReadFileErrType TRulesReadData::ReadBuffer(const QByteArray& buffer, TRepsData& data) {
   ErrText.clear();
+  ErrWhere.clear();
   AtEnd = false;
   auto fail = [&](TReadFileErrType type, int pos, const QString& detail) {
     ErrType = type;
-    if (ErrText.isEmpty()) {
-      ErrText = orvReps_ReadData::ErrTypeText(type);
-      if (!detail.isEmpty()) ErrText += QStringLiteral(": ") + detail;
-    }
-    ErrText += QStringLiteral("\r\nФайл: %1").arg(FileName);
-    if (pos >= 0) ErrText += QStringLiteral(", строка %1").arg(LineOf(buffer, pos));
+    if (ErrText.isEmpty()) ErrText = orvReps_ReadData::ErrTypeText(type);
+    if (!detail.isEmpty()) ErrWhere += QStringLiteral(": ") + detail;
+    ErrWhere += QStringLiteral("\r\nФайл: %1").arg(FileName);
+    if (pos >= 0) ErrWhere += QStringLiteral(", строка %1").arg(LineOf(buffer, pos));
     return type;
   };
   if (badFormat_) return fail(etBadFormat, -1, {});
@@ -693,19 +708,20 @@ TReadFileErrType TRulesReadData::ReadBuffer(const QByteArray& buffer, TRepsData&
 
 TReadFileErrType TRulesReadData::ReadFile(TRepsData* data) {
   ErrText.clear();
-  if (!data) {
+  ErrWhere.clear();
+  const auto fail = [this](const QString& text, const QString& detail) {
     ErrType = etOther;
-    ErrText = orvReps_ReadData::ErrTypeText(etOther) +
-              QStringLiteral(": нет полей для данных файла\r\nФайл: ") + FileName;
+    ErrText = text;
+    ErrWhere = QStringLiteral(": ") + detail + QStringLiteral("\r\nФайл: ") + FileName;
     return etOther;
-  }
+  };
+  const QString other = orvReps_ReadData::ErrTypeText(etOther);
+  if (!data) return fail(other, QStringLiteral("нет полей для данных файла"));
   QFile file(FileName);
   if (!QFileInfo(FileName).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (QFileInfo::exists(FileName)) return fail(other, file.errorString());
     ErrType = etOther;
-    ErrText = QFileInfo::exists(FileName)
-                  ? orvReps_ReadData::ErrTypeText(etOther) + QStringLiteral(": ") +
-                        file.errorString() + QStringLiteral("\r\nФайл: ") + FileName
-                  : QStringLiteral("Не найден файл: ") + FileName;
+    ErrText = QStringLiteral("Не найден файл: ") + FileName;
     return etOther;
   }
   const QByteArray bytes = file.readAll();

@@ -66,8 +66,8 @@ class TCellParts {
 
 struct TReadDataCellProp {
   // Identity.
-  int ByType = 0;  // 0 by field name, 1 by field type
-  QString Name;    // upper case, "*" for all
+  int ByType = 0;   // 0 by field name, 1 by field type
+  QString Name;     // upper case, "*" for all
   int ForMode = 0;  // 0 all, 1 nullable, 2 not nullable
   QString Filter;
   int Kind = -1;  // by type: the report kind of the type word, -1 for "*"
@@ -90,8 +90,7 @@ struct TReadDataCellProp {
 class TReadDataCellProps {
  public:
   // The rule of that identity, added when missing.
-  TReadDataCellProp& FindOrAdd(int byType, const QString& name, int forMode,
-                               const QString& filter);
+  TReadDataCellProp& FindOrAdd(int byType, const QString& name, int forMode, const QString& filter);
   int Count() const { return int(items_.size()); }
   const TReadDataCellProp& Item(int i) const { return *items_.at(i); }
 
@@ -143,7 +142,9 @@ class TRulesReadData {
   bool HasFileFormat = false;
   bool ReplaceIn = false;
   QString ReplaceWhat, ReplaceWith;
-  QString ErrText;
+  // The message of the result, as scripts compare it with the result's own text; ErrWhere
+  // follows it in the run's log: what was wrong beyond that text, the file and the line.
+  QString ErrText, ErrWhere;
 
   // What the keys of a CELLS sub-key hold until their after step.
   int PendingForMode = 0;
@@ -152,10 +153,10 @@ class TRulesReadData {
   bool PendingEncoding = false;
   bool EncodingByName = false;
 
-  // Reads the file into the hand-made data object; the result with ErrText set for every
-  // result but etNone. A missing file, a data object without fields, a NUL or an overlong
-  // line in a file of texts are errors too. Messages name the file and, where it applies,
-  // the line.
+  // Reads the file into the hand-made data object; the result with ErrText and ErrWhere set
+  // for every result but etNone. A missing file, a data object without fields, a NUL or an
+  // overlong line in a file of texts are errors too. ErrWhere names the file and, where it
+  // applies, the line.
   TReadFileErrType ReadFile(TRepsData* data);
   // The same over bytes already loaded (tests and the fuzz target).
   TReadFileErrType ReadBuffer(const QByteArray& buffer, TRepsData& data);

@@ -40,8 +40,9 @@ void KeyReadFileAfter(TRepsRun& run) {
   const TReadFileErrType result = rules->ReadFile(rf.DataKeys.CurData);
   const QString text = result == etNone ? QString() : rules->ErrText;
   // The reader doubled the quotes of the names and messages it quotes; the script tests the
-  // text and goes on.
+  // text and goes on. Where the error lies is the log's.
   rf.Pars->Defs.SetDef(QStringLiteral("LastErrText"), text, dkSystem, true);
+  if (!text.isEmpty() && !rules->ErrWhere.isEmpty()) rf.WriteMes(text + rules->ErrWhere);
 }
 
 void KeyFileFormat(TRepsRun& run) {
@@ -59,7 +60,8 @@ void KeyFieldList(TRepsRun& run) {
 }
 
 void KeyFieldsOrdered(TRepsRun& run) {
-  if (TRulesReadData* r = Rules(run)) r->FieldInfos.FieldsOrdered = orvReps_Values::IsTrueWord(Arg(run));
+  if (TRulesReadData* r = Rules(run))
+    r->FieldInfos.FieldsOrdered = orvReps_Values::IsTrueWord(Arg(run));
 }
 
 void KeyTop(TRepsRun& run) {
@@ -149,10 +151,14 @@ void KeyFor(TRepsRun& run) {
   if (!r) return;
   const QString a = Arg(run).trimmed();
   const QString w = UpperCase(a);
-  if (w == QLatin1String("ALL")) r->PendingForMode = 0;
-  else if (w == QLatin1String("NULLABLE")) r->PendingForMode = 1;
-  else if (w == QLatin1String("NOTNULLABLE")) r->PendingForMode = 2;
-  else if (w.startsWith(QLatin1String("FILTER:"))) r->PendingFilter = UpperCase(a.mid(7));
+  if (w == QLatin1String("ALL"))
+    r->PendingForMode = 0;
+  else if (w == QLatin1String("NULLABLE"))
+    r->PendingForMode = 1;
+  else if (w == QLatin1String("NOTNULLABLE"))
+    r->PendingForMode = 2;
+  else if (w.startsWith(QLatin1String("FILTER:")))
+    r->PendingFilter = UpperCase(a.mid(7));
 }
 
 template <bool ByType>
@@ -180,7 +186,15 @@ void KeyDataEncodingAfter(TRepsRun& run) {
 }
 
 // The sub-keys of DATAENCODING: the encoding first, then one setting of the same rules.
-enum TEncodingProp { epDecimal, epDateSep, epTimeSep, epDateType, epDateFormat, epDateZero, epBinary };
+enum TEncodingProp {
+  epDecimal,
+  epDateSep,
+  epTimeSep,
+  epDateType,
+  epDateFormat,
+  epDateZero,
+  epBinary
+};
 
 template <TEncodingProp Prop>
 void KeyEncodingSetting(TRepsRun& run) {

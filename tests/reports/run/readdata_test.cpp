@@ -162,7 +162,8 @@ TEST_F(ReadData, FileEndingInsideACell) {
   Fields({"A s", "B s"});
   Format("*", "VALUE + ';'");
   EXPECT_EQ(Read("1;2;\n3;4;5"), etCutCell);
-  EXPECT_EQ(rules.ErrText, S("Досрочное окончание ячейки данных\r\nФайл: data.txt, строка 2"));
+  EXPECT_EQ(rules.ErrText, S("Досрочное окончание ячейки данных"));
+  EXPECT_EQ(rules.ErrWhere, S("\r\nФайл: data.txt, строка 2"));
 
   rules = TRulesReadData();
   Fields({"A s", "B s"});
@@ -227,7 +228,11 @@ TEST_F(ReadData, BinaryNumbersAndDates) {
   Rule("F").ValueLen = 8;
   Rule("D").DateBinaryFormat = 2;
   Rule("D").DateZero = EncodeDate(1900, 1, 1);
-  QByteArray file("\xfe\xff\xff\xff" "\xfe\xff" "\x01\0\0\0\x96\0\0\0", 14);
+  QByteArray file(
+      "\xfe\xff\xff\xff"
+      "\xfe\xff"
+      "\x01\0\0\0\x96\0\0\0",
+      14);
   const double f = -1.25;
   file.append(reinterpret_cast<const char*>(&f), 8);
   ASSERT_EQ(Read(file), etNone) << rules.ErrText.toStdString();
@@ -249,7 +254,14 @@ TEST_F(ReadData, LengthPrefixedValues) {
   Fields({"A s", "B s"});
   Format("*", "VALLEN + VALUE");
   Rule("*").LenBytes = 1;
-  ASSERT_EQ(Read(QByteArray("\x03" "abc" "\x00" "\x02" "de", 8)), etNone) << rules.ErrText.toStdString();
+  ASSERT_EQ(Read(QByteArray("\x03"
+                            "abc"
+                            "\x00"
+                            "\x02"
+                            "de",
+                            8)),
+            etNone)
+      << rules.ErrText.toStdString();
   EXPECT_EQ(Rows(), QStringList{"abc|"});
 }
 
@@ -311,8 +323,13 @@ TEST_F(ReadData, DamagedFilesAreReportedWithTheirLine) {
     Rule("*").Encoding = orvReps_ReadData::EncodingByWord(S(c.encoding), page);
     Rule("*").CodePage = page;
     EXPECT_EQ(Read(c.bytes), c.type) << c.what;
-    if (c.text) EXPECT_EQ(rules.ErrText, S(c.text)) << c.what;
-    else EXPECT_TRUE(rules.ErrText.endsWith(S("строка 2"))) << rules.ErrText.toStdString();
+    // The result's own text alone; the log's text goes on with the rest.
+    if (c.type != etBadValue) EXPECT_EQ(rules.ErrText, orvReps_ReadData::ErrTypeText(c.type));
+    const QString logged = rules.ErrText + rules.ErrWhere;
+    if (c.text)
+      EXPECT_EQ(logged, S(c.text)) << c.what;
+    else
+      EXPECT_TRUE(logged.endsWith(S("строка 2"))) << logged.toStdString();
   }
 }
 
@@ -327,7 +344,8 @@ TEST_F(ReadData, MissingFileAndMissingFieldsAreErrors) {
   EXPECT_EQ(Read("a"), etBadFormat);
   Format("A", "VALUE(");
   EXPECT_EQ(Read("a"), etBadFormat);
-  EXPECT_EQ(rules.ErrText, S("Задан неверный формат ячейки\r\nФайл: data.txt"));
+  EXPECT_EQ(rules.ErrText, S("Задан неверный формат ячейки"));
+  EXPECT_EQ(rules.ErrWhere, S("\r\nФайл: data.txt"));
 }
 
 // A cell format holding the data area would read cells inside cells until the stack ran
@@ -349,7 +367,8 @@ TEST_F(ReadData, ACellHoldingTheDataAreaIsABadFormat) {
       Rule(names).NullFormat = S("'-' + DATA");
     }
     EXPECT_EQ(Read(c.null ? "-" : " "), etBadFormat) << c.what;
-    EXPECT_EQ(rules.ErrText, S("Задан неверный формат ячейки\r\nФайл: data.txt")) << c.what;
+    EXPECT_EQ(rules.ErrText, S("Задан неверный формат ячейки")) << c.what;
+    EXPECT_EQ(rules.ErrWhere, S("\r\nФайл: data.txt")) << c.what;
   }
 }
 

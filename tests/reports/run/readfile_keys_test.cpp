@@ -33,11 +33,11 @@ TEST_F(ReadFileKeys, DataFilesAreReportSources) {
                   "-HEAD -TAIL LEGEND \"Всего:\"");
   // Widths are bytes: "Ёлка" takes 8 of its 10 in UTF-8, "Щит" 6.
   const QString utf8 = DataFile(S("Ёлка   2 10.5\nЩит    -1 3   \n").toUtf8());
-  const QByteArray b = BuildReport(
-      "TEXT", Source(utf8,
-                     "FORMAT * VALUE VALUELEN NAME 10 VALUELEN QTY 3 FORMAT PRICE "
-                     "\"VALUE+WHITESPACE\" VALUELEN PRICE 4 DATAENCODING * UTF8") +
-                  "-HEAD -TAIL LEGEND \"Всего:\"");
+  const QByteArray b =
+      BuildReport("TEXT", Source(utf8,
+                                 "FORMAT * VALUE VALUELEN NAME 10 VALUELEN QTY 3 FORMAT PRICE "
+                                 "\"VALUE+WHITESPACE\" VALUELEN PRICE 4 DATAENCODING * UTF8") +
+                              "-HEAD -TAIL LEGEND \"Всего:\"");
   EXPECT_FALSE(a.isEmpty());
   const QString text = FromAnsi(a);
   EXPECT_TRUE(text.contains(S("Ёлка"))) << text.toStdString();
@@ -63,21 +63,27 @@ TEST_F(ReadFileKeys, RulesByTypeAndDateSettings) {
   EXPECT_TRUE(text.contains(S("1.2.25")));
 }
 
-// A read error is the script's to test: LastErrText holds the reader's message and the
-// script goes on with the records read before the error.
+// A read error is the script's to test: LastErrText holds the reader's message as the result's
+// own text, which a script may compare, and the script goes on with the records read before
+// the error. The run's log adds what was wrong beyond that text, the file and the line.
 TEST_F(ReadFileKeys, ReadErrorsReachLastErrTextAndTheScriptGoesOn) {
   const struct {
     const char* what;
     QByteArray bytes;
-    const char* said;
+    const char* said;  // LastErrText, or its start when not whole
+    bool whole;
+    const char* logged;  // what follows it in the log, %1 the file ("" for nothing)
   } cases[] = {
-      {"missing", QByteArray(), "Не найден файл: "},
+      {"missing", QByteArray(), "Не найден файл: ", false, ""},
       {"bad number", "a;1;2\nb;x5;3\n",
        "Ошибка при чтении значения поля №1 \"QTY\", в записи №1, порядковый номер байта: 9"
-       "\r\n\r\nС сообщением: \"x5\" не является целым числом"},
-      {"bad float", "a;1;2,5\n", "\"2,5\" не является числом"},
-      {"cut cell", "a;1;2\nb;2", "Досрочное окончание ячейки данных"},
-      {"NUL", QByteArray("a;1;2\n\0;1;2\n", 12), "нулевой байт"},
+       "\r\n\r\nС сообщением: \"x5\" не является целым числом",
+       true, "\r\nФайл: %1, строка 2"},
+      {"bad float", "a;1;2,5\n", "Ошибка при чтении значения поля №2", false, ""},
+      {"cut cell", "a;1;2\nb;2", "Досрочное окончание ячейки данных", true,
+       "\r\nФайл: %1, строка 2"},
+      {"NUL", QByteArray("a;1;2\n\0;1;2\n", 12), "Ошибка при чтении данных", true,
+       ": нулевой байт\r\nФайл: %1, строка 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -85,11 +91,19 @@ TEST_F(ReadFileKeys, ReadErrorsReachLastErrTextAndTheScriptGoesOn) {
         c.bytes.isNull() ? dir.filePath(QStringLiteral("none.txt")) : DataFile(c.bytes);
     const QString out = dir.filePath(QStringLiteral("out.txt"));
     EXPECT_TRUE(Run(S("-REPFORMAT TEXT -FILE \"%1\" ").arg(out) +
-                    Source(file, "FORMAT \"NAME,QTY\" \"VALUE+';'\" FORMAT PRICE "
-                                 "\"VALUE+WHITESPACE\"") +
+                    Source(file,
+                           "FORMAT \"NAME,QTY\" \"VALUE+';'\" FORMAT PRICE "
+                           "\"VALUE+WHITESPACE\"") +
                     S("-LET After 1 -REPBUILD")))
         << messages.join('|').toStdString();
-    EXPECT_TRUE(Var("LastErrText").contains(S(c.said))) << Var("LastErrText").toStdString();
+    const QString said = Var("LastErrText");
+    EXPECT_TRUE(said.startsWith(S(c.said))) << said.toStdString();
+    if (c.whole) EXPECT_EQ(said, S(c.said));
+    EXPECT_FALSE(said.contains(S("Файл: "))) << said.toStdString();
+    if (*c.logged) {
+      EXPECT_TRUE(messages.contains(said + S(c.logged).arg(file)))
+          << messages.join('|').toStdString();
+    }
     EXPECT_EQ(Var("After"), "1");
     EXPECT_TRUE(QFile::exists(out));
   }
@@ -135,14 +149,13 @@ TEST_F(ReadFileSubKeys, CellKeysByTypeAndByNameMatchTheirGolden) {
                                              "Лишнее;1;00-00-01;3\r\n"),
                                            TCodePage::Cp1251));
   const QByteArray a = BuildReport(
-      "TEXT",
-      S("-REPQ \"\" FIELDS \"NAME, QTY i, T d, P f\" READFILE \"%1\" FILEFORMAT DATA TOP 2 "
-        "CELLS FORMAT \"NAME,QTY\" \"VALUE+';'\" NULLFORMAT QTY \"'-;'\" "
-        "FORMATBYTYPE Date \"VALUE+';'\" FORMATBYTYPE Float \"VALUE+WHITESPACE\" "
-        "DATAENCODINGBYTYPE Date ANSI DATETYPE Time SEPARATORTIME - "
-        "DATAENCODINGBYTYPE Float ANSI SEPARATORDECIMAL \",\" "
-        "-DATE T hh:nn:ss -NULL QTY \"нет\" -WIDTH NAME 6 -WIDTH T 8 ")
-          .arg(text));
+      "TEXT", S("-REPQ \"\" FIELDS \"NAME, QTY i, T d, P f\" READFILE \"%1\" FILEFORMAT DATA TOP 2 "
+                "CELLS FORMAT \"NAME,QTY\" \"VALUE+';'\" NULLFORMAT QTY \"'-;'\" "
+                "FORMATBYTYPE Date \"VALUE+';'\" FORMATBYTYPE Float \"VALUE+WHITESPACE\" "
+                "DATAENCODINGBYTYPE Date ANSI DATETYPE Time SEPARATORTIME - "
+                "DATAENCODINGBYTYPE Float ANSI SEPARATORDECIMAL \",\" "
+                "-DATE T hh:nn:ss -NULL QTY \"нет\" -WIDTH NAME 6 -WIDTH T 8 ")
+                  .arg(text));
   QByteArray bytes;
   const auto add32 = [&](qint32 v) {
     for (int i = 0; i < 4; ++i) bytes += char((quint32(v) >> (8 * i)) & 0xFF);
@@ -156,14 +169,13 @@ TEST_F(ReadFileSubKeys, CellKeysByTypeAndByNameMatchTheirGolden) {
     add32(ticks);
   }
   const QByteArray b = BuildReport(
-      "TEXT",
-      S("-REPQ \"\" FIELDS \"NAME, QTY i, D d\" READFILE \"%1\" FILEFORMAT DATA CELLS "
-        "FORMAT * VALUE FORMAT NAME \"VALLEN+VALUE\" LENBYTES NAME 1 "
-        "LENBYTESBYTYPE Integer 0 VALUELENBYTYPE Integer 4 VALUELENBYTYPE Date 8 "
-        "DATAENCODINGBYTYPE Integer BINARY DATAENCODINGBYTYPE Date BINARY "
-        "DATEBINARYFORMAT DaySec300 DATEZERO \"1900.01.01 00:00:00\" "
-        "-DATE D \"dd.mm.yyyy hh:nn:ss.zzz\" -WIDTH NAME 6 -WIDTH QTY 6 -WIDTH D 24 ")
-          .arg(DataFile(bytes)));
+      "TEXT", S("-REPQ \"\" FIELDS \"NAME, QTY i, D d\" READFILE \"%1\" FILEFORMAT DATA CELLS "
+                "FORMAT * VALUE FORMAT NAME \"VALLEN+VALUE\" LENBYTES NAME 1 "
+                "LENBYTESBYTYPE Integer 0 VALUELENBYTYPE Integer 4 VALUELENBYTYPE Date 8 "
+                "DATAENCODINGBYTYPE Integer BINARY DATAENCODINGBYTYPE Date BINARY "
+                "DATEBINARYFORMAT DaySec300 DATEZERO \"1900.01.01 00:00:00\" "
+                "-DATE D \"dd.mm.yyyy hh:nn:ss.zzz\" -WIDTH NAME 6 -WIDTH QTY 6 -WIDTH D 24 ")
+                  .arg(DataFile(bytes)));
   EXPECT_EQ(Var("LastErrText"), QString());
   ExpectGolden(QStringLiteral("readfile_subkeys.txt"), a + "\r\n" + b);
 }
