@@ -10,8 +10,15 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
+#include "reports/run/keys.h"
 #include "reports/run/runner.h"
 #include "script/application.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
+#include <QtWidgets/QListWidget>
+
+#include <cerrno>
 
 ORV_DESCRIBE(TJobFrame) {
   c.Field("CanceJobAction", &TJobFrame::CanceJobAction);
@@ -24,6 +31,8 @@ ORV_DESCRIBE(TJobFrame) {
   c.Method("CanceJobActionExecute", &TJobFrame::CanceJobActionExecute);
   c.Method("PostJobActionExecute", &TJobFrame::PostJobActionExecute);
   c.Method("RunOneJobActionExecute", &TJobFrame::RunOneJobActionExecute);
+  c.Method("ResultListDblClick", &TJobFrame::ResultListDblClick);
+  c.Method("ResultListKeyDown", &TJobFrame::ResultListKeyDown);
 }
 
 TJobFrame::TJobFrame(TComponent* owner) : TActionFrame(owner) {
@@ -43,15 +52,63 @@ void TJobFrame::AfterConstruction() {
     // There the object list carries the text itself.
     JobTextDS->SetDataSet(objects ? objects->DataSet() : nullptr);
   } else {
-    TDataSet* text =
-        orvdbutils::CreateListDataSet(this, QStringLiteral("JobText"), QStringLiteral("поле_текст"),
-                                      QStringLiteral(":BASEID, :TYPEID"),
-                                      QStringLiteral("ID;TYPEID"), nullptr);
+    TDataSet* text = orvdbutils::CreateListDataSet(
+        this, QStringLiteral("JobText"), QStringLiteral("поле_текст"),
+        QStringLiteral(":BASEID, :TYPEID"), QStringLiteral("ID;TYPEID"), nullptr);
     if (text != nullptr && objects != nullptr) orvfields::SetMasterSource(text, objects, false);
     JobTextDS->SetDataSet(text);
   }
   if (TDataSet* ds = JobTextDS->DataSet(); ds != nullptr && !ds->Active()) ds->Open();
   JobTextDS->OnDataChange.Bind<&TJobFrame::JobTextDataChange>(this);
+  if (ResultList != nullptr) {
+    ResultList->OnDblClick.Bind<&TJobFrame::ResultListDblClick>(this);
+    ResultList->OnKeyDown.Bind<&TJobFrame::ResultListKeyDown>(this);
+  }
+}
+
+void TJobFrame::ResultListDblClick(TObject*) {
+  if (ResultList == nullptr) return;
+  // A click on the row that was already current changes no selection.
+  int index = ResultList->ItemIndex();
+  if (auto* list = qobject_cast<QListWidget*>(ResultList->Widget()); index < 0 && list != nullptr)
+    index = list->currentRow();
+  OpenResult(index);
+}
+
+void TJobFrame::ResultListKeyDown(TObject*, quint16& key, TShiftState shift) {
+  if (key != VK_RETURN || !shift.Empty() || ResultList == nullptr) return;
+  key = 0;
+  OpenResult(ResultList->ItemIndex());
+}
+
+// The opener runs on its own: the client is not held while the file's program stays open.
+void TJobFrame::OpenResult(int index) {
+  if (ResultList == nullptr || index < 0 || index >= ResultList->Items()->Count()) return;
+  const QString file = ResultList->Items()->Strings(index);
+  const QString opener = orvReps_Run::RunSetup().Opener;
+  if (opener.isEmpty()) return;
+  auto* process = new QProcess(QCoreApplication::instance());
+  const auto told = [opener, file, process](const orvReps_KeyProcs::TOpenerEnd& end) {
+    process->deleteLater();
+    const QString text = orvReps_KeyProcs::OpenerFailureText(opener, file, end);
+    if (!text.isEmpty()) orvmsg::ShowWarning(text);
+  };
+  QObject::connect(process, &QProcess::errorOccurred, process, [told](QProcess::ProcessError e) {
+    if (e != QProcess::FailedToStart) return;
+    orvReps_KeyProcs::TOpenerEnd end;
+    end.StartError = ENOENT;
+    told(end);
+  });
+  QObject::connect(process, &QProcess::finished, process,
+                   [told](int code, QProcess::ExitStatus status) {
+                     orvReps_KeyProcs::TOpenerEnd end;
+                     if (status == QProcess::CrashExit)
+                       end.Signal = code != 0 ? code : 9;
+                     else
+                       end.ExitCode = code;
+                     told(end);
+                   });
+  process->start(opener, {file});
 }
 
 QString TJobFrame::JobId() const {
@@ -75,8 +132,8 @@ TDataSet* TJobFrame::ObjectDataSet() const {
 void TJobFrame::RunOneJobActionExecute(TObject*) {
   TDataSet* objects = ObjectDataSet();
   TField* nameField = objects ? objects->FindField(QStringLiteral("Name")) : nullptr;
-  const QString name = nameField ? QStringLiteral(" \"") + nameField->AsString() + QLatin1Char('"')
-                                 : QString();
+  const QString name =
+      nameField ? QStringLiteral(" \"") + nameField->AsString() + QLatin1Char('"') : QString();
   if (orvmsg::AskYesNo(QStringLiteral("Выполнить задание") + name + QLatin1Char('?')) == 7) return;
   SetStatusText(QStringLiteral("Выполняется задание") + name + QStringLiteral("... "));
   std::unique_ptr<TReports> reports;

@@ -1,7 +1,8 @@
 #pragma once
 // The stored-job frame: the script of the job selected in the root's object list, saved or
 // cancelled as edited, and run as a report key script with the status line showing the run's
-// messages; the files the run produced are listed under the script.
+// messages; the files the run produced are listed under the script, each opened by a double
+// click or Enter.
 #include "action_frames.h"
 #include "platform/ui/stdctrls.h"
 
@@ -22,6 +23,10 @@ class TJobFrame : public TActionFrame {
   void PostJobActionExecute(TObject* sender);
   void CanceJobActionExecute(TObject* sender);
   void OnRepsMessage(const QString& text);
+  // A double click or Enter on a listed result opens its file; one that does not open is told.
+  void ResultListDblClick(TObject* sender);
+  void ResultListKeyDown(TObject* sender, quint16& key, TShiftState shift);
+  void OpenResult(int index);
 
   TAction* CanceJobAction = nullptr;
   TAction* PostJobAction = nullptr;

@@ -157,6 +157,9 @@ class TDlgCell {
   QString Problem;       // why the value is not valid, for the user
   bool Preset = false;   // the value was given from outside the run
 
+  // The date hint's text for a date: "dd.mm.yyyy (month, weekday)".
+  static QString DateHintOf(TDateTime date);
+
   void AddReplace(const QString& from, const QString& to);
   void AddInvReplace(const QString& from, const QString& to);
   void AddItem(const QString& value, const QString& name);

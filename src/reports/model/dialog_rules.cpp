@@ -30,14 +30,17 @@ constexpr double kRedBefore = 21916, kRedFrom = 43831;
 
 }  // namespace
 
+QString TDlgCell::DateHintOf(TDateTime date) {
+  return orvReps_Lib::LowerCase(FormatDateTime(QStringLiteral("dd.mm.yyyy (mmmm, "), date)) +
+         orvReps_Lib::WeekDayName(date, true) + QLatin1Char(')');
+}
+
 void TDlgCell::ValidateEdit() {
   const qint32 normal = Color == kDlgNoColor ? 0 : Color;
   TDateTime d = 0;
   if (DateHint && IsDateType()) {
     if (orvReps_Lib::ParseDateInput(Text, DefDate, WithDays, false, d)) {
-      DateHintText =
-          orvReps_Lib::LowerCase(FormatDateTime(QStringLiteral("dd.mm.yyyy (mmmm, "), d)) +
-          orvReps_Lib::WeekDayName(d, true) + QLatin1Char(')');
+      DateHintText = DateHintOf(d);
     } else {
       DateHintText.clear();
     }

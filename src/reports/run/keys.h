@@ -36,6 +36,18 @@ std::span<const TKeyBinding> FlowBindings();
 std::span<const TKeyBinding> ResultBindings();
 // The opener a run uses: its own, else the desktop's in an interactive run.
 QString EffectiveOpener(const TRF& rf);
+// How an opener ended on a file: it could not start (the system's error code), or it ended
+// with a code or a signal.
+struct TOpenerEnd {
+  int StartError = 0;
+  int ExitCode = 0;
+  int Signal = 0;
+  bool Opened() const { return StartError == 0 && ExitCode == 0 && Signal == 0; }
+};
+// Runs the opener on the file and waits for it to end.
+TOpenerEnd RunOpener(const QString& opener, const QString& file);
+// What the user is told when the file did not open: its path and why; empty when it opened.
+QString OpenerFailureText(const QString& opener, const QString& file, const TOpenerEnd& end);
 // The run option keys.
 std::span<const TKeyBinding> OptionBindings();
 // The grouping-level, head and tail keys and the output options of parts and runs.
@@ -54,8 +66,7 @@ std::span<const TKeyBinding> FileBindings();
 std::span<const TKeyBinding> CrossBindings();
 // Records a CASE (or, with isElse, an ELSE) of the cross-tab; a condition piece without a
 // sign stops the run with recBadDetermineCrossPar.
-void AddCrossCase(TRepsRun& run, THors& h, bool isElse, const QString& conds,
-                  const QString& heads);
+void AddCrossCase(TRepsRun& run, THors& h, bool isElse, const QString& conds, const QString& heads);
 // What follows from the cross-tab's sub-keys for it and for its part.
 void FinishCross(TReportPart& p, THors& h);
 // COLSPAN, ROWSPAN and their sub-keys.

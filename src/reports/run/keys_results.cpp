@@ -1,5 +1,6 @@
 // Keys that act on produced reports and start programs: REPOPEN, OPENBYEXT, REPDEL, REPPRINT
 // and DO. Programs start without a shell (only DOS asks for one) and never leave a zombie.
+#include "core/messages.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysutils.h"
 #include "reports/lang/key_binding.h"
@@ -8,6 +9,7 @@
 #include "reports/run/run.h"
 #include "reports/run/keys.h"
 #include "reports/run/keys_arguments_p.h"
+#include "reports/run/runner.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
@@ -23,22 +25,25 @@ namespace {
 using orvReps_KeyArgs::R;
 using orvReps_KeyArgs::Arg;
 
-// Starts the opener on the file and waits for it; a failed start stops the run.
-void OpenFile(TRF& rf, const QString& fileName) {
+// Opens the file and waits for the opener; answers whether it opened. The user is told of a
+// file that did not open, with its path; an opener that cannot start also stops the run.
+bool OpenFile(TRF& rf, const QString& fileName) {
   const QString opener = orvReps_KeyProcs::EffectiveOpener(rf);
-  if (opener.isEmpty()) return;
-  const QByteArray prog = opener.toLocal8Bit();
-  const QByteArray file = fileName.toLocal8Bit();
-  char* argv[] = {const_cast<char*>(prog.constData()), const_cast<char*>(file.constData()),
-                  nullptr};
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, prog.constData(), nullptr, nullptr, argv, environ);
-  if (rc != 0) {
-    const QString line = QStringLiteral("\"%1\" %2").arg(opener, fileName);
-    throw Exception(QStringLiteral("Failed to execute \"%1\", error code: %2").arg(line).arg(rc));
+  if (opener.isEmpty()) return false;
+  const orvReps_KeyProcs::TOpenerEnd end = orvReps_KeyProcs::RunOpener(opener, fileName);
+  const QString told = orvReps_KeyProcs::OpenerFailureText(opener, fileName, end);
+  if (!told.isEmpty()) orvmsg::ShowWarning(told);
+  if (end.StartError == 0 && !told.isEmpty()) {
+    // The run goes on: its log keeps what the box said.
+    rf.WriteMes(told, false, true);
+    rf.ColorLastMes(255);
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  if (end.StartError != 0) {
+    const QString line = QStringLiteral("\"%1\" %2").arg(opener, fileName);
+    throw Exception(
+        QStringLiteral("Failed to execute \"%1\", error code: %2").arg(line).arg(end.StartError));
+  }
+  return end.Opened();
 }
 
 void KeyRepOpen(TRepsRun& run) {
@@ -49,8 +54,7 @@ void KeyRepOpen(TRepsRun& run) {
   if (FileExists(file) && rf.Out().Document().OpensAsDocument()) {
     bool mayOpen = true;
     if (rf.Produced.OpenHook) rf.Produced.OpenHook(file, mayOpen);
-    if (mayOpen) {
-      OpenFile(rf, file);
+    if (mayOpen && OpenFile(rf, file)) {
       if (rf.Produced.Reports && rf.Produced.Reports->Last())
         rf.Produced.Reports->Last()->Opened = true;
     }
@@ -157,7 +161,39 @@ std::span<const TKeyBinding> ResultBindings() { return kBindings; }
 
 QString EffectiveOpener(const TRF& rf) {
   if (!rf.Produced.Opener.isEmpty() || rf.Options.NonInteractive) return rf.Produced.Opener;
-  return QStringLiteral("xdg-open");
+  return orvReps_Run::RunSetup().Opener;
+}
+
+TOpenerEnd RunOpener(const QString& opener, const QString& file) {
+  TOpenerEnd end;
+  const QByteArray prog = opener.toLocal8Bit();
+  const QByteArray name = file.toLocal8Bit();
+  char* argv[] = {const_cast<char*>(prog.constData()), const_cast<char*>(name.constData()),
+                  nullptr};
+  pid_t pid = 0;
+  end.StartError = posix_spawnp(&pid, prog.constData(), nullptr, nullptr, argv, environ);
+  if (end.StartError != 0) return end;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  if (WIFEXITED(status))
+    end.ExitCode = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    end.Signal = WTERMSIG(status);
+  return end;
+}
+
+QString OpenerFailureText(const QString& opener, const QString& file, const TOpenerEnd& end) {
+  if (end.Opened()) return QString();
+  QString why;
+  if (end.StartError != 0)
+    why = QStringLiteral("программа \"%1\" не запускается (код ошибки %2)")
+              .arg(opener)
+              .arg(end.StartError);
+  else if (end.Signal != 0)
+    why = QStringLiteral("программа \"%1\" прервана (сигнал %2)").arg(opener).arg(end.Signal);
+  else
+    why = QStringLiteral("программа \"%1\" завершилась с кодом %2").arg(opener).arg(end.ExitCode);
+  return QStringLiteral("Не удалось открыть файл результата:\n%1\n(%2)").arg(file, why);
 }
 
 }  // namespace orvReps_KeyProcs

@@ -25,6 +25,9 @@ struct TRunSetup {
   // The file the script text was read from, if any: its dialogs then remember values under
   // its name, as those of a PARAMFILE do.
   QString SourceName;
+  // The program that opens result files for the user: interactive runs without an opener
+  // of their own and the client's lists of results.
+  QString Opener = QStringLiteral("xdg-open");
   // Called with the run object before its script starts (tests, hosts' own settings).
   std::function<void(TRF&)> OnCreate;
   // Called with the run object after its script, before it is freed.

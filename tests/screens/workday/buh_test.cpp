@@ -24,9 +24,12 @@
 #include "screens/search_form.h"
 #include "screens/wizard_card.h"
 #include "script/symbols.h"
+#include "platform/rtl/scopeexit.h"
+#include "reports/run/runner.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QListWidget>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -404,6 +407,66 @@ TEST_F(Accountant, TheAccountantsDay) {
   auto* act = Panel<TJobFrame>("JobFrame");
   ASSERT_NE(act, nullptr);
   EXPECT_EQ(act->ResultList->Items()->Count(), 0) << act->ResultList->Items()->Text().toStdString();
+}
+
+// A file a stored job wrote opens from the job's list of results by a double click or Enter
+// with the desktop's opener; one that does not open is told with its path.
+TEST_F(Accountant, AJobsResultOpensFromItsList) {
+  ASSERT_TRUE(LogIn(QStringLiteral("buh")));
+  RunJob(331, "01.01.2024", "31.03.2024", QStringLiteral("buh-open-period.png"));
+  auto* job = Panel<TJobFrame>("JobFrame");
+  ASSERT_NE(job, nullptr);
+  ASSERT_EQ(job->ResultList->Items()->Count(), 1);
+  const QString file = job->ResultList->Items()->Strings(0);
+  QTemporaryDir dir;
+  const QString saved = orvReps_Run::RunSetup().Opener;
+  auto restore = ScopeExit([&] { orvReps_Run::RunSetup().Opener = saved; });
+  orvReps_Run::RunSetup().Opener = StubOpener(dir.path());
+  auto* view = static_cast<QListWidget*>(job->ResultList->Widget());
+  const QPoint at = view->visualItemRect(view->item(0)).center();
+  const int asked = client().BoxTexts().size();
+  const auto opened = [&] {
+    QFile f(dir.path() + QStringLiteral("/opened"));
+    return f.open(QIODevice::ReadOnly)
+               ? QString::fromLocal8Bit(f.readAll()).split('\n', Qt::SkipEmptyParts)
+               : QStringList();
+  };
+  // The opener runs on its own: its end is awaited as the event loop meets it.
+  const auto await = [&](int lines, int boxes) {
+    for (int i = 0;
+         i < 200 && (opened().size() < lines || client().BoxTexts().size() < asked + boxes); ++i) {
+      QTest::qWait(25);
+      client().Drain();
+    }
+    QTest::qWait(50);
+    client().Drain();
+  };
+  view->setFocus();
+  view->setCurrentRow(0);
+  QTest::keyClick(view, Qt::Key_Return);
+  await(1, 0);
+  EXPECT_EQ(opened(), QStringList{file});
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  await(2, 0);
+  EXPECT_EQ(opened(), (QStringList{file, file}));
+  EXPECT_EQ(client().BoxTexts().mid(asked), QStringList());
+  QFile code(dir.path() + QStringLiteral("/code"));
+  ASSERT_TRUE(code.open(QIODevice::WriteOnly));
+  code.write("3");
+  code.close();
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  await(3, 1);
+  orvReps_Run::RunSetup().Opener = dir.path() + QStringLiteral("/none");
+  QTest::keyClick(view, Qt::Key_Return);
+  await(3, 2);
+  const QStringList told = client().BoxTexts().mid(asked);
+  ASSERT_EQ(told.size(), 2) << told.join("|").toStdString();
+  for (const QString& text : told) {
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Не удалось открыть файл результата:\n") + file))
+        << text.toStdString();
+  }
+  EXPECT_TRUE(told[0].contains(QStringLiteral("завершилась с кодом 3"))) << told[0].toStdString();
+  EXPECT_TRUE(told[1].contains(QStringLiteral("не запускается"))) << told[1].toStdString();
 }
 
 // A search in a register narrows the register's own rows: the invoices of the period that

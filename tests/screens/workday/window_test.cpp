@@ -4,9 +4,11 @@
 
 #include "platform/classes/actions.h"
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/scopeexit.h"
 #include "reports/run/runner.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTabBar>
@@ -178,6 +180,61 @@ TEST_F(MainWindow, ARegisterPrintsTheDocumentItStandsOn) {
   EXPECT_EQ(print->menu(), nullptr) << "no menu that opens empty";
 }
 
+// A printed document that does not open (no program for it, or one that refuses to run) is
+// told with its file's path; an opener that cannot start at all is told the same way.
+TEST_F(MainWindow, APrintThatCannotBeOpenedIsToldWithItsPath) {
+  TGridFrame* list = OpenList(QStringLiteral("buh"), {200, 210});
+  ASSERT_NE(list, nullptr);
+  ClickAt(list->DBGrid, Cell(list->DBGrid, QStringLiteral("NUM"), 1));
+  QTemporaryDir dir;
+  const QString saved = orvReps_Run::RunSetup().Opener;
+  auto restore = ScopeExit([&] { orvReps_Run::RunSetup().Opener = saved; });
+  const QString stub = StubOpener(dir.path());
+  struct Case {
+    const char* name;
+    QString opener;
+    const char* code;
+    const char* why;  // empty: opened, nothing told
+  } cases[] = {
+      {"opened", stub, "0", ""},
+      {"refused", stub, "4", "завершилась с кодом 4"},
+      {"missing", dir.path() + QStringLiteral("/none"), "0", "не запускается"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile code(dir.path() + QStringLiteral("/code"));
+    ASSERT_TRUE(code.open(QIODevice::WriteOnly));
+    code.write(c.code);
+    code.close();
+    QFile::remove(dir.path() + QStringLiteral("/opened"));
+    orvReps_Run::RunSetup().Opener = c.opener;
+    QString printed;
+    orvReps_Run::RunSetup().OnCreate = [&](TRF& rf) {
+      rf.Produced.OpenHook = [&](const QString& file, bool&) { printed = file; };
+    };
+    const int boxes = client().BoxTexts().size();
+    QMenu* menu = OpenBarMenu(QStringLiteral("Печать"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(ClickMenuItem(menu, QStringLiteral("Печать документа")));
+    Settle();
+    orvReps_Run::RunSetup().OnCreate = nullptr;
+    ASSERT_FALSE(printed.isEmpty());
+    const QStringList told = client().BoxTexts().mid(boxes);
+    if (*c.why == 0) {
+      EXPECT_EQ(told, QStringList());
+      QFile opened(dir.path() + QStringLiteral("/opened"));
+      ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+      EXPECT_EQ(QString::fromLocal8Bit(opened.readAll()).trimmed(), printed);
+      continue;
+    }
+    ASSERT_EQ(told.size(), 1) << told.join("|").toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("Не удалось открыть файл результата:")))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(printed)) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QString::fromUtf8(c.why))) << told[0].toStdString();
+  }
+}
+
 // A shortcut works in the tab in front, not in a tab behind it: F11 (the tree shown or hidden)
 // and Alt+Up (a level up) pressed in the second tab leave the first as it was.
 TEST_F(MainWindow, ShortcutsActInTheTabInFront) {
@@ -241,7 +298,8 @@ TEST_F(MainWindow, AnEmptyListSaysThereIsNothingToPrint) {
   Settle();
   orvReps_Run::RunSetup().OnCreate = nullptr;
   EXPECT_EQ(runs, 0);
-  EXPECT_EQ(client().BoxTexts(), QStringList{QStringLiteral("Нет документа для печати: список пуст")});
+  EXPECT_EQ(client().BoxTexts(),
+            QStringList{QStringLiteral("Нет документа для печати: список пуст")});
 }
 
 // F10 takes the keys to the menu bar as Alt does: its first menu opens, Left goes round to

@@ -5,6 +5,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls.h"
 
+#include <QtCore/QFile>
 #include <QtWidgets/QTreeView>
 
 #include <algorithm>
@@ -213,6 +214,19 @@ QString Workday::Shot(const QString& name) {
 
 void Workday::Shot(TCustomForm* form, const QString& name) {
   form->RenderToPng(qEnvironmentVariable("ORV_SHOTS", testsupport::TempFolder()) + "/" + name);
+}
+
+QString Workday::StubOpener(const QString& dir) {
+  const QString path = dir + QStringLiteral("/opener.sh");
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return QString();
+  f.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1/opened'\n"
+                         "[ -f '%1/code' ] && exit $(cat '%1/code')\nexit 0\n")
+              .arg(dir)
+              .toLocal8Bit());
+  f.close();
+  f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+  return path;
 }
 
 void Workday::AnswerYes(QStringList* asked) {

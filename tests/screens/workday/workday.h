@@ -102,6 +102,10 @@ class Workday : public ::testing::Test {
   QString Shot(const QString& name);
   static void Shot(TCustomForm* form, const QString& name);
 
+  // A stand-in for the desktop's opener in dir: it records each file it is given, a line each
+  // in dir/opened, and ends with the code written in dir/code (0 without one).
+  static QString StubOpener(const QString& dir);
+
   // The boxes of the next steps answered Yes, their texts kept in asked when given; Answered
   // ends it.
   void AnswerYes(QStringList* asked = nullptr);
