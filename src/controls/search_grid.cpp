@@ -16,7 +16,12 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/clipbrd.h"
+#include "platform/rtl/scopeexit.h"
+#include "platform/ui/graphics.h"
 #include "platform/ui/listboxes.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 constexpr quint16 kKeyF7 = VK_F1 + 6;
@@ -160,7 +165,8 @@ void TOrvSearchGrid::RebuildRows() {
     TPropDescList* props = list != nullptr ? list->Props() : nullptr;
     for (int i = 0; props != nullptr && i < props->Count(); ++i) {
       TPropDesc* p = props->GetItem(i);
-      if (p == nullptr || !p->GetSearch() || orvdbintf::FindField(dataSet_, p->GetName()) == nullptr)
+      if (p == nullptr || !p->GetSearch() ||
+          orvdbintf::FindField(dataSet_, p->GetName()) == nullptr)
         continue;
       auto* v = static_cast<TOrvSearchVector*>(Vectors()->Add());
       v->PropDesc = p;
@@ -236,7 +242,7 @@ searchfilter::TFilterOptions TOrvSearchGrid::FilterOptions() const {
   if (!inSeparator_.isEmpty()) o.separator = inSeparator_[0];
   o.appServerMode = orvappserverintf::IsAppServerMode();
   o.dialect = orvcls::DBKind == orvcls::dbkPostgres ? searchfilter::TSqlDialect::Postgres
-                                                     : searchfilter::TSqlDialect::Standard;
+                                                    : searchfilter::TSqlDialect::Standard;
   if (states_ != nullptr) {
     o.hasStates = true;
     o.allStates = allCheckBox_ != nullptr && allCheckBox_->Checked();
@@ -266,8 +272,7 @@ QString TOrvSearchGrid::BuildFilter() {
   error_ = false;
   displayText_.clear();
   if (RowCountOfVectors() == 0) return {};
-  const searchfilter::TBuiltFilter b =
-      searchfilter::BuildFilter(CriteriaRows(), FilterOptions());
+  const searchfilter::TBuiltFilter b = searchfilter::BuildFilter(CriteriaRows(), FilterOptions());
   displayText_ = b.display;
   if (!b.ok) {
     error_ = true;
@@ -427,7 +432,43 @@ void TOrvSearchGrid::SetCriterion(int index, int row, const QString& text) {
   if (v == nullptr || index < 0) return;
   v->SetCriterionAt(index, text);
   if (index >= ColCount() - 1) SetColCount(index + 2);
+  FitCriterionColumns();
   Invalidate();
+}
+
+void TOrvSearchGrid::FitCriterionColumns() {
+  if (fitting_ || ColCount() < 2) return;
+  fitting_ = true;
+  auto done = ScopeExit([this] { fitting_ = false; });
+  TCanvas* canvas = MeasureCanvas();
+  TFont saved;
+  saved.Assign(canvas->Font());
+  canvas->Font()->Assign(Font());
+  // Room for the cell's margins and its editor's button.
+  const int padding = 8 + DefaultRowHeight();
+  std::vector<int> widths;
+  int used = ColWidths(0) + GridLineWidth();
+  for (int c = 1; c < ColCount(); ++c) {
+    int w = dataColumnWidth_;
+    for (int r = 0; r < RowCountOfVectors(); ++r)
+      w = std::max(w, canvas->TextWidth(SearchVector(r)->Criterion(c - 1)) + padding);
+    widths.push_back(w);
+    used += w + GridLineWidth();
+  }
+  canvas->Font()->Assign(&saved);
+  widths.back() += std::max(0, ClientWidth() - used - 1);
+  for (int c = 1; c < ColCount(); ++c)
+    if (ColWidths(c) != widths[c - 1]) SetColWidths(c, widths[c - 1]);
+}
+
+void TOrvSearchGrid::LayoutChanged() {
+  TOrvCustomGrid::LayoutChanged();
+  FitCriterionColumns();
+}
+
+void TOrvSearchGrid::Resize() {
+  TOrvCustomGrid::Resize();
+  FitCriterionColumns();
 }
 
 void TOrvSearchGrid::SetCurrentCriterion(const QString& text) {
@@ -455,6 +496,7 @@ void TOrvSearchGrid::ClearCriteria() {
     for (QString& c : SearchVector(r)->Criteria) c.clear();
   }
   TrimColumnsAfter(1);
+  FitCriterionColumns();
   Invalidate();
 }
 
@@ -464,6 +506,7 @@ void TOrvSearchGrid::ClearCurrentAlternative() {
   if (k > 0) {
     FocusCell(k, Row(), true);  // the column before; the move trims the emptied ones
   }
+  FitCriterionColumns();
   Invalidate();
 }
 
@@ -471,6 +514,7 @@ void TOrvSearchGrid::ClearCurrentField() {
   if (TOrvSearchVector* v = SearchVector(CurrentRow())) {
     for (QString& c : v->Criteria) c.clear();
   }
+  FitCriterionColumns();
   Invalidate();
 }
 
@@ -499,6 +543,7 @@ QString TOrvSearchGrid::GetEditText(int col, int row) {
 void TOrvSearchGrid::CommitEditText(int col, int row, const QString& text) {
   TOrvSearchVector* v = SearchVector(row);
   if (v != nullptr && col - 1 >= 0) v->SetCriterionAt(col - 1, text);
+  FitCriterionColumns();
 }
 
 // Every change in the cell's editor is the cell's criterion at once, as the platform grid hands
@@ -554,9 +599,7 @@ void TOrvSearchGrid::KeyDown(quint16& key, TShiftState shift) {
       ApplyFilter();
       if (!error_) OnEnterKeyDown(this, shift);
       break;
-    case VK_ESCAPE:
-      HideEditor();
-      break;
+    case VK_ESCAPE: HideEditor(); break;
     case VK_RIGHT:
       if (EditorMode()) break;
       if (Col() == ColCount() - 1 && !CurrentCriterionEmpty()) SetColCount(ColCount() + 1);
@@ -575,16 +618,13 @@ void TOrvSearchGrid::KeyDown(quint16& key, TShiftState shift) {
       }
       key = 0;
       return;
-    case VK_F2:
-      SetEditorModeWanted(true);
-      break;
+    case VK_F2: SetEditorModeWanted(true); break;
     case kKeyF7:
       if (OnSelectCellValue.Assigned() && dataSet_ != nullptr)
         OnSelectCellValue(this, CriterionIndex(), CurrentRow(), FieldOfRow(CurrentRow()));
       key = 0;
       return;
-    default:
-      break;
+    default: break;
   }
   TOrvCustomGrid::KeyDown(key, shift);
 }
@@ -604,8 +644,7 @@ ORV_DESCRIBE(TOrvSearchGrid) {
   c.Prop("TitleColumnWidth", &TOrvSearchGrid::TitleColumnWidth,
          &TOrvSearchGrid::SetTitleColumnWidth)
       .Default(100);
-  c.Prop("DataColumnWidth", &TOrvSearchGrid::DataColumnWidth,
-         &TOrvSearchGrid::SetDataColumnWidth)
+  c.Prop("DataColumnWidth", &TOrvSearchGrid::DataColumnWidth, &TOrvSearchGrid::SetDataColumnWidth)
       .Default(100);
   c.Prop("DisplayText", &TOrvSearchGrid::DisplayText, &TOrvSearchGrid::SetDisplayText);
   c.Prop("Options", &TOrvSearchGrid::Options, &TOrvSearchGrid::SetOptions);

@@ -37,7 +37,9 @@ class TOrvSearchVector : public TOrvVector {
   TPropDesc* PropDesc = nullptr;  // not owned
   QStringList Criteria;           // missing entries count as empty
 
-  QString Criterion(int index) const { return index >= 0 && index < Criteria.size() ? Criteria[index] : QString(); }
+  QString Criterion(int index) const {
+    return index >= 0 && index < Criteria.size() ? Criteria[index] : QString();
+  }
   void SetCriterionAt(int index, const QString& text);
   QString PropName() const;
   // The criterion at the grid's current criterion column.
@@ -139,6 +141,10 @@ class TOrvSearchGrid : public TOrvCustomGrid {
   void DoEditButtonClick() override;
   void KeyDown(quint16& key, TShiftState shift) override;
   void Notification(TComponent* component, TOperation operation) override;
+  void Resize() override;
+  // Each criterion column is as wide as its longest criterion, never below DataColumnWidth,
+  // and the last one takes the width the grid has left: a period stays in sight.
+  void FitCriterionColumns();
 
  protected:
   TTextVectors* CreateVectors() override;
@@ -146,6 +152,7 @@ class TOrvSearchGrid : public TOrvCustomGrid {
   QString GetEditText(int col, int row) override;
   void SetEditText(int col, int row, const QString& text) override;
   void CommitEditText(int col, int row, const QString& text) override;
+  void LayoutChanged() override;
 
  private:
   // Removes the empty criterion columns after grid column col.
@@ -164,6 +171,7 @@ class TOrvSearchGrid : public TOrvCustomGrid {
   QString statesText_;
   bool error_ = false;
   bool editorWanted_ = false;
+  bool fitting_ = false;
   TOrvSearchObject* loadedSearch_ = nullptr;
   TObject* dataGrid_ = nullptr;
 };

@@ -45,6 +45,16 @@ int TextWidth(const TFont& font, const QString& text) {
 }
 int TextHeight(const TFont& font) { return QFontMetrics(font.ToQFont()).height(); }
 
+// The widest date hint in the font: every month holds every weekday, so a year's dates give
+// each month with each weekday.
+int WidestDateHint(const TFont& font) {
+  int widest = 0;
+  const TDateTime first = EncodeDate(2024, 1, 1);
+  for (int day = 0; day < 366; ++day)
+    widest = std::max(widest, TextWidth(font, TDlgCell::DateHintOf(first + day)));
+  return widest;
+}
+
 void SetBold(TFont* font, bool bold) {
   TFontStyles s = font->Style();
   if (bold)
@@ -515,7 +525,7 @@ int TDlgWindow::BuildCell(int index, int top) {
     return h;
   }
   // A date hint stands over the edit.
-  int hintH = 0;
+  int hintH = 0, hintW = 0;
   if (cell.Kind == ckEdit && cell.DateHint) {
     auto* hint = new TLabel(form_);
     hint->SetParent(panel);
@@ -523,6 +533,7 @@ int TDlgWindow::BuildCell(int index, int top) {
     SetBold(hint->Font(), false);
     hint->SetVisible(false);
     hintH = TextHeight(*hint->Font());
+    hintW = WidestDateHint(*hint->Font()) + 4;
     cc.DateHint = hint;
   }
   // The chooser button right of the main control.
@@ -569,7 +580,8 @@ int TDlgWindow::BuildCell(int index, int top) {
     cc.Caption->SetAlignment(taCenter);
     cx = (wide - ctrlW) / 2;
   }
-  if (cc.DateHint) cc.DateHint->SetBounds(cx + 4, cy, w, hintH);
+  // The hint may be wider than its edit: the cell makes room for the widest one.
+  if (cc.DateHint) cc.DateHint->SetBounds(cx + 4, cy, std::max(w, hintW), hintH);
   const int mainTop = cy + (hintH ? hintH - 1 : 0);
   cc.Main->SetBounds(cx, mainTop, w, h);
   if (cc.Chooser) cc.Chooser->SetBounds(cx + w, mainTop, chooserW, chooserH);
@@ -577,8 +589,8 @@ int TDlgWindow::BuildCell(int index, int top) {
     cc.Main->SetHint(cell.Hint);
     cc.Main->SetShowHint(true);
   }
-  int pw = cx + ctrlW;
-  if (cc.Caption && cell.CapPlace != cpLeft) pw = std::max(capW, ctrlW);
+  int pw = std::max(cx + ctrlW, hintW > 0 ? cx + 4 + hintW : 0);
+  if (cc.Caption && cell.CapPlace != cpLeft) pw = std::max({capW, ctrlW, cx + 4 + hintW});
   const int ph = std::max(cc.Caption && cell.CapPlace == cpLeft ? cc.Caption->Top() + capH : 0,
                           mainTop + std::max(h, chooserH));
   panel->SetBounds(0, top, pw, ph);

@@ -20,6 +20,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 
@@ -193,6 +194,38 @@ TEST_F(ReportDialog, ConfirmingAWrongDateSaysWhatIsWrong) {
     EXPECT_TRUE(r.Text.startsWith(QStringLiteral("С даты: Неправильная дата: \"32.13.2024\"")))
         << r.Text.toStdString();
   EXPECT_EQ(focusAfter, fromEdit);
+}
+
+// The date hint over a date edit shows whole, the longest month and weekday with it, with the
+// edit's caption to the left or above it.
+TEST_F(ReportDialog, TheDateHintShowsWhole) {
+  const QString date = QStringLiteral("29.09.2024");  // a Sunday in September
+  QStringList hints;
+  auto check = [&](TCustomForm* f) {
+    auto* edit = Get<TMaskEdit>(f, "Cell0");
+    f->FocusControl(edit);
+    QTest::keyClick(edit->Widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit->Widget(), date);
+    TWinControl* panel = edit->Parent();
+    TLabel* hint = nullptr;
+    for (int i = 0; i < panel->ControlCount(); ++i)
+      if (auto* l = dynamic_cast<TLabel*>(panel->Controls(i)); l && l->Caption().startsWith(date))
+        hint = l;
+    ASSERT_NE(hint, nullptr);
+    hints << hint->Caption();
+    EXPECT_TRUE(hint->Visible());
+    const int text = QFontMetrics(hint->Font()->ToQFont()).horizontalAdvance(hint->Caption());
+    EXPECT_GE(hint->Width(), text) << hint->Caption().toStdString();
+    EXPECT_LE(hint->Left() + hint->Width(), panel->ClientWidth()) << hint->Caption().toStdString();
+    EXPECT_LE(panel->Left() + panel->Width(), panel->Parent()->ClientWidth());
+    Click(f, "buttForward");
+  };
+  Steps({check, check});
+  ASSERT_TRUE(
+      Run("-? EDIT CAP \"Дата\" VAR D TYPE DATE SHOW "
+          "-? EDIT CAP \"Дата\" CAPPLACE TOP VAR E TYPE DATE SHOW LAST"))
+      << messages.join('|').toStdString();
+  EXPECT_EQ(hints, QStringList(2, date + QStringLiteral(" (сентябрь, воскресенье)")));
 }
 
 // A long check list keeps to its height limit and scrolls: every item can be reached.

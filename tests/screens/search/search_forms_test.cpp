@@ -52,16 +52,16 @@ void Pending(TYA* args) {
 }
 
 QString SessionDate() {
-  const QByteArray conninfo = QStringLiteral("host=%1 dbname=%2 user=%3")
-                                  .arg(testsupport::PgHost(), testsupport::DemoDatabase(),
-                                       testsupport::PgUser())
-                                  .toUtf8();
+  const QByteArray conninfo =
+      QStringLiteral("host=%1 dbname=%2 user=%3")
+          .arg(testsupport::PgHost(), testsupport::DemoDatabase(), testsupport::PgUser())
+          .toUtf8();
   PGconn* c = PQconnectdb(conninfo.constData());
   PGresult* r = PQexec(c,
                        "SELECT coalesce(s.spdate::text, '<null>') FROM sessions s JOIN users u "
                        "ON u.id = s.uid WHERE u.name = 'buh'");
-  const QString v = PQntuples(r) == 0 ? QStringLiteral("<none>")
-                                      : QString::fromUtf8(PQgetvalue(r, 0, 0));
+  const QString v =
+      PQntuples(r) == 0 ? QStringLiteral("<none>") : QString::fromUtf8(PQgetvalue(r, 0, 0));
   PQclear(r);
   PQfinish(c);
   return v;
@@ -86,8 +86,8 @@ class SearchForms : public ::testing::Test {
     docs = std::make_unique<TOrvZeosSPList>(nullptr);
     TListDesc* list = orvdblists::GetDescList()->FindListDesc(QString::fromUtf8("документы"));
     EXPECT_NE(list, nullptr);
-    docs->SetConnection(orvzeosdb::GetConnection(orvmainf::FillCredentials(
-        uidriver::DemoTemplate(), S("buh"), S("buh"))));
+    docs->SetConnection(orvzeosdb::GetConnection(
+        orvmainf::FillCredentials(uidriver::DemoTemplate(), S("buh"), S("buh"))));
     docs->SetListIDText(list->AliasID());
     docs->SetProcExec(list->TableName() + QLatin1Char(' ') + list->Params);
     docs->ListControl()->SetDesc(list);
@@ -154,6 +154,46 @@ TEST_F(SearchForms, APeriodOnTheDocumentsIsAppliedAndABadDateKeepsTheDialog) {
     const double d = docs->FieldByName("DOCDATE")->AsDateTime();
     EXPECT_TRUE(d >= EncodeDate(2024, 1, 1) && d <= EncodeDate(2024, 1, 31));
   }
+}
+
+// A period typed into the date's criterion stays in sight in a form 520 px wide: the criterion
+// column takes the width the grid has left, its editor shows the whole period, and the first
+// criterion column stays in view.
+TEST_F(SearchForms, APeriodTypedIntoItsCellStaysInSight) {
+  TFDBGrid* grid = OpenDocuments();
+  std::unique_ptr<TSearchForm> form(Make<TSearchForm>());
+  const QString period = QStringLiteral("01.03.2024..31.03.2024");
+  bool checked = false;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* s = static_cast<TSearchForm*>(f);
+    f->SetWidth(520);
+    client.Drain();
+    TOrvSearchGrid* g = s->SearchGrid;
+    QTest::mouseClick(s->ClearBtn->Widget(), Qt::LeftButton);
+    const int row = g->RowOfProperty("DOCDATE");
+    ASSERT_GE(row, 0);
+    auto* area = static_cast<QAbstractScrollArea*>(g->Widget());
+    const TRect r = g->CellRect(g->FixedCols(), row);
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    QTest::keyClick(area, Qt::Key_F2);
+    TypeText(area, period);
+    client.Drain();
+    auto* editor = area->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->text(), period);
+    const int text = editor->fontMetrics().horizontalAdvance(period);
+    EXPECT_GT(editor->width(), text + 4) << editor->width() << " for " << text;
+    const TRect cell = g->CellRect(g->FixedCols(), row);
+    EXPECT_GT(cell.Right - cell.Left, text);
+    EXPECT_LE(cell.Right, area->viewport()->width());
+    EXPECT_EQ(g->LeftCol(), g->FixedCols());
+    checked = true;
+    s->CancelBtn->Click();
+  });
+  Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(grid))}));
+  form->ShowModal();
+  EXPECT_TRUE(checked);
 }
 
 // A filter the list was opened with that no saved search gave (an item's own) stays when the
@@ -360,7 +400,8 @@ TEST_F(SearchForms, F7PicksANumberWithTheCalculatorAndADateWithTheCalendar) {
     g->FocusCell(1, g->RowOfProperty("DOCDATE"), true);
     key = f7;
     g->KeyDown(key, {});
-    EXPECT_EQ(g->SearchVector(g->CurrentRow())->Criterion(0), "10.1.15..31.1.15");  // the short date format
+    EXPECT_EQ(g->SearchVector(g->CurrentRow())->Criterion(0),
+              "10.1.15..31.1.15");  // the short date format
     // A cell that is no number opens no picker.
     g->SetCriterion(0, g->RowOfProperty("SUMMA"), "x");
     g->FocusCell(1, g->RowOfProperty("SUMMA"), true);
@@ -389,10 +430,10 @@ TEST_F(SearchForms, TypeAheadWalksToTheFirstValueWithThePrefix) {
   gTick = 100000;
   EXPECT_EQ(type('b', 100000), "beta");
   EXPECT_EQ(type('r', 100500), "bravo");
-  EXPECT_EQ(type('E', 101000), "Bremen");    // letter case ignored
-  EXPECT_EQ(type('x', 101500), "Bremen");    // no match: stays, prefix grows
+  EXPECT_EQ(type('E', 101000), "Bremen");  // letter case ignored
+  EXPECT_EQ(type('x', 101500), "Bremen");  // no match: stays, prefix grows
   EXPECT_EQ(f->TypedText(), "brEx");
-  EXPECT_EQ(type('c', 104000), "charlie");   // after a pause a new prefix
+  EXPECT_EQ(type('c', 104000), "charlie");  // after a pause a new prefix
   EXPECT_EQ(type(QChar(8), 104100), "charlie");
   EXPECT_EQ(f->TypedText(), "");
   f->SelectText("alpha");
@@ -457,8 +498,7 @@ TEST_F(SearchForms, CalculatorShowsResultsByTypeAndReturnsNumbers) {
     f->OkBtn->Click();
   });
   Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(nullptr)),
-                                    TVarRec(static_cast<const TObject*>(nullptr)),
-                                    TVarRec(12.5)}));
+                                    TVarRec(static_cast<const TObject*>(nullptr)), TVarRec(12.5)}));
   f->ShowModal();
   TYA* result = orvlib99::PendingArgs();
   ASSERT_NE(result, nullptr);
@@ -555,8 +595,8 @@ TEST_F(SearchForms, CalendarFromTheMenuEditsTheSessionDate) {
     f->OkBtn->Click();
   });
   Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(nullptr)),
-                                    TVarRec(static_cast<const TObject*>(nullptr)),
-                                    TVarRec(day - 3), TVarRec(day + 0.5), TVarRec(2)}));
+                                    TVarRec(static_cast<const TObject*>(nullptr)), TVarRec(day - 3),
+                                    TVarRec(day + 0.5), TVarRec(2)}));
   f->ShowModal();
   ASSERT_NE(orvlib99::PendingArgs(), nullptr);
   EXPECT_EQ(orvlib99::PendingArgs()->Top()->AsFloat(), day);
