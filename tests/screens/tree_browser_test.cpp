@@ -6,8 +6,11 @@
 #include "controls/data_grid.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/ui/messages.h"
 #include "screens/main_window_browser.h"
+#include "screens/main_window_login.h"
+#include "screens/object_data.h"
 #include "screens/tree_browser_frame.h"
 #include "screens/grid_frame.h"
 #include "screens/tree_data.h"
@@ -24,6 +27,8 @@
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using uidriver::TClient;
 
@@ -90,6 +95,29 @@ class TreeBrowser : public ::testing::Test {
                        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(vp, &second);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, at);
+    client.Drain();
+  }
+  // The row of a loaded node in the tree's viewport (an invalid one when it is not shown).
+  QRect RowOf(int id) {
+    auto* view = static_cast<QTreeView*>(frame->DBTreeView->Widget());
+    TTreeNode* node = Node(id);
+    QRect found;
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+      for (int r = 0; r < view->model()->rowCount(parent) && !found.isValid(); ++r) {
+        const QModelIndex i = view->model()->index(r, 0, parent);
+        if (i.internalPointer() == node)
+          found = view->visualRect(i);
+        else
+          walk(i);
+      }
+    };
+    if (node != nullptr) walk(QModelIndex());
+    return found;
+  }
+  void ClickRow(int id) {
+    const QRect row = RowOf(id);
+    ASSERT_TRUE(row.isValid()) << "no row for " << id;
+    QTest::mouseClick(TreeViewport(), Qt::LeftButton, {}, row.center());
     client.Drain();
   }
   static QAction* MenuAction(TPopupMenu* menu, const QString& text) {
@@ -221,6 +249,55 @@ TEST_F(TreeBrowser, AGoToArrivingWhileAClickedNodeOpensIsOpenedAfterIt) {
   EXPECT_EQ(client.BoxTexts(), QStringList());
 }
 
+// A go-to posted while a node opens, by what its panels run (here the main window's
+// update-clients handler, which builds them), is kept as the pending node and carried out once
+// the frame is idle: after a leaf, "Документы" is clicked and its panels send the frame to
+// "Архив", below it (not loaded yet) or beside it.
+TEST_F(TreeBrowser, AGoToPostedByTheOpeningNodesPanelsIsCarriedOutAfterIt) {
+  Observe(
+      QStringLiteral("INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid) "
+                     "VALUES (201, 200, NULL, 1, 'Архив', 90, NULL), "
+                     "(202, -1, NULL, 1, 'Пусто', 91, NULL) RETURNING id"));
+  // "Документы" gets a list, whose panels build as it opens.
+  Observe(
+      QStringLiteral("UPDATE items SET objlistid = 'документы', panelscriptid = '..Список' "
+                     "WHERE id = 200 RETURNING id"));
+  auto gone = ScopeExit([] {
+    Observe(QStringLiteral("DELETE FROM items WHERE id IN (201, 202) RETURNING id"));
+    Observe(
+        QStringLiteral("UPDATE items SET objlistid = NULL, panelscriptid = NULL "
+                       "WHERE id = 200 RETURNING id"));
+  });
+  const TMessageHandler* found =
+      FindMessageHandler(TMainForm::StaticClass(), TObjDM::AM_UPDATECLIENTS);
+  ASSERT_NE(found, nullptr);
+  const TMessageHandler panels = *found;
+  auto restore = ScopeExit(
+      [&] { RegisterMessageHandler(TMainForm::StaticClass(), TObjDM::AM_UPDATECLIENTS, panels); });
+  ASSERT_NE(LogIn("buh"), nullptr);
+  client.Window()->Show();
+  client.Drain();
+  int posted = 0;
+  RegisterMessageHandler(TMainForm::StaticClass(), TObjDM::AM_UPDATECLIENTS,
+                         [&](TObject* self, TMessage& m) {
+                           panels(self, m);
+                           if (frame->GetItemID() != 200 || posted++ > 0) return;
+                           EXPECT_NE(frame->ChangeState(), TCustomBrowFrame::csIdle);
+                           PostMessageTo(frame, TCustomBrowFrame::AM_GOTOITEM, 201, 0);
+                         });
+  ClickRow(202);
+  ASSERT_EQ(frame->GetItemID(), 202);
+  ClickRow(200);
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(frame->ChangeState(), TCustomBrowFrame::csIdle);
+  EXPECT_EQ(frame->PendingNode(), nullptr);
+  EXPECT_EQ(frame->GetItemID(), 201);
+  EXPECT_EQ(frame->DBTreeView->Selected(), Node(201));
+  EXPECT_EQ(frame->Tab()->Caption(), S("Архив"));
+  EXPECT_EQ(client.Window()->Caption(), S("Архив"));
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+}
+
 // A double click on a folder opens it and expands its branch; the next one closes the branch
 // and the node stays open. On a leaf it opens the node and nothing more.
 TEST_F(TreeBrowser, ADoubleClickOpensOrClosesAFolderAndOpensALeaf) {
@@ -293,7 +370,8 @@ TEST_F(TreeBrowser, AMoveBelowItselfIsRefusedAndAnAllowedOneIsSeenFromAnotherSes
     bool may;
   } cases[] = {{200, 210, false}, {200, 200, false}, {-1, 210, false}, {210, 100, true}};
   for (const Case& c : cases)
-    EXPECT_EQ(TCustomBrowFrame::MayMove(Node(c.drag), Node(c.drop)), c.may) << c.drag << "->" << c.drop;
+    EXPECT_EQ(TCustomBrowFrame::MayMove(Node(c.drag), Node(c.drop)), c.may)
+        << c.drag << "->" << c.drop;
   // The menu keeps "Переместить" disabled and the command refuses.
   frame->SetDragDrop(Node(200), Node(210));
   frame->TreeDragDropMenuPopup(nullptr);
