@@ -13,6 +13,7 @@
 #include "platform/data/field.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/ui/clipbrd.h"
+#include "platform/ui/typedchars.h"
 
 #include <algorithm>
 
@@ -392,7 +393,7 @@ void TOrvCustomDBGrid::KeyPress(QChar& key) {
   }
   // A character typed into a cell opens the cell's editor with that character in it; the
   // column's rights decide here, not the platform grid's options.
-  if (key.unicode() >= 32 && !EditorMode()) {
+  if (IsTypedChar(key) && !EditorMode()) {
     if (SelectedCellEditable() && CanAcceptKey(key)) {
       ShowEditor();
       if (EditorMode()) {
@@ -428,7 +429,7 @@ bool TOrvCustomDBGrid::LookupSearch(QChar key) {
     keyLocateText_.clear();
     return false;
   }
-  if (key < QChar(' ')) return false;
+  if (!IsTypedChar(key)) return false;
   // A pick writes the record: not where the cell may not be changed.
   if (!SelectedCellEditable()) return false;
   const quint32 now = GetTickCount();

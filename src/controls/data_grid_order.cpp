@@ -8,6 +8,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/rtl/scopeexit.h"
+#include "platform/ui/typedchars.h"
 
 #include <QtCore/QElapsedTimer>
 
@@ -244,7 +245,7 @@ void TOrvFlatDBGrid::CharTyped(QChar key) {
     searchText_.clear();
     return;
   }
-  if (key.unicode() < 32) return;
+  if (!IsTypedChar(key)) return;
   if (Now() - lastKey > 2000) searchText_.clear();
   lastKey = Now();
   if (searchText_.size() >= 32) return;

@@ -3,6 +3,7 @@
 #include "controls/group_boxes.h"
 #include "platform/ui/grids.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/typedchars.h"
 
 #include <chrono>
 
@@ -95,7 +96,7 @@ void TSearchSelectForm::SearchGridKeyPress(TObject*, QChar& key) {
   if (key == QChar(8) || key == QChar(27)) {
     typed_.clear();
     searchStart_ = 1;
-  } else if (key.unicode() >= 32 && SearchGrid != nullptr) {
+  } else if (IsTypedChar(key) && SearchGrid != nullptr) {
     const qint64 now = gTicks();
     if (now - gLastTyped > kPrefixPauseMs) {
       typed_.clear();

@@ -6,6 +6,7 @@
 #include "dbnavigator.h"
 
 #include "forms.h"
+#include "typedchars.h"
 
 #include "platform/classes/classregistry.h"
 #include "platform/data/dataset.h"
@@ -60,7 +61,7 @@ void EditKeyDown(TFieldDataLink& link, TCustomEdit* edit, quint16& key, TShiftSt
 // A character the field refuses, or any character while the field cannot be edited, is lost.
 void EditKeyPress(TFieldDataLink& link, QChar& key, bool controlCharsEdit) {
   if (key.isNull()) return;
-  const bool printable = key.unicode() >= 32;
+  const bool printable = IsTypedChar(key);
   if (printable && link.Field() != nullptr && !link.Field()->IsValidChar(key)) {
     key = QChar();
     return;
@@ -149,8 +150,7 @@ void TDBEdit::KeyDown(quint16& key, TShiftState shift) {
 }
 
 void TDBEdit::KeyPress(QChar& key) {
-  if (!key.isNull() && key.unicode() >= 32 && Field() != nullptr && !Field()->IsValidChar(key))
-    key = QChar();
+  if (IsTypedChar(key) && Field() != nullptr && !Field()->IsValidChar(key)) key = QChar();
   TCustomMaskEdit::KeyPress(key);  // a masked line places the character itself
   EditKeyPress(link_, key, false);
 }

@@ -1,5 +1,7 @@
 #include "editmask.h"
 
+#include "typedchars.h"
+
 namespace {
 const QChar kDateSeparator = QLatin1Char('.');
 const QChar kTimeSeparator = QLatin1Char(':');
@@ -82,7 +84,7 @@ QChar TEditMask::Accept(int pos, QChar c) const {
     case 'A':
     case 'a': ok = c.isLetterOrNumber(); break;
     case 'C':
-    case 'c': ok = c.unicode() >= 32; break;
+    case 'c': ok = IsTypedChar(c); break;
     case '0':
     case '9': ok = c.isDigit(); break;
     case '#': ok = c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-'); break;

@@ -3,6 +3,7 @@
 #include "editmask.h"
 #include "gridwidget.h"
 #include "maskedit.h"
+#include "typedchars.h"
 
 #include <algorithm>
 
@@ -567,7 +568,7 @@ void TCustomGrid::EditorTextChanged(const QString& text) {
 
 bool TCustomGrid::EditorKeyPress(QChar ch) {
   if (!editorMode_ || !CanEditModify()) return false;
-  if (!CanAcceptKey(ch)) return false;
+  if (!IsTypedChar(ch) || !CanAcceptKey(ch)) return false;
   if (!editMask_.isEmpty()) {
     // Typing fills the first blank position that takes input.
     const TEditMask mask(editMask_);
@@ -586,7 +587,7 @@ bool TCustomGrid::EditorKeyPress(QChar ch) {
 }
 
 bool TCustomGrid::EditorTypeOver(QChar ch) {
-  if (!editorMode_ || !CanAcceptKey(ch)) return false;
+  if (!editorMode_ || !IsTypedChar(ch) || !CanAcceptKey(ch)) return false;
   QString t(ch);
   if (!editMask_.isEmpty()) {
     const TEditMask mask(editMask_);
@@ -697,7 +698,7 @@ void TCustomGrid::KeyDown(quint16& key, TShiftState shift) {
 
 void TCustomGrid::KeyPress(QChar& key) {
   TCustomControl::KeyPress(key);
-  if (key.unicode() < 32 || editorMode_ || !options_.Contains(goEditing) || !CanAcceptKey(key))
+  if (!IsTypedChar(key) || editorMode_ || !options_.Contains(goEditing) || !CanAcceptKey(key))
     return;
   ShowEditor();
   if (!editorMode_) return;

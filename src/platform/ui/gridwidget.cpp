@@ -3,6 +3,7 @@
 #include "editmask.h"
 #include "grids.h"
 #include "uientry.h"
+#include "typedchars.h"
 #include "widgetbridge.h"
 
 #include <QtGui/QKeyEvent>
@@ -61,7 +62,7 @@ class TGridLineEdit : public TBridge<QLineEdit> {
       return;
     }
     const QString typed = e->text();
-    if (typed.isEmpty() || typed[0].unicode() < 32) {
+    if (typed.isEmpty() || !IsTypedChar(typed[0])) {
       TBridge<QLineEdit>::keyPressEvent(e);
       return;
     }

@@ -1,5 +1,7 @@
 #include "maskedit.h"
 
+#include "typedchars.h"
+
 ORV_DESCRIBE(TCustomMaskEdit) {
   c.Prop("EditMask", &TCustomMaskEdit::EditMask, &TCustomMaskEdit::SetEditMask);
   c.Prop("Text", &TCustomMaskEdit::GetText, &TCustomMaskEdit::SetText);
@@ -56,7 +58,7 @@ void TCustomMaskEdit::KeyDown(quint16& key, TShiftState shift) {
 
 void TCustomMaskEdit::KeyPress(QChar& key) {
   TCustomEdit::KeyPress(key);
-  if (!IsMasked() || key.isNull() || key.unicode() < 32) return;
+  if (!IsMasked() || !IsTypedChar(key)) return;
   const QChar typed = key;
   key = QChar();  // the mask places every character itself
   if (!EditCanModify()) return;

@@ -3,6 +3,7 @@
 #include "dragmanager.h"
 
 #include "forms.h"
+#include "typedchars.h"
 #include "uientry.h"
 
 #include <QtGui/QPainter>
@@ -138,6 +139,9 @@ bool KeyPress(QWidget* w, QKeyEvent* e, QChar* replacement) {
   const QString text = e->text();
   if (text.isEmpty() || shift.Contains(ssCtrl) || shift.Contains(ssAlt)) return false;
   QChar ch = text.at(0);
+  // Delete's DEL under X11 (and any other control code) is no character typed: the widget's
+  // own handling of the key goes on.
+  if (!IsKeyPressChar(ch)) return false;
   const QChar typed = ch;
   SafeEntry(c, [&] { consumed = c->DispatchKeyPress(ch); });
   if (consumed || !TObject::IsLiveHandle(h)) return true;

@@ -113,6 +113,25 @@ TEST_F(KeysTest, KeyPreviewAndKeyZeroStopTheKey) {
   EXPECT_EQ(KeyToVK(Qt::Key_F2, QString(), 0), VK_F2);
 }
 
+// A key's text reaches the key-press handlers as a typed character, or as an editing key such
+// as Backspace; a control code never does (X11 gives Delete the text DEL).
+TEST_F(KeysTest, KeyPressHearsNoControlCharacter) {
+  TForm* f = NewForm("F");
+  TWinControl* edit = Edit(f, "E");
+  edit->OnKeyPress.Bind<&TProbe::Char>(&probe_);
+  f->Show();
+  const struct {
+    int key;
+    char16_t text;
+  } keys[] = {{Qt::Key_Delete, u'\x7f'},  {Qt::Key_A, u'a'}, {0, u'\x01'}, {0, u'\x85'},
+              {Qt::Key_Backspace, u'\b'}, {Qt::Key_B, u'b'}};
+  for (const auto& k : keys) {
+    QKeyEvent e(QEvent::KeyPress, k.key, Qt::NoModifier, QString(QChar(k.text)));
+    QApplication::sendEvent(edit->Widget(), &e);
+  }
+  EXPECT_EQ(probe_.Log.filter(QStringLiteral("char")).join('|'), "char E 97|char E 8|char E 98");
+}
+
 TEST_F(KeysTest, IdleUpdatesActionsOfVisibleFormsOnly) {
   TForm* shown = NewForm("Shown");
   TForm* hidden = NewForm("Hidden");

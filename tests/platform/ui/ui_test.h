@@ -35,6 +35,9 @@ class TProbe : public TComponent {
   void Key(TObject* sender, quint16& key, TShiftState) {
     Log << QStringLiteral("key %1 %2").arg(NameOf(sender)).arg(key);
   }
+  void Char(TObject* sender, QChar& key) {
+    Log << QStringLiteral("char %1 %2").arg(NameOf(sender)).arg(key.unicode());
+  }
   static QString NameOf(TObject* o) {
     auto* c = dynamic_cast<TComponent*>(o);
     return c != nullptr ? c->Name() : QStringLiteral("?");

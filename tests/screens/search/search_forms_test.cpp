@@ -248,6 +248,38 @@ TEST_F(SearchForms, CriteriaTypedIntoTheCellsAreApplied) {
   }
 }
 
+// Delete as X11 sends it (the key with the text DEL) on a criterion cell gives no criterion:
+// the list is searched without one.
+TEST_F(SearchForms, DeleteOnACriterionCellTypesNoCriterion) {
+  TFDBGrid* grid = OpenDocuments();
+  const int all = docs->RecordCount();
+  std::unique_ptr<TSearchForm> form(Make<TSearchForm>());
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* s = static_cast<TSearchForm*>(f);
+    TOrvSearchGrid* g = s->SearchGrid;
+    QApplication::setActiveWindow(f->Widget());
+    s->ClearBtn->Click();
+    const int num = g->RowOfProperty("NUM");
+    const TRect cell = g->CellRect(1, num);
+    auto* area = static_cast<QAbstractScrollArea*>(g->Widget());
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, {},
+                      QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+    ASSERT_EQ(g->CurrentRow(), num);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
+    QApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
+    QApplication::sendEvent(focus, &release);
+    EXPECT_EQ(g->SearchVector(num)->Criterion(0), QString());
+    EXPECT_TRUE(client.PressAtFocus(Qt::Key_Return));
+  });
+  Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(grid))}));
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_FALSE(docs->ParamByName("FILTER")->AsString().contains(QChar(0x7f)));
+  EXPECT_EQ(docs->RecordCount(), all);
+}
+
 // A text criterion typed into the form and applied with OK while its editor still shows: LIKE
 // with * for any text, ignoring letter case (names and numbers alike), and a text without * the
 // whole value. The same condition typed in other letters finds the same rows, which are those

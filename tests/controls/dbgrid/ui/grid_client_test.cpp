@@ -26,6 +26,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
+#include <QtGui/QPaintEvent>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
 #include <QtTest/QTest>
@@ -1000,4 +1001,37 @@ TEST_F(GridInClient, TwoLineTitlesShowTheirLinesAndTakeClicksOnEitherRow) {
     EXPECT_EQ(grid->CurrentOrder(), row == 0 ? " NUM " : " NUM DESC") << row;
   }
   EXPECT_EQ(client.BoxTexts(), QStringList());
+}
+
+// A key whose text is a control character, as X11 sends Delete (the text DEL): on a cell it
+// opens no editor and types nothing that Ctrl+S could save; in the open editor Delete takes the
+// character after the caret, as in any edit line.
+TEST_F(GridInClient, ControlCharactersOfKeysAreNeverTypedIntoACell) {
+  grid->SetReadOnlyFields(QString());
+  GrabFocus();
+  ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(-7001), {}));
+  client.Drain();
+  ASSERT_TRUE(ToColumn(QStringLiteral("ARTICLE")));
+  const auto send = [&](QWidget* target, int key, QChar text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(text));
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(text));
+    QApplication::sendEvent(target, &release);
+    client.Drain();
+  };
+  send(area, Qt::Key_Delete, QChar(0x7f));
+  for (const char16_t code : {u'\x01', u'\x1f', u'\x7f', u'\x85'}) send(area, 0, QChar(code));
+  EXPECT_FALSE(EditorShown());
+  EXPECT_EQ(ds->State(), dsBrowse);
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(Observe("SELECT article FROM goods WHERE id = -7001"), QStringLiteral("ПК-0"));
+
+  Key(Qt::Key_F2);
+  ASSERT_TRUE(EditorShown());
+  Editor()->setCursorPosition(0);
+  send(Editor(), Qt::Key_Delete, QChar(0x7f));
+  EXPECT_EQ(Editor()->text(), QStringLiteral("К-0"));
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ds->State(), dsBrowse) << client.BoxTexts().join("|").toStdString();
+  EXPECT_EQ(Observe("SELECT article FROM goods WHERE id = -7001"), QStringLiteral("К-0"));
 }
