@@ -47,7 +47,11 @@ class TOrvCustomGrid : public TSimpleGrid {
 
   virtual void ClearSelection() = 0;
   virtual void RebuildVectors() = 0;
-  virtual void CharTyped(QChar key) { (void)key; }
+  // A key typed on a read-only column; true when it found something with it.
+  virtual bool CharTyped(QChar key) {
+    (void)key;
+    return false;
+  }
   virtual void EditKeyPressed() {}
 
   void BeginLayout() override;

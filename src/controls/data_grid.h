@@ -352,6 +352,12 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   // Ctrl+Delete: the current record or the selected ones, after the confirmation; false
   // when nothing was deleted.
   bool DeleteRecords();
+  // An editing grid whose list may not be changed here (the user's rights, the grid's own
+  // read-only state, a list with nothing to write back): its keys that would change it are
+  // refused with a word of why rather than in silence.
+  bool ChangesRefused();
+  enum class TRefusal { Edit, Insert, Delete };
+  void TellRefused(TRefusal what);
   // F9: the list read again and the same record made current.
   void Reread(bool clearCache);
   bool SelectAnchorSet() const { return selectAnchorSet_; }
@@ -447,7 +453,7 @@ class TOrvFlatDBGrid : public TOrvCustomDBGrid {
   // gets the user's own.
   void ColWidthsChanged() override;
   bool IsSumTitle() override;
-  void CharTyped(QChar key) override;
+  bool CharTyped(QChar key) override;
   const QString& SearchText() const { return searchText_; }
   // Data columns kept fixed at the left of the open list.
   int FixedDataVecsSetting() const { return fixedDataVecs_; }

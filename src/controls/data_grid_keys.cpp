@@ -215,7 +215,10 @@ void TOrvCustomDBGrid::KeyDown(quint16& key, TShiftState shift) {
     // The editor shown pastes into its own text, as any edit line does: the grid's paste
     // into one cell would only open it.
     if (EditorMode() && PastesOneCell(shift)) return;
-    if (!GetReadOnly()) PasteFromClipboard(shift);
+    if (ChangesRefused())
+      TellRefused(TRefusal::Edit);
+    else if (!GetReadOnly())
+      PasteFromClipboard(shift);
     key = 0;
     return;
   }
@@ -240,6 +243,10 @@ void TOrvCustomDBGrid::KeyDown(quint16& key, TShiftState shift) {
         CopyToClipboard(false, false, QLatin1Char('.'), false);
         break;
       case VK_DELETE:
+        if (!CanDelete() && !ds->IsEmpty() && Options().Contains(dgEditing)) {
+          TellRefused(TRefusal::Delete);
+          break;
+        }
         if (!DeleteRecords()) return;
         break;
       case 'A':
@@ -251,7 +258,10 @@ void TOrvCustomDBGrid::KeyDown(quint16& key, TShiftState shift) {
       case 'I': MarkAllRecords(1); break;
       case 'O': MarkAllRecords(2); break;
       case 'D':
-        if (!GetReadOnly()) PasteFromClipboard(TShiftState{ssAlt, ssCtrl});
+        if (ChangesRefused())
+          TellRefused(TRefusal::Edit);
+        else if (!GetReadOnly())
+          PasteFromClipboard(TShiftState{ssAlt, ssCtrl});
         break;
       case 'S': EditKeyPressed(); break;
       default: return;  // other Ctrl keys belong to the form
@@ -339,19 +349,29 @@ void TOrvCustomDBGrid::KeyDown(quint16& key, TShiftState shift) {
     case VK_UP: PriorRecord(true, shift); break;
     case VK_DOWN:
       if (shift.Contains(ssAlt)) {
-        if (SelectedCellEditable()) ShowEditor();
+        if (SelectedCellEditable())
+          ShowEditor();
+        else if (ChangesRefused())
+          TellRefused(TRefusal::Edit);
       } else {
         NextRecord(true, shift);
       }
       break;
     case VK_INSERT:
-      if (!CanInsert()) return;
+      if (!CanInsert()) {
+        if (!Options().Contains(dgEditing)) return;
+        TellRefused(TRefusal::Insert);
+        break;
+      }
       ClearSelectionAndAnchor();
       EndFastScroll();
       ds->Insert();
       break;
     case VK_F2:
-      if (SelectedCellEditable()) ShowEditor();
+      if (SelectedCellEditable())
+        ShowEditor();
+      else if (ChangesRefused())
+        TellRefused(TRefusal::Edit);
       break;
     default: TOrvCustomGrid::KeyDown(key, shift); return;
   }
@@ -366,7 +386,8 @@ bool TOrvCustomDBGrid::SelectedCellEditable() {
 void TOrvCustomDBGrid::KeyPress(QChar& key) {
   TOrvDBVector* column = GetSelectedColumn();
   if (column != nullptr && column->ReadOnly()) {
-    CharTyped(key);
+    // On a list that may not be changed here a letter that finds nothing was meant as input.
+    if (!CharTyped(key) && IsTypedChar(key) && ChangesRefused()) TellRefused(TRefusal::Edit);
     key = QChar();
     HideEditor();
     return;
@@ -378,6 +399,7 @@ void TOrvCustomDBGrid::KeyPress(QChar& key) {
     return;
   }
   if (!CanEdit()) {
+    if (IsTypedChar(key) && ChangesRefused()) TellRefused(TRefusal::Edit);
     key = QChar();
     HideEditor();
     return;

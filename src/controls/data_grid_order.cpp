@@ -232,7 +232,7 @@ void TOrvFlatDBGrid::ShowOrderGlyphs() {
 // Typing on a read-only text column finds the first record whose value begins with what was
 // typed; a pause of two seconds starts a new search. Not from a record being changed: the move
 // would post it half done.
-void TOrvFlatDBGrid::CharTyped(QChar key) {
+bool TOrvFlatDBGrid::CharTyped(QChar key) {
   static qint64 lastKey = -100000;
   TField* field = SelectedField();
   TDataSet* ds = DataSet();
@@ -240,15 +240,15 @@ void TOrvFlatDBGrid::CharTyped(QChar key) {
       field->FieldKind() != fkData ||
       (field->DataType() != ftString && field->DataType() != ftWideString &&
        field->DataType() != ftFixedChar))
-    return;
+    return false;
   if (key == QChar(8) || key == QChar(27)) {
     searchText_.clear();
-    return;
+    return false;
   }
-  if (!IsTypedChar(key)) return;
+  if (!IsTypedChar(key)) return false;
   if (Now() - lastKey > 2000) searchText_.clear();
   lastKey = Now();
-  if (searchText_.size() >= 32) return;
+  if (searchText_.size() >= 32) return false;
   const QString text = searchText_ + key;
   EndFastScroll();
   const bool disable = !ds->ControlsDisabled();
@@ -262,6 +262,7 @@ void TOrvFlatDBGrid::CharTyped(QChar key) {
                        TLocateOptions(loCaseInsensitive | loPartialKey));
   }
   if (found) searchText_ = text;
+  return found;
 }
 
 void TOrvFlatDBGrid::DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) {

@@ -2,6 +2,7 @@
 // options) and its part in the access walk over a form's controls.
 #include "controls/data_grid.h"
 
+#include "core/messages.h"
 #include "db/access_registry.h"
 #include "db/metadata_registry.h"
 #include "platform/data/dataset.h"
@@ -36,6 +37,21 @@ bool TOrvCustomDBGrid::CanDelete() {
   if (GetReadOnly() || ds->IsEmpty() || !ds->CanModify() || KeepsNothing(ds)) return false;
   IAccessObjects* access = orvaccessutils::AccessObjects();
   return access == nullptr || access->IsAllowed(this, accessIdent_, OpDeleteAccess);
+}
+
+bool TOrvCustomDBGrid::ChangesRefused() {
+  TDataSet* ds = DataSet();
+  if (!DataActive() || ds == nullptr || !ds->Active() || !Options().Contains(dgEditing))
+    return false;
+  return GetReadOnly() || !CanEdit() || KeepsNothing(ds);
+}
+
+void TOrvCustomDBGrid::TellRefused(TRefusal what) {
+  switch (what) {
+    case TRefusal::Edit: orvmsg::ShowAttention(QStringLiteral("Редактирование запрещено!")); break;
+    case TRefusal::Insert: orvmsg::ShowAttention(QStringLiteral("Вставка запрещена!")); break;
+    case TRefusal::Delete: orvmsg::ShowAttention(QStringLiteral("Удаление запрещено!")); break;
+  }
 }
 
 bool TOrvCustomDBGrid::CanEditCell() {

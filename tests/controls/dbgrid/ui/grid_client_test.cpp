@@ -1035,3 +1035,55 @@ TEST_F(GridInClient, ControlCharactersOfKeysAreNeverTypedIntoACell) {
   EXPECT_EQ(ds->State(), dsBrowse) << client.BoxTexts().join("|").toStdString();
   EXPECT_EQ(Observe("SELECT article FROM goods WHERE id = -7001"), QStringLiteral("К-0"));
 }
+
+// The reader's goods: each key that would change them is refused with one word of why, and
+// a letter typed on a name still finds the good that begins with it, without a word.
+class GridReadOnly : public GridInClient {
+ protected:
+  QString User() const override { return QStringLiteral("gost"); }
+};
+
+TEST_F(GridReadOnly, EveryRefusedChangeSaysWhy) {
+  GrabFocus();
+  ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(-7001), {}));
+  client.Drain();
+  ASSERT_FALSE(grid->CanEdit());
+  QGuiApplication::clipboard()->setText(QStringLiteral("12"));
+  const QString goods = Goods();
+  const QString price = Observe("SELECT price FROM goods WHERE id = -7001");
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    QString said;
+  };
+  const QString edit = QStringLiteral("Редактирование запрещено!");
+  const std::vector<Step> steps = {
+      {"F2", [&] { Key(Qt::Key_F2); }, edit},
+      {"a digit typed on the price", [&] { Type(QStringLiteral("7")); }, edit},
+      {"Insert", [&] { Key(Qt::Key_Insert); }, QStringLiteral("Вставка запрещена!")},
+      {"Ctrl+Delete", [&] { Key(Qt::Key_Delete, Qt::ControlModifier); },
+       QStringLiteral("Удаление запрещено!")},
+      {"Ctrl+V", [&] { Key(Qt::Key_V, Qt::ControlModifier); }, edit},
+      {"Ctrl+D", [&] { Key(Qt::Key_D, Qt::ControlModifier); }, edit},
+  };
+  ASSERT_TRUE(ToColumn(QStringLiteral("PRICE")));
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const int boxes = client.BoxTexts().size();
+    step.act();
+    EXPECT_EQ(client.BoxTexts().mid(boxes), QStringList{step.said});
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_FALSE(EditorShown());
+  }
+  EXPECT_EQ(Goods(), goods);
+  EXPECT_EQ(Observe("SELECT price FROM goods WHERE id = -7001"), price);
+  // On the name a letter searches: the good found, nothing said.
+  ASSERT_TRUE(ToColumn(QStringLiteral("NAME")));
+  ds->First();
+  client.Drain();
+  const int boxes = client.BoxTexts().size();
+  QTest::qWait(2100);  // a new search
+  Type(QStringLiteral("Проба клавиш"));
+  EXPECT_EQ(Id(), -7001);
+  EXPECT_EQ(client.BoxTexts().mid(boxes), QStringList());
+}
