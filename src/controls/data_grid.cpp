@@ -168,7 +168,13 @@ void TOrvCustomDBGrid::ClearSelection() { bookmarks_->Clear(); }
 
 void TOrvCustomDBGrid::EditKeyPressed() {
   TDataSet* ds = DataSet();
-  if (ds != nullptr && InEditOrInsert(ds->State())) ds->Post();
+  if (ds == nullptr || !InEditOrInsert(ds->State())) return;
+  // A new row nobody typed into is no record to save: it goes as it came.
+  if (ds->State() == dsInsert && !ds->Modified() && !dataLink_->Modified()) {
+    ds->Cancel();
+    return;
+  }
+  ds->Post();
 }
 
 void TOrvCustomDBGrid::CommitEditor(bool flag) {

@@ -1036,6 +1036,49 @@ TEST_F(GridInClient, ControlCharactersOfKeysAreNeverTypedIntoACell) {
   EXPECT_EQ(Observe("SELECT article FROM goods WHERE id = -7001"), QStringLiteral("К-0"));
 }
 
+// The lines of invoice СЧ-1: every new line is the document's however it comes (Insert after
+// a save, Return past the last column), and Ctrl+S on a line nobody typed into saves nothing.
+TEST_F(GridInClient, EveryNewLineIsItsDocumentsAndAnUntouchedOneIsNotSaved) {
+  const QString count = QStringLiteral("SELECT count(*) FROM lines WHERE docid = 1");
+  const int before = Observe(count).toInt();
+  OpenNode(2101);
+  ASSERT_NE(ds->FindField(QStringLiteral("DOCID")), nullptr);
+  GrabFocus();
+  // A line typed in (the good by its first letters, the quantity) and saved.
+  const auto typeLine = [&](const QString& qty) {
+    ASSERT_TRUE(ToColumn(QStringLiteral("GOOD")));
+    Type(QStringLiteral("Гвозди"));
+    ASSERT_FALSE(ds->FieldByName(QStringLiteral("GOODID"))->IsNull());
+    ASSERT_TRUE(ToColumn(QStringLiteral("QTY")));
+    Type(qty);
+  };
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    Key(Qt::Key_Insert);
+    ASSERT_EQ(ds->State(), dsInsert);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("DOCID"))->AsInteger(), 1);
+    ASSERT_NO_FATAL_FAILURE(typeLine(QString::number(i + 2)));
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(ds->State(), dsBrowse) << client.BoxTexts().join("|").toStdString();
+  }
+  EXPECT_EQ(Observe(count).toInt(), before + 2);
+  // Return on the last column of the last line adds the next one below it.
+  Key(Qt::Key_End, Qt::ControlModifier);
+  Key(Qt::Key_End);
+  Key(Qt::Key_Return);
+  ASSERT_EQ(ds->State(), dsInsert);
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("DOCID"))->AsInteger(), 1);
+  // Nobody typed into it: Ctrl+S leaves it unsaved and says nothing.
+  const int boxes = client.BoxTexts().size();
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ds->State(), dsBrowse);
+  EXPECT_EQ(client.BoxTexts().mid(boxes), QStringList());
+  EXPECT_EQ(Observe(count).toInt(), before + 2);
+  Observe(
+      QStringLiteral("DELETE FROM lines WHERE docid = 1 AND lineno > (SELECT max(lineno) - 2 "
+                     "FROM lines WHERE docid = 1)"));
+}
+
 // The reader's goods: each key that would change them is refused with one word of why, and
 // a letter typed on a name still finds the good that begins with it, without a word.
 class GridReadOnly : public GridInClient {
