@@ -305,6 +305,19 @@ void TOrvCustomDBGrid::LinkActive(bool value) {
   if (value) OnEnter(this);
 }
 
+namespace {
+
+// A lookup column shows what its key fields pick: a new key is a new text in it, also on a
+// new record, where no change of state repaints the row.
+bool PicksBy(TField* lookup, TField* key) {
+  if (lookup == nullptr || key == nullptr || !lookup->Lookup()) return false;
+  for (const QString& name : lookup->KeyFields().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    if (name.trimmed().compare(key->FieldName(), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 void TOrvCustomDBGrid::RecordChanged(TField* field) {
   bool first = true;
   for (int i = 0; i < Columns()->Count(); ++i) {
@@ -312,7 +325,7 @@ void TOrvCustomDBGrid::RecordChanged(TField* field) {
     TField* own = column->Field();
     TPropDesc* desc = own != nullptr ? orvdblists::FieldPropDesc(own) : nullptr;
     const bool affected = own == field || (own != nullptr && own->Calculated()) ||
-                          (desc != nullptr && desc->ChangedFlag);
+                          PicksBy(own, field) || (desc != nullptr && desc->ChangedFlag);
     if (!affected) continue;
     InvalidateCell(VectorToGrid(i), GetRow());
     if (first && GetFixedVectors() > 0) InvalidateCell(0, GetRow());

@@ -1130,3 +1130,32 @@ TEST_F(GridReadOnly, EveryRefusedChangeSaysWhy) {
   EXPECT_EQ(Id(), -7001);
   EXPECT_EQ(client.BoxTexts().mid(boxes), QStringList());
 }
+
+// A good typed by its first letters into the cell of a new line shows in the cell as it is
+// picked, as an organisation does in a register's cell: the cell is painted anew at each key.
+TEST_F(GridInClient, AGoodTypedIntoANewLineShowsAsItIsPicked) {
+  OpenNode(2101);
+  GrabFocus();
+  Key(Qt::Key_End, Qt::ControlModifier);
+  ASSERT_TRUE(ToColumn(QStringLiteral("GOOD")));
+  Key(Qt::Key_Down);
+  ASSERT_EQ(ds->State(), dsInsert);
+  struct TPainted : QObject {
+    QRegion Region;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) Region += static_cast<QPaintEvent*>(e)->region();
+      return false;
+    }
+  } painted;
+  area->viewport()->installEventFilter(&painted);
+  Type(QStringLiteral("Гво"));
+  area->viewport()->removeEventFilter(&painted);
+  ASSERT_FALSE(ds->FieldByName(QStringLiteral("GOODID"))->IsNull());
+  EXPECT_TRUE(
+      ds->FieldByName(QStringLiteral("GOOD"))->DisplayText().startsWith(QStringLiteral("Гво")));
+  EXPECT_TRUE(painted.Region.contains(
+      Cell(Place(QStringLiteral("GOOD")), grid->DataLink()->ActiveRecord() + 1)));
+  Key(Qt::Key_Escape);
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(ds->State(), dsBrowse);
+}
