@@ -21,6 +21,7 @@
 #include "screens/form_references.h"
 #include "screens/job_frame.h"
 #include "screens/parameter_link_frames.h"
+#include "screens/record_tree_frames.h"
 #include "screens/search_form.h"
 #include "screens/wizard_card.h"
 #include "script/symbols.h"
@@ -268,24 +269,31 @@ TEST_F(Accountant, TheAccountantsDay) {
   ASSERT_TRUE(ClickMenuItem(menu, S("Копировать ячейку")));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), num);
 
-  // The shortcut in the favourites shows the lines of its own invoice.
+  // The shortcut in the favourites shows the lines of the invoice the favourites stand on.
+  Reach({131099});
+  list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(ClickRowWith(list->DBGrid, QStringLiteral("TYPEID"), Variant(1)));
+  const QString favourite = list->DBGrid->DataSet()->FieldByName("ID")->AsString();
   Reach({131099, 131100});
   list = Panel<TGridFrame>("GridFrame");
   ASSERT_NE(list, nullptr);
   TDataSet* lines = list->DBGrid->DataSet();
   ASSERT_TRUE(lines != nullptr && lines->Active());
   ASSERT_NE(lines->FindField("DOCID"), nullptr) << "the lines, not the documents";
-  EXPECT_EQ(lines->RecordCount(), Sql("SELECT count(*) FROM lines WHERE docid = 1").toInt());
+  EXPECT_EQ(lines->RecordCount(),
+            Sql("SELECT count(*) FROM lines WHERE docid = " + favourite).toInt());
+  ASSERT_GT(lines->RecordCount(), 0);
   for (lines->First(); !lines->Eof(); lines->Next())
-    ASSERT_EQ(lines->FieldByName("DOCID")->AsInteger(), 1);
+    ASSERT_EQ(lines->FieldByName("DOCID")->AsString(), favourite);
   // The good shows by its name, once: its id is not a column of its own.
   EXPECT_EQ(Column(list->DBGrid, "GOODID"), -1);
   EXPECT_EQ(Column(list->DBGrid, "GOODNAME"), -1);
   ASSERT_GE(Column(list->DBGrid, "GOOD"), 0);
   lines->First();
   EXPECT_EQ(lines->FieldByName("GOOD")->DisplayText(),
-            Sql("SELECT g.name FROM lines l JOIN goods g ON g.id = l.goodid WHERE l.docid = 1 "
-                "ORDER BY l.lineno LIMIT 1"));
+            Sql("SELECT g.name FROM lines l JOIN goods g ON g.id = l.goodid WHERE l.docid = " +
+                favourite + " ORDER BY l.lineno LIMIT 1"));
   Shot(QStringLiteral("buh-6-shortcut.png"));
 
   // The card beside the documents follows the chosen row.
@@ -813,7 +821,44 @@ TEST_F(Accountant, ALineIsAddedToTheInvoice) {
                                "WHERE l.docid = 1 ORDER BY l.lineno DESC LIMIT 1")),
             QStringLiteral("%1 %2 3.000 true").arg(count + 1).arg(good))
       << client().BoxTexts().join("|").toStdString();
+  // The card above the lines shows the totals the server counted with the new line.
+  auto* card = Panel<TRecGridFrame>("DocFrame");
+  ASSERT_NE(card, nullptr);
+  TDataSet* doc = card->DBGrid->DataSet();
+  EXPECT_DOUBLE_EQ(doc->FieldByName("SUMMA")->AsFloat(),
+                   Sql("SELECT summa FROM documents WHERE id = 1").toDouble());
+  EXPECT_DOUBLE_EQ(doc->FieldByName("VAT")->AsFloat(),
+                   Sql("SELECT vat FROM documents WHERE id = 1").toDouble());
   Shot(QStringLiteral("buh-new-line.png"));
+}
+
+// "Счёт" follows the register: the invoice the register stands on is the one whose card and
+// lines it shows, the card naming it by its number; another invoice chosen, another card.
+TEST_F(Accountant, TheInvoiceItemShowsTheRegistersInvoice) {
+  TGridFrame* list = OpenInvoices();
+  ASSERT_NE(list, nullptr);
+  for (int row : {3, 5}) {
+    SCOPED_TRACE(row);
+    Reach({200, 210});
+    list = Panel<TGridFrame>("GridFrame");
+    ASSERT_NE(list, nullptr);
+    ClickAt(list->DBGrid, Cell(list->DBGrid, "NUM", row));
+    const QString id = list->DBGrid->DataSet()->FieldByName("ID")->AsString();
+    const QString num = list->DBGrid->DataSet()->FieldByName("NUM")->AsString();
+    ASSERT_NE(id, "1");
+    Reach({200, 210, 2101});
+    auto* card = Panel<TRecGridFrame>("DocFrame");
+    list = Panel<TGridFrame>("GridFrame");
+    ASSERT_TRUE(card != nullptr && list != nullptr);
+    EXPECT_TRUE(card->Visible());
+    EXPECT_EQ(card->DBGrid->DataSet()->FieldByName("NUM")->AsString(), num);
+    TDataSet* lines = list->DBGrid->DataSet();
+    EXPECT_EQ(lines->RecordCount(),
+              Sql(QStringLiteral("SELECT count(*) FROM lines WHERE docid = %1").arg(id)).toInt());
+    for (lines->First(); !lines->Eof(); lines->Next())
+      ASSERT_EQ(lines->FieldByName("DOCID")->AsString(), id);
+  }
+  Shot(QStringLiteral("buh-invoice-card.png"));
 }
 
 // Invoice СЧ-1's lines while another user works on the same data: a good picked in a cell that
