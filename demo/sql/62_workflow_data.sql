@@ -75,3 +75,6 @@ WHERE setup_listfld.fieldname = v.fieldname
   AND setup_listfld.rootid IN ('карточка_резолюции', 'карточка_резолюции_с', 'письмо', 'карточка_события');
 UPDATE setup_listfld SET linklistid = 'карточка_события', listfieldname = 'EVTID', keyfields = 'ETYPEID'
 WHERE rootid = 'карточка_резолюции' AND fieldname = 'EVENT_NAME';
+-- A resolution's text fits the card's resolutions grid, so that its title stands in sight (the
+-- text's full width put it past the grid's right edge).
+UPDATE setup_listfld SET displaywidth = 20 WHERE rootid = 'карточка_резолюции' AND fieldname = 'TEXT';

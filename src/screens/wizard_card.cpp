@@ -20,6 +20,7 @@
 #include "platform/data/field.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/ui/buttons.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/messages.h"
@@ -143,6 +144,19 @@ QString MoveQuestion(bool toAdmin, const QString& stateName) {
                       ? "Передать администратору документооборота для перевода в следующее состояние?"
                       : "Сохранить изменения и перейти в следующее состояние?";
   return QString::fromUtf8(q) + QLatin1Char('\r') + QStringLiteral("(%1)").arg(stateName);
+}
+
+// What a move did, in a sentence: the document by its number, and where it went.
+QString MovedText(TDataSet* doc, bool handOver, const QString& stateName) {
+  QString num = FieldText(doc, "NUM");
+  if (num.isEmpty()) num = FieldText(doc, "ROOTID");
+  const QString what =
+      num.isEmpty() ? QStringLiteral("Документ") : QStringLiteral("Документ %1").arg(num);
+  return handOver ? QStringLiteral(
+                        "%1 передан администратору документооборота для перевода в "
+                        "состояние \"%2\".")
+                        .arg(what, stateName)
+                  : QStringLiteral("%1 переведён в состояние \"%2\".").arg(what, stateName);
 }
 
 }  // namespace
@@ -423,6 +437,7 @@ bool TWizCardForm::Transition() {
   const qint64 newState = Int(events, "NEXTSTATE");
   if (!handOver && newState == 0) return false;
   const qint64 self = ObjectHandle();
+  const QString done = MovedText(document_.DataSet(), handOver, FieldText(events, "NEXTSTATENAME"));
   ITransactionControl* transactions = TransactionsOf(states_.DataSet());
   try {
     // The move runs in a level of its own that the saves inside it cannot commit: any
@@ -441,6 +456,8 @@ bool TWizCardForm::Transition() {
   if (!TObject::IsLiveHandle(self)) return true;
   ClosePage();
   if (IrTrnCtrl* trn = orvcls::RootEnv().TrnCtrl) trn->Commit();
+  // The page closes at once: the user is told where the document went.
+  ShowMessage(done);
   return true;
 }
 

@@ -100,11 +100,47 @@ class Memos : public Workday {
                    .arg(memo)
                    .arg(state));
   }
+  // What the user is told once the memo moved.
+  static QString Moved(int memo, const char* state) {
+    return QStringLiteral("Документ %1 переведён в состояние \"%2\".")
+        .arg(Sql(QStringLiteral("SELECT num FROM documents WHERE id = %1").arg(memo)),
+             QString::fromUtf8(state));
+  }
   static QString Question(const char* state) {
     return QStringLiteral("Сохранить изменения и перейти в следующее состояние?\r(%1)")
         .arg(QString::fromUtf8(state));
   }
 };
+
+// After the move the user is told where the memo went, and the panel shows the memos, read
+// again, on the memo moved: its new state in sight. Each column of the resolutions that starts in
+// sight shows its title there (a wide text column had its title centred out of sight).
+TEST_F(Memos, AfterTheMoveTheMemosShowTheMemoMoved) {
+  const int memo = TypeMemo(QStringLiteral("buh"), QStringLiteral("Прошу выдать пропуск"));
+  ASSERT_NE(memo, 0);
+  QStringList untitled;
+  const QStringList asked =
+      SendOn(memo, QStringLiteral("Направить на рассмотрение"), false, {}, [&](TWizCardForm* page) {
+        TFDBGrid* g = page->EventsDBGrid;
+        const int width = Area(g)->viewport()->width();
+        for (int i = 0; i < g->Columns()->Count(); ++i) {
+          const TRect r = g->CellRect(g->VectorToGrid(i), g->GetFixedRows() - 1);
+          if (r.Left < width && (r.Left + r.Right) / 2 >= width)
+            untitled << g->Column(i)->FieldName();
+        }
+        Shot(page, QStringLiteral("memo-card.png"));
+      });
+  EXPECT_TRUE(untitled.isEmpty()) << untitled.join("|").toStdString();
+  EXPECT_EQ(asked.value(1), Moved(memo, "На рассмотрении"));
+  auto* memos = Panel<TGridFrame>("MemosFrame");
+  ASSERT_NE(memos, nullptr);
+  EXPECT_TRUE(memos->Visible());
+  TDataSet* rows = memos->DBGrid->DataSet();
+  ASSERT_TRUE(rows != nullptr && rows->Active());
+  EXPECT_EQ(rows->FieldByName(QStringLiteral("ID"))->AsInteger(), memo);
+  EXPECT_EQ(rows->FieldByName(QStringLiteral("STATENAME"))->AsString(), S("На рассмотрении"));
+  Shot(QStringLiteral("memo-after-move.png"));
+}
 
 // A memo its writer has just typed in goes to review like the demo's own drafts: its writer
 // holds the draft's resolution, which the choice gives its type.
@@ -114,7 +150,7 @@ TEST_F(Memos, ANewMemoIsSentToReviewByItsWriter) {
   const int letters = Sql("SELECT count(*) FROM outbox").toInt();
   EXPECT_EQ(State(memo), "11");
   EXPECT_EQ(SendOn(memo, QStringLiteral("Направить на рассмотрение")),
-            QStringList{Question("На рассмотрении")});
+            (QStringList{Question("На рассмотрении"), Moved(memo, "На рассмотрении")}));
   EXPECT_EQ(State(memo), "12");
   // The three default recipients hold the review's resolutions; the two with an address have
   // their letters.
@@ -130,16 +166,17 @@ TEST_F(Memos, AMemoSentOnAloneOrSentBackStaysWithItsWriter) {
   ASSERT_NE(memo, 0);
   const QString letters = Sql("SELECT count(*) FROM outbox");
   EXPECT_EQ(SendOn(memo, QStringLiteral("Направить на рассмотрение"), false),
-            QStringList{Question("На рассмотрении")});
+            (QStringList{Question("На рассмотрении"), Moved(memo, "На рассмотрении")}));
   EXPECT_EQ(State(memo), "12");
   EXPECT_EQ(Resolutions(memo, 12), QStringLiteral("2:Рассмотреть"));
   EXPECT_EQ(SendOn(memo, QStringLiteral("Вернуть на доработку"), false),
-            QStringList{Question("Проект")});
+            (QStringList{Question("Проект"), Moved(memo, "Проект")}));
   EXPECT_EQ(State(memo), "11");
   EXPECT_EQ(SendOn(memo, QStringLiteral("Направить на рассмотрение"), false),
-            QStringList{Question("На рассмотрении")});
+            (QStringList{Question("На рассмотрении"), Moved(memo, "На рассмотрении")}));
   EXPECT_EQ(State(memo), "12");
-  EXPECT_EQ(SendOn(memo, QStringLiteral("Утвердить"), false), QStringList{Question("Утверждена")});
+  EXPECT_EQ(SendOn(memo, QStringLiteral("Утвердить"), false),
+            (QStringList{Question("Утверждена"), Moved(memo, "Утверждена")}));
   EXPECT_EQ(State(memo), "13");
   EXPECT_EQ(Sql("SELECT count(*) FROM outbox"), letters) << "nobody chosen, nobody written to";
 }
@@ -213,7 +250,8 @@ TEST_F(Memos, ARecipientTakenOffTheListGetsNoResolution) {
         Settle();
         left = next->DataSet()->RecordCount();
       });
-  EXPECT_EQ(asked, (QStringList{QStringLiteral("Удалить элемент?"), Question("На рассмотрении")}));
+  EXPECT_EQ(asked, (QStringList{QStringLiteral("Удалить элемент?"), Question("На рассмотрении"),
+                                Moved(9003, "На рассмотрении")}));
   EXPECT_EQ(left, 3) << "the choice and two people";
   EXPECT_EQ(State(9003), "12");
   EXPECT_EQ(Resolutions(9003, 12), QStringLiteral("1:Рассмотреть,2:Рассмотреть"));
