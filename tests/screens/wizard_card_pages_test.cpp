@@ -317,7 +317,10 @@ TEST_P(CardMoveFault, NothingOfTheMoveStaysAndTheCardMovesTheMemoAfterwards) {
     // The same card moves the memo once the server takes it.
     asked.clear();
     Resolve(101);
-    EXPECT_EQ(asked, QStringList{S("Сохранить изменения и перейти в следующее состояние?\r(На рассмотрении)")});
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked[0], S("Сохранить изменения и перейти в следующее состояние?\r(На рассмотрении)"));
+    EXPECT_TRUE(asked.last().endsWith(S(" переведён в состояние \"На рассмотрении\".")))
+        << asked.join("|").toStdString();
   });
   EXPECT_EQ(result, mrOk);
   SaveIfManual();
