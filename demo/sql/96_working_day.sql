@@ -91,7 +91,9 @@ BEGIN
         FROM documents x WHERE x.typeid IN (2, 3) AND x.stateid IN (2, 3)) d
   JOIN orgs o ON o.id = d.orgid
   WHERE d.docdate <= d1
-  GROUP BY o.id, o.name, o.inn;
+  GROUP BY o.id, o.name, o.inn
+  -- Several organisations share a name: the id keeps their order the same on every plan.
+  ORDER BY o.name, o.id;
 END $$;
 INSERT INTO texts (id, baseid, typeid, text) VALUES
   (962, 332, 8, $j$// Акт сверки с организацией за период: организацию и даты спрашивает диалог.
@@ -134,8 +136,9 @@ $j$),
 -REPFORMAT FLATODS
 -PAGE LANDSCAPE On
 -OPTIONS THROUGHROWS HHead
--REPQ "select * from отчет_оборотная(to_date('%FROM', 'DD.MM.YYYY'), to_date('%TILL', 'DD.MM.YYYY'))
-        order by ""Организация"""
+-REPQ "select ""Организация"", ""ИНН"", nach, debet, kredit, kon
+        from отчет_оборотная(to_date('%FROM', 'DD.MM.YYYY'), to_date('%TILL', 'DD.MM.YYYY'))
+             with ordinality order by ordinality"
 -FLOAT "nach,debet,kredit,kon" "#,##0.00"
 -WIDTH Организация 36
 -AUTOWIDTH "ИНН,nach,debet,kredit,kon" 100 EXCLUDE Head
