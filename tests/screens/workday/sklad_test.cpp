@@ -4,6 +4,7 @@
 #include "workday.h"
 
 #include "platform/classes/actions.h"
+#include "screens/record_tree_frames.h"
 #include "screens/select_form.h"
 
 #include <QtWidgets/QLineEdit>
@@ -171,6 +172,113 @@ TEST_F(Workday, TheStorekeeperAddsAWaybill) {
             "2 1 " + Sql(QStringLiteral("SELECT id FROM orgs WHERE name LIKE 'Кафе%'")))
       << client().BoxTexts().join("|").toStdString();
   Shot(QStringLiteral("sklad-4-new-waybill.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// The storekeeper's whole day with a waybill: typed into "Накладные" (its number, its
+// organisation by the first letters of the name, Ctrl+S), its lines reached through the
+// register's document item "Накладная", two lines by the first letters of their goods with
+// their quantities, a price corrected, a line deleted, Ctrl+S. The card above the lines names
+// the waybill by its number and shows the totals the server counted, which the database holds.
+TEST_F(Workday, TheStorekeeperEntersAWaybillWithItsLines) {
+  TGridFrame* list = OpenList(QStringLiteral("sklad"), {200, 220});
+  ASSERT_NE(list, nullptr);
+  TOrvDBGrid* grid = list->DBGrid;
+  TDataSet* docs = grid->DataSet();
+  ClickAt(grid, Cell(grid, "NUM", 1));
+  QTest::keyClick(Area(grid), Qt::Key_Insert);
+  Settle();
+  ASSERT_EQ(docs->State(), dsInsert);
+  const int row = grid->GetCurrentRecord() + 1;
+  TypeText(Area(grid), QStringLiteral("ТН-9200"));
+  ClickAt(grid, Cell(grid, "ORG", row));
+  TypeText(Area(grid), QStringLiteral("Кафе"));
+  AnswerYes();
+  QTest::keyClick(Area(grid), Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  Answered();
+  const QString waybill = Sql(QStringLiteral("SELECT id FROM documents WHERE num = 'ТН-9200'"));
+  ASSERT_FALSE(waybill.isEmpty()) << client().BoxTexts().join("|").toStdString();
+  ASSERT_EQ(docs->FieldByName("ID")->AsString(), waybill) << "the register stands on it";
+  Shot(QStringLiteral("sklad-5-waybill.png"));
+
+  // Its document item shows its card and its lines, none yet.
+  Reach({200, 220, 2201});
+  auto* card = Panel<TRecGridFrame>("DocFrame");
+  list = Panel<TGridFrame>("GridFrame");
+  ASSERT_TRUE(card != nullptr && list != nullptr) << client().BoxTexts().join("|").toStdString();
+  TDataSet* doc = card->DBGrid->DataSet();
+  ASSERT_TRUE(doc != nullptr && doc->Active());
+  EXPECT_EQ(doc->FieldByName("NUM")->AsString(), QStringLiteral("ТН-9200"));
+  grid = list->DBGrid;
+  TDataSet* lines = grid->DataSet();
+  ASSERT_TRUE(lines != nullptr && lines->Active());
+  EXPECT_EQ(lines->RecordCount(), 0);
+  EXPECT_EQ(Column(grid, "DOCID"), -1) << "the card names the document";
+
+  // Two lines, each by its good's first letters and a quantity.
+  ClickAt(grid, Cell(grid, "GOOD", 1));
+  const struct {
+    const char* good;
+    const char* qty;
+  } typed[] = {{"Гвозди", "4"}, {"Цемент", "2"}};
+  int line = 0;
+  for (const auto& t : typed) {
+    SCOPED_TRACE(t.good);
+    ++line;
+    QTest::keyClick(Area(grid), line == 1 ? Qt::Key_Insert : Qt::Key_Down);
+    Settle();
+    ASSERT_EQ(lines->State(), dsInsert) << client().BoxTexts().join("|").toStdString();
+    ClickAt(grid, Cell(grid, "GOOD", line));
+    TypeText(Area(grid), S(t.good));
+    ASSERT_FALSE(lines->FieldByName("GOODID")->IsNull());
+    ClickAt(grid, Cell(grid, "QTY", line));
+    TypeText(Area(grid), QString::fromLatin1(t.qty));
+    AnswerYes();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    Settle();
+    Answered();
+    ASSERT_EQ(lines->State(), dsBrowse) << client().BoxTexts().join("|").toStdString();
+  }
+  const QString count = QStringLiteral("SELECT count(*) FROM lines WHERE docid = %1").arg(waybill);
+  ASSERT_EQ(Sql(count), "2") << client().BoxTexts().join("|").toStdString();
+
+  // The first line's price corrected.
+  ASSERT_TRUE(ClickRowWith(grid, QStringLiteral("LINENO"), Variant(1)));
+  ClickAt(grid, Cell(grid, "PRICE", grid->GetCurrentRecord() + 1));
+  TypeText(Area(grid), QStringLiteral("99.5"));
+  AnswerYes();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  Answered();
+  // The second deleted (its deletion confirmed).
+  ASSERT_TRUE(ClickRowWith(grid, QStringLiteral("LINENO"), Variant(2)));
+  AnswerYes();
+  QTest::keyClick(Area(grid), Qt::Key_Delete, Qt::ControlModifier);
+  Settle();
+  QTest::keyClick(Area(grid), Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  Answered();
+  EXPECT_EQ(Sql(QStringLiteral("SELECT string_agg(lineno || ' ' || qty || ' ' || price, ',') "
+                               "FROM lines WHERE docid = %1")
+                    .arg(waybill)),
+            QStringLiteral("1 4.000 99.50"))
+      << client().BoxTexts().join("|").toStdString();
+  // The totals as the server counted them, shown on the card.
+  const QString totals =
+      Sql(QStringLiteral("SELECT summa || ' ' || vat FROM documents WHERE id = %1").arg(waybill));
+  EXPECT_EQ(totals, QStringLiteral("398.00 ") +
+                        Sql(QStringLiteral("SELECT round(398.00 * g.vatrate / (100 + g.vatrate), 2) "
+                                           "FROM lines l JOIN goods g ON g.id = l.goodid "
+                                           "WHERE l.docid = %1")
+                                .arg(waybill)));
+  doc = card->DBGrid->DataSet();
+  EXPECT_EQ(doc->FieldByName("SUMMA")->AsString() + ' ' + doc->FieldByName("VAT")->AsString(),
+            totals);
+  Shot(QStringLiteral("sklad-6-lines.png"));
 }
 
 }  // namespace
