@@ -681,7 +681,8 @@ TEST_F(Accountant, EachRegisterKeepsItsOwnOrderAndColumns) {
 }
 
 // The reports of "Отчёты по документам" come from a list with no statements to write them:
-// neither F2 nor typing opens an editor there, so nothing is typed only to be lost at save.
+// neither F2 nor typing opens an editor there, so nothing is typed only to be lost at save;
+// the user is told why.
 TEST_F(Accountant, AListWithNothingToWriteOpensNoEditor) {
   ASSERT_TRUE(LogIn(QStringLiteral("buh"))) << client().BoxTexts().join("|").toStdString();
   Reach({300, 330});
@@ -699,7 +700,10 @@ TEST_F(Accountant, AListWithNothingToWriteOpensNoEditor) {
   EXPECT_FALSE(editor != nullptr && editor->isVisible());
   EXPECT_EQ(grid->DataSet()->State(), dsBrowse);
   EXPECT_EQ(grid->DataSet()->FieldByName("NAME")->AsString(), before);
-  EXPECT_TRUE(client().BoxTexts().isEmpty()) << client().BoxTexts().join("|").toStdString();
+  // The refused keys say why, and nothing else is said.
+  EXPECT_FALSE(client().BoxTexts().isEmpty());
+  EXPECT_EQ(client().BoxTexts().filter(QStringLiteral("Редактирование запрещено!")),
+            client().BoxTexts());
   Shot(QStringLiteral("buh-reports-read-only.png"));
 }
 
@@ -745,7 +749,10 @@ TEST_F(Accountant, TheItemsParametersAreReadWhereTheyStand) {
   EXPECT_FALSE(editor != nullptr && editor->isVisible());
   EXPECT_EQ(table->FieldByName("ROOTID")->AsString(), S("ТИПДОКУМЕНТА"));
   EXPECT_EQ(docs->FieldByName("ID")->AsInteger(), doc);
-  EXPECT_TRUE(client().BoxTexts().isEmpty()) << client().BoxTexts().join("|").toStdString();
+  // F2 and the typed date are refused with the reason; the found name says nothing.
+  EXPECT_FALSE(client().BoxTexts().isEmpty());
+  EXPECT_EQ(client().BoxTexts().filter(QStringLiteral("Редактирование запрещено!")),
+            client().BoxTexts());
 }
 
 // A new invoice typed into the register: its number, its date and its organisation by the

@@ -131,7 +131,10 @@ TEST_F(Administrator, NoRowIsAddedOrDeletedWhereNothingWritesItBack) {
   QTest::keyClick(Area(grid), Qt::Key_S, Qt::ControlModifier);
   Settle();
   Answered();
-  EXPECT_EQ(asked, QStringList()) << "nothing to confirm or to fail";
+  // Each refused change says why, once; nothing is confirmed or fails.
+  EXPECT_EQ(asked, QStringList({QStringLiteral("Вставка запрещена!"),
+                                QStringLiteral("Редактирование запрещено!"),
+                                QStringLiteral("Удаление запрещено!")}));
   EXPECT_EQ(units->RecordCount(), rows);
   EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM units")), stored);
   Shot(QStringLiteral("orv-3-units.png"));

@@ -44,7 +44,8 @@ TEST_F(Workday, TheStorekeepersDay) {
   ClickAt(grid, Cell(grid, "ORG", 1));
   const int waybill = docs->FieldByName("ID")->AsInteger();
   const QString org = QStringLiteral(
-      "SELECT o.id || ' ' || o.name FROM documents d JOIN orgs o ON o.id = d.orgid WHERE d.id = %1");
+      "SELECT o.id || ' ' || o.name FROM documents d JOIN orgs o ON o.id = d.orgid WHERE d.id = "
+      "%1");
   EXPECT_EQ(docs->FieldByName("ORGID")->AsString() + ' ' + docs->FieldByName("ORG")->DisplayText(),
             Sql(org.arg(waybill)));
   // The warehouse as well: by its name, its id not shown.
@@ -270,13 +271,15 @@ TEST_F(Workday, TheStorekeeperEntersAWaybillWithItsLines) {
   // The totals as the server counted them, shown on the card.
   const QString totals =
       Sql(QStringLiteral("SELECT summa || ' ' || vat FROM documents WHERE id = %1").arg(waybill));
-  EXPECT_EQ(totals, QStringLiteral("398.00 ") +
-                        Sql(QStringLiteral("SELECT round(398.00 * g.vatrate / (100 + g.vatrate), 2) "
-                                           "FROM lines l JOIN goods g ON g.id = l.goodid "
-                                           "WHERE l.docid = %1")
-                                .arg(waybill)));
+  EXPECT_EQ(totals,
+            QStringLiteral("398.00 ") +
+                Sql(QStringLiteral("SELECT round(398.00 * g.vatrate / (100 + g.vatrate), 2) "
+                                   "FROM lines l JOIN goods g ON g.id = l.goodid "
+                                   "WHERE l.docid = %1")
+                        .arg(waybill)));
   doc = card->DBGrid->DataSet();
-  EXPECT_EQ(doc->FieldByName("SUMMA")->AsString() + ' ' + doc->FieldByName("VAT")->AsString(),
+  EXPECT_EQ(QString::number(doc->FieldByName("SUMMA")->AsFloat(), 'f', 2) + ' ' +
+                QString::number(doc->FieldByName("VAT")->AsFloat(), 'f', 2),
             totals);
   Shot(QStringLiteral("sklad-6-lines.png"));
 }
