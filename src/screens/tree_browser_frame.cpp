@@ -46,6 +46,7 @@ ORV_DESCRIBE(TCustomBrowFrame) {
   c.Method("DBTreeViewChanging", &TCustomBrowFrame::DBTreeViewChanging);
   c.Method("DBTreeViewDblClick", &TCustomBrowFrame::DBTreeViewDblClick);
   c.Method("DBTreeViewMouseDown", &TCustomBrowFrame::DBTreeViewMouseDown);
+  c.Method("DBTreeViewMouseUp", &TCustomBrowFrame::DBTreeViewMouseUp);
   c.Method("DBTreeViewCustomDrawItem", &TCustomBrowFrame::DBTreeViewCustomDrawItem);
   c.Method("DBTreeViewMouseMove", &TCustomBrowFrame::DBTreeViewMouseMove);
   c.Method("DBTreeViewDragOver", &TCustomBrowFrame::DBTreeViewDragOver);

@@ -67,6 +67,9 @@ class TCustomBrowFrame : public TToolFrame, public IXOrvClientForm, public IXOrv
   void DBTreeViewChange(TObject* sender, TTreeNode* node);
   // A click on the node whose opening failed opens it again.
   void DBTreeViewMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+  void DBTreeViewMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+  // The opened node's list takes the keyboard, unless the user walks the tree by keys.
+  void FocusOpenedList();
   void DBTreeViewChanging(TObject* sender, TTreeNode* node, bool& allow);
   void DBTreeViewDblClick(TObject*) {}
   void DBTreeViewCustomDrawItem(TObject* sender, TTreeNode* node, TCustomDrawState state,
@@ -162,6 +165,8 @@ class TCustomBrowFrame : public TToolFrame, public IXOrvClientForm, public IXOrv
   qint64 dragNode_ = 0, dropNode_ = 0, pendingNode_ = 0, menuNode_ = 0;
   // The node whose opening failed (a lost session): selected, but its panels are not shown.
   qint64 failedNode_ = 0;
+  // A left button is down on the tree: the node it opens hands the keyboard to its list.
+  bool clickOpens_ = false;
   QString reCreateText_;
   qint64 childTypes_ = 0;
 };

@@ -1,4 +1,5 @@
 // Opening a node of the tree browser and the tree's navigation.
+#include "controls/data_grid.h"
 #include "controls/db_tree_view.h"
 #include "core/base_objects.h"
 #include "core/messages.h"
@@ -120,6 +121,7 @@ void TCustomBrowFrame::DBTreeViewChange(TObject*, TTreeNode* node) {
       SendMessageTo(this, AM_REPLAYNODE);
     } else {
       changeState_ = csIdle;
+      if (failedNode_ == 0) FocusOpenedList();
     }
   }
   orvaccessutils::ApplyAccess(this);
@@ -128,11 +130,47 @@ void TCustomBrowFrame::DBTreeViewChange(TObject*, TTreeNode* node) {
 // The click selects nothing new, so no change would come: the failed node is opened again as if
 // it were chosen anew.
 void TCustomBrowFrame::DBTreeViewMouseDown(TObject*, TMouseButton button, TShiftState, int x, int y) {
+  if (button == mbLeft) clickOpens_ = true;
   if (button != mbLeft || failedNode_ == 0 || changeState_ != csIdle) return;
   TTreeNode* node = NodeOf(failedNode_);
   if (node == nullptr || node != DBTreeView->Selected() || DBTreeView->GetNodeAt(x, y) != node)
     return;
   DBTreeViewChange(DBTreeView, node);
+}
+
+void TCustomBrowFrame::DBTreeViewMouseUp(TObject*, TMouseButton button, TShiftState, int, int) {
+  if (button == mbLeft) clickOpens_ = false;
+}
+
+namespace {
+// The grid of the node's list: of the panels' grids the one highest on screen, then leftmost
+// (a parameters grid sits below its list).
+void TopGrid(TWinControl* parent, TOrvCustomDBGrid*& best, TPoint& at) {
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    auto* c = dynamic_cast<TWinControl*>(parent->Controls(i));
+    if (c == nullptr || !c->Showing()) continue;
+    if (auto* grid = dynamic_cast<TOrvCustomDBGrid*>(c); grid != nullptr && grid->CanFocus()) {
+      const TPoint p = grid->ClientToScreen(TPoint{0, 0});
+      if (best == nullptr || p.Y < at.Y || (p.Y == at.Y && p.X < at.X)) {
+        best = grid;
+        at = p;
+      }
+      continue;
+    }
+    TopGrid(c, best, at);
+  }
+}
+}  // namespace
+
+// A node chosen with the mouse, or reached by a go-to, leaves the user at its list (its search
+// and its keys ready); arrow keys walking the tree keep the tree.
+void TCustomBrowFrame::FocusOpenedList() {
+  if (DBTreeView == nullptr || TreeListViewPanel == nullptr) return;
+  if (DBTreeView->Focused() && !clickOpens_) return;
+  TOrvCustomDBGrid* grid = nullptr;
+  TPoint at{};
+  TopGrid(TreeListViewPanel, grid, at);
+  if (grid != nullptr) grid->SetFocus();
 }
 
 void TCustomBrowFrame::ReplayPendingNode() {

@@ -101,6 +101,7 @@ inherited CustomBrowFrame: TCustomBrowFrame
             OnEndDrag = DBTreeViewEndDrag
             OnMouseMove = DBTreeViewMouseMove
             OnMouseDown = DBTreeViewMouseDown
+            OnMouseUp = DBTreeViewMouseUp
             OnStartDrag = DBTreeViewStartDrag
             OnEnter = SelectionChanged
           end

@@ -479,6 +479,40 @@ TEST_F(Accountant, AJobsResultOpensFromItsList) {
 
 // A search in a register narrows the register's own rows: the invoices of the period that
 // match, never documents of another kind; cleared, the register's rows come back.
+// A register clicked in the tree is ready for its search: its grid has the keyboard and
+// "Отбор" is pressable at once. Arrow keys walking the tree keep the tree.
+TEST_F(Accountant, ARegisterOpenedFromTheTreeIsReadyForItsSearch) {
+  TGridFrame* list = OpenInvoices();
+  ASSERT_NE(list, nullptr);
+  Settle();
+  TCustomForm* window = client().Window();
+  auto* search = dynamic_cast<TCustomAction*>(window->FindComponent("SearchAction"));
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(window->ActiveControl(), list->DBGrid);
+  ASSERT_NE(SearchButton(), nullptr);
+  EXPECT_TRUE(SearchButton()->Enabled());
+
+  // The tree taken back by a click on its open node, then Down: "Накладные" opens, and the
+  // next key still walks the tree.
+  ClickNode(Frame()->DBTreeView, 210);
+  Settle();
+  ASSERT_EQ(window->ActiveControl(), Frame()->DBTreeView);
+  QTest::keyClick(Frame()->DBTreeView->Widget(), Qt::Key_Down);
+  Settle();
+  EXPECT_EQ(Frame()->GetItemID(), 220);
+  EXPECT_EQ(window->ActiveControl(), Frame()->DBTreeView);
+  EXPECT_FALSE(search->Enabled());
+
+  // A click on the next register hands the keyboard to its list again.
+  ClickNode(Frame()->DBTreeView, 230);
+  Settle();
+  auto* payments = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(payments, nullptr);
+  EXPECT_EQ(window->ActiveControl(), payments->DBGrid);
+  EXPECT_TRUE(search->Enabled());
+  EXPECT_EQ(client().BoxTexts(), QStringList());
+}
+
 TEST_F(Accountant, ASearchNarrowsTheRegister) {
   TGridFrame* list = OpenInvoices();
   ASSERT_NE(list, nullptr);
