@@ -593,6 +593,38 @@ TEST_F(TreeBrowser, ReCreatingTheTreeKeepsTheExpandedBranchesAndTheSelection) {
   EXPECT_EQ(client.BoxTexts(), QStringList());
 }
 
+// The same with the open node a child of an expanded branch: "Архив" under "Документы", chosen
+// with the mouse, and the tree re-created from a right-drag's drop menu.
+TEST_F(TreeBrowser, ReCreatingTheTreeKeepsAChosenChildAndItsBranch) {
+  Observe(
+      QStringLiteral("INSERT INTO items (id, parentid, baseid, typeid, name, ordno, objlistid) "
+                     "VALUES (201, 200, NULL, 1, 'Архив', 90, NULL) RETURNING id"));
+  auto gone = ScopeExit(
+      [] { Observe(QStringLiteral("DELETE FROM items WHERE id = 201 RETURNING id")); });
+  ASSERT_NE(LogIn("orv"), nullptr);
+  client.Window()->Show();
+  client.Drain();
+  DoubleClick(Row("Документы").center());
+  ASSERT_TRUE(Node(200)->Expanded());
+  ClickRow(201);
+  ASSERT_EQ(frame->DBTreeView->Selected(), Node(201));
+  QWidget* vp = TreeViewport();
+  QTest::mousePress(vp, Qt::RightButton, {}, Row("Архив").center());
+  QTest::mouseMove(vp, Row("Справочники").center());
+  QTest::mouseRelease(vp, Qt::RightButton, {}, Row("Справочники").center());
+  client.Drain();
+  QAction* reCreate = MenuAction(frame->TreeDragDropMenu, S("Обновить"));
+  ASSERT_NE(reCreate, nullptr);
+  reCreate->trigger();
+  client.Drain();
+  ASSERT_NE(Node(200), nullptr);
+  EXPECT_TRUE(Node(200)->Expanded());
+  EXPECT_EQ(frame->DBTreeView->Selected(), Node(201));
+  EXPECT_EQ(frame->GetItemID(), 201);
+  EXPECT_TRUE(RowOf(201).isValid());
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+}
+
 TEST_F(TreeBrowser, FullCopyStandsForTheFocusedTreeItem) {
   ASSERT_NE(LogIn("orv"), nullptr);
   Open(110);
