@@ -69,7 +69,7 @@ class TCustomBrowFrame : public TToolFrame, public IXOrvClientForm, public IXOrv
   void DBTreeViewMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
   void DBTreeViewMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
   // The opened node's list takes the keyboard, unless the user walks the tree by keys.
-  void FocusOpenedList();
+  void FocusOpenedList(bool byClick);
   void DBTreeViewChanging(TObject* sender, TTreeNode* node, bool& allow);
   void DBTreeViewDblClick(TObject*) {}
   void DBTreeViewCustomDrawItem(TObject* sender, TTreeNode* node, TCustomDrawState state,

@@ -80,6 +80,8 @@ void TCustomBrowFrame::DBTreeViewChange(TObject*, TTreeNode* node) {
   if (changeState_ == csIdle) {
     changeState_ = csBusy;
     pendingNode_ = 0;
+    // The release of the click comes in while the node opens (messages are processed then).
+    const bool byClick = clickOpens_;
     const bool reopen = node != nullptr && failedNode_ == node->ObjectHandle();
     failedNode_ = 0;
     const int cursor = Screen()->Cursor();
@@ -121,7 +123,7 @@ void TCustomBrowFrame::DBTreeViewChange(TObject*, TTreeNode* node) {
       SendMessageTo(this, AM_REPLAYNODE);
     } else {
       changeState_ = csIdle;
-      if (failedNode_ == 0) FocusOpenedList();
+      if (failedNode_ == 0) FocusOpenedList(byClick);
     }
   }
   orvaccessutils::ApplyAccess(this);
@@ -164,9 +166,9 @@ void TopGrid(TWinControl* parent, TOrvCustomDBGrid*& best, TPoint& at) {
 
 // A node chosen with the mouse, or reached by a go-to, leaves the user at its list (its search
 // and its keys ready); arrow keys walking the tree keep the tree.
-void TCustomBrowFrame::FocusOpenedList() {
+void TCustomBrowFrame::FocusOpenedList(bool byClick) {
   if (DBTreeView == nullptr || TreeListViewPanel == nullptr) return;
-  if (DBTreeView->Focused() && !clickOpens_) return;
+  if (DBTreeView->Focused() && !byClick) return;
   TOrvCustomDBGrid* grid = nullptr;
   TPoint at{};
   TopGrid(TreeListViewPanel, grid, at);

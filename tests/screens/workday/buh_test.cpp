@@ -31,6 +31,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QTreeView>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -503,9 +504,19 @@ TEST_F(Accountant, ARegisterOpenedFromTheTreeIsReadyForItsSearch) {
   EXPECT_EQ(window->ActiveControl(), Frame()->DBTreeView);
   EXPECT_FALSE(search->Enabled());
 
-  // A click on the next register hands the keyboard to its list again.
-  ClickNode(Frame()->DBTreeView, 230);
+  // A click on the next register hands the keyboard to its list again, also when the click's
+  // release is already waiting as the node opens (as an X server delivers a quick click).
+  QTreeView* view = nullptr;
+  QRect row;
+  ShowNode(Frame()->DBTreeView, 230, view, row);
+  ASSERT_NE(view, nullptr);
+  const QPoint at = row.center();
+  QCoreApplication::postEvent(
+      view->viewport(), new QMouseEvent(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at),
+                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   Settle();
+  ASSERT_EQ(Frame()->GetItemID(), 230);
   auto* payments = Panel<TGridFrame>("GridFrame");
   ASSERT_NE(payments, nullptr);
   EXPECT_EQ(window->ActiveControl(), payments->DBGrid);
