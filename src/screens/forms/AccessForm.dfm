@@ -1,11 +1,11 @@
 inherited AccessForm: TAccessForm
   Caption = 'Настройка доступа'
   ClientHeight = 512
-  ClientWidth = 808
+  ClientWidth = 1100
   object DBTreeView: TDBTreeView
     Left = 0
     Top = 0
-    Width = 260
+    Width = 220
     Height = 512
     Align = alLeft
     Color = clMoneyGreen
@@ -30,9 +30,9 @@ inherited AccessForm: TAccessForm
     Height = 512
   end
   object RightPanel: TPanel
-    Left = 264
+    Left = 224
     Top = 0
-    Width = 544
+    Width = 876
     Height = 512
     Align = alClient
     BevelOuter = bvNone
@@ -40,7 +40,7 @@ inherited AccessForm: TAccessForm
     object GridFrameUsers: TOrvGroupBox
       Left = 0
       Top = 0
-      Width = 220
+      Width = 380
       Height = 320
       Align = alLeft
       Caption = 'Пользователи'
@@ -48,7 +48,7 @@ inherited AccessForm: TAccessForm
       object UsersDBGrid: TFDBGrid
         Left = 2
         Top = 15
-        Width = 216
+        Width = 376
         Height = 303
         Align = alClient
         DataSource = UserDS
@@ -56,15 +56,15 @@ inherited AccessForm: TAccessForm
       end
     end
     object UsersSplitter: TOrvSplitter
-      Left = 220
+      Left = 380
       Top = 0
       Width = 4
       Height = 320
     end
     object OperPanel: TPanel
-      Left = 224
+      Left = 384
       Top = 0
-      Width = 320
+      Width = 492
       Height = 320
       Align = alClient
       BevelOuter = bvNone
@@ -72,7 +72,7 @@ inherited AccessForm: TAccessForm
       object GridFrameTypeAccess: TOrvGroupBox
         Left = 0
         Top = 0
-        Width = 320
+        Width = 492
         Height = 296
         Align = alClient
         Caption = 'Операции'
@@ -80,7 +80,7 @@ inherited AccessForm: TAccessForm
         object TypeAccessDBGrid: TFDBGrid
           Left = 2
           Top = 15
-          Width = 316
+          Width = 488
           Height = 279
           Align = alClient
           DataSource = OperDS
@@ -91,7 +91,7 @@ inherited AccessForm: TAccessForm
       object ChildPanel: TPanel
         Left = 0
         Top = 296
-        Width = 320
+        Width = 492
         Height = 24
         Align = alBottom
         BevelOuter = bvNone
@@ -109,14 +109,14 @@ inherited AccessForm: TAccessForm
     object AccessUsersSplitter: TOrvSplitter
       Left = 0
       Top = 320
-      Width = 544
+      Width = 876
       Height = 4
       Align = alBottom
     end
     object GridFrameAccessUsers: TOrvGroupBox
       Left = 0
       Top = 324
-      Width = 544
+      Width = 876
       Height = 188
       Align = alBottom
       Caption = 'Права установлены для'
@@ -124,7 +124,7 @@ inherited AccessForm: TAccessForm
       object AccessUsersDBGrid: TFDBGrid
         Left = 2
         Top = 15
-        Width = 540
+        Width = 872
         Height = 171
         Align = alClient
         DataSource = OneOperDS

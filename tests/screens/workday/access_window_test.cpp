@@ -2,6 +2,8 @@
 // cell shows what is stored again, with no edit pending; Escape closes the window.
 #include "access_window.h"
 
+#include <QtGui/QFontMetrics>
+
 namespace {
 
 using AccessWindowDay = AccessWorkday;
@@ -36,6 +38,46 @@ TEST_F(AccessWindowDay, TheGuestsRefusedClickShowsTheStoredFlagAndEscapeCloses) 
   QTest::keyClick(form->DBTreeView->Widget(), Qt::Key_Escape);
   Settle();
   EXPECT_FALSE(form->Visible());
+}
+
+// The administrator's access window shows every title, login, full name, operation and the
+// item a right is set on whole, side by side without scrolling: the root's edit right, where
+// the guest's right is set.
+TEST_F(AccessWindowDay, TheAdministratorReadsEveryNameWhole) {
+  ASSERT_TRUE(LogIn(QStringLiteral("orv"))) << client().BoxTexts().join("|").toStdString();
+  TAccessForm* form = OpenAccess();
+  ASSERT_NE(form, nullptr);
+  TDataSet* opers = OnOperation(form, {-1}, 2, kEdit);
+  ASSERT_TRUE(opers != nullptr && opers->Active());
+  Settle();
+  Shot(form, QStringLiteral("orv-access-names.png"));
+  // Each list read through moves its details: the details first.
+  for (TFDBGrid* grid : {form->AccessUsersDBGrid, form->TypeAccessDBGrid, form->UsersDBGrid}) {
+    SCOPED_TRACE(grid->Name().toStdString());
+    TDataSet* ds = grid->DataSet();
+    ASSERT_TRUE(ds != nullptr && ds->Active());
+    ds->First();
+    ASSERT_FALSE(ds->Eof()) << "rows to read";
+    const QFontMetrics fm = Area(grid)->viewport()->fontMetrics();
+    const int room = Area(grid)->viewport()->width();
+    int shown = 0;
+    for (int i = 0; i < grid->Columns()->Count(); ++i) {
+      TOrvDBVector* column = grid->Column(i);
+      if (!column->Visible() || column->Field() == nullptr) continue;
+      ++shown;
+      const TRect r = grid->CellRect(grid->VectorToGrid(i), grid->GetFixedRows() - 1);
+      const QString title = column->Title()->Caption();
+      SCOPED_TRACE(title.toStdString());
+      EXPECT_GT(r.Right, r.Left) << "the column is on screen";
+      EXPECT_LE(r.Right, room) << "the column ends inside the grid";
+      EXPECT_LE(fm.horizontalAdvance(title), r.Right - r.Left) << "the title fits";
+      for (ds->First(); !ds->Eof(); ds->Next()) {
+        const QString text = column->Field()->DisplayText();
+        EXPECT_LE(fm.horizontalAdvance(text), r.Right - r.Left) << text.toStdString();
+      }
+    }
+    EXPECT_GT(shown, 1);
+  }
 }
 
 }  // namespace
