@@ -153,7 +153,7 @@ void TCustomComboBox::Clear() {
 }
 
 void TCustomComboBox::UserSelected(int index) {
-  if (syncing_ || index == itemIndex_) return;
+  if (syncing_ || index == itemIndex_ || index >= items_->Count()) return;
   itemIndex_ = index;
   text_ = index >= 0 ? items_->Get(index) : QString();
   const qint64 h = ObjectHandle();
@@ -183,6 +183,9 @@ void TCustomComboBox::KeyDown(quint16& key, TShiftState shift) {
 
 QWidget* TCustomComboBox::CreateWidget(QWidget* parentWidget) {
   auto* c = new TComboWidget(parentWidget);
+  // The control's Items are the list: Return in the edit adds nothing to Qt's own copy, whose
+  // extra row would be an index the Items do not have.
+  c->setInsertPolicy(QComboBox::NoInsert);
   const qint64 h = ObjectHandle();
   QObject::connect(c, qOverload<int>(&QComboBox::activated), [h](int i) {
     OnControl<TCustomComboBox>(h, [&](TCustomComboBox* cb) { cb->UserSelected(i); });

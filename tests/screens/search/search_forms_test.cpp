@@ -564,8 +564,9 @@ TEST_F(SearchForms, EscapeClosesTheDialogsOfTheMenu) {
   EXPECT_EQ(SessionDate(), date);
 }
 
-// A formula that does not compile or run: the box says so in the user's words and keeps the
-// compiler's own text below (a colon in the formula cuts nothing).
+// A formula that does not compile or run, typed and sent with Return, twice: each Return says
+// so once, in the user's words, with the compiler's own text below (a colon in the formula
+// cuts nothing); the formula stays as typed and nothing else is told.
 TEST_F(SearchForms, TheCalculatorNamesAFailedFormulaInRussian) {
   struct Case {
     const char* typed;
@@ -577,18 +578,24 @@ TEST_F(SearchForms, TheCalculatorNamesAFailedFormulaInRussian) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     const qsizetype before = client.BoxTexts().size();
+    QString left;
     Application->SetModalDriver([&](TCustomForm* f) {
       auto* calc = static_cast<TCalculatorForm*>(f);
-      calc->CalcComboBox->SetText(S(c.typed));
-      QChar enter(13);
-      calc->CalcComboBoxKeyPress(nullptr, enter);
       QApplication::setActiveWindow(f->Widget());
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      // The last formula stays in the box: the user selects it and types over it.
+      QWidget* keys = calc->CalcComboBox->Widget();
+      QTest::keyClick(keys, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(keys, c.typed);
+      QTest::keyClick(keys, Qt::Key_Return);
+      QTest::keyClick(keys, Qt::Key_Return);
+      left = calc->CalcComboBox->GetText();
+      QTest::keyClick(keys, Qt::Key_Escape);
     });
     client.Click("MainDM.CalcAction");
-    ASSERT_EQ(client.BoxTexts().size(), before + 1);
-    EXPECT_TRUE(client.BoxTexts().last().startsWith(S(c.box)))
-        << client.BoxTexts().last().toStdString();
+    const QStringList told = client.BoxTexts().mid(before);
+    ASSERT_EQ(told.size(), 2) << told.join("|").toStdString();
+    for (const QString& box : told) EXPECT_TRUE(box.startsWith(S(c.box))) << box.toStdString();
+    EXPECT_EQ(left, S(c.typed)) << left.toStdString();
   }
 }
 
