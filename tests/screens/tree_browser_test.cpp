@@ -143,7 +143,7 @@ TEST_F(TreeBrowser, TheFirstTabGoesToTheFavouritesAndShowsTheTree) {
   orvmsg::SetDebugTraceHook(nullptr);
   ASSERT_NE(opened, nullptr) << client.BoxTexts().join("|").toStdString();
   EXPECT_EQ(client.BoxTexts(), QStringList());
-  EXPECT_EQ(gOpenedLists.filter(S("дерево_элемент")).size(), 1)
+  EXPECT_EQ(gOpenedLists.filter(S("DoBeforeOpen")).filter(S("дерево_элемент")).size(), 1)
       << gOpenedLists.join('\n').toStdString();
   ASSERT_NE(frame->TreeDM(), nullptr);
   TTreeNode* selected = frame->DBTreeView->Selected();
@@ -608,6 +608,8 @@ TEST_F(TreeBrowser, ReCreatingTheTreeKeepsAChosenChildAndItsBranch) {
   ASSERT_TRUE(Node(200)->Expanded());
   ClickRow(201);
   ASSERT_EQ(frame->DBTreeView->Selected(), Node(201));
+  // The frame's status line is the main window's.
+  EXPECT_EQ(client.Window()->StatusText(), S("Открытие узла \"Архив\""));
   QWidget* vp = TreeViewport();
   QTest::mousePress(vp, Qt::RightButton, {}, Row("Архив").center());
   QTest::mouseMove(vp, Row("Справочники").center());
@@ -622,6 +624,8 @@ TEST_F(TreeBrowser, ReCreatingTheTreeKeepsAChosenChildAndItsBranch) {
   EXPECT_EQ(frame->DBTreeView->Selected(), Node(201));
   EXPECT_EQ(frame->GetItemID(), 201);
   EXPECT_TRUE(RowOf(201).isValid());
+  EXPECT_TRUE(client.Window()->StatusText().endsWith(S(" Окончено.")))
+      << client.Window()->StatusText().toStdString();
   EXPECT_EQ(client.BoxTexts(), QStringList());
 }
 
