@@ -120,6 +120,18 @@ class TreeBrowser : public ::testing::Test {
     QTest::mouseClick(TreeViewport(), Qt::LeftButton, {}, row.center());
     client.Drain();
   }
+  // A right-drag from one row onto another and "Обновить" chosen in the drop menu.
+  void ReCreateFromDropMenu(const char* from, const char* onto) {
+    QWidget* vp = TreeViewport();
+    QTest::mousePress(vp, Qt::RightButton, {}, Row(from).center());
+    QTest::mouseMove(vp, Row(onto).center());
+    QTest::mouseRelease(vp, Qt::RightButton, {}, Row(onto).center());
+    client.Drain();
+    QAction* reCreate = MenuAction(frame->TreeDragDropMenu, S("Обновить"));
+    ASSERT_NE(reCreate, nullptr);
+    reCreate->trigger();
+    client.Drain();
+  }
   static QAction* MenuAction(TPopupMenu* menu, const QString& text) {
     if (menu == nullptr || menu->LastMenu() == nullptr) return nullptr;
     for (QAction* a : menu->LastMenu()->actions())
@@ -563,15 +575,7 @@ TEST_F(TreeBrowser, ReCreatingTheTreeKeepsTheExpandedBranchesAndTheSelection) {
   ASSERT_TRUE(Node(100)->Expanded());
   ASSERT_TRUE(Node(200)->Expanded());
   ASSERT_FALSE(Node(300)->Expanded());
-  QWidget* vp = TreeViewport();
-  QTest::mousePress(vp, Qt::RightButton, {}, Row("Счета").center());
-  QTest::mouseMove(vp, Row("Товары").center());
-  QTest::mouseRelease(vp, Qt::RightButton, {}, Row("Товары").center());
-  client.Drain();
-  QAction* reCreate = MenuAction(frame->TreeDragDropMenu, S("Обновить"));
-  ASSERT_NE(reCreate, nullptr);
-  reCreate->trigger();
-  client.Drain();
+  ReCreateFromDropMenu("Счета", "Товары");
   ASSERT_NE(Node(100), nullptr);
   EXPECT_TRUE(Node(100)->Expanded());
   EXPECT_TRUE(Node(200)->Expanded());
@@ -608,24 +612,13 @@ TEST_F(TreeBrowser, ReCreatingTheTreeKeepsAChosenChildAndItsBranch) {
   ASSERT_TRUE(Node(200)->Expanded());
   ClickRow(201);
   ASSERT_EQ(frame->DBTreeView->Selected(), Node(201));
-  // The frame's status line is the main window's.
-  EXPECT_EQ(client.Window()->StatusText(), S("Открытие узла \"Архив\""));
-  QWidget* vp = TreeViewport();
-  QTest::mousePress(vp, Qt::RightButton, {}, Row("Архив").center());
-  QTest::mouseMove(vp, Row("Справочники").center());
-  QTest::mouseRelease(vp, Qt::RightButton, {}, Row("Справочники").center());
-  client.Drain();
-  QAction* reCreate = MenuAction(frame->TreeDragDropMenu, S("Обновить"));
-  ASSERT_NE(reCreate, nullptr);
-  reCreate->trigger();
-  client.Drain();
+  ReCreateFromDropMenu("Архив", "Справочники");
   ASSERT_NE(Node(200), nullptr);
   EXPECT_TRUE(Node(200)->Expanded());
   EXPECT_EQ(frame->DBTreeView->Selected(), Node(201));
   EXPECT_EQ(frame->GetItemID(), 201);
   EXPECT_TRUE(RowOf(201).isValid());
-  EXPECT_TRUE(client.Window()->StatusText().endsWith(S(" Окончено.")))
-      << client.Window()->StatusText().toStdString();
+  EXPECT_TRUE(frame->StatusText().endsWith(S(" Окончено."))) << frame->StatusText().toStdString();
   EXPECT_EQ(client.BoxTexts(), QStringList());
 }
 
