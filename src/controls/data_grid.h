@@ -358,6 +358,8 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   bool ChangesRefused();
   enum class TRefusal { Edit, Insert, Delete };
   void TellRefused(TRefusal what);
+  // An edit key on such a grid: the refusal told; true when it was refused.
+  bool RefusedEdit();
   // F9: the list read again and the same record made current.
   void Reread(bool clearCache);
   bool SelectAnchorSet() const { return selectAnchorSet_; }

@@ -215,10 +215,7 @@ void TOrvCustomDBGrid::KeyDown(quint16& key, TShiftState shift) {
     // The editor shown pastes into its own text, as any edit line does: the grid's paste
     // into one cell would only open it.
     if (EditorMode() && PastesOneCell(shift)) return;
-    if (ChangesRefused())
-      TellRefused(TRefusal::Edit);
-    else if (!GetReadOnly())
-      PasteFromClipboard(shift);
+    if (!RefusedEdit() && !GetReadOnly()) PasteFromClipboard(shift);
     key = 0;
     return;
   }
@@ -258,10 +255,7 @@ void TOrvCustomDBGrid::KeyDown(quint16& key, TShiftState shift) {
       case 'I': MarkAllRecords(1); break;
       case 'O': MarkAllRecords(2); break;
       case 'D':
-        if (ChangesRefused())
-          TellRefused(TRefusal::Edit);
-        else if (!GetReadOnly())
-          PasteFromClipboard(TShiftState{ssAlt, ssCtrl});
+        if (!RefusedEdit() && !GetReadOnly()) PasteFromClipboard(TShiftState{ssAlt, ssCtrl});
         break;
       case 'S': EditKeyPressed(); break;
       default: return;  // other Ctrl keys belong to the form
@@ -351,8 +345,8 @@ void TOrvCustomDBGrid::KeyDown(quint16& key, TShiftState shift) {
       if (shift.Contains(ssAlt)) {
         if (SelectedCellEditable())
           ShowEditor();
-        else if (ChangesRefused())
-          TellRefused(TRefusal::Edit);
+        else
+          RefusedEdit();
       } else {
         NextRecord(true, shift);
       }
@@ -370,8 +364,8 @@ void TOrvCustomDBGrid::KeyDown(quint16& key, TShiftState shift) {
     case VK_F2:
       if (SelectedCellEditable())
         ShowEditor();
-      else if (ChangesRefused())
-        TellRefused(TRefusal::Edit);
+      else
+        RefusedEdit();
       break;
     default: TOrvCustomGrid::KeyDown(key, shift); return;
   }
@@ -387,7 +381,7 @@ void TOrvCustomDBGrid::KeyPress(QChar& key) {
   TOrvDBVector* column = GetSelectedColumn();
   if (column != nullptr && column->ReadOnly()) {
     // On a list that may not be changed here a letter that finds nothing was meant as input.
-    if (!CharTyped(key) && IsTypedChar(key) && ChangesRefused()) TellRefused(TRefusal::Edit);
+    if (!CharTyped(key) && IsTypedChar(key)) RefusedEdit();
     key = QChar();
     HideEditor();
     return;
@@ -399,7 +393,7 @@ void TOrvCustomDBGrid::KeyPress(QChar& key) {
     return;
   }
   if (!CanEdit()) {
-    if (IsTypedChar(key) && ChangesRefused()) TellRefused(TRefusal::Edit);
+    if (IsTypedChar(key)) RefusedEdit();
     key = QChar();
     HideEditor();
     return;

@@ -54,6 +54,12 @@ void TOrvCustomDBGrid::TellRefused(TRefusal what) {
   }
 }
 
+bool TOrvCustomDBGrid::RefusedEdit() {
+  if (!ChangesRefused()) return false;
+  TellRefused(TRefusal::Edit);
+  return true;
+}
+
 bool TOrvCustomDBGrid::CanEditCell() {
   if (!TOrvCustomGrid::CanEditCell() || dataLink_->ReadOnly()) return false;
   IAccessObjects* access = orvaccessutils::AccessObjects();
