@@ -112,6 +112,20 @@ class SearchForms : public ::testing::Test {
       QApplication::sendEvent(target, &release);
     }
   }
+  // The form's criteria cleared ("Очистить") and the criterion cell of the property clicked:
+  // its row, or -1.
+  static int ClickCriterion(TSearchForm* s, const char* property) {
+    TOrvSearchGrid* g = s->SearchGrid;
+    QApplication::setActiveWindow(s->Widget());
+    s->ClearBtn->Click();
+    const int row = g->RowOfProperty(property);
+    if (row < 0) return -1;
+    const TRect cell = g->CellRect(1, row);
+    auto* area = static_cast<QAbstractScrollArea*>(g->Widget());
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, {},
+                      QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+    return row;
+  }
   TClient client{uidriver::DemoTemplate()};
   std::unique_ptr<TComponent> owner;
   std::unique_ptr<TOrvZeosSPList> docs;
@@ -224,14 +238,9 @@ TEST_F(SearchForms, CriteriaTypedIntoTheCellsAreApplied) {
   Application->SetModalDriver([&](TCustomForm* f) {
     auto* s = static_cast<TSearchForm*>(f);
     TOrvSearchGrid* g = s->SearchGrid;
-    QApplication::setActiveWindow(f->Widget());
-    s->ClearBtn->Click();
-    const int num = g->RowOfProperty("NUM");
+    const int num = ClickCriterion(s, "NUM");
+    ASSERT_GE(num, 0);
     ASSERT_EQ(g->RowOfProperty("TYPENAME"), num + 1);
-    const TRect cell = g->CellRect(1, num);
-    auto* area = static_cast<QAbstractScrollArea*>(g->Widget());
-    QTest::mouseClick(area->viewport(), Qt::LeftButton, {},
-                      QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
     ASSERT_EQ(g->CurrentRow(), num);
     EXPECT_TRUE(client.TypeAtFocus(S("ТН-14*")));
     EXPECT_TRUE(client.PressAtFocus(Qt::Key_Down));
@@ -257,13 +266,8 @@ TEST_F(SearchForms, DeleteOnACriterionCellTypesNoCriterion) {
   Application->SetModalDriver([&](TCustomForm* f) {
     auto* s = static_cast<TSearchForm*>(f);
     TOrvSearchGrid* g = s->SearchGrid;
-    QApplication::setActiveWindow(f->Widget());
-    s->ClearBtn->Click();
-    const int num = g->RowOfProperty("NUM");
-    const TRect cell = g->CellRect(1, num);
-    auto* area = static_cast<QAbstractScrollArea*>(g->Widget());
-    QTest::mouseClick(area->viewport(), Qt::LeftButton, {},
-                      QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+    const int num = ClickCriterion(s, "NUM");
+    ASSERT_GE(num, 0);
     ASSERT_EQ(g->CurrentRow(), num);
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);

@@ -949,12 +949,7 @@ TEST_F(Accountant, AGoodOrALineGoneMeanwhileIsSaidSo) {
   const QString gone = lines->FieldByName("ID")->AsString();
   Sql(QStringLiteral("DELETE FROM lines WHERE id = %1").arg(gone));
   boxes = client().BoxTexts().size();
-  AnswerYes();
-  QTest::keyClick(Area(grid), Qt::Key_Delete, Qt::ControlModifier);
-  Settle();
-  QTest::keyClick(Area(grid), Qt::Key_S, Qt::ControlModifier);
-  Settle();
-  Answered();
+  DeleteAndSave(grid);
   const QString said = client().BoxTexts().mid(boxes).join("|");
   EXPECT_TRUE(said.contains(S("Строка %1 не найдена").arg(gone))) << said.toStdString();
   EXPECT_FALSE(said.contains(S("Нет права"))) << said.toStdString();

@@ -257,12 +257,7 @@ TEST_F(Workday, TheStorekeeperEntersAWaybillWithItsLines) {
   Answered();
   // The second deleted (its deletion confirmed).
   ASSERT_TRUE(ClickRowWith(grid, QStringLiteral("LINENO"), Variant(2)));
-  AnswerYes();
-  QTest::keyClick(Area(grid), Qt::Key_Delete, Qt::ControlModifier);
-  Settle();
-  QTest::keyClick(Area(grid), Qt::Key_S, Qt::ControlModifier);
-  Settle();
-  Answered();
+  DeleteAndSave(grid);
   EXPECT_EQ(Sql(QStringLiteral("SELECT string_agg(lineno || ' ' || qty || ' ' || price, ',') "
                                "FROM lines WHERE docid = %1")
                     .arg(waybill)),

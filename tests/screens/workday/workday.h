@@ -110,6 +110,15 @@ class Workday : public ::testing::Test {
   // ends it.
   void AnswerYes(QStringList* asked = nullptr);
   void Answered() { client().Dialogs().SetResponder(nullptr); }
+  // Ctrl+Delete on the grid's current row, its confirmation answered Yes, then Ctrl+S.
+  void DeleteAndSave(TOrvCustomDBGrid* grid) {
+    AnswerYes();
+    QTest::keyClick(Area(grid), Qt::Key_Delete, Qt::ControlModifier);
+    Settle();
+    QTest::keyClick(Area(grid), Qt::Key_S, Qt::ControlModifier);
+    Settle();
+    Answered();
+  }
 
   // The client of the session: a new one stands for the user's next start of the program;
   // between runs after the old one has gone (a process-wide switch set as a program starts).
