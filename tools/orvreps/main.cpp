@@ -92,16 +92,14 @@ struct Args {
 };
 
 // A stop request must not wait for a long statement: once asked, the statement the run is
-// waiting for is cancelled on the server.
+// waiting for is cancelled on the server, and so is any the run sends later (a stop that comes
+// while the program still starts up or connects must not let the first statement run out).
 class StatementCanceller {
  public:
   StatementCanceller()
       : thread_([this] {
           while (!done_.load()) {
-            if (TRF::StopRequested.load()) {
-              DbCancelRunningStatements();
-              return;
-            }
+            if (TRF::StopRequested.load()) DbCancelRunningStatements();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
           }
         }) {}

@@ -162,6 +162,27 @@ TEST_F(Orvreps, StoppedRunsExitWithThree) {
   EXPECT_EQ(db->Scalar("select count(*) from t"), "0");
 }
 
+// A stop that comes at any moment of the start-up (before the handler is in place the default
+// ends the process; after it, before or while the statement is sent) never lets the statement
+// run out.
+TEST_F(Orvreps, AStopAtAnyMomentOfTheStartEndsTheRun) {
+  const QString slow =
+      Script("-EXEC \"select pg_sleep(30)\" -EXEC \"insert into t values ('late')\"");
+  for (int delay = 100; delay <= 1500; delay += 100) {
+    SCOPED_TRACE(delay);
+    QProcess p;
+    Start(p, {slow, "--db", conninfo});
+    QThread::msleep(static_cast<unsigned long>(delay));
+    ::kill(pid_t(p.processId()), SIGTERM);
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_LT(t.elapsed(), 10000);
+    if (p.exitStatus() == QProcess::NormalExit) EXPECT_EQ(p.exitCode(), 3);
+  }
+  EXPECT_EQ(db->Scalar("select count(*) from t"), "0");
+}
+
 // A report killed while it writes its file (here by the file size limit, which the kernel
 // enforces with SIGXFSZ) leaves the previous file as it was and nothing beside it; a run that
 // ends normally leaves nothing but its file.
