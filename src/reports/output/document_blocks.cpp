@@ -138,6 +138,7 @@ void TotalsRow(TDocRun& run, int level, int page, bool hidden, int area) {
       run.SetTotalText(c, level);
   }
   RedNegatives(run, page, &TCol::TotalValue);
+  if (run.LegendStyle) run.LegendStyle(level, r.LegendProps);
   TableOpen(run, page);
   r.TotalRow->Outline.Hidden = hidden;
   r.TotalRow->Outline.Level = static_cast<qint8>(qBound(-1, LevelOutline(g, level), 127));
@@ -337,6 +338,11 @@ void WriteGroupHead(TDocRun& run, int level, bool force, bool head) {
       const int area = head ? saHNumCols : saTNumCols;
       AreaVisibility(g.AreaHide[area], rlAction, rlAreas, area, show, hidden);
       SetArea(run, area);
+      if (show && run.NumberStyle)
+        for (size_t k = 0; k < r.NumCols.size() && k < r.NumProps.size(); ++k) {
+          const TCol& c = *r.NumCols[k];
+          run.NumberStyle(r.NumProps[k], c.CurProps ? *c.CurProps : c.HeadProps, g.NumColsProps);
+        }
       if (show) WriteLevelRow(run, p, r.NumRow.get(), hidden, LevelOutline(g, level));
     }
     RestoreBodyProps(run);

@@ -123,6 +123,10 @@ struct TDocRun {
   std::function<void(int level, bool restore)> LevelValues;
   // The level's legend, expanded for a page.
   std::function<QString(int level, int page)> LegendText;
+  // The legend's cell properties for the level's totals row: its own over its columns'.
+  std::function<void(int level, TCellProp& props)> LegendStyle;
+  // A number cell: the column's head cell (base) with the level's numbering style (over).
+  std::function<void(TCellProp& out, const TCellProp& base, const TCellProp& over)> NumberStyle;
   // Told the style area about to be written (the run's output stage).
   std::function<void(int area)> OnArea;
   // Flat ODS: the name of the sheet a table starts, and what a sheet leaves when its table

@@ -185,6 +185,7 @@ void AddNumRow(TPageRowsPart& part, int page, THPageSlot& slot, const TGroupBy& 
     r.NumTexts.push_back(QString::number(numbers[size_t(i)]));
     r.NumProps.push_back(c.HeadProps);
     r.NumPropRefs.push_back(&r.NumProps.back());
+    r.NumCols.push_back(&c);
     r.NumRow->AddCell(ColumnCell(part, c, page, &r.NumTexts.back(), &r.NumPropRefs.back()));
   }
   r.NumRow->Prepare();
@@ -248,6 +249,7 @@ void TGrpRow::Clear() {
   NumTexts.clear();
   NumProps.clear();
   NumPropRefs.clear();
+  NumCols.clear();
   LegendText.clear();
 }
 

@@ -23,6 +23,8 @@ struct TGrpRow {
   std::deque<QString> NumTexts;
   std::deque<TCellProp> NumProps;
   std::deque<const TCellProp*> NumPropRefs;
+  // The column of each number cell, in the order of NumProps.
+  std::vector<TCol*> NumCols;
   QString LegendText;
   TCellProp LegendProps;
   const TCellProp* LegendPropsRef = &LegendProps;

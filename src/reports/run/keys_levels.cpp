@@ -222,6 +222,7 @@ void KeyHead(TRepsRun& run) {
   g.HeadSeps[0] = g.HeadSeps[1] = QStringLiteral("--");
   g.ShowGroup = true;
   g.NumCols = false;
+  g.NumColsProps = EmptyCellProp();
   g.NumColsSeps[0].clear();
   g.NumColsSeps[1] = QStringLiteral("--");
 }
@@ -234,6 +235,8 @@ void KeyTail(TRepsRun& run) {
   g.TailShowing = true;
   g.TailShowHead = false;
   g.TailSeps[0] = g.TailSeps[1] = QStringLiteral("--");
+  g.LegendProps = EmptyCellProp();
+  g.LegendProps.HAlign = 4;
   g.LegendFrom = g.LegendTo = 0;
   g.HasTexts = false;
 }

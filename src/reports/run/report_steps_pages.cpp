@@ -489,6 +489,16 @@ void TReportSteps::PreparePart(TRF& rf) {
     rf.EscapeOutText(t);
     return t;
   };
+  d.LegendStyle = [&rf, &p](int level, TCellProp& props) {
+    TGroupBy& g = p.GroupBys.GetItem(level);
+    rf.FindTitleCols(g);
+    if (!g.LegendFirstCol) return;
+    rf.ResolveTitleStyle(g);
+    props = g.LegendResolvedProps;
+  };
+  d.NumberStyle = [&rf](TCellProp& out, const TCellProp& base, const TCellProp& over) {
+    rf.MergeCellStyle(out, base, over, false);
+  };
   // TEXTS and FRAMES of the level's areas, written as preparation decided for the output
   // type, else the standard group text before the head: "caption: value" for each group
   // column, joined by "; ".
