@@ -68,10 +68,12 @@ void TReportSteps::FirstRowStep(TRF& rf) {
   StartRtfSection(rf);
   TReportPart& p = *rf.CurPart;
   p.LevelRows.PartRowCount = p.LevelRows.PartExistRowCount = p.LevelRows.PartVisibleRowCount = 0;
+  // The first record opens every level, the whole part's included: hide-if rules read the
+  // whole part's counts.
+  p.RowState.FirstChangedLevel = 0;
   // The preview measured the columns: the first table takes its head's widths.
   if (p.PreviewNeeded) rf.RestoreColumnsForPass();
   p.GroupBys.ProcessBreak(p.Cols, true, {});
-  // The first record opens every level, the whole part's included.
   p.RowState.FirstChangedLevel = 0;
   orvReps_Packs::DropPackVars(0, p.Packs, rf.Pars->Defs);
   EvalRowRules(rf, 0);

@@ -442,8 +442,15 @@ void TRF::RestoreColumnsForPass() {
       c.Width = e.Width;
       c.ClampWidth();
     }
-  if (p.ColKeys.ColsIfUsed)
-    p.Cols.ApplyHideIfTotals(qMax(p.RowState.FirstChangedLevel, p.RowState.HideIfStartLevel));
+  if (p.ColKeys.ColsIfUsed) {
+    // The rule reads the counts of the whole group about to be written, which the preview
+    // saved; the live accumulators of that level have only begun.
+    const int level = qMax(p.RowState.FirstChangedLevel, p.RowState.HideIfStartLevel);
+    const bool saved = p.Pass.OutputPass && p.PreviewNeeded;
+    if (saved) orvReps_MAINPrepare::RestoreLevelValues(*this, level);
+    p.Cols.ApplyHideIfTotals(level);
+    if (saved) orvReps_MAINPrepare::SaveLevelValues(p, level);
+  }
   orvReps_Hot::EvalSpecFields(*this);
   orvReps_Span::RefreshUnions(*this);
   if (p.Pass.OutputPass && Output.LayOutPages) Output.LayOutPages();
