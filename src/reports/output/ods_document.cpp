@@ -236,15 +236,17 @@ void OdsFinishSheet(TRepsOutput& out, const TOdsSheetState& sheet, const TOdsShe
     l << QLatin1String("fo:page-height=\"") + OdsMM(p.PaperHeight) + QLatin1String("mm\"");
   out.OdsHeaderTexts << p.Header;
   out.OdsFooterTexts << p.Footer;
-  // A sheet without any page setup has no layout entry; its header and footer still count.
-  if (l.isEmpty()) return;
+  // Every sheet's table style and page layout are defined, a sheet without page setup
+  // included: the table refers to them, and a reader fills an undefined layout with its own
+  // header, footer and margins.
   const QString n = QString::number(sheet.SheetNumber);
   out.OdsPageLayouts << QLatin1String("<style:style style:name=\"ta") + n +
                             QLatin1String("\" style:family=\"table\" style:master-page-name=\"mp") +
                             n +
                             QLatin1String("\"></style:style><style:page-layout style:name=\"pm") +
                             n + QLatin1String("\">") + kCrLf +
-                            QLatin1String("<style:page-layout-properties ") + l.join(kCrLf) +
+                            QLatin1String("<style:page-layout-properties") +
+                            (l.isEmpty() ? QString() : QLatin1Char(' ') + l.join(kCrLf)) +
                             QLatin1String("/>") + kCrLf +
                             HeaderFooterStyle("header", "bottom", !p.Header.isEmpty(),
                                               p.HeaderSpace) +

@@ -452,7 +452,7 @@ void WriteOdsStyles(const TRepStyles& list, QString& text, TRepsOutput& out,
       c += QLatin1String("/></style:style>");
     }
   }
-  if (c.isEmpty() && list.Count() == 0) {
+  if (c.isEmpty() && list.Count() == 0 && out.OdsPageLayouts.isEmpty()) {
     t.clear();
   } else {
     t += QLatin1String("<office:automatic-styles>") + c + kCrLf;
@@ -491,10 +491,11 @@ void WriteOdsStyles(const TRepStyles& list, QString& text, TRepsOutput& out,
     const QString n = QString::number(i);
     piece(QLatin1String("<style:master-page style:name=\"mp") + n +
           QLatin1String("\" style:page-layout-name=\"pm") + n + QLatin1String("\">"));
-    if (i <= out.OdsHeaderTexts.size())
+    // An empty header or footer is left out: a reader shows one that is there, empty or not.
+    if (i <= out.OdsHeaderTexts.size() && !out.OdsHeaderTexts[i - 1].isEmpty())
       piece(QLatin1String("<style:header>") + OdsHeaderContent(out.OdsHeaderTexts[i - 1]) +
             QLatin1String("</style:header>"));
-    if (i <= out.OdsFooterTexts.size())
+    if (i <= out.OdsFooterTexts.size() && !out.OdsFooterTexts[i - 1].isEmpty())
       piece(QLatin1String("<style:footer>") + OdsHeaderContent(out.OdsFooterTexts[i - 1]) +
             QLatin1String("</style:footer>"));
     piece(QStringLiteral("</style:master-page>"));

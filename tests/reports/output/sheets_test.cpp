@@ -222,7 +222,6 @@ TEST_F(SheetsTest, OdsStylesSection) {
                                "</style:master-page>\r\n"
                                "<style:master-page style:name=\"mp2\" "
                                "style:page-layout-name=\"pm2\">\r\n"
-                               "<style:header></style:header>\r\n"
                                "</style:master-page>\r\n"
                                "</office:master-styles>"));
   // Data styles need their namespace; the rest is checked as it stands.
