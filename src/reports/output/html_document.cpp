@@ -126,9 +126,12 @@ QString HtmlHead(TRepsOutput& out, TRepType type, THtmlDocSettings& s, const TMa
                  bool several, bool sheetFile, bool frameset) {
   const bool sheet = type == rtHExcel;
   QString t;
+  // The title is text: a name typed into it must not close the element or open another.
+  QString titleText = s.Title;
+  orvReps_CellWriters::HtmlEscape(titleText, QStringLiteral(" "), false);
   const QString title = s.Title.isEmpty()
                             ? QString()
-                            : QLatin1String("<TITLE>") + s.Title + QLatin1String("</TITLE>");
+                            : QLatin1String("<TITLE>") + titleText + QLatin1String("</TITLE>");
   t += sheet ? QLatin1String(
                    "<HTML xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
                    "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">")

@@ -104,8 +104,9 @@ class TReportDocument {
   bool FlowsCellText() const { return traits_.FlowingCells; }
   // A group head shows the level's totals and its caption column only, other cells empty.
   bool HeadsShowTotalsOnly() const { return traits_.TotalsOnlyHeads; }
-  // Stored texts and data are escaped: markup meant in them cannot be kept.
-  bool EscapesStoredText() const { return traits_.StrictSyntax; }
+  // Stored texts and data are escaped in every markup: what a user typed into a record must
+  // not become markup in another user's document.
+  bool EscapesStoredText() const { return traits_.Markup; }
   bool WritesUtf8() const { return traits_.Utf8; }
   // Rows keep the sheet's state as they are written (outline groups, a pending break, the
   // marks of print-title rows) and titles span no columns.

@@ -52,17 +52,12 @@ std::shared_ptr<TFormatCommands> Compile(TRepsOutput& out, const QString& text) 
   return orvReps_FormatString::CompileFormatString(text, out, false, false, false, false, false);
 }
 
-// Head and tail texts as escaped markup for RTF and flat ODS, whose files a stray brace or
-// ampersand breaks; HTML keeps them as written, since markup may be meant there, but with
-// their lines broken by its line-break tag: a browser joins lines broken by CR LF.
+// Head and tail texts as escaped markup in every markup: they carry data (an organisation's
+// name, a document's number) that must not become markup in the file; a line break becomes
+// the document's own (a browser joins lines broken by CR LF).
 std::shared_ptr<TFormatCommands> CompileAreaText(TRepsOutput& out, const QString& text) {
-  const TReportDocument& doc = out.Document();
-  const bool markup = doc.EscapesStoredText();
-  QString source = text;
-  if (!markup && doc.WritesTags())
-    source = AdjustLineBreaks(text, TTextLineBreakStyle::tlbsLF)
-                 .replace(QLatin1Char('\n'), doc.LineBreakTag());
-  return orvReps_FormatString::CompileFormatString(source, out, markup, false, false, false, false);
+  return orvReps_FormatString::CompileFormatString(text, out, out.Document().EscapesStoredText(),
+                                                   false, false, false, false);
 }
 
 // ---- Levels -------------------------------------------------------------------------------

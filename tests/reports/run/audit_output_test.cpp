@@ -126,9 +126,8 @@ TEST_F(FailingRuns, AFailureAfterAFinishedReportKeepsThatReport) {
   EXPECT_FALSE(Claimed(bad));
 }
 
-// A value read from a data object by a literal reference is kept as obtained in both HTML
-// types (stored markup may be meant) and escaped for flat ODS and RTF; a nested reference is
-// escaped for every markup output.
+// A value read from a data object, by a literal or a nested reference, is escaped for every
+// markup output: what a user typed into a record never becomes markup.
 TEST_F(RunTest, DataObjectValuesAreEscapedPerOutputType) {
   struct Got {
     TRepType type;
@@ -148,12 +147,11 @@ TEST_F(RunTest, DataObjectValuesAreEscapedPerOutputType) {
   };
   ASSERT_TRUE(Run(QStringLiteral("-REPQ \"\" FIELDS \"NAME\" VALS \"a<b>&c{d}\" -LET R A.NAME")))
       << messages.join('|').toStdString();
-  const QString raw = QStringLiteral("a<b>&c{d}");
   const QString html = QStringLiteral("a&lt;b&gt;&amp;c{d}");
   const QString rtf = QStringLiteral("a<b>&c\\{d\\}");
   ASSERT_EQ(got.size(), 4u);
   const std::vector<std::pair<QString, QString>> want = {
-      {raw, html}, {raw, html}, {html, html}, {rtf, rtf}};
+      {html, html}, {html, html}, {html, html}, {rtf, rtf}};
   for (size_t i = 0; i < got.size(); ++i) {
     SCOPED_TRACE(int(got[i].type));
     EXPECT_EQ(got[i].literal, want[i].first);

@@ -96,28 +96,29 @@ TEST_F(DocBlocks, SpreadsheetPageBreaksBecomeRowBreaks) {
 }
 
 // TEXTS before and after a head and a tail: lines of their own in text output, the title row
-// in HTML (written as given: texts may hold markup); a head with texts drops the standard
-// group text.
+// in HTML (as text: they carry data); a head with texts drops the standard group text.
 TEST_F(DocBlocks, LevelTextsSurroundHeadsAndTails) {
   const char* keys = "-GROUPBY G HEAD HIDE TEXTS \"<i>[*G]</i>\" \"\" TAIL HIDE TEXTS \"\" \"end\"";
   EXPECT_EQ(Build("TEXT", keys),
             QByteArray("<i>a</i>\r\na x 1\r\na y 2\r\nend\r\n<i>b</i>\r\nb z 4\r\nend\r\n"));
   const QByteArray html = Build("HTML", keys, "t.htm");
-  EXPECT_TRUE(html.contains(" ColSpan=3><i>b</i>\r\n<tr><td ")) << html.toStdString();
+  EXPECT_TRUE(html.contains(" ColSpan=3>&lt;i&gt;b&lt;/i&gt;\r\n<tr><td ")) << html.toStdString();
   EXPECT_EQ(html.count("ColSpan=3>end\r\n"), 2) << html.toStdString();
 }
 
 // A head or tail text of several lines keeps them in every format: both HTML types break
 // them with their tag (a browser and a spreadsheet would join lines broken by CR LF), and
-// markup written in the text stays as it is.
+// markup characters in the text stay text.
 TEST_F(DocBlocks, LinesOfLevelTextsStayLines) {
   const char* keys =
       "-HEAD TEXTS \"<b>act</b>~`period~`~`opening\" \"\" -TAIL TEXTS \"\" \"closing~`end\"";
   const struct {
     const char *format, *file, *head, *tail;
   } cases[] = {
-      {"HTML", "t.htm", "><b>act</b><br/>period<br/><br/>opening\r\n", ">closing<br/>end\r\n"},
-      {"HEXCEL", "t.xls", "><b>act</b><br/>period<br/><br/>opening\r\n", ">closing<br/>end\r\n"},
+      {"HTML", "t.htm", ">&lt;b&gt;act&lt;/b&gt;<br/>period<br/><br/>opening\r\n",
+       ">closing<br/>end\r\n"},
+      {"HEXCEL", "t.xls", ">&lt;b&gt;act&lt;/b&gt;<br/>period<br/><br/>opening\r\n",
+       ">closing<br/>end\r\n"},
       {"TEXT", "t.txt", "<b>act</b>\r\nperiod\r\n\r\nopening\r\n", "closing\r\nend\r\n"},
   };
   for (const auto& c : cases) {

@@ -148,10 +148,10 @@ TEST_F(GroupHeads, TheStandardHeadTextNamesEachGroupColumn) {
   EXPECT_FALSE(hidden.contains(QStringLiteral("G:"))) << hidden.toStdString();
 }
 
-// A head text and the values it reads are escaped for flat ODS and RTF, as every other text of
-// those outputs is: an ampersand in a group's name once left the spreadsheet no XML at all,
-// and braces or a backslash broke the RTF. HTML keeps them as written (markup may be meant).
-TEST_F(GroupHeads, HeadTextsAreEscapedForFlatOdsAndRtf) {
+// A head text and the values it reads are escaped in every markup, as every other text is:
+// an ampersand in a group's name once left the spreadsheet no XML at all, braces or a
+// backslash broke the RTF, and a tag in a name became live markup in HTML.
+TEST_F(GroupHeads, HeadTextsAreEscapedInEveryMarkup) {
   const QString keys = QStringLiteral(
       "-REPQ \"\" FIELDS \"G, Q i\" VALS \"a&b,1\" VALS \"{c}\\\\d,2\" "
       "-GROUPBY G HEAD TEXTS \"Группа <[*A.G]> & {x}\" \"\"");
@@ -163,5 +163,6 @@ TEST_F(GroupHeads, HeadTextsAreEscapedForFlatOdsAndRtf) {
   EXPECT_TRUE(rtf.contains(QStringLiteral("Группа <a&b> & \\{x\\}"))) << rtf.toStdString();
   EXPECT_TRUE(rtf.contains(QStringLiteral("Группа <\\{c\\}\\\\d> & \\{x\\}"))) << rtf.toStdString();
   const QString html = FromAnsi(BuildReport(QStringLiteral("HTML"), keys));
-  EXPECT_TRUE(html.contains(QStringLiteral("Группа <a&b> & {x}"))) << html.toStdString();
+  EXPECT_TRUE(html.contains(QStringLiteral("Группа&nbsp;&lt;a&amp;b&gt;&nbsp;&amp;&nbsp;{x}")))
+      << html.toStdString();
 }
