@@ -25,6 +25,17 @@
 
 namespace {
 
+// Per column its visibility, hiding and outline level: a change needs the pages laid out again.
+std::vector<qint32> ShownColumns(const TCols& cols) {
+  std::vector<qint32> shown;
+  shown.reserve(size_t(cols.Count()));
+  for (int i = 0; i < cols.Count(); ++i) {
+    const TCol& c = cols.GetItem(i);
+    shown.push_back((c.Visible ? 1 : 0) | (c.Hidden ? 2 : 0) | (c.OutlineLevel + 1) << 2);
+  }
+  return shown;
+}
+
 // A complete record for the style sheet: the run's font, no margins.
 TCellProp BaseCellProp(const TRepsOutput& out) {
   TCellProp p;
@@ -92,6 +103,9 @@ struct TReportSteps::TPartOut {
   TDocRun Doc;
   THPagesPartSettings Settings;
   std::vector<qint32> Widths;
+  // What the pages were laid out with besides the widths: each column's shown, hidden and
+  // outline flags (a hide-if rule changes them per table).
+  std::vector<qint32> Shown;
   TReportPart* Part = nullptr;
   bool NeedsSplit = false;
   bool SectionStarted = false;  // RTF
@@ -381,6 +395,7 @@ void TReportSteps::PreparePart(TRF& rf) {
   po.Settings = PartPageSettings(p);
   pages.ApplyColumnMasks(p.Cols);
   for (int i = 0; i < p.Cols.Count(); ++i) po.Widths.push_back(p.Cols.GetItem(i).Width);
+  po.Shown = ShownColumns(p.Cols);
   Rebuild(po, pages);
   // Columns restored for a pass or for a new head: split afresh with their widths. A new
   // head's rows go into tables of their own, so the open ones are closed and joined first.
@@ -389,11 +404,13 @@ void TReportSteps::PreparePart(TRF& rf) {
     const TCols& cols = *out.Rows.Cols;
     std::vector<qint32> widths;
     for (int i = 0; i < cols.Count(); ++i) widths.push_back(cols.GetItem(i).Width);
+    std::vector<qint32> shown = ShownColumns(cols);
     const bool newHead = rf.CurPart->RowState.RowNewTableLevel >= 0;
-    if (!newHead && widths == out.Widths) return;
+    if (!newHead && widths == out.Widths && shown == out.Shown) return;
     // The split starts from one page.
     if (newHead || doc_->Pages.Count() > 1) doc_->CloseAndJoin();
     out.Widths = std::move(widths);
+    out.Shown = std::move(shown);
     out.NeedsSplit = true;
     UsePart(rf, out);
   };
