@@ -277,6 +277,25 @@ void HtmlExcelCell(QString& out, const QString& text, const QString& attrs, cons
 
 }  // namespace orvReps_CellWriters
 
+namespace {
+
+// A page header or footer inside a quoted style value: a quote would end the value and a
+// tag the style block; both become escapes, the author's codes (& and \) stay.
+QString HeaderFooterValue(const QString& text) {
+  QString r;
+  r.reserve(text.size());
+  for (const QChar ch : text) {
+    const char16_t u = ch.unicode();
+    if (u < 32 || u == u'"' || u == u'<' || u == u'>')
+      r += QLatin1Char('\\') + QString::number(u, 16).toUpper() + QLatin1Char(' ');
+    else
+      r += ch;
+  }
+  return r;
+}
+
+}  // namespace
+
 namespace orvReps_Styles {
 
 void AddHtmlPageStyles(TRepsOutput& out) {
@@ -303,9 +322,11 @@ void AddHtmlPageStyles(TRepsOutput& out) {
          QLatin1String("in ") + inches(pp.MarginLeft) + QLatin1String("in;");
   }
   if (!pp.Header.isEmpty())
-    d += QLatin1String("mso-header-data:\"") + pp.Header + QLatin1String("\";");
+    d += QLatin1String("mso-header-data:\"") + HeaderFooterValue(pp.Header) +
+         QLatin1String("\";");
   if (!pp.Footer.isEmpty())
-    d += QLatin1String("mso-footer-data:\"") + pp.Footer + QLatin1String("\";");
+    d += QLatin1String("mso-footer-data:\"") + HeaderFooterValue(pp.Footer) +
+         QLatin1String("\";");
   if (pp.HeaderSpace >= 0)
     d += QLatin1String("mso-header-margin:") + inches(pp.HeaderSpace) + QLatin1String("in;");
   if (pp.FooterSpace >= 0)

@@ -134,6 +134,16 @@ TEST_F(WrittenKeys, HeadTextsAreEscapedInEveryMarkup) {
       << titled.toStdString();
 }
 
+// A spreadsheet page header written into the style block stays inside its quoted value.
+TEST_F(WrittenKeys, ASheetPageHeaderStaysInItsStyleValue) {
+  const QString xls = Build(
+      "HEXCEL", S(kTwoRows) + QStringLiteral("-PAGE HEADER \"&P \"\"a</style><script>x\""));
+  EXPECT_EQ(xls.count(QLatin1String("</style>")), 1) << xls.toStdString();
+  EXPECT_FALSE(xls.contains(QLatin1String("<script>")));
+  EXPECT_TRUE(xls.contains(QLatin1String("mso-header-data:\"&P \\22 a\\3C /style\\3E ")))
+      << xls.toStdString();
+}
+
 // A sheet without page setup still defines the table style and page layout its table and
 // master page name, and carries no empty header or footer for a reader to fill.
 TEST_F(WrittenKeys, AFlatOdsSheetDefinesWhatItRefersTo) {
