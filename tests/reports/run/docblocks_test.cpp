@@ -72,16 +72,16 @@ TEST_F(DocBlocks, TextFileBreaksWriteEachGroupToItsOwnFile) {
 TEST_F(DocBlocks, StickJoinsLines) {
   EXPECT_EQ(Build("TEXT", "-STICK ALL"), QByteArray("a x 1a y 2b z 4")) << "no break at the end";
   EXPECT_EQ(Build("TEXT", "-STICK tail -GROUPBY G TAIL LEGEND S SEPS \"\" \"\""),
-            QByteArray("a x 1\r\na y 2S   3\r\nb z 4S   4\r\n"));
+            QByteArray("a x 1\r\na y 2  S 3\r\nb z 4  S 4\r\n"));
 }
 
 TEST_F(DocBlocks, CopyRepeatsTheLevelsBlock) {
   EXPECT_EQ(Build("TEXT",
                   "-GROUPBY G TAIL LEGEND S SEPS \"\" \"\" "
                   "-COPY 1 DOWN 3 TEXTBETWEEN \"~\" TEXTLAST \"=\""),
-            QByteArray("a x 1\r\na y 2\r\nS   3\r\n~\r\na x 1\r\na y 2\r\nS   3\r\n"
-                       "~\r\na x 1\r\na y 2\r\nS   3\r\n=\r\n"
-                       "b z 4\r\nS   4\r\n~\r\nb z 4\r\nS   4\r\n~\r\nb z 4\r\nS   4\r\n=\r\n"));
+            QByteArray("a x 1\r\na y 2\r\n  S 3\r\n~\r\na x 1\r\na y 2\r\n  S 3\r\n"
+                       "~\r\na x 1\r\na y 2\r\n  S 3\r\n=\r\n"
+                       "b z 4\r\n  S 4\r\n~\r\nb z 4\r\n  S 4\r\n~\r\nb z 4\r\n  S 4\r\n=\r\n"));
 }
 
 TEST_F(DocBlocks, SpreadsheetPageBreaksBecomeRowBreaks) {

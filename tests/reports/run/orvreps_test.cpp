@@ -178,7 +178,9 @@ TEST_F(Orvreps, AStopAtAnyMomentOfTheStartEndsTheRun) {
     t.start();
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_LT(t.elapsed(), 10000);
-    if (p.exitStatus() == QProcess::NormalExit) EXPECT_EQ(p.exitCode(), 3);
+    if (p.exitStatus() == QProcess::NormalExit) {
+      EXPECT_EQ(p.exitCode(), 3);
+    }
   }
   EXPECT_EQ(db->Scalar("select count(*) from t"), "0");
 }

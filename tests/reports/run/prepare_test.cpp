@@ -150,7 +150,7 @@ TEST_F(Prepare, NumberingRowAndLegendStylesApplyAtOnce) {
           EXPECT_EQ(g.NumColsProps.BorderWidths, (std::array<qint16, 4>{20, 20, 20, 20}));
           EXPECT_EQ(g.NumColsProps.FontSize, 21);
           EXPECT_EQ(g.LegendProps.VAlign, 3);
-          EXPECT_EQ(g.LegendProps.HAlign, 0);
+          EXPECT_EQ(g.LegendProps.HAlign, 4);  // TAIL's own right alignment; Middle is vertical
           EXPECT_EQ(g.LegendProps.BorderWidths, (std::array<qint16, 4>{40, 40, -1, -1}));
           EXPECT_EQ(g.LegendProps.FontStyle, 1 | 8);
         });

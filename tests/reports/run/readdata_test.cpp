@@ -324,7 +324,9 @@ TEST_F(ReadData, DamagedFilesAreReportedWithTheirLine) {
     Rule("*").CodePage = page;
     EXPECT_EQ(Read(c.bytes), c.type) << c.what;
     // The result's own text alone; the log's text goes on with the rest.
-    if (c.type != etBadValue) EXPECT_EQ(rules.ErrText, orvReps_ReadData::ErrTypeText(c.type));
+    if (c.type != etBadValue) {
+      EXPECT_EQ(rules.ErrText, orvReps_ReadData::ErrTypeText(c.type));
+    }
     const QString logged = rules.ErrText + rules.ErrWhere;
     if (c.text)
       EXPECT_EQ(logged, S(c.text)) << c.what;

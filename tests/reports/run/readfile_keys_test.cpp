@@ -98,7 +98,9 @@ TEST_F(ReadFileKeys, ReadErrorsReachLastErrTextAndTheScriptGoesOn) {
         << messages.join('|').toStdString();
     const QString said = Var("LastErrText");
     EXPECT_TRUE(said.startsWith(S(c.said))) << said.toStdString();
-    if (c.whole) EXPECT_EQ(said, S(c.said));
+    if (c.whole) {
+      EXPECT_EQ(said, S(c.said));
+    }
     EXPECT_FALSE(said.contains(S("Файл: "))) << said.toStdString();
     if (*c.logged) {
       EXPECT_TRUE(messages.contains(said + S(c.logged).arg(file)))

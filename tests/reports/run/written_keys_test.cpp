@@ -14,16 +14,22 @@ class WrittenKeys : public ReportFileTest {
   QString Build(const char* format, const QString& keys) {
     return QString::fromLocal8Bit(BuildReport(QLatin1String(format), keys));
   }
-  // The cells of a table row: the texts between cell tags, tags removed.
+  // The cells of a table row: the texts after each cell tag, tags removed (the writers leave
+  // cells and rows unclosed, as HTML allows).
   static QStringList HtmlRowTexts(const QString& html, const QString& firstCell) {
-    const qsizetype at = html.indexOf(firstCell);
+    // ">a<" also matches a last cell that its line ends.
+    const qsizetype at = html.indexOf(QRegularExpression(
+        QRegularExpression::escape(firstCell.chopped(1)) + QStringLiteral("(?=<|\\r|\\n)")));
     if (at < 0) return {};
     const qsizetype start = html.lastIndexOf(QLatin1String("<tr"), at);
-    const qsizetype end = html.indexOf(QLatin1String("</tr>"), at);
-    QString row = html.mid(start, end - start);
+    static const QRegularExpression rowEnd(QStringLiteral("<tr|</tr>|</table>"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const qsizetype end = html.indexOf(rowEnd, at);
+    const QString row = html.mid(start, end < 0 ? -1 : end - start);
     QStringList cells;
-    static const QRegularExpression cell(QStringLiteral("<td[^>]*>(.*?)</td>"),
-                                         QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cell(QStringLiteral("<td[^>]*>(.*?)(?=<td|</td>|$)"),
+                                         QRegularExpression::DotMatchesEverythingOption |
+                                             QRegularExpression::CaseInsensitiveOption);
     for (auto it = cell.globalMatch(row); it.hasNext();) {
       QString t = it.next().captured(1);
       t.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
@@ -137,7 +143,7 @@ TEST_F(WrittenKeys, HeadTextsAreEscapedInEveryMarkup) {
 // A spreadsheet page header written into the style block stays inside its quoted value.
 TEST_F(WrittenKeys, ASheetPageHeaderStaysInItsStyleValue) {
   const QString xls = Build(
-      "HEXCEL", S(kTwoRows) + QStringLiteral("-PAGE HEADER \"&P \"\"a</style><script>x\""));
+      "HEXCEL", S(kTwoRows) + QStringLiteral("-PAGE HEADER \"&P #034a</style><script>x\""));
   EXPECT_EQ(xls.count(QLatin1String("</style>")), 1) << xls.toStdString();
   EXPECT_FALSE(xls.contains(QLatin1String("<script>")));
   EXPECT_TRUE(xls.contains(QLatin1String("mso-header-data:\"&P \\22 a\\3C /style\\3E ")))
