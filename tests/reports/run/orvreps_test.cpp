@@ -122,6 +122,10 @@ TEST_F(Orvreps, AFailedRunNamesTheLineOfItsKey) {
       {"-MES a\n-REPQ \"select 1/0 as v\"\n-REPBUILD", "", 2},
       // A width read when the report is built fails there.
       {"-REPQ \"select 1 as v\"\n-WIDTH v abc\n-REPBUILD", "", 3},
+      // A statement fails in the step after the key's words: the key's line all the same,
+      // also when nothing follows it.
+      {"-MES a\n-EXEC \"select * from no_such_table\"\n-MES c", "", 2},
+      {"-MES a\n-EXEC \"select * from no_such_table\"", "", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
