@@ -141,6 +141,18 @@ TEST_F(Orvreps, AFailedRunNamesTheLineOfItsKey) {
   EXPECT_FALSE(err.contains("the run failed at")) << err.toStdString();
 }
 
+// The paths printed are the results that remain: not those REPDEL deleted.
+TEST_F(Orvreps, DeletedReportsAreNotListed) {
+  const QString dir = testsupport::TempFolder();
+  const QString script = Script(
+      QStringLiteral("-REPFORMAT TEXT -FILE \"%1/d1.txt\" -REPQ \"\" FIELDS V VALS a -REPBUILD "
+                     "-REPNEW -FILE \"%1/d2.txt\" -REPQ \"\" FIELDS V VALS b -REPBUILD -REPDEL 1")
+          .arg(dir));
+  EXPECT_EQ(Exec({script, "--db", conninfo}), 0) << err.toStdString();
+  EXPECT_FALSE(QFile::exists(dir + "/d1.txt"));
+  EXPECT_EQ(out, dir + "/d2.txt\n");
+}
+
 TEST_F(Orvreps, StoppedRunsExitWithThree) {
   const QString slow =
       Script("-EXEC \"select pg_sleep(30)\" -EXEC \"insert into t values ('late')\"");
