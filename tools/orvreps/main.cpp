@@ -253,9 +253,13 @@ int main(int argc, char** argv) {
       Line(stderr, line);
   });
   orvReps_Progress::SetRunHost(nullptr);
+  // A report that REPDEL deleted is no result: its files are listed only while they exist.
   if (reports)
-    for (int i = 0; i < reports->Count(); ++i)
-      for (const QString& f : reports->GetItem(i).Files) Line(stdout, f);
+    for (int i = 0; i < reports->Count(); ++i) {
+      const TReport& r = reports->GetItem(i);
+      for (const QString& f : r.Files)
+        if (r.State == 0 || QFile::exists(f)) Line(stdout, f);
+    }
   const bool stopped = TRF::StopRequested.load();
   factory.reset();
   orvenv::Shutdown();

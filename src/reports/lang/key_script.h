@@ -80,6 +80,9 @@ class TRepsPars {
 
   // Interpreter state.
   int PC = 0;
+  // While a key's after-parameters step runs, the last item of that key (the counter is
+  // already on the next key's word): the item an error of the step belongs to. -1 otherwise.
+  int AfterStepItem = -1;
   int CurItemKey = -1;
   int CurKey = -1;
   bool SyntaxCheck = false;

@@ -83,7 +83,10 @@ void TRepsPars::ExecKey(int key, bool topLevel) {
     ExecKey(sub, false);
   }
   CurKey = key;
-  if (!SyntaxCheck && procs.After) procs.After(*OwnerRun);
+  if (!SyntaxCheck && procs.After) {
+    const QScopedValueRollback<int> item(AfterStepItem, PC - 1);
+    procs.After(*OwnerRun);
+  }
 }
 
 bool orvReps_Keys::ExecuteReps(const QString& text, const TKeyProcs& procs, TRepsRun& run,

@@ -56,7 +56,9 @@ void RaiseRepsError(TRepsRun& run, TRepsErrCode code, const QStringList& args, b
   run.Failed = true;
   // The server's and the driver's phrases in the user's language, as the client shows them.
   const QString message = orvmsg::TranslateDBError(QString(), FormatRepsErr(code, args));
-  const int itemNo = run.Pars ? run.Pars->PC : 0;
+  // An error of an after-parameters step belongs to its key, not to the word after it.
+  const TRepsPars* pars = run.Pars;
+  const int itemNo = !pars ? 0 : pars->AfterStepItem >= 0 ? pars->AfterStepItem : pars->PC;
   TRepsErr err{itemNo, code, message};
   if (run.Pars) err = run.Pars->Errs.AddErr(itemNo, code, message);
   if (run.OnError) {

@@ -462,7 +462,8 @@ void KeyView(TRepsRun& run) {
     mode = 5;
 }
 
-void KeyTitle(TRepsRun& run) { R(run).Output.WindowTitle = Arg(run); }
+// The same window title as TAG TITLE sets: the one the writers put into the document.
+void KeyTitle(TRepsRun& run) { R(run).Produced.Title = Arg(run); }
 
 void KeyCopy(TRepsRun& run) {
   TReportPart& p = *R(run).CurPart;

@@ -53,10 +53,9 @@ struct TRunOutputStage {
   bool AppendMode = false;
 
   // Text reports' column separator; the document's view mode (1 print, 2 master, 4 normal,
-  // 5 web; 0 not given) and window title.
+  // 5 web; 0 not given).
   QString SepStr;
   qint32 ViewMode = 0;
-  QString WindowTitle;
 
   // Page keys and spreadsheet options for the page driver and the writers; the run's sheet
   // options are its view and rows (the columns are the parts').

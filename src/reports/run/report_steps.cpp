@@ -143,6 +143,8 @@ bool TReportSteps::HandOver(TRF& rf, int level) {
 
 void TReportSteps::LevelZeroProc(TRF& rf) { rf.CurPart->GroupBys.CallLevelProc(rf, 0, false); }
 
+void TReportSteps::ResetFormatDefaults(TRF& rf) { orvReps_OutKeys::ResetDocumentDefaults(rf); }
+
 // ---- Keys ------------------------------------------------------------------------------------
 
 namespace orvReps_OutKeys {
@@ -156,10 +158,16 @@ void KeyRepFormat(TRepsRun& run) {
     RaiseRepsError(rf, recBadRepFormat, {word}, false);
   }
   rf.SetRepType(static_cast<TRepType>(type));
+  ResetDocumentDefaults(rf);
+}
+
+// A report that does not continue the previous one starts from the document defaults of its
+// output type: no window title, HEAD text or BODY attributes of the report before it.
+void ResetDocumentDefaults(TRF& rf) {
   TReportPart& p = *rf.CurPart;
-  p.HeadTag.clear();
-  p.BodyTag.clear();
   const TReportDocument& doc = rf.Out().Document();
+  rf.Produced.Title.clear();
+  p.HeadTag.clear();
   p.TableTag = doc.DefaultTableTag();
   p.BodyTag = doc.DefaultBodyTag();
 }

@@ -31,6 +31,7 @@ class TReportSteps : public IRepsBuildSteps {
   int LevelCount(TRF& rf) override;
   bool HandOver(TRF& rf, int level) override;
   void LevelZeroProc(TRF& rf) override;
+  void ResetFormatDefaults(TRF& rf) override;
   void AddMinEmptyRows(TRF& rf) override;
   void WriteGroupTail(TRF& rf, int level) override;
   void CloseTables(TRF& rf) override;
@@ -58,6 +59,7 @@ class TReportSteps : public IRepsBuildSteps {
 
 namespace orvReps_OutKeys {
 void KeyRepFormat(TRepsRun& run);
+void ResetDocumentDefaults(TRF& rf);
 void KeyUpper(TRepsRun& run);
 void KeyLower(TRepsRun& run);
 void KeyAscii(TRepsRun& run);

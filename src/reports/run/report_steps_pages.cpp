@@ -378,6 +378,8 @@ void TReportSteps::PreparePart(TRF& rf) {
   rows.Groups = &p.GroupBys;
   rows.SheetMasks = &p.SheetMasks;
   rows.MaskWidths = p.ColKeys.MaskWidths;
+  rows.MaskLevels = p.ColKeys.MaskLevels.get();
+  rows.MaskVisible = p.ColKeys.MaskVisible.get();
   rows.Unions = &p.Unions.UnionCols;
   orvReps_Span::RefreshUnions(rf);
   rows.TitleProps = BaseCellProp(rf.Out());

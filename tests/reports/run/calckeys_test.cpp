@@ -160,3 +160,30 @@ TEST_F(ReportFileTest, GroupNumberingsJoinGroupAndRowNumbers) {
       numbers << QString::fromLatin1(line.trimmed().split(' ').first());
   EXPECT_EQ(numbers, (QStringList{"1.1", "1.2", "2.1", "2.2"})) << text.toStdString();
 }
+
+// MASKCOLS and MASKLEVELS reach the sheet's columns: hidden ones and outline levels. A later
+// MASKCOLS inside an earlier range splits it: column 3 stays hidden.
+TEST_F(ReportFileTest, MaskColumnsAreHiddenAndOutlinedInTheSheet) {
+  const QString keys = QStringLiteral(
+      "-REPQ \"\" FIELDS \"A, B, C\" VALS \"1,2,3\" -MASKCOLS 1-3 Off -MASKCOLS 2 On "
+      "-MASKLEVELS 3 1");
+  const QByteArray xls = BuildWellFormed(QStringLiteral("HEXCEL"), keys);
+  QList<QByteArray> cols;
+  for (qsizetype at = xls.indexOf("<col"); at >= 0; at = xls.indexOf("<col", at + 1))
+    cols << xls.mid(at, xls.indexOf('>', at) - at + 1);
+  ASSERT_EQ(cols.size(), 3) << xls.toStdString();
+  EXPECT_TRUE(cols[0].contains("display:none;")) << cols[0].toStdString();
+  EXPECT_FALSE(cols[1].contains("display:none;")) << cols[1].toStdString();
+  EXPECT_FALSE(cols[1].contains("outline")) << cols[1].toStdString();
+  EXPECT_TRUE(cols[2].contains("display:none;mso-outline-level:1;")) << cols[2].toStdString();
+
+  const QByteArray fods = BuildReport(QStringLiteral("FLATODS"), keys);
+  QList<bool> collapsed;
+  for (const QByteArray& e : fods.split('<'))
+    if (e.startsWith("table:table-column ")) collapsed << e.contains("collapse");
+  EXPECT_EQ(collapsed, (QList<bool>{true, false, true})) << fods.toStdString();
+  // The outlined column opens a column group.
+  EXPECT_TRUE(fods.contains("<table:table-column-group><table:table-column "
+                            "table:visibility=\"collapse\" table:style-name=\"rco2\"/>"))
+      << fods.toStdString();
+}

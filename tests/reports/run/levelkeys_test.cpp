@@ -192,11 +192,8 @@ TEST_F(RunTest, PartAndRunOptionKeys) {
        }},
       {"-DEFSIZE 10.25", [](TRF& rf) { EXPECT_EQ(rf.Out().DefFontSize, 20); }},
       {"-DEFSIZE 10.75", [](TRF& rf) { EXPECT_EQ(rf.Out().DefFontSize, 22); }},
-      {"-OPTIONS VIEW Print -OPTIONS VIEW Outline TITLE \"Отчёт 1\"",
-       [](TRF& rf) {
-         EXPECT_EQ(rf.Output.ViewMode, 1);
-         EXPECT_EQ(rf.Output.WindowTitle, "Отчёт 1");
-       }},
+      {"-OPTIONS VIEW Print -OPTIONS VIEW Outline",
+       [](TRF& rf) { EXPECT_EQ(rf.Output.ViewMode, 1); }},
       {"-OPTIONS VIEW web", [](TRF& rf) { EXPECT_EQ(rf.Output.ViewMode, 5); }},
       {"-COPY 1 DOWN 3 TEXTFIRST \"[?SheetNum]\" TEXTLAST end",
        [](TRF& rf) {

@@ -122,6 +122,10 @@ TEST_F(Orvreps, AFailedRunNamesTheLineOfItsKey) {
       {"-MES a\n-REPQ \"select 1/0 as v\"\n-REPBUILD", "", 2},
       // A width read when the report is built fails there.
       {"-REPQ \"select 1 as v\"\n-WIDTH v abc\n-REPBUILD", "", 3},
+      // A statement fails in the step after the key's words: the key's line all the same,
+      // also when nothing follows it.
+      {"-MES a\n-EXEC \"select * from no_such_table\"\n-MES c", "", 2},
+      {"-MES a\n-EXEC \"select * from no_such_table\"", "", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
@@ -135,6 +139,18 @@ TEST_F(Orvreps, AFailedRunNamesTheLineOfItsKey) {
   // A quote left open names its line in its own message and has no key to point at.
   EXPECT_EQ(Exec({Script("-MES a\n-MES \"open"), "--db", conninfo}), 1);
   EXPECT_FALSE(err.contains("the run failed at")) << err.toStdString();
+}
+
+// The paths printed are the results that remain: not those REPDEL deleted.
+TEST_F(Orvreps, DeletedReportsAreNotListed) {
+  const QString dir = testsupport::TempFolder();
+  const QString script = Script(
+      QStringLiteral("-REPFORMAT TEXT -FILE \"%1/d1.txt\" -REPQ \"\" FIELDS V VALS a -REPBUILD "
+                     "-REPNEW -FILE \"%1/d2.txt\" -REPQ \"\" FIELDS V VALS b -REPBUILD -REPDEL 1")
+          .arg(dir));
+  EXPECT_EQ(Exec({script, "--db", conninfo}), 0) << err.toStdString();
+  EXPECT_FALSE(QFile::exists(dir + "/d1.txt"));
+  EXPECT_EQ(out, dir + "/d2.txt\n");
 }
 
 TEST_F(Orvreps, StoppedRunsExitWithThree) {
