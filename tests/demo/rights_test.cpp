@@ -305,6 +305,31 @@ TEST(DemoRights, WorkflowOutboxTreeAndReadingRulesHoldOnTheServer) {
       {"uvolen", "", "SELECT count(*) FROM cardrecipients", "permission denied"},
       {"uvolen", "", "SELECT count(*) FROM setup_scripts", "permission denied"},
       {"uvolen", "", "SELECT count(*) FROM дерево_потомки(-1)", "permission denied"},
+      // Nor the catalogue's sources, row rules, roles, sessions and table sizes; the names and
+      // arguments the client's calls look up stay readable. The administrator reads all.
+      {"uvolen", "", "SELECT count(prosrc) FROM pg_proc", "permission denied"},
+      {"uvolen", "", "SELECT pg_get_functiondef('sp_lines_u'::regproc)", "permission denied"},
+      {"uvolen", "", "SELECT pg_get_viewdef('users_v'::regclass)", "permission denied"},
+      {"uvolen", "", "SELECT count(*) FROM pg_policies", "permission denied"},
+      {"uvolen", "", "SELECT count(*) FROM pg_roles", "permission denied"},
+      {"uvolen", "", "SELECT count(*) FROM pg_stat_activity", "permission denied"},
+      {"uvolen", "", "SELECT count(*) FROM pg_stat_get_activity(NULL)", "permission denied"},
+      {"uvolen", "", "SELECT sum(reltuples) FROM pg_class", "permission denied"},
+      {"uvolen", "", "SELECT sum(n_live_tup) FROM pg_stat_user_tables", "permission denied"},
+      {"uvolen", "", "SELECT pg_stat_get_live_tuples('documents'::regclass)", "permission denied"},
+      {"uvolen", "",
+       "SELECT array_to_string(proargnames, ',') FROM pg_proc WHERE oid = 'xp_user'::regproc",
+       "=uname,upass,id"},
+      {"buh", "", "SELECT count(*) > 0 FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+                  "WHERE c.oid = 'documents'::regclass", "=t"},
+      {"orv", "", "SELECT pg_get_functiondef('sp_lines_u'::regproc) LIKE '%orv_require_lines%'",
+       "=t"},
+      {"orv", "", "SELECT count(*) > 0 FROM pg_policies", "=t"},
+      {"orv", "", "SELECT count(*) > 0 FROM pg_stat_activity", "=t"},
+      // Large objects are nobody's: none made, whatever the way.
+      {"gost", "", "SELECT lo_from_bytea(0, 'x')", "permission denied"},
+      {"buh", "", "SELECT lo_create(0)", "permission denied"},
+      {"uvolen", "", "SELECT lo_creat(-1)", "permission denied"},
       // Logged-in users read no more than some screen of theirs needs.
       {"gost", "", "SELECT count(*) > 0 FROM aliases", "=t"},
       {"gost", "", "SELECT count(*) FROM acc_rights WHERE uid <> 4", "=0"},
