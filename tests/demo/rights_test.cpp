@@ -320,8 +320,10 @@ TEST(DemoRights, WorkflowOutboxTreeAndReadingRulesHoldOnTheServer) {
       {"uvolen", "",
        "SELECT array_to_string(proargnames, ',') FROM pg_proc WHERE oid = 'xp_user'::regproc",
        "=uname,upass,id"},
-      {"buh", "", "SELECT count(*) > 0 FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
-                  "WHERE c.oid = 'documents'::regclass", "=t"},
+      {"buh", "",
+       "SELECT count(*) > 0 FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+       "WHERE c.oid = 'documents'::regclass",
+       "=t"},
       {"orv", "", "SELECT pg_get_functiondef('sp_lines_u'::regproc) LIKE '%orv_require_lines%'",
        "=t"},
       {"orv", "", "SELECT count(*) > 0 FROM pg_policies", "=t"},
@@ -498,8 +500,9 @@ TEST(DemoRights, ALinesTabDeniedHoldsForTheLinesWriters) {
          "INSERT INTO acc_rights (itemid, typeid, uid, formid, allowed) "
          "VALUES (2102, -9997521, 2, 210, false)");
   const QByteArray doc =
-      Scalar(*su, "SELECT min(d.id) FROM documents d WHERE d.typeid = 1 AND d.stateid <> 1 "
-                  "AND EXISTS (SELECT 1 FROM lines l WHERE l.docid = d.id)")
+      Scalar(*su,
+             "SELECT min(d.id) FROM documents d WHERE d.typeid = 1 AND d.stateid <> 1 "
+             "AND EXISTS (SELECT 1 FROM lines l WHERE l.docid = d.id)")
           .toUtf8();
   const QByteArray line = Scalar(*su, "SELECT min(id) FROM lines WHERE docid = " + doc).toUtf8();
   const QString linesBefore = Scalar(
@@ -518,12 +521,16 @@ TEST(DemoRights, ALinesTabDeniedHoldsForTheLinesWriters) {
     const QString err = ErrorOf(*buh, c.call);
     EXPECT_TRUE(err.contains(QString::fromUtf8(c.refusal))) << err.toStdString();
   }
-  EXPECT_EQ(Scalar(*su, "SELECT md5(string_agg(l::text, '' ORDER BY l.id)) FROM lines l "
-                        "WHERE docid = " + doc),
+  EXPECT_EQ(Scalar(*su,
+                   "SELECT md5(string_agg(l::text, '' ORDER BY l.id)) FROM lines l "
+                   "WHERE docid = " +
+                       doc),
             linesBefore);
-  EXPECT_EQ(ErrorOf(*buh, "SELECT s.* FROM documents d, sp_documents_u(d.id, d.typeid, d.num, "
-                          "d.docdate, d.orgid, d.warehouseid, d.baseid, d.stateid, "
-                          "'без строк на виду') s WHERE d.id = " + doc),
+  EXPECT_EQ(ErrorOf(*buh,
+                    "SELECT s.* FROM documents d, sp_documents_u(d.id, d.typeid, d.num, "
+                    "d.docdate, d.orgid, d.warehouseid, d.baseid, d.stateid, "
+                    "'без строк на виду') s WHERE d.id = " +
+                        doc),
             QString());
   EXPECT_EQ(Scalar(*su, "SELECT note FROM documents WHERE id = " + doc), "без строк на виду");
   Scalar(*su, "DELETE FROM acc_rights WHERE itemid = 2102 AND uid = 2");
@@ -537,13 +544,15 @@ TEST(DemoRights, ANoticeLetterIsTheServersOwn) {
   auto su = Superuser(), buh = Login("buh");
   Scalar(*su, "UPDATE val_vallist SET vstring = 'orv.test:8080' WHERE rootid = 'ВЕБСЕРВЕРПИСЕМ'");
   Scalar(*su, "UPDATE documents SET num = 'СЗ-<i>1</i>' WHERE id = 9001");
-  Scalar(*su, "UPDATE wf_recipients SET name1 = 'Орлов' || chr(1) || '&' WHERE email = "
-              "'director@demo.local'");
+  Scalar(*su,
+         "UPDATE wf_recipients SET name1 = 'Орлов' || chr(1) || '&' WHERE email = "
+         "'director@demo.local'");
   buh->StartTransaction();
   Scalar(*buh, "SELECT count(*) FROM fp_cardevents_create(9001, 11, 5)");
   Scalar(*buh, "SELECT * FROM sp_cardstates_i(NULL, 9001, 12)");
-  Scalar(*buh, "SELECT * FROM sp_outbox_i(NULL, 'director@demo.local', "
-               "'<a href=\"http://evil.example:80/ORV/\">' || chr(1) || '</a>')");
+  Scalar(*buh,
+         "SELECT * FROM sp_outbox_i(NULL, 'director@demo.local', "
+         "'<a href=\"http://evil.example:80/ORV/\">' || chr(1) || '</a>')");
   const QString letter = Scalar(*buh, "SELECT lettertext FROM outbox ORDER BY id DESC LIMIT 1");
   buh->Rollback();
   Scalar(*su, "UPDATE val_vallist SET vstring = 'localhost:8077' WHERE rootid = 'ВЕБСЕРВЕРПИСЕМ'");

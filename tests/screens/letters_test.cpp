@@ -81,11 +81,12 @@ TEST(NoticeLetters, DataIsEscaped) {
       "&lt;script&gt;x&lt;/script&gt;</a> &lt;b&gt;1&lt;/b&gt;&amp;&quot;&#39;");
   EXPECT_EQ(ExpandLetter(in, doc, choices, who, server), out);
   if (!testsupport::PgHost().isEmpty()) {
-    EXPECT_EQ(testsupport::Observe(QString::fromUtf8(
-                  "SELECT orv_expand_letter($t$%1$t$, 42, 7, $v$<b>1</b>&\"'$v$, '2024-03-05', "
-                  "ARRAY[101], ARRAY['<script>x</script>'], 3, 'О''Брайен', NULL, NULL, "
-                  "$v$orv.local\"><i:8077$v$)")
-                                      .arg(in)),
+    EXPECT_EQ(testsupport::Observe(
+                  QString::fromUtf8(
+                      "SELECT orv_expand_letter($t$%1$t$, 42, 7, $v$<b>1</b>&\"'$v$, '2024-03-05', "
+                      "ARRAY[101], ARRAY['<script>x</script>'], 3, 'О''Брайен', NULL, NULL, "
+                      "$v$orv.local\"><i:8077$v$)")
+                      .arg(in)),
               out);
   }
 }
