@@ -53,11 +53,11 @@ SELECT 1000 + i,
        'Б-' || lpad(i::text, 6, '0'), 1 + orv_rnd(i, 123, 6), pg_temp.price(1000 + i), pg_temp.rate(1000 + i)
 FROM n, generate_series(1, n.goods) i;
 
-INSERT INTO documents (id, typeid, num, docdate, orgid, warehouseid, baseid, stateid, summa, vat, viewed)
+INSERT INTO documents (id, typeid, num, docdate, orgid, warehouseid, baseid, stateid, summa, vat)
 SELECT 100000 + i, t, (CASE t WHEN 1 THEN 'СЧ-' ELSE 'ТН-' END) || (100000 + i),
        date '2023-01-01' + orv_rnd(i, 131, 731), 1000 + 1 + orv_rnd(i, 132, n.orgs),
        CASE WHEN t = 2 THEN 1 + orv_rnd(i, 133, 3) END, NULL, 2 + orv_rnd(i, 134, 2),
-       s.summa, s.vat, true
+       s.summa, s.vat
 FROM n, generate_series(1, n.docs) i
 CROSS JOIN LATERAL (SELECT 1 + i % 2 AS t) tt
 CROSS JOIN LATERAL (
@@ -66,6 +66,9 @@ CROSS JOIN LATERAL (
                    / (100 + pg_temp.rate(g)), 2)) AS vat
   FROM generate_series(1, pg_temp.nlines(100000 + i)) k
   CROSS JOIN LATERAL (SELECT pg_temp.good(100000 + i, k, n.goods) AS g) gg) s;
+-- Every one of them read by the accountant.
+INSERT INTO docviews (docid, uid, viewed)
+SELECT 100000 + i, 2, timestamp '2024-12-31 12:00' FROM n, generate_series(1, n.docs) i;
 
 INSERT INTO lines (id, docid, lineno, goodid, qty, price, summa, vat)
 SELECT 10000000 + (i::bigint * 8 + k)::int, 100000 + i, k, g, q, p, round(q * p, 2), round(round(q * p, 2) * r / (100 + r), 2)

@@ -31,5 +31,6 @@ SET client_min_messages = warning;
 \ir sql/95_reading_rights.sql
 \ir sql/96_working_day.sql
 \ir sql/97_document_items.sql
+\ir sql/98_catalogue.sql
 \ir sql/99_database_rights.sql
 RESET ROLE;

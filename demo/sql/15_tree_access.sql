@@ -36,6 +36,39 @@ CREATE TABLE items (
 CREATE INDEX items_parent ON items (parentid, ordno);
 CREATE INDEX items_name ON items (name);
 
+-- A new parent never puts an item under itself, whoever changes parents and however many at
+-- once. A check made before another session's move committed saw the tree without it, so
+-- parent changes take one lock for the whole tree (the procedures first, before any row
+-- lock, so that two moves never wait on each other's rows) and the chain above the new
+-- parent is read anew once it is held. Its rows are locked as they are read: a transaction
+-- whose snapshot predates a move it meets is refused by the server.
+-- The lock is a row of a table nobody else may lock (an advisory lock anyone could hold).
+CREATE TABLE tree_lock (id int PRIMARY KEY);
+INSERT INTO tree_lock VALUES (1);
+CREATE FUNCTION orv_lock_tree() RETURNS void
+LANGUAGE sql AS $$ SELECT 1 FROM tree_lock FOR UPDATE $$;
+REVOKE EXECUTE ON FUNCTION orv_lock_tree() FROM orv_reader;
+CREATE FUNCTION items_no_cycle() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+  at int := NEW.parentid;
+  seen int[] := '{}';
+BEGIN
+  IF NEW.parentid IS NOT DISTINCT FROM OLD.parentid THEN RETURN NEW; END IF;
+  PERFORM orv_lock_tree();
+  WHILE at IS NOT NULL LOOP
+    IF at = NEW.id THEN
+      RAISE EXCEPTION 'Элемент нельзя переместить внутрь самого себя' USING ERRCODE = '22023';
+    END IF;
+    EXIT WHEN at = ANY (seen);
+    seen := seen || at;
+    SELECT i.parentid INTO at FROM items i WHERE i.id = at FOR SHARE;
+  END LOOP;
+  RETURN NEW;
+END $$;
+CREATE TRIGGER items_no_cycle BEFORE UPDATE OF parentid ON items
+  FOR EACH ROW EXECUTE FUNCTION items_no_cycle();
+
 -- How the tree shows an item: its picture by kind, its number of children (the expand
 -- button) and its text style (shortcuts in style 1).
 CREATE FUNCTION orv_tree_look(id int, typeid int, baseid int,
@@ -128,6 +161,7 @@ CREATE TYPE t_sp_movetreeitem AS ("ID" int);
 CREATE FUNCTION sp_movetreeitem(drag int, "drop" int) RETURNS SETOF t_sp_movetreeitem
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
+  PERFORM orv_lock_tree();
   PERFORM orv_require(drag, -9997526);
   PERFORM orv_require("drop", -9997526);
   PERFORM orv_require("drop", -9997521);

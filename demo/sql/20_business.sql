@@ -61,7 +61,6 @@ CREATE TABLE documents (
   summa numeric(15, 2) NOT NULL DEFAULT 0,
   vat numeric(15, 2) NOT NULL DEFAULT 0,
   note rtext CHECK (length(note) <= 500),
-  viewed boolean NOT NULL DEFAULT false,
   letter bytea                           -- zlib text of the letter template
 );
 CREATE INDEX documents_date ON documents (docdate);
@@ -114,6 +113,29 @@ CREATE TABLE docfiles (
   name rtext NOT NULL
 );
 
+-- Who has read a document ("Известить об ознакомлении"): a row of its own per user, so that
+-- marking one as read writes no document row and waits for nobody. No foreign key either: its
+-- lock on the document would hold the document's writers up; a document's rows go with it.
+CREATE TABLE docviews (
+  docid int NOT NULL,
+  uid int NOT NULL,
+  viewed timestamp(0) NOT NULL DEFAULT localtimestamp(0),
+  PRIMARY KEY (docid, uid)
+);
+CREATE FUNCTION docviews_of_deleted() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  DELETE FROM docviews v WHERE v.docid = OLD.id;
+  RETURN NULL;
+END $$;
+CREATE TRIGGER docviews_of_deleted AFTER DELETE ON documents
+  FOR EACH ROW EXECUTE FUNCTION docviews_of_deleted();
+-- Whether anyone has read the document: the flag the card and the card lists show.
+CREATE FUNCTION orv_doc_viewed(docid int) RETURNS boolean
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT EXISTS (SELECT 1 FROM docviews v WHERE v.docid = $1)
+$$;
+
 -- The session date a user works on instead of today (NULL: today).
 CREATE TABLE sessions (
   uid int PRIMARY KEY REFERENCES users,
@@ -121,9 +143,10 @@ CREATE TABLE sessions (
 );
 
 -- A document past draft must have lines when its type has lines. Checked at COMMIT, so a
--- document and its lines may be written in any order inside one transaction.
+-- document and its lines may be written in any order inside one transaction. It runs as the
+-- owner: the rule holds for every line, whichever of them the committing user may read.
 CREATE FUNCTION documents_have_lines() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   d int;
 BEGIN
@@ -142,7 +165,7 @@ CREATE CONSTRAINT TRIGGER lines_keep_document AFTER DELETE OR UPDATE OF docid ON
   DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION documents_have_lines();
 
 GRANT SELECT ON units, warehouses, orgs, goods, doctypes, states, documents, lines, docstates,
-  resolutions, docfiles, sessions TO orv_reader;
+  resolutions, docfiles, sessions, docviews TO orv_reader;
 
 -- Documents of a type whose tree item the user may not view are not there for the user:
 -- the lists run with the caller's rights, so the rule sits on the table. The owner's
@@ -168,7 +191,7 @@ DO $$
 DECLARE
   t text;
 BEGIN
-  FOREACH t IN ARRAY ARRAY['docstates', 'resolutions', 'docfiles'] LOOP
+  FOREACH t IN ARRAY ARRAY['docstates', 'resolutions', 'docfiles', 'docviews'] LOOP
     EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t);
     EXECUTE format('CREATE POLICY %I ON %I FOR SELECT TO orv_reader '
                    'USING (EXISTS (SELECT 1 FROM documents d WHERE d.id = %I.docid))',
@@ -192,6 +215,20 @@ LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog,
   SELECT coalesce(array_agg(id), '{}') FROM doctypes
   WHERE linesitemid IS NULL OR orv_element_allowed(itemid, linesitemid, -9997521)
 $$;
+-- The lines' writers check the same: a line hidden from the user is not there to change, and
+-- a kind whose lines are hidden takes none from the user.
+CREATE FUNCTION orv_require_lines(docid int, lineid int DEFAULT NULL) RETURNS void
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM documents d WHERE d.id = $1
+               AND NOT d.typeid = ANY (orv_lines_doctypes())) THEN
+    IF lineid IS NOT NULL THEN
+      RAISE EXCEPTION 'Строка % не найдена', lineid USING ERRCODE = 'P0002';
+    END IF;
+    RAISE EXCEPTION 'Нет права изменять строки документа %', (SELECT d.num FROM documents d WHERE d.id = $1)
+      USING ERRCODE = '42501';
+  END IF;
+END $$;
 ALTER TABLE lines ENABLE ROW LEVEL SECURITY;
 CREATE POLICY lines_of_visible_documents ON lines FOR SELECT TO orv_reader
   USING (EXISTS (SELECT 1 FROM documents d WHERE d.id = lines.docid

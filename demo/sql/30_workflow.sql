@@ -93,7 +93,7 @@ CREATE POLICY outbox_own ON outbox FOR SELECT TO orv_reader
 -- A memo is approved only with its text: checked at COMMIT, so the move and the text may be
 -- written in any order inside one transaction.
 CREATE FUNCTION memo_approved_with_text() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF EXISTS (SELECT 1 FROM documents d WHERE d.id = NEW.id AND d.typeid = 5 AND d.stateid = 13
                AND coalesce(btrim(d.note), '') = '') THEN

@@ -55,7 +55,7 @@ SELECT pg_temp.l('документ_строки', 'Строки документ
 SELECT pg_temp.l('фп_карточки', 'Карточки документов', ':ID, :REGID, :FILTER, :ORDER',
   '"ID" int, "DOCTYPEID" int, "NUM" varchar(20), "DOCDATE" date, "ORGNAME" varchar(150), "STATENAME" varchar(60), "SUMMA" numeric(15,2), "VIEWFLAG" boolean, "DOCTYPENAME" varchar(60)',
   $b$SELECT d.id, d.typeid AS doctypeid, d.num, d.docdate, o.name AS orgname, s.name AS statename,
-            d.summa, d.viewed AS viewflag, t.name AS doctypename
+            d.summa, orv_doc_viewed(d.id) AS viewflag, t.name AS doctypename
      FROM documents d JOIN orgs o ON o.id = d.orgid JOIN states s ON s.id = d.stateid
      JOIN doctypes t ON t.id = d.typeid
      WHERE $2 IS NULL OR d.typeid = $2$b$, 'ID', 'docdate, id');

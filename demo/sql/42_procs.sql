@@ -61,15 +61,14 @@ $$;
 CREATE TYPE t_fp_testviewdoc AS ("ID" int, "VIEWFLAG" boolean);
 CREATE FUNCTION fp_testviewdoc(baseid int) RETURNS SETOF t_fp_testviewdoc
 LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
-  SELECT d.id, d.viewed FROM documents d WHERE d.id = $1
+  SELECT d.id, orv_doc_viewed(d.id) FROM documents d WHERE d.id = $1
 $$;
 
 CREATE FUNCTION fp_setviewflag(baseid int) RETURNS SETOF t_id
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   PERFORM orv_require_doc(fp_setviewflag.baseid, -9997521);
-  UPDATE documents d SET viewed = true WHERE d.id = fp_setviewflag.baseid;
-  IF NOT FOUND THEN RAISE EXCEPTION 'Документ % не найден', baseid USING ERRCODE = 'P0002'; END IF;
+  INSERT INTO docviews (docid, uid) VALUES (fp_setviewflag.baseid, orv_uid()) ON CONFLICT DO NOTHING;
   RETURN QUERY SELECT fp_setviewflag.baseid;
 END $$;
 
@@ -311,6 +310,7 @@ RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalo
 DECLARE r int;
 BEGIN
   PERFORM orv_require_doc(docid, -9997526);
+  PERFORM orv_require_lines(docid);
   PERFORM orv_lock_doc(docid);
   INSERT INTO lines (id, docid, lineno, goodid, qty, price, summa, vat)
   SELECT coalesce(nullif(sp_lines_i.id, 0), orv_next_id()), sp_lines_i.docid,
@@ -335,6 +335,7 @@ DECLARE
 BEGIN
   IF d IS NULL THEN RAISE EXCEPTION 'Строка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
   PERFORM orv_require_doc(d, -9997526);
+  PERFORM orv_require_lines(d, old_id);
   PERFORM orv_lock_doc(d);
   -- Deleted by another user while this one waited.
   SELECT * INTO cur FROM lines l WHERE l.id = old_id;
@@ -360,6 +361,7 @@ DECLARE
 BEGIN
   IF d IS NULL THEN RAISE EXCEPTION 'Строка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
   PERFORM orv_require_doc(d, -9997526);
+  PERFORM orv_require_lines(d, old_id);
   PERFORM orv_lock_doc(d);
   DELETE FROM lines WHERE id = old_id;
   IF NOT FOUND THEN RAISE EXCEPTION 'Строка % не найдена', old_id USING ERRCODE = 'P0002'; END IF;
@@ -428,6 +430,10 @@ RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalo
 DECLARE cur items;
 BEGIN
   PERFORM orv_require(old_id, -9997526);
+  -- A move waits for other moves before it locks its row (items_no_cycle).
+  IF parentid IS DISTINCT FROM (SELECT i.parentid FROM items i WHERE i.id = old_id) THEN
+    PERFORM orv_lock_tree();
+  END IF;
   SELECT * INTO cur FROM items i WHERE i.id = old_id FOR UPDATE;
   IF NOT FOUND THEN RAISE EXCEPTION 'Элемент % не найден', old_id USING ERRCODE = 'P0002'; END IF;
   IF cur.name::text <> old_name OR cur.typeid <> old_typeid

@@ -19,7 +19,14 @@ CREATE INDEX wf_notices_xact ON wf_notices (xact, uid);
 -- 1, 2, 3 give the n-th choice's name with a link to choose it written into the nearest
 -- href="..." before, H "№ <number> от <date>" with a link to the document, D the date, N the
 -- number, F the first name field, O the second and third; any other letter stays and only the
--- "~" goes. The links lead to server (host:port), the installation's web server.
+-- "~" goes. The links lead to server (host:port), the installation's web server. Every value
+-- placed in the markup is escaped; a choice the kind does not have leaves no link behind (its
+-- <a ...>...</a> goes, and with it a separator after the link before it).
+CREATE FUNCTION orv_html(value text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE STRICT AS $$
+  SELECT replace(replace(replace(replace(replace($1, '&', '&amp;'), '<', '&lt;'), '>', '&gt;'),
+                         '"', '&quot;'), '''', '&#39;')
+$$;
 CREATE FUNCTION orv_expand_letter(template text, docid int, doctypeid int, rootid text,
   docdate date, evtids int[], jobnames text[], rtypeid int, name1 text, name2 text, name3 text,
   server text) RETURNS text
@@ -39,6 +46,8 @@ DECLARE
   back int;
   vstart int;
   vend int;
+  opening int;
+  closing int;
 BEGIN
   LOOP
     at := strpos(rest, '~');
@@ -60,6 +69,8 @@ BEGIN
         IF n <= coalesce(cardinality(evtids), 0) THEN
           link := base || '/EVT/' || evtids[n] || '/' || rtypeid;
           said := coalesce(jobnames[n], '');
+        ELSE
+          link := NULL;
         END IF;
       WHEN 'H' THEN
         link := base || '/' || doctypeid || '/R';
@@ -84,8 +95,21 @@ BEGIN
         IF vend = 0 OR vstart + vend - 1 > at THEN vstart := 0; ELSE vend := vstart + vend - 1; END IF;
       END IF;
     END IF;
+    said := orv_html(said);
+    IF vstart > 0 AND link IS NULL THEN
+      -- no such choice: its link goes, from its "<a" to its "</a>"
+      opening := strpos(reverse(substr(rest, 1, vstart - 1)), reverse('<a'));
+      closing := strpos(substr(rest, at + 1), '</a>');
+      IF opening > 0 AND closing > 0 THEN
+        done := done || substr(rest, 1, vstart - opening - 2);
+        done := regexp_replace(done, '(</a>)\s*[|,;/]\s*$', '\1');
+        rest := substr(rest, at + closing + 4);
+        CONTINUE;
+      END IF;
+    END IF;
     IF vstart > 0 THEN
-      done := done || substr(rest, 1, vstart - 1) || link || substr(rest, vend, at - vend) || said;
+      done := done || substr(rest, 1, vstart - 1) || orv_html(coalesce(link, ''))
+              || substr(rest, vend, at - vend) || said;
     ELSE
       done := done || substr(rest, 1, at - 1) || said;
     END IF;
@@ -94,11 +118,14 @@ BEGIN
   RETURN done || rest;
 END $$;
 
--- Where the links of notice letters lead: the installation's web server, as the client's letter
--- names it (host[:port] of its first link to a document), or by default.
-CREATE FUNCTION orv_letter_server(lettertext text) RETURNS text
-LANGUAGE sql IMMUTABLE AS $$
-  SELECT coalesce(substring(lettertext FROM 'href="http://([A-Za-z0-9.-]+(?::[0-9]{1,5})?)/ORV/'),
+-- Where the links of notice letters lead: the installation's web server, host[:port], as the
+-- administrators set it (the value ВЕБСЕРВЕРПИСЕМ); by default, or when the value is no
+-- host[:port], localhost:8077. Never what a letter's writer sends.
+CREATE FUNCTION orv_letter_server() RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+  SELECT coalesce((SELECT btrim(v.vstring) FROM val_vallist v
+                   WHERE v.rootid = 'ВЕБСЕРВЕРПИСЕМ'
+                     AND btrim(v.vstring) ~ '^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?(:[0-9]{1,5})?$'),
                   'localhost:8077')
 $$;
 
@@ -155,14 +182,13 @@ BEGIN
   END IF;
   SELECT max(h.id) INTO before FROM docstates h WHERE h.docid = baseid;
   -- The letters this move may queue: to the chosen recipients with an address, when the
-  -- state it leaves sends notices and the kind has a letter template (its links' server is
-  -- the one the letter names when it is queued: chr(1) stands for it).
+  -- state it leaves sends notices and the kind has a letter template.
   DELETE FROM wf_notices n WHERE n.uid = orv_uid() AND n.xact <> pg_current_xact_id();
   INSERT INTO wf_notices (uid, recipient, ord, lettertext)
   SELECT orv_uid(), btrim(c.email), c.id, t.letter
   FROM cardrecipients c
   JOIN wf_states w ON w.doctypeid = doc.typeid AND w.stateid = doc.stateid AND w.notifymail = 'T'
-  CROSS JOIN LATERAL (SELECT orv_notice_letter(baseid, before, c, chr(1)) AS letter) t
+  CROSS JOIN LATERAL (SELECT orv_notice_letter(baseid, before, c, orv_letter_server()) AS letter) t
   WHERE c.docstateid = before AND c.newstate = typeid AND btrim(coalesce(c.email, '')) <> ''
     AND t.letter IS NOT NULL;
   INSERT INTO docstates (id, docid, stateid, changed, uid)
@@ -316,8 +342,8 @@ END $$;
 
 -- A letter for the mailer, from the current user: a notice of a move made in this
 -- transaction, to one of its recipients, with the text the template gives (whatever text the
--- caller sent, of which only the server its links name is kept). The administrator writes any
--- letter; a notice of its own move still takes the template's text.
+-- caller sent). The administrator writes any letter; a notice of its own move still takes the
+-- template's text.
 CREATE FUNCTION sp_outbox_i(id int, recipient text, lettertext text)
 RETURNS SETOF t_id LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
@@ -337,7 +363,7 @@ BEGIN
   END IF;
   INSERT INTO outbox (id, uid, recipient, lettertext)
   VALUES (coalesce(nullif(sp_outbox_i.id, 0), orv_next_id()), orv_uid(), recipient,
-          coalesce(replace(notice, chr(1), orv_letter_server(lettertext)), lettertext))
+          coalesce(notice, lettertext))
   RETURNING outbox.id INTO r;
   RETURN QUERY SELECT r;
 END $$;

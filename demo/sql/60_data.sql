@@ -167,7 +167,7 @@ FROM generate_series(1, 500) i;
 
 -- Documents: ~2,000 of 2023-2024. Invoices and waybills have lines; payment orders follow
 -- an invoice; contracts stand alone.
-INSERT INTO documents (id, typeid, num, docdate, orgid, warehouseid, baseid, stateid, summa, vat, note, viewed)
+INSERT INTO documents (id, typeid, num, docdate, orgid, warehouseid, baseid, stateid, summa, vat, note)
 SELECT i, t,
        (ARRAY['СЧ', 'ТН', 'ПП', 'ДГ'])[t] || '-' || i,
        date '2023-01-01' + orv_rnd(i, 31, 731),
@@ -176,9 +176,12 @@ SELECT i, t,
        NULL,
        CASE WHEN orv_rnd(i, 34, 10) = 0 THEN 1 WHEN orv_rnd(i, 34, 10) = 1 THEN 4
             WHEN orv_rnd(i, 34, 10) < 6 THEN 2 ELSE 3 END,
-       0, 0, NULL, orv_rnd(i, 35, 3) > 0
+       0, 0, NULL
 FROM (SELECT i, CASE WHEN i % 10 < 4 THEN 1 WHEN i % 10 < 7 THEN 2 WHEN i % 10 < 9 THEN 3 ELSE 4 END AS t
       FROM generate_series(1, 2000) i) s;
+-- Two in three of them read by the accountant.
+INSERT INTO docviews (docid, uid, viewed)
+SELECT i, 2, timestamp '2024-12-31 12:00' FROM generate_series(1, 2000) i WHERE orv_rnd(i, 35, 3) > 0;
 
 INSERT INTO lines (id, docid, lineno, goodid, qty, price, summa, vat)
 SELECT row_number() OVER (ORDER BY d.id, n), d.id, n, g.id, q, g.price,
@@ -270,7 +273,9 @@ INSERT INTO val_vallist (rootid, vstring, vinteger, vfloat, vdate, vtime, vboole
   ('НАЗВАНИЕОРГАНИЗАЦИИ', 'Демо-организация', NULL, NULL, NULL, NULL, NULL),
   ('СТАВКАНДС', NULL, 20, 20.0, NULL, NULL, NULL),
   ('НАЧАЛОГОДА', NULL, NULL, NULL, date '2024-01-01', NULL, NULL),
-  ('НАЧАЛОДНЯ', NULL, NULL, NULL, NULL, time '09:00', true);
+  ('НАЧАЛОДНЯ', NULL, NULL, NULL, NULL, time '09:00', true),
+  -- where the links of the notice letters lead (host[:port])
+  ('ВЕБСЕРВЕРПИСЕМ', 'localhost:8077', NULL, NULL, NULL, NULL, NULL);
 
 -- New rows continue after the loaded ones.
 SELECT setval('counter_1', 2000);

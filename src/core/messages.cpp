@@ -175,6 +175,19 @@ QString TranslateDBError(const QString& message, const QString& dbText) {
       {uR"re((?:FATAL:\s+)?(?:sorry, too many clients already|remaining connection slots are reserved for[^\n]*))re",
        u"Нет свободных подключений: все заняты другими сеансами. Повторите попытку позже или "
        u"обратитесь к системному администратору"},
+      // A user's own share of the sessions taken (the role's connection limit).
+      {uR"re((?:FATAL:\s+)?too many connections for role "([^"]*)")re",
+       u"Пользователь %1 уже занял все свои подключения к серверу БД: закройте лишние окна "
+       u"программы или повторите попытку позже"},
+      // The bounds of a user's statement and transaction.
+      {uR"re(canceling statement due to statement timeout)re",
+       u"Запрос выполнялся слишком долго и прерван сервером БД: сузьте условия отбора"},
+      {uR"re(temporary file size exceeds temp_file_limit \((\d+)kB\))re",
+       u"Запросу не хватило временного места на сервере БД (предел %1 КБ), он прерван: сузьте "
+       u"условия отбора"},
+      {uR"re((?:FATAL:\s+)?terminating connection due to idle-in-transaction timeout)re",
+       u"Соединение прервано сервером БД: транзакция слишком долго оставалась незавершённой, "
+       u"изменения не сохранены"},
       {uR"re(server closed the connection unexpectedly(?:\s+This probably means[^.]*\.)?)re",
        u"Ошибка связи, обратитесь к системному администратору"},
       {uR"re(no connection to the server|could not (?:send data to|receive data from) server[^\n]*)re",

@@ -3,6 +3,7 @@
 #include "core/root_environment.h"
 #include "platform/rtl/datetime.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSysInfo>
 
 namespace orvletters {
@@ -11,9 +12,27 @@ namespace {
 
 struct TPlace {
   bool linked = false;
+  bool missing = false;  // a choice the document's kind does not have
   QString link;
   QString text;
 };
+
+// A value as it stands in the letter's markup, text or attribute.
+QString Html(const QString& value) {
+  QString out;
+  out.reserve(value.size());
+  for (const QChar c : value) {
+    switch (c.unicode()) {
+      case '&': out += QStringLiteral("&amp;"); break;
+      case '<': out += QStringLiteral("&lt;"); break;
+      case '>': out += QStringLiteral("&gt;"); break;
+      case '"': out += QStringLiteral("&quot;"); break;
+      case '\'': out += QStringLiteral("&#39;"); break;
+      default: out += c;
+    }
+  }
+  return out;
+}
 
 QString Date(double d) { return FormatDateTime(QStringLiteral("dd.mm.yyyy"), d); }
 
@@ -62,6 +81,8 @@ QString ExpandLetter(const QString& letterTemplate, const TLetterDocument& doc,
         if (n < choices.size()) {
           place.link = base + QStringLiteral("/EVT/%1/%2").arg(choices[n].EvtId).arg(recipient.TypeId);
           place.text = choices[n].JobName;
+        } else {
+          place.missing = true;
         }
         break;
       }
@@ -89,8 +110,22 @@ QString ExpandLetter(const QString& letterTemplate, const TLetterDocument& doc,
         if (valueEnd < 0 || valueEnd > at) valueStart = valueEnd = -1;
       }
     }
+    place.text = Html(place.text);
+    if (valueStart >= 0 && place.missing) {
+      // No such choice: its link goes, from its "<a" to its "</a>", with a separator after the
+      // link before it.
+      const int opening = rest.lastIndexOf(QStringLiteral("<a"), valueStart - 1);
+      const int closing = rest.indexOf(QStringLiteral("</a>"), at + 1);
+      if (opening >= 0 && closing >= 0) {
+        out += rest.left(opening);
+        static const QRegularExpression separator(QStringLiteral("(</a>)\\s*[|,;/]\\s*$"));
+        out.replace(separator, QStringLiteral("\\1"));
+        rest.remove(0, closing + 4);
+        continue;
+      }
+    }
     if (valueStart >= 0) {
-      out += rest.left(valueStart) + place.link + rest.mid(valueEnd, at - valueEnd) + place.text;
+      out += rest.left(valueStart) + Html(place.link) + rest.mid(valueEnd, at - valueEnd) + place.text;
     } else {
       out += rest.left(at) + place.text;
     }

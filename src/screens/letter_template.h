@@ -11,7 +11,9 @@
 //   other    nothing: only the "~" goes
 //
 // A link with no href=" before its marker is left out (only the text is written); a "~<" with
-// no ">" after it leaves the rest of the template as it stands.
+// no ">" after it leaves the rest of the template as it stands. A choice the document's kind
+// does not have leaves no link: its <a ...>...</a> goes, with a separator ("|", ",", ";", "/")
+// after the link before it. Every value written into the markup is HTML-escaped.
 #include <QtCore/QString>
 
 #include <vector>

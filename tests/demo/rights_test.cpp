@@ -305,6 +305,33 @@ TEST(DemoRights, WorkflowOutboxTreeAndReadingRulesHoldOnTheServer) {
       {"uvolen", "", "SELECT count(*) FROM cardrecipients", "permission denied"},
       {"uvolen", "", "SELECT count(*) FROM setup_scripts", "permission denied"},
       {"uvolen", "", "SELECT count(*) FROM дерево_потомки(-1)", "permission denied"},
+      // Nor the catalogue's sources, row rules, roles, sessions and table sizes; the names and
+      // arguments the client's calls look up stay readable. The administrator reads all.
+      {"uvolen", "", "SELECT count(prosrc) FROM pg_proc", "permission denied"},
+      {"uvolen", "", "SELECT pg_get_functiondef('sp_lines_u'::regproc)", "permission denied"},
+      {"uvolen", "", "SELECT pg_get_viewdef('users_v'::regclass)", "permission denied"},
+      {"uvolen", "", "SELECT count(*) FROM pg_policies", "permission denied"},
+      {"uvolen", "", "SELECT count(*) FROM pg_roles", "permission denied"},
+      {"uvolen", "", "SELECT count(*) FROM pg_stat_activity", "permission denied"},
+      {"uvolen", "", "SELECT count(*) FROM pg_stat_get_activity(NULL)", "permission denied"},
+      {"uvolen", "", "SELECT sum(reltuples) FROM pg_class", "permission denied"},
+      {"uvolen", "", "SELECT sum(n_live_tup) FROM pg_stat_user_tables", "permission denied"},
+      {"uvolen", "", "SELECT pg_stat_get_live_tuples('documents'::regclass)", "permission denied"},
+      {"uvolen", "",
+       "SELECT array_to_string(proargnames, ',') FROM pg_proc WHERE oid = 'xp_user'::regproc",
+       "=uname,upass,id"},
+      {"buh", "",
+       "SELECT count(*) > 0 FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+       "WHERE c.oid = 'documents'::regclass",
+       "=t"},
+      {"orv", "", "SELECT pg_get_functiondef('sp_lines_u'::regproc) LIKE '%orv_require_lines%'",
+       "=t"},
+      {"orv", "", "SELECT count(*) > 0 FROM pg_policies", "=t"},
+      {"orv", "", "SELECT count(*) > 0 FROM pg_stat_activity", "=t"},
+      // Large objects are nobody's: none made, whatever the way.
+      {"gost", "", "SELECT lo_from_bytea(0, 'x')", "permission denied"},
+      {"buh", "", "SELECT lo_create(0)", "permission denied"},
+      {"uvolen", "", "SELECT lo_creat(-1)", "permission denied"},
       // Logged-in users read no more than some screen of theirs needs.
       {"gost", "", "SELECT count(*) > 0 FROM aliases", "=t"},
       {"gost", "", "SELECT count(*) FROM acc_rights WHERE uid <> 4", "=0"},
@@ -357,14 +384,14 @@ TEST(DemoRights, WorkflowOutboxTreeAndReadingRulesHoldOnTheServer) {
        "SELECT lettertext LIKE '%<p>Ёлкина Анна Петровна, добрый день!</p>%' FROM outbox "
        "ORDER BY id DESC LIMIT 1",
        "=t"},
-      // the web server the client's letter links to stays (the client's own setting)
+      // the links lead to the installation's web server, not to one the sent text names
       {"buh",
        "SELECT count(*) FROM fp_cardevents_create(9001, 11, 5); "
        "SELECT * FROM sp_cardstates_i(NULL, 9001, 12); "
        "SELECT * FROM sp_outbox_i(NULL, 'buh@demo.local', '<a "
        "href=\"http://orv.test:8080/ORV/1/\">')",
        "SELECT lettertext LIKE '%Ёлкина Анна Петровна, добрый день!%' || "
-       "'<a href=\"http://orv.test:8080/ORV/9001/EVT/101/1\">Направить на рассмотрение</a>%' "
+       "'<a href=\"http://localhost:8077/ORV/9001/EVT/101/1\">Направить на рассмотрение</a>%' "
        "FROM outbox ORDER BY id DESC LIMIT 1",
        "=t"},
       {"orv", "SELECT * FROM sp_outbox_i(NULL, 'x@example.org', 'текст')",
@@ -461,6 +488,87 @@ TEST(DemoRights, AWritePointsOnlyAtRowsItsWriterSees) {
     }
   }
   grant(false);
+}
+
+// A writer denied an invoices' register's lines tab changes no invoice line it cannot read,
+// adds none, and still saves its posted invoices: the rule that a posted document has lines
+// counts every line, not those its user reads.
+TEST(DemoRights, ALinesTabDeniedHoldsForTheLinesWriters) {
+  REQUIRE_DEMO();
+  auto su = Superuser();
+  Scalar(*su,
+         "INSERT INTO acc_rights (itemid, typeid, uid, formid, allowed) "
+         "VALUES (2102, -9997521, 2, 210, false)");
+  const QByteArray doc =
+      Scalar(*su,
+             "SELECT min(d.id) FROM documents d WHERE d.typeid = 1 AND d.stateid <> 1 "
+             "AND EXISTS (SELECT 1 FROM lines l WHERE l.docid = d.id)")
+          .toUtf8();
+  const QByteArray line = Scalar(*su, "SELECT min(id) FROM lines WHERE docid = " + doc).toUtf8();
+  const QString linesBefore = Scalar(
+      *su, "SELECT md5(string_agg(l::text, '' ORDER BY l.id)) FROM lines l WHERE docid = " + doc);
+  auto buh = Login("buh");
+  const struct {
+    QByteArray call;
+    const char* refusal;
+  } cases[] = {
+      {"SELECT * FROM sp_lines_u(" + line + ", " + doc + ", 1, 7, 1, 1.00)", "не найдена"},
+      {"SELECT * FROM sp_lines_d(" + line + ")", "не найдена"},
+      {"SELECT * FROM sp_lines_i(NULL, " + doc + ", NULL, 7, 1, 1.00)", "Нет права"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call.toStdString());
+    const QString err = ErrorOf(*buh, c.call);
+    EXPECT_TRUE(err.contains(QString::fromUtf8(c.refusal))) << err.toStdString();
+  }
+  EXPECT_EQ(Scalar(*su,
+                   "SELECT md5(string_agg(l::text, '' ORDER BY l.id)) FROM lines l "
+                   "WHERE docid = " +
+                       doc),
+            linesBefore);
+  EXPECT_EQ(ErrorOf(*buh,
+                    "SELECT s.* FROM documents d, sp_documents_u(d.id, d.typeid, d.num, "
+                    "d.docdate, d.orgid, d.warehouseid, d.baseid, d.stateid, "
+                    "'без строк на виду') s WHERE d.id = " +
+                        doc),
+            QString());
+  EXPECT_EQ(Scalar(*su, "SELECT note FROM documents WHERE id = " + doc), "без строк на виду");
+  Scalar(*su, "DELETE FROM acc_rights WHERE itemid = 2102 AND uid = 2");
+}
+
+// A notice letter's links lead to the web server the administrators set, whatever the text
+// its writer sends names (a host, or the character the server once stood in for the host
+// with); the data in it is escaped; and it offers the choices its kind has, no empty link.
+TEST(DemoRights, ANoticeLetterIsTheServersOwn) {
+  REQUIRE_DEMO();
+  auto su = Superuser(), buh = Login("buh");
+  Scalar(*su, "UPDATE val_vallist SET vstring = 'orv.test:8080' WHERE rootid = 'ВЕБСЕРВЕРПИСЕМ'");
+  Scalar(*su, "UPDATE documents SET num = 'СЗ-<i>1</i>' WHERE id = 9001");
+  Scalar(*su,
+         "UPDATE wf_recipients SET name1 = 'Орлов' || chr(1) || '&' WHERE email = "
+         "'director@demo.local'");
+  buh->StartTransaction();
+  Scalar(*buh, "SELECT count(*) FROM fp_cardevents_create(9001, 11, 5)");
+  Scalar(*buh, "SELECT * FROM sp_cardstates_i(NULL, 9001, 12)");
+  Scalar(*buh,
+         "SELECT * FROM sp_outbox_i(NULL, 'director@demo.local', "
+         "'<a href=\"http://evil.example:80/ORV/\">' || chr(1) || '</a>')");
+  const QString letter = Scalar(*buh, "SELECT lettertext FROM outbox ORDER BY id DESC LIMIT 1");
+  buh->Rollback();
+  Scalar(*su, "UPDATE val_vallist SET vstring = 'localhost:8077' WHERE rootid = 'ВЕБСЕРВЕРПИСЕМ'");
+  Scalar(*su, "UPDATE documents SET num = 'СЗ-1' WHERE id = 9001");
+  Scalar(*su, "UPDATE wf_recipients SET name1 = 'Орлов' WHERE email = 'director@demo.local'");
+  EXPECT_TRUE(letter.contains(QString::fromUtf8(
+      "<p>Решения: <a href=\"http://orv.test:8080/ORV/9001/EVT/101/1\">Направить на "
+      "рассмотрение</a></p>")))
+      << letter.toStdString();
+  EXPECT_TRUE(letter.contains(QString::fromUtf8(
+      "<a href=\"http://orv.test:8080/ORV/9001/5/R\">№ СЗ-&lt;i&gt;1&lt;/i&gt; от 03.06.2023</a>")))
+      << letter.toStdString();
+  EXPECT_TRUE(letter.contains(QString::fromUtf8("<p>Орлов\x01&amp; Виктор Сергеевич,")))
+      << letter.toStdString();
+  EXPECT_FALSE(letter.contains("evil")) << letter.toStdString();
+  EXPECT_FALSE(letter.contains("<i>")) << letter.toStdString();
 }
 
 // A document whose base its user does not see keeps it through that user's changes, which

@@ -45,6 +45,9 @@ const CountSource kSources[] = {
     {"docfiles", "SELECT count(*) FROM docfiles",
      "SELECT count(*) FROM docfiles x JOIN documents d ON d.id = x.docid "
      "WHERE d.typeid = ANY ($1::int[])"},
+    {"docviews", "SELECT count(*) FROM docviews",
+     "SELECT count(*) FROM docviews x JOIN documents d ON d.id = x.docid "
+     "WHERE d.typeid = ANY ($1::int[])"},
     {"документы", "SELECT count(*) FROM документы(NULL, NULL, NULL)",
      "SELECT count(*) FROM documents WHERE typeid = ANY ($1::int[])"},
     {"документы with FILTER", "SELECT count(*) FROM документы(NULL, 'true', NULL)",

@@ -1,5 +1,9 @@
 #include "demo_conn.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace demotest;
 
 namespace {
@@ -82,6 +86,47 @@ TEST(DemoTree, MoveItemChecksRightsAndCycles) {
   EXPECT_EQ(Scalar(*orv, "SELECT * FROM sp_movetreeitem(140, 200)"), "140");
   EXPECT_EQ(Scalar(*orv, "SELECT \"PARENTID\" FROM дерево_элемент(140, NULL, NULL, NULL)"), "200");
   orv->Rollback();
+}
+
+// Two moves at once that would hang P under Q and Q under P: the second waits for the first
+// and, once it commits, is refused; both items stay in the tree. The same through the item
+// list's save, which moves an item when its parent changes.
+TEST(DemoTree, TwoMovesAtOnceNeverMakeACycle) {
+  REQUIRE_DEMO();
+  auto first = Login("orv"), second = Login("orv");
+  const struct {
+    const char* name;
+    const char* move;  // %1 the item, %2 its new parent
+  } cases[] = {
+      {"sp_movetreeitem", "SELECT * FROM sp_movetreeitem(%1, %2)"},
+      {"sp_items_u",
+       "SELECT s.* FROM items i, sp_items_u(i.id, %2, i.typeid, i.name) s WHERE i.id = %1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto move = [&](int item, int parent) {
+      return QString::fromUtf8(c.move).arg(item).arg(parent).toUtf8();
+    };
+    first->StartTransaction();
+    Scalar(*first, move(110, 120));
+    std::atomic<bool> done = false;
+    QString error = "not run";
+    std::thread other([&] {
+      error = ErrorOf(*second, move(120, 110));
+      done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_FALSE(done) << "the second move waits for the first";
+    first->Commit();
+    other.join();
+    EXPECT_TRUE(error.contains("внутрь")) << error.toStdString();
+    EXPECT_EQ(Scalar(*first,
+                     "SELECT string_agg(\"ID\"::text, ',' ORDER BY \"LEVEL\") FROM "
+                     "дерево_путь(-1, 120)"),
+              "-1,100,120");
+    EXPECT_EQ(Scalar(*first, "SELECT parentid FROM items WHERE id = 110"), "120");
+    Scalar(*first, move(110, 100));
+  }
 }
 
 }  // namespace

@@ -135,6 +135,32 @@ const char* SaveAsRead(const std::string& table) {
          "note, typeid) FROM documents WHERE id = ";
 }
 
+// A reader marking documents as read holds no writer up: the accountant saves a document the
+// guest has just marked in a transaction still open, and the mark counts once it commits.
+TEST(DemoTwoUsers, AReadMarkHoldsNoWriterUp) {
+  REQUIRE_DEMO();
+  auto gost = Login("gost"), buh = Login("buh"), su = Superuser();
+  const QString doc = NewInvoice(*buh);
+  const QByteArray flag =
+      "SELECT \"VIEWFLAG\" FROM фп_карточки(" + doc.toUtf8() + ", NULL, NULL, NULL)";
+  EXPECT_EQ(Scalar(*gost, "SELECT \"VIEWFLAG\" FROM fp_testviewdoc(" + doc.toUtf8() + ")"), "f");
+  gost->StartTransaction();
+  EXPECT_EQ(Scalar(*gost, "SELECT * FROM fp_setviewflag(" + doc.toUtf8() + ")"), doc);
+  Scalar(*buh, "SET lock_timeout = '1s'");
+  const QByteArray save = Scalar(*buh, QByteArray(SaveAsRead("documents")) + doc.toUtf8()).toUtf8();
+  EXPECT_EQ(ErrorOf(*buh, save), QString());
+  EXPECT_EQ(Scalar(*buh, flag), "f");
+  gost->Commit();
+  EXPECT_EQ(Scalar(*buh, flag), "t");
+  EXPECT_EQ(Scalar(*gost, "SELECT \"VIEWFLAG\" FROM fp_testviewdoc(" + doc.toUtf8() + ")"), "t");
+  // Marked again, by the same user or another, it stays one document read.
+  EXPECT_EQ(ErrorOf(*gost, "SELECT * FROM fp_setviewflag(" + doc.toUtf8() + ")"), QString());
+  EXPECT_EQ(ErrorOf(*buh, "SELECT * FROM fp_setviewflag(" + doc.toUtf8() + ")"), QString());
+  EXPECT_EQ(Scalar(*su, "SELECT count(*) FROM docviews WHERE docid = " + doc.toUtf8()), "2");
+  Scalar(*buh, "SELECT * FROM sp_documents_d(" + doc.toUtf8() + ")");
+  EXPECT_EQ(Scalar(*su, "SELECT count(*) FROM docviews WHERE docid = " + doc.toUtf8()), "0");
+}
+
 // Rows saved by the grid from the values it read: a row another user saved meanwhile is refused
 // and keeps that user's values, also where the field may be empty (filled, emptied, or changed
 // in letter case only); the same save from fresh values goes through. The other user saves

@@ -62,6 +62,8 @@ class CardWizard : public ::testing::Test {
     ASSERT_TRUE(client.Login(S("buh"), S("buh")));
     params.inner = orvcls::RootEnv().Params;
     params.values = {{"Letters/Host", "orv.test"}, {"Letters/Port", "8080"}};
+    // The letters the server queues lead to the installation's web server.
+    Observe(S("UPDATE val_vallist SET vstring = 'orv.test:8080' WHERE rootid = 'ВЕБСЕРВЕРПИСЕМ'"));
     orvcls::RootEnv().Params = &params;
     client.Dialogs().SetResponder([this](const TDialogRequest& r) {
       asked << r.Text;
@@ -173,11 +175,11 @@ TEST_F(CardWizard, AMemoWalksThroughItsStatesWithItsLetters) {
   EXPECT_EQ(Letter("buh@demo.local"),
             MemoLetter("Ёлкина Анна Петровна",
                        "<a href=\"http://orv.test:8080/ORV/9001/EVT/101/1\">Направить на "
-                       "рассмотрение</a> | <a href=\"\"></a>"));
+                       "рассмотрение</a>"));
   EXPECT_EQ(Letter("director@demo.local"),
             MemoLetter("Орлов Виктор Сергеевич",
                        "<a href=\"http://orv.test:8080/ORV/9001/EVT/101/1\">Направить на "
-                       "рассмотрение</a> | <a href=\"\"></a>"));
+                       "рассмотрение</a>"));
 
   // Review: approved, with the letter to the one recipient of the approval.
   asked.clear();
@@ -344,17 +346,17 @@ INSTANTIATE_TEST_SUITE_P(Saves, CardMoveFault,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CardWizard, ReadConfirmationIsAskedOnlyWhenTheInstallationWantsIt) {
-  Observe(S("UPDATE documents SET viewed = false WHERE id = 9003"));
+  Observe(S("DELETE FROM docviews WHERE docid = 9003"));
   ShowCard(9003, [](TWizCardForm*) {});
   EXPECT_TRUE(asked.isEmpty()) << "OpenCardEvent is \"0\" unless set";
   params.values["Confirm/OpenCardEvent"] = "1";
   answers = {mrNo};
   ShowCard(9003, [](TWizCardForm*) {});
   EXPECT_EQ(asked, QStringList{S("Известить об ознакомлении с документом?")});
-  EXPECT_EQ(Observe(S("SELECT viewed FROM documents WHERE id = 9003")), "f");
+  EXPECT_EQ(Observe(S("SELECT count(*) FROM docviews WHERE docid = 9003")), "0");
   asked.clear();
   ShowCard(9003, [](TWizCardForm*) {});
-  EXPECT_EQ(Observe(S("SELECT viewed FROM documents WHERE id = 9003")), "t");
+  EXPECT_EQ(Observe(S("SELECT count(*) FROM docviews WHERE docid = 9003")), "1");
   asked.clear();
   ShowCard(9003, [](TWizCardForm*) {});
   EXPECT_TRUE(asked.isEmpty()) << "a read document is not asked about again";

@@ -258,6 +258,17 @@ TEST(TranslateDBError, CombinesAndTranslates) {
        "Сервер БД: " + full},
       {"Вход", "remaining connection slots are reserved for roles with the SUPERUSER attribute",
        "Вход\r\n" + full},
+      // A user's own share of sessions, and the bounds of a statement.
+      {"",
+       "connection to server on socket \"/tmp/orv-demo-1a2b/.s.PGSQL.5432\" failed: FATAL:  "
+       "too many connections for role \"uvolen\"",
+       "Сервер БД: Пользователь uvolen уже занял все свои подключения к серверу БД: закройте "
+       "лишние окна программы или повторите попытку позже"},
+      {"", "canceling statement due to statement timeout",
+       "Запрос выполнялся слишком долго и прерван сервером БД: сузьте условия отбора"},
+      {"", "temporary file size exceeds temp_file_limit (1048576kB)",
+       "Запросу не хватило временного места на сервере БД (предел 1048576 КБ), он прерван: "
+       "сузьте условия отбора"},
       {"", "no connection to the server", link},
       {"", "could not receive data from server: Connection reset by peer", link},
       {"",
