@@ -476,6 +476,26 @@ TEST_F(Accountant, AJobsResultOpensFromItsList) {
   }
   EXPECT_TRUE(told[0].contains(QStringLiteral("завершилась с кодом 3"))) << told[0].toStdString();
   EXPECT_TRUE(told[1].contains(QStringLiteral("не запускается"))) << told[1].toStdString();
+
+  // What really happened: the signal that ended the opener, the system's own reason it did
+  // not start (a file that is no program).
+  const QString killer = dir.path() + QStringLiteral("/killer.sh");
+  QFile script(killer);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\nkill -TERM $$\n");
+  script.close();
+  orvReps_Run::RunSetup().Opener = killer;
+  QTest::keyClick(view, Qt::Key_Return);
+  await(3, 3);
+  script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+  QTest::keyClick(view, Qt::Key_Return);
+  await(3, 4);
+  const QStringList more = client().BoxTexts().mid(asked + 2);
+  ASSERT_EQ(more.size(), 2) << more.join("|").toStdString();
+  EXPECT_TRUE(more[0].contains(QStringLiteral("не запускается"))) << more[0].toStdString();
+  EXPECT_TRUE(more[0].contains(QStringLiteral("(код ошибки 13)"))) << more[0].toStdString();
+  EXPECT_TRUE(more[1].contains(QStringLiteral("прервана сигналом 15 (SIGTERM)")))
+      << more[1].toStdString();
 }
 
 // A search in a register narrows the register's own rows: the invoices of the period that
