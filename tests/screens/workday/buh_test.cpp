@@ -933,6 +933,33 @@ TEST_F(Accountant, TheInvoiceItemShowsTheRegistersInvoice) {
   Shot(QStringLiteral("buh-invoice-card.png"));
 }
 
+// A document item opened before its register was ever opened shows a document of its kind,
+// its card and its own lines, never an empty card.
+TEST_F(Accountant, ADocumentItemOpenedFirstShowsADocument) {
+  ASSERT_TRUE(LogIn(QStringLiteral("buh")));
+  for (const auto& [item, kind] : {std::pair{2201, 2}, std::pair{2302, 3}, std::pair{2401, 4}}) {
+    SCOPED_TRACE(item);
+    Reach({200, item / 10, item});
+    auto* card = Panel<TRecGridFrame>("DocFrame");
+    auto* list = Panel<TGridFrame>("GridFrame");
+    ASSERT_TRUE(card != nullptr && list != nullptr);
+    EXPECT_TRUE(card->Visible());
+    TDataSet* doc = card->DBGrid->DataSet();
+    ASSERT_TRUE(doc != nullptr && doc->Active());
+    ASSERT_EQ(doc->RecordCount(), 1);
+    const QString id = doc->FieldByName("ID")->AsString();
+    EXPECT_EQ(Sql(QStringLiteral("SELECT typeid FROM documents WHERE id = %1").arg(id)),
+              QString::number(kind));
+    EXPECT_FALSE(doc->FieldByName("NUM")->AsString().isEmpty());
+    TDataSet* lines = list->DBGrid->DataSet();
+    EXPECT_EQ(lines->RecordCount(),
+              Sql(QStringLiteral("SELECT count(*) FROM lines WHERE docid = %1").arg(id)).toInt());
+    for (lines->First(); !lines->Eof(); lines->Next())
+      ASSERT_EQ(lines->FieldByName("DOCID")->AsString(), id);
+  }
+  EXPECT_EQ(client().BoxTexts(), QStringList());
+}
+
 // Invoice СЧ-1's lines while another user works on the same data: a good picked in a cell that
 // is removed before Ctrl+S, and a line deleted that is gone already. Each is said as it is and
 // nothing is reported saved that was not.
