@@ -933,6 +933,50 @@ TEST_F(Accountant, TheInvoiceItemShowsTheRegistersInvoice) {
   Shot(QStringLiteral("buh-invoice-card.png"));
 }
 
+// A register keeps its place across the trip to its document item and back: the search that
+// narrowed it and the row chosen. Another register starts without that search; back again,
+// it is there.
+TEST_F(Accountant, ARegisterKeepsItsSearchAndRowAcrossItsDocumentItem) {
+  TGridFrame* list = OpenInvoices();
+  ASSERT_NE(list, nullptr);
+  Search(list->DBGrid, "DOCDATE", QStringLiteral("01.03.2024..31.03.2024"));
+  TDataSet* docs = list->DBGrid->DataSet();
+  const int found = docs->RecordCount();
+  ASSERT_GT(found, 4);
+  ASSERT_LT(found, Sql("SELECT count(*) " + kInvoices2024).toInt());
+  ClickAt(list->DBGrid, Cell(list->DBGrid, "NUM", 4));
+  const QString id = docs->FieldByName("ID")->AsString();
+  const QString count = QStringLiteral(" [%1]").arg(found);
+  const auto back = [&](const char* step) {
+    SCOPED_TRACE(step);
+    ClickNode(Frame()->DBTreeView, 210);
+    Settle();
+    list = Panel<TGridFrame>("GridFrame");
+    ASSERT_NE(list, nullptr);
+    docs = list->DBGrid->DataSet();
+    EXPECT_EQ(docs->RecordCount(), found);
+    EXPECT_EQ(docs->FieldByName("ID")->AsString(), id);
+    EXPECT_TRUE(list->GroupBox->Caption().contains(count))
+        << list->GroupBox->Caption().toStdString();
+  };
+
+  Reach({200, 210, 2101});
+  auto* card = Panel<TRecGridFrame>("DocFrame");
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->DBGrid->DataSet()->FieldByName("ID")->AsString(), id);
+  back("from the invoice's card");
+
+  ClickNode(Frame()->DBTreeView, 230);
+  Settle();
+  list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->DBGrid->DataSet()->RecordCount(),
+            Sql("SELECT count(*) FROM documents WHERE typeid = 3").toInt())
+      << "the payment orders unsearched";
+  back("from another register");
+  EXPECT_EQ(client().BoxTexts(), QStringList());
+}
+
 // A document item opened before its register was ever opened shows a document of its kind,
 // its card and its own lines, never an empty card.
 TEST_F(Accountant, ADocumentItemOpenedFirstShowsADocument) {

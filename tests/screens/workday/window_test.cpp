@@ -371,3 +371,33 @@ TEST_F(MainWindow, F10TakesTheKeysToTheMenuBar) {
 }
 
 }  // namespace
+
+// A document item prints the document its card shows, as its register prints the row it
+// stands on: no trip back to the register for it.
+TEST_F(MainWindow, ADocumentItemPrintsTheDocumentOfItsCard) {
+  TGridFrame* list = OpenList(QStringLiteral("buh"), {200, 210});
+  ASSERT_NE(list, nullptr);
+  ClickAt(list->DBGrid, Cell(list->DBGrid, QStringLiteral("NUM"), 3));
+  const QString num = list->DBGrid->DataSet()->FieldByName(QStringLiteral("NUM"))->AsString();
+  Reach({200, 210, 2101});
+  Settle();
+  QStringList opened;
+  orvReps_Run::RunSetup().OnCreate = [&](TRF& rf) {
+    rf.Produced.OpenHook = [&](const QString& file, bool& mayOpen) {
+      opened << file;
+      mayOpen = false;
+    };
+  };
+  auto restore = ScopeExit([] { orvReps_Run::RunSetup().OnCreate = nullptr; });
+  QMenu* menu = OpenBarMenu(QStringLiteral("Печать"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(MenuCaptions(menu), QStringList{QStringLiteral("Печать документа")});
+  ASSERT_TRUE(ClickMenuItem(menu, QStringLiteral("Печать документа")));
+  Settle();
+  ASSERT_EQ(opened.size(), 1) << client().BoxTexts().join("|").toStdString();
+  QFile file(opened[0]);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString html =
+      FromAnsi(file.readAll()).replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+  EXPECT_TRUE(html.contains(QStringLiteral("Счёт № ") + num)) << html.toStdString();
+}
