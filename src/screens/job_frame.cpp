@@ -10,15 +10,11 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
-#include "reports/run/keys.h"
+#include "reports/run/opener.h"
 #include "reports/run/runner.h"
 #include "script/application.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QProcess>
 #include <QtWidgets/QListWidget>
-
-#include <cerrno>
 
 ORV_DESCRIBE(TJobFrame) {
   c.Field("CanceJobAction", &TJobFrame::CanceJobAction);
@@ -84,31 +80,9 @@ void TJobFrame::ResultListKeyDown(TObject*, quint16& key, TShiftState shift) {
 // The opener runs on its own: the client is not held while the file's program stays open.
 void TJobFrame::OpenResult(int index) {
   if (ResultList == nullptr || index < 0 || index >= ResultList->Items()->Count()) return;
-  const QString file = ResultList->Items()->Strings(index);
   const QString opener = orvReps_Run::RunSetup().Opener;
   if (opener.isEmpty()) return;
-  auto* process = new QProcess(QCoreApplication::instance());
-  const auto told = [opener, file, process](const orvReps_KeyProcs::TOpenerEnd& end) {
-    process->deleteLater();
-    const QString text = orvReps_KeyProcs::OpenerFailureText(opener, file, end);
-    if (!text.isEmpty()) orvmsg::ShowWarning(text);
-  };
-  QObject::connect(process, &QProcess::errorOccurred, process, [told](QProcess::ProcessError e) {
-    if (e != QProcess::FailedToStart) return;
-    orvReps_KeyProcs::TOpenerEnd end;
-    end.StartError = ENOENT;
-    told(end);
-  });
-  QObject::connect(process, &QProcess::finished, process,
-                   [told](int code, QProcess::ExitStatus status) {
-                     orvReps_KeyProcs::TOpenerEnd end;
-                     if (status == QProcess::CrashExit)
-                       end.Signal = code != 0 ? code : 9;
-                     else
-                       end.ExitCode = code;
-                     told(end);
-                   });
-  process->start(opener, {file});
+  orvReps_KeyProcs::OpenWithoutWaiting(opener, ResultList->Items()->Strings(index));
 }
 
 QString TJobFrame::JobId() const {

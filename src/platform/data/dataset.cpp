@@ -380,6 +380,7 @@ void TDataSet::SetState(TDataSetState state) {
 
 void TDataSet::DisableControls() {
   if (disableCount_++ == 0) {
+    disableState_ = state_;
     enableEvent_ = deDataSetChange;
     enablePending_ = false;
   }
@@ -387,7 +388,11 @@ void TDataSet::DisableControls() {
 
 void TDataSet::EnableControls() {
   if (disableCount_ == 0) return;
-  if (--disableCount_ == 0 && enablePending_) {
+  if (--disableCount_ != 0) return;
+  // A state passed in the span (an insert posted by a move) is told first: a listener that
+  // still believed the old state would hear no change at the next insert.
+  if (state_ != disableState_) DataEvent(deUpdateState, 0);
+  if (enablePending_) {
     enablePending_ = false;
     DataEvent(enableEvent_, 0);
   }

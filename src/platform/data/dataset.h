@@ -377,6 +377,7 @@ class TDataSet : public TComponent {
   int disableCount_ = 0;
   TDataEvent enableEvent_ = deDataSetChange;
   bool enablePending_ = false;
+  TDataSetState disableState_ = dsInactive;
   std::vector<TDataSource*> dataSources_;
   // Filter, order, master link.
   QString filterText_;

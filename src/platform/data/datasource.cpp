@@ -77,10 +77,6 @@ void TDataSource::RemoveLink(TDataLink* link) {
 
 void TDataSource::DataEvent(TDataEvent event, qintptr info) {
   if (!enabled_) return;
-  // A state the dataset passed while its controls were disabled (an insert posted by a move
-  // that held them) is told before the event that follows: believing the old state still,
-  // the source would hear no change at the next insert.
-  if (event != deUpdateState && State() != lastState_) DataEvent(deUpdateState, 0);
   if (event == deUpdateState) {
     const TDataSetState state = State();
     if (state != lastState_) {

@@ -112,6 +112,14 @@ TDateTime TStringField::GetAsDateTime() const {
 
 // The server enforces the column's length: a longer text fails there instead of being cut.
 void TStringField::SetAsStringValue(const QString& value) { SetData(Variant(value)); }
+// A text the user cleared holds no value: it is stored as NULL, as a cleared number or date
+// is, and never as an empty text that a NULL does not match.
+void TStringField::SetTextValue(const QString& text) {
+  if (text.isEmpty())
+    Clear();
+  else
+    SetAsStringValue(text);
+}
 void TStringField::SetAsIntegerValue(int value) { SetAsStringValue(QString::number(value)); }
 void TStringField::SetAsLargeIntValue(qint64 value) { SetAsStringValue(QString::number(value)); }
 void TStringField::SetAsFloatValue(double value) { SetAsStringValue(FloatToStr(value)); }

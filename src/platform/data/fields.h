@@ -24,6 +24,7 @@ class TStringField : public TField {
   void SetAsLargeIntValue(qint64 value) override;
   void SetAsFloatValue(double value) override;
   void SetAsBooleanValue(bool value) override;
+  void SetTextValue(const QString& text) override;
   int GetDefaultWidth() const override { return Size() > 0 ? qMin(Size(), 64) : 20; }
 
  private:

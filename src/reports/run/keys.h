@@ -36,18 +36,6 @@ std::span<const TKeyBinding> FlowBindings();
 std::span<const TKeyBinding> ResultBindings();
 // The opener a run uses: its own, else the desktop's in an interactive run.
 QString EffectiveOpener(const TRF& rf);
-// How an opener ended on a file: it could not start (the system's error code), or it ended
-// with a code or a signal.
-struct TOpenerEnd {
-  int StartError = 0;
-  int ExitCode = 0;
-  int Signal = 0;
-  bool Opened() const { return StartError == 0 && ExitCode == 0 && Signal == 0; }
-};
-// Runs the opener on the file and waits for it to end.
-TOpenerEnd RunOpener(const QString& opener, const QString& file);
-// What the user is told when the file did not open: its path and why; empty when it opened.
-QString OpenerFailureText(const QString& opener, const QString& file, const TOpenerEnd& end);
 // The run option keys.
 std::span<const TKeyBinding> OptionBindings();
 // The grouping-level, head and tail keys and the output options of parts and runs.

@@ -9,34 +9,34 @@
 #include "reports/run/run.h"
 #include "reports/run/keys.h"
 #include "reports/run/keys_arguments_p.h"
+#include "reports/run/opener.h"
 #include "reports/run/runner.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
-
-#include <cerrno>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
 using orvReps_KeyArgs::R;
 using orvReps_KeyArgs::Arg;
 
-// Opens the file and waits for the opener; answers whether it opened. The user is told of a
-// file that did not open, with its path; an opener that cannot start also stops the run.
+// Opens the file; answers whether it opened. A run with a window leaves the opener running
+// and the user hears of its failure later; a run without one waits for it, and its log keeps
+// what the user was told. An opener that cannot start also stops the run.
 bool OpenFile(TRF& rf, const QString& fileName) {
   const QString opener = orvReps_KeyProcs::EffectiveOpener(rf);
   if (opener.isEmpty()) return false;
-  const orvReps_KeyProcs::TOpenerEnd end = orvReps_KeyProcs::RunOpener(opener, fileName);
-  const QString told = orvReps_KeyProcs::OpenerFailureText(opener, fileName, end);
-  if (!told.isEmpty()) orvmsg::ShowWarning(told);
-  if (end.StartError == 0 && !told.isEmpty()) {
-    // The run goes on: its log keeps what the box said.
-    rf.WriteMes(told, false, true);
-    rf.ColorLastMes(255);
+  orvReps_KeyProcs::TOpenerEnd end;
+  if (rf.Options.NonInteractive) {
+    end = orvReps_KeyProcs::RunOpener(opener, fileName);
+    const QString told = orvReps_KeyProcs::OpenerFailureText(opener, fileName, end);
+    if (!told.isEmpty()) orvmsg::ShowWarning(told);
+    if (end.StartError == 0 && !told.isEmpty()) {
+      rf.WriteMes(told, false, true);
+      rf.ColorLastMes(255);
+    }
+  } else {
+    end.StartError = orvReps_KeyProcs::OpenWithoutWaiting(opener, fileName);
   }
   if (end.StartError != 0) {
     const QString line = QStringLiteral("\"%1\" %2").arg(opener, fileName);
@@ -162,38 +162,6 @@ std::span<const TKeyBinding> ResultBindings() { return kBindings; }
 QString EffectiveOpener(const TRF& rf) {
   if (!rf.Produced.Opener.isEmpty() || rf.Options.NonInteractive) return rf.Produced.Opener;
   return orvReps_Run::RunSetup().Opener;
-}
-
-TOpenerEnd RunOpener(const QString& opener, const QString& file) {
-  TOpenerEnd end;
-  const QByteArray prog = opener.toLocal8Bit();
-  const QByteArray name = file.toLocal8Bit();
-  char* argv[] = {const_cast<char*>(prog.constData()), const_cast<char*>(name.constData()),
-                  nullptr};
-  pid_t pid = 0;
-  end.StartError = posix_spawnp(&pid, prog.constData(), nullptr, nullptr, argv, environ);
-  if (end.StartError != 0) return end;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-  if (WIFEXITED(status))
-    end.ExitCode = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status))
-    end.Signal = WTERMSIG(status);
-  return end;
-}
-
-QString OpenerFailureText(const QString& opener, const QString& file, const TOpenerEnd& end) {
-  if (end.Opened()) return QString();
-  QString why;
-  if (end.StartError != 0)
-    why = QStringLiteral("программа \"%1\" не запускается (код ошибки %2)")
-              .arg(opener)
-              .arg(end.StartError);
-  else if (end.Signal != 0)
-    why = QStringLiteral("программа \"%1\" прервана (сигнал %2)").arg(opener).arg(end.Signal);
-  else
-    why = QStringLiteral("программа \"%1\" завершилась с кодом %2").arg(opener).arg(end.ExitCode);
-  return QStringLiteral("Не удалось открыть файл результата:\n%1\n(%2)").arg(file, why);
 }
 
 }  // namespace orvReps_KeyProcs

@@ -514,6 +514,51 @@ TEST_F(MemDataSet, DisabledControlsHearOneChangeWhenEnabled) {
   EXPECT_TRUE(link.events.isEmpty());  // nothing happened, nothing replayed
 }
 
+// A state passed while the controls were held (a row inserted, or one posted by a move) is
+// told when they are enabled, before the change: the source's state-change handler and every
+// link hear it, and the next insert is again a change they hear.
+TEST_F(MemDataSet, AStateChangedWhileDisabledIsToldWhenEnabled) {
+  TDataSource src(nullptr);
+  src.SetDataSet(&ds);
+  TRecordingLink link;
+  link.SetDataSource(&src);
+  struct TProbe : TObject {
+    TDataSource* src = nullptr;
+    QList<TDataSetState> heard;
+    void Changed(TObject*) { heard << src->State(); }
+  } probe;
+  probe.src = &src;
+  src.OnStateChange.Bind<&TProbe::Changed>(&probe);
+  QList<TDataSetState>& heard = probe.heard;
+  struct Span {
+    const char* name;
+    std::function<void()> act;
+    QList<TDataSetState> heard;
+  } spans[] = {
+      {"insert", [&] { ds.Insert(); }, {dsInsert}},
+      {"post by a move", [&] { ds.Next(); }, {dsBrowse}},
+      {"insert again", [&] { ds.Insert(); }, {dsInsert}},
+      {"edited and given up", [&] { ds.Cancel(); ds.Edit(); ds.Cancel(); }, {dsBrowse}},
+      {"no change", [&] { ds.Edit(); ds.Cancel(); }, {}},
+  };
+  for (const Span& span : spans) {
+    SCOPED_TRACE(span.name);
+    heard.clear();
+    link.events.clear();
+    ds.DisableControls();
+    span.act();
+    ds.EnableControls();
+    EXPECT_EQ(heard, span.heard);
+    if (!span.heard.isEmpty()) {
+      EXPECT_EQ(link.events, QList<int>({deUpdateState, deDataSetChange}));
+    }
+    // The next event brings no belated state change.
+    heard.clear();
+    ds.Resync();
+    EXPECT_EQ(heard, QList<TDataSetState>());
+  }
+}
+
 TEST_F(MemDataSet, BufferWindowFollowsTheCursor) {
   TDataSource src(nullptr);
   src.SetDataSet(&ds);

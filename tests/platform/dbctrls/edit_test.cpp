@@ -6,6 +6,8 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/dbctrls.h"
 
+#include <functional>
+
 namespace {
 
 class DBEditTest : public DBFormTest {
@@ -60,6 +62,36 @@ TEST_F(DBEditTest, PostingWritesWhatIsTypedWithoutLeaving) {
   EXPECT_EQ(ds_->State(), dsBrowse);
   EXPECT_EQ(F("NAME")->AsString(), "Zoe");
   EXPECT_EQ(e->Text(), "Zoe");
+}
+
+// A text the user clears holds no value: posted, the field is NULL, not an empty text that
+// a NULL never matches; a blank typed in its place is kept as typed.
+TEST_F(DBEditTest, AClearedTextIsPostedAsNull) {
+  TDBEdit* e = Edit("NAME");
+  Show();
+  const struct {
+    const char* what;
+    std::function<void()> clear;
+    bool null;
+  } cases[] = {
+      {"Delete", [&] { SendKey(e, Qt::Key_Delete); }, true},
+      {"Backspace", [&] { SendKey(e, Qt::Key_Backspace); }, true},
+      {"a blank", [&] { Type(e, " "); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    e->SetFocus();
+    e->SelectAll();
+    c.clear();
+    ASSERT_EQ(ds_->State(), dsEdit);
+    other_->SetFocus();
+    ds_->Post();
+    EXPECT_EQ(F("NAME")->IsNull(), c.null);
+    EXPECT_EQ(F("NAME")->AsString(), c.null ? QString() : QStringLiteral(" "));
+    ds_->Edit();
+    F("NAME")->SetAsString(QStringLiteral("Иван"));
+    ds_->Post();
+  }
 }
 
 TEST_F(DBEditTest, TypingIsRefusedWhenNothingMayChange) {

@@ -136,6 +136,33 @@ TEST_F(ResultKeysTest, OpenRunsTheOpenerAndWaits) {
   ASSERT_TRUE(RunHere("-OPENBYEXT $D/stub.sh"));
 }
 
+// A run without a window waits for its opener and keeps in its log what the user was told:
+// the code and error output of one that refused the file, the signal that ended another.
+// The run goes on after either.
+TEST_F(ResultKeysTest, AWindowlessRunLogsWhatItsOpenerDid) {
+  const struct {
+    const char* script;
+    const char* why;
+  } cases[] = {
+      {"echo 'нет программы для файла' >&2; exit 3",
+       "завершилась с кодом 3:\nнет программы для файла"},
+      {"kill -TERM $$", "прервана сигналом 15 (SIGTERM)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    QFile f(dir + "/opener.sh");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("#!/bin/sh\n") + c.script + "\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    orvReps_Run::RunSetup().OnCreate = [&](TRF& rf) { rf.Produced.Opener = dir + "/opener.sh"; };
+    ASSERT_TRUE(RunHere("-OPENBYEXT $D/stub.sh -LET Y 1")) << messages.join('|').toStdString();
+    EXPECT_EQ(Var("Y"), "1");
+    EXPECT_TRUE(messages.join('|').contains(S(c.why))) << messages.join('|').toStdString();
+  }
+  orvReps_Run::RunSetup().OnCreate = nullptr;
+}
+
 TEST_F(ResultKeysTest, DoStartsProgramsDetached) {
   ASSERT_TRUE(RunHere("-DO $D/stub.sh \"a #034b c#034  d\" DIR /tmp Hide NOWAIT -LET X done"))
       << messages.join('|').toStdString();

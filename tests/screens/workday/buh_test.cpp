@@ -476,6 +476,26 @@ TEST_F(Accountant, AJobsResultOpensFromItsList) {
   }
   EXPECT_TRUE(told[0].contains(QStringLiteral("завершилась с кодом 3"))) << told[0].toStdString();
   EXPECT_TRUE(told[1].contains(QStringLiteral("не запускается"))) << told[1].toStdString();
+
+  // What really happened: the signal that ended the opener, the system's own reason it did
+  // not start (a file that is no program).
+  const QString killer = dir.path() + QStringLiteral("/killer.sh");
+  QFile script(killer);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\nkill -TERM $$\n");
+  script.close();
+  orvReps_Run::RunSetup().Opener = killer;
+  QTest::keyClick(view, Qt::Key_Return);
+  await(3, 3);
+  script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+  QTest::keyClick(view, Qt::Key_Return);
+  await(3, 4);
+  const QStringList more = client().BoxTexts().mid(asked + 2);
+  ASSERT_EQ(more.size(), 2) << more.join("|").toStdString();
+  EXPECT_TRUE(more[0].contains(QStringLiteral("не запускается"))) << more[0].toStdString();
+  EXPECT_TRUE(more[0].contains(QStringLiteral("(код ошибки 13)"))) << more[0].toStdString();
+  EXPECT_TRUE(more[1].contains(QStringLiteral("прервана сигналом 15 (SIGTERM)")))
+      << more[1].toStdString();
 }
 
 // A search in a register narrows the register's own rows: the invoices of the period that
@@ -911,6 +931,77 @@ TEST_F(Accountant, TheInvoiceItemShowsTheRegistersInvoice) {
       ASSERT_EQ(lines->FieldByName("DOCID")->AsString(), id);
   }
   Shot(QStringLiteral("buh-invoice-card.png"));
+}
+
+// A register keeps its place across the trip to its document item and back: the search that
+// narrowed it and the row chosen. Another register starts without that search; back again,
+// it is there.
+TEST_F(Accountant, ARegisterKeepsItsSearchAndRowAcrossItsDocumentItem) {
+  TGridFrame* list = OpenInvoices();
+  ASSERT_NE(list, nullptr);
+  Search(list->DBGrid, "DOCDATE", QStringLiteral("01.03.2024..31.03.2024"));
+  TDataSet* docs = list->DBGrid->DataSet();
+  const int found = docs->RecordCount();
+  ASSERT_GT(found, 4);
+  ASSERT_LT(found, Sql("SELECT count(*) " + kInvoices2024).toInt());
+  ClickAt(list->DBGrid, Cell(list->DBGrid, "NUM", 4));
+  const QString id = docs->FieldByName("ID")->AsString();
+  const QString count = QStringLiteral(" [%1]").arg(found);
+  const auto back = [&](const char* step) {
+    SCOPED_TRACE(step);
+    ClickNode(Frame()->DBTreeView, 210);
+    Settle();
+    list = Panel<TGridFrame>("GridFrame");
+    ASSERT_NE(list, nullptr);
+    docs = list->DBGrid->DataSet();
+    EXPECT_EQ(docs->RecordCount(), found);
+    EXPECT_EQ(docs->FieldByName("ID")->AsString(), id);
+    EXPECT_TRUE(list->GroupBox->Caption().contains(count))
+        << list->GroupBox->Caption().toStdString();
+  };
+
+  Reach({200, 210, 2101});
+  auto* card = Panel<TRecGridFrame>("DocFrame");
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->DBGrid->DataSet()->FieldByName("ID")->AsString(), id);
+  back("from the invoice's card");
+
+  ClickNode(Frame()->DBTreeView, 230);
+  Settle();
+  list = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->DBGrid->DataSet()->RecordCount(),
+            Sql("SELECT count(*) FROM documents WHERE typeid = 3").toInt())
+      << "the payment orders unsearched";
+  back("from another register");
+  EXPECT_EQ(client().BoxTexts(), QStringList());
+}
+
+// A document item opened before its register was ever opened shows a document of its kind,
+// its card and its own lines, never an empty card.
+TEST_F(Accountant, ADocumentItemOpenedFirstShowsADocument) {
+  ASSERT_TRUE(LogIn(QStringLiteral("buh")));
+  for (const auto& [item, kind] : {std::pair{2201, 2}, std::pair{2302, 3}, std::pair{2401, 4}}) {
+    SCOPED_TRACE(item);
+    Reach({200, item / 10, item});
+    auto* card = Panel<TRecGridFrame>("DocFrame");
+    auto* list = Panel<TGridFrame>("GridFrame");
+    ASSERT_TRUE(card != nullptr && list != nullptr);
+    EXPECT_TRUE(card->Visible());
+    TDataSet* doc = card->DBGrid->DataSet();
+    ASSERT_TRUE(doc != nullptr && doc->Active());
+    ASSERT_EQ(doc->RecordCount(), 1);
+    const QString id = doc->FieldByName("ID")->AsString();
+    EXPECT_EQ(Sql(QStringLiteral("SELECT typeid FROM documents WHERE id = %1").arg(id)),
+              QString::number(kind));
+    EXPECT_FALSE(doc->FieldByName("NUM")->AsString().isEmpty());
+    TDataSet* lines = list->DBGrid->DataSet();
+    EXPECT_EQ(lines->RecordCount(),
+              Sql(QStringLiteral("SELECT count(*) FROM lines WHERE docid = %1").arg(id)).toInt());
+    for (lines->First(); !lines->Eof(); lines->Next())
+      ASSERT_EQ(lines->FieldByName("DOCID")->AsString(), id);
+  }
+  EXPECT_EQ(client().BoxTexts(), QStringList());
 }
 
 // Invoice СЧ-1's lines while another user works on the same data: a good picked in a cell that

@@ -13,6 +13,8 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTabBar>
 
+#include <csignal>
+
 namespace {
 
 class MainWindow : public Workday {
@@ -180,34 +182,50 @@ TEST_F(MainWindow, ARegisterPrintsTheDocumentItStandsOn) {
   EXPECT_EQ(print->menu(), nullptr) << "no menu that opens empty";
 }
 
-// A printed document that does not open (no program for it, or one that refuses to run) is
-// told with its file's path; an opener that cannot start at all is told the same way.
-TEST_F(MainWindow, APrintThatCannotBeOpenedIsToldWithItsPath) {
+// A printed document is handed to the opener and the client goes on at once: an opener that
+// stays open (a viewer under a plain window manager) holds nothing. One that fails is told
+// when it ends, with the file's path and what really happened: the system's reason it did not
+// start, its exit code and error output, or the signal that ended it.
+TEST_F(MainWindow, APrintNeverWaitsForItsOpenerAndToldWhatHappened) {
   TGridFrame* list = OpenList(QStringLiteral("buh"), {200, 210});
   ASSERT_NE(list, nullptr);
   ClickAt(list->DBGrid, Cell(list->DBGrid, QStringLiteral("NUM"), 1));
   QTemporaryDir dir;
   const QString saved = orvReps_Run::RunSetup().Opener;
   auto restore = ScopeExit([&] { orvReps_Run::RunSetup().Opener = saved; });
-  const QString stub = StubOpener(dir.path());
+  const QString pidFile = dir.path() + QStringLiteral("/pid");
+  auto stopSleeper = ScopeExit([&] {
+    QFile f(pidFile);
+    if (f.open(QIODevice::ReadOnly)) ::kill(f.readAll().trimmed().toInt(), SIGKILL);
+  });
   struct Case {
     const char* name;
-    QString opener;
-    const char* code;
-    const char* why;  // empty: opened, nothing told
+    const char* script;  // the opener's shell text; nullptr: no such program
+    bool executable;
+    std::vector<const char*> why;  // empty: opened, nothing told
   } cases[] = {
-      {"opened", stub, "0", ""},
-      {"refused", stub, "4", "завершилась с кодом 4"},
-      {"missing", dir.path() + QStringLiteral("/none"), "0", "не запускается"},
+      {"opened", "echo \"$1\" > opened", true, {}},
+      {"stays open", "echo $$ > pid; echo \"$1\" > opened; exec sleep 60", true, {}},
+      {"refused", "echo 'нет программы для этого файла' >&2; exit 4", true,
+       {"завершилась с кодом 4", "нет программы для этого файла"}},
+      {"killed", "kill -TERM $$", true, {"прервана сигналом 15 (SIGTERM)"}},
+      {"missing", nullptr, true, {"не запускается", "(код ошибки 2)"}},
+      {"not a program", "exit 0", false, {"не запускается", "(код ошибки 13)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QFile code(dir.path() + QStringLiteral("/code"));
-    ASSERT_TRUE(code.open(QIODevice::WriteOnly));
-    code.write(c.code);
-    code.close();
+    const QString opener = dir.path() + QStringLiteral("/") + QString::fromUtf8(c.name);
+    if (c.script != nullptr) {
+      QFile f(opener);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(QStringLiteral("#!/bin/sh\ncd '%1'\n%2\n")
+                  .arg(dir.path(), QString::fromUtf8(c.script))
+                  .toUtf8());
+      f.close();
+      if (c.executable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
     QFile::remove(dir.path() + QStringLiteral("/opened"));
-    orvReps_Run::RunSetup().Opener = c.opener;
+    orvReps_Run::RunSetup().Opener = opener;
     QString printed;
     orvReps_Run::RunSetup().OnCreate = [&](TRF& rf) {
       rf.Produced.OpenHook = [&](const QString& file, bool&) { printed = file; };
@@ -219,20 +237,48 @@ TEST_F(MainWindow, APrintThatCannotBeOpenedIsToldWithItsPath) {
     Settle();
     orvReps_Run::RunSetup().OnCreate = nullptr;
     ASSERT_FALSE(printed.isEmpty());
-    const QStringList told = client().BoxTexts().mid(boxes);
-    if (*c.why == 0) {
-      EXPECT_EQ(told, QStringList());
-      QFile opened(dir.path() + QStringLiteral("/opened"));
-      ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
-      EXPECT_EQ(QString::fromLocal8Bit(opened.readAll()).trimmed(), printed);
+    const auto told = [&] { return client().BoxTexts().mid(boxes); };
+    const auto opened = [&] {
+      QFile f(dir.path() + QStringLiteral("/opened"));
+      return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed()
+                                         : QString();
+    };
+    // The opener's end is heard as the event loop meets it.
+    for (int i = 0; i < 200 && told().isEmpty() && opened().isEmpty(); ++i) {
+      QTest::qWait(25);
+      client().Drain();
+    }
+    QTest::qWait(300);
+    client().Drain();
+    if (c.why.empty()) {
+      EXPECT_EQ(told(), QStringList());
+      EXPECT_EQ(opened(), printed);
       continue;
     }
-    ASSERT_EQ(told.size(), 1) << told.join("|").toStdString();
-    EXPECT_TRUE(told[0].startsWith(QStringLiteral("Не удалось открыть файл результата:")))
-        << told[0].toStdString();
-    EXPECT_TRUE(told[0].contains(printed)) << told[0].toStdString();
-    EXPECT_TRUE(told[0].contains(QString::fromUtf8(c.why))) << told[0].toStdString();
+    ASSERT_EQ(told().size(), 1) << told().join("|").toStdString();
+    const QString text = told()[0];
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Не удалось открыть файл результата:\n") + printed))
+        << text.toStdString();
+    for (const char* why : c.why)
+      EXPECT_TRUE(text.contains(QString::fromUtf8(why))) << text.toStdString();
   }
+  // The click came back while the viewer's opener was still running; ended by a signal
+  // now, it is told so (and no later test hears of it).
+  QFile pid(pidFile);
+  ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+  const int running = pid.readAll().trimmed().toInt();
+  pid.remove();
+  ASSERT_EQ(::kill(running, 0), 0) << "the opener still runs";
+  const int boxes = client().BoxTexts().size();
+  ::kill(running, SIGKILL);
+  for (int i = 0; i < 200 && client().BoxTexts().size() == boxes; ++i) {
+    QTest::qWait(25);
+    client().Drain();
+  }
+  const QStringList told = client().BoxTexts().mid(boxes);
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].contains(QStringLiteral("прервана сигналом 9 (SIGKILL)")))
+      << told[0].toStdString();
 }
 
 // A shortcut works in the tab in front, not in a tab behind it: F11 (the tree shown or hidden)
@@ -325,3 +371,33 @@ TEST_F(MainWindow, F10TakesTheKeysToTheMenuBar) {
 }
 
 }  // namespace
+
+// A document item prints the document its card shows, as its register prints the row it
+// stands on: no trip back to the register for it.
+TEST_F(MainWindow, ADocumentItemPrintsTheDocumentOfItsCard) {
+  TGridFrame* list = OpenList(QStringLiteral("buh"), {200, 210});
+  ASSERT_NE(list, nullptr);
+  ClickAt(list->DBGrid, Cell(list->DBGrid, QStringLiteral("NUM"), 3));
+  const QString num = list->DBGrid->DataSet()->FieldByName(QStringLiteral("NUM"))->AsString();
+  Reach({200, 210, 2101});
+  Settle();
+  QStringList opened;
+  orvReps_Run::RunSetup().OnCreate = [&](TRF& rf) {
+    rf.Produced.OpenHook = [&](const QString& file, bool& mayOpen) {
+      opened << file;
+      mayOpen = false;
+    };
+  };
+  auto restore = ScopeExit([] { orvReps_Run::RunSetup().OnCreate = nullptr; });
+  QMenu* menu = OpenBarMenu(QStringLiteral("Печать"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(MenuCaptions(menu), QStringList{QStringLiteral("Печать документа")});
+  ASSERT_TRUE(ClickMenuItem(menu, QStringLiteral("Печать документа")));
+  Settle();
+  ASSERT_EQ(opened.size(), 1) << client().BoxTexts().join("|").toStdString();
+  QFile file(opened[0]);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString html =
+      FromAnsi(file.readAll()).replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+  EXPECT_TRUE(html.contains(QStringLiteral("Счёт № ") + num)) << html.toStdString();
+}

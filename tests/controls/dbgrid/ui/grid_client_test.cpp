@@ -383,6 +383,41 @@ TEST_F(GridInClient, EditsInsertsAndDeletesReachTheDatabase) {
   EXPECT_NE(Id(), id);
 }
 
+// A text cleared in its cell is no value: the good's article, emptied and saved, is stored as
+// NULL (where the demo compares an empty field's old value as NULL); a text is stored as typed.
+TEST_F(GridInClient, AClearedTextIsSavedAsNull) {
+  grid->SetReadOnlyFields(QString());
+  GrabFocus();
+  const auto article = [] {
+    return Observe("SELECT coalesce(article, '<null>') FROM goods WHERE id = -7001");
+  };
+  const struct {
+    const char* what;
+    std::function<void()> clear;
+    const char* stored;
+  } cases[] = {
+      {"Delete on the selected text", [this] { Key(Qt::Key_Delete); }, "<null>"},
+      {"a blank typed", [this] { Type(QStringLiteral(" ")); }, " "},
+      {"Backspace", [this] { Key(Qt::Key_Backspace); }, "<null>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Observe("UPDATE goods SET article = 'ПК-0' WHERE id = -7001 RETURNING id");
+    Key(Qt::Key_F9);
+    ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(-7001), {}));
+    client.Drain();
+    ASSERT_TRUE(ToColumn("ARTICLE"));
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(EditorShown());
+    Editor()->selectAll();
+    c.clear();
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ds->State(), dsBrowse) << client.BoxTexts().join("|").toStdString();
+    EXPECT_EQ(article(), QString::fromUtf8(c.stored));
+  }
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+}
+
 TEST_F(GridInClient, ClicksWheelTitlesAndColumnDrags) {
   // A click on a cell makes its record and column current; the wheel steps a record.
   Click(Cell(1, 3));
