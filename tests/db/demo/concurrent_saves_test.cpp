@@ -8,11 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
 
-std::unique_ptr<DbConnection> Login(const QString& user) {
+std::unique_ptr<DbConnection> DemoSession(const QString& user) {
   auto c = CreatePgConnection();
   DbConnectParams p;
   p.host = testsupport::PgHost();
@@ -23,7 +24,7 @@ std::unique_ptr<DbConnection> Login(const QString& user) {
   return c;
 }
 
-QString Scalar(DbConnection& c, const QByteArray& sql) {
+QString FirstCell(DbConnection& c, const QByteArray& sql) {
   auto r = c.Execute(sql, {}).rows;
   if (!r || r->RowCount() == 0 || r->IsNull(0, 0)) return QString();
   return QString::fromUtf8(r->Cell(0, 0));
@@ -57,15 +58,15 @@ class ConcurrentSaves : public ::testing::Test {
 };
 
 TEST_F(ConcurrentSaves, TheSecondSaveOfAGridSetupIsToldAndTheFirstKept) {
-  auto first = Login(QStringLiteral("buh"));
-  auto second = Login(QStringLiteral("buh"));
-  const QByteArray id = Scalar(*first,
-                               "SELECT * FROM sp_gridsetup_save(0, 'справочник_склады', "
-                               "'Проверка', '1=a', 'NAME,1,1,1,10')")
+  auto first = DemoSession(QStringLiteral("buh"));
+  auto second = DemoSession(QStringLiteral("buh"));
+  const QByteArray id = FirstCell(*first,
+                                  "SELECT * FROM sp_gridsetup_save(0, 'справочник_склады', "
+                                  "'Проверка', '1=a', 'NAME,1,1,1,10')")
                             .toUtf8();
   auto save = [&](const char* value) {
-    return "SELECT * FROM sp_gridsetup_save(" + id + ", 'справочник_склады', 'Проверка', '1=" +
-           value + "', 'NAME,1,1,1,10')";
+    return "SELECT * FROM sp_gridsetup_save(" + id +
+           ", 'справочник_склады', 'Проверка', '1=" + value + "', 'NAME,1,1,1,10')";
   };
   const std::optional<EDbError> error =
       SecondWhileFirstSaves(*first, save("first"), *second, save("second"));
@@ -75,17 +76,21 @@ TEST_F(ConcurrentSaves, TheSecondSaveOfAGridSetupIsToldAndTheFirstKept) {
             S("Такая запись уже есть: её сохранили раньше, возможно, другой пользователь в это же "
               "время. Изменения не сохранены (ограничение gridsetupitemcs_pkey таблицы "
               "gridsetupitemcs)"));
-  EXPECT_EQ(Scalar(*second, "SELECT val FROM gridsetupitemcs WHERE setupid = " + id), "first");
-  Scalar(*first, "SELECT * FROM sp_gridsetup_delete(" + id + ")");
+  EXPECT_EQ(FirstCell(*second, "SELECT val FROM gridsetupitemcs WHERE setupid = " + id), "first");
+  FirstCell(*first, "SELECT * FROM sp_gridsetup_delete(" + id + ")");
 }
 
 TEST_F(ConcurrentSaves, ALineAddedToADocumentDeletedMeanwhileIsTold) {
-  auto first = Login(QStringLiteral("buh"));
-  auto second = Login(QStringLiteral("buh"));
+  auto first = DemoSession(QStringLiteral("buh"));
+  auto second = DemoSession(QStringLiteral("buh"));
+  // An invoice of one line, committed, so that both sessions see it.
+  first->StartTransaction();
   const QByteArray doc =
-      Scalar(*first,
-             "SELECT * FROM sp_documents_i(NULL, 1, NULL, '2024-06-01', 1, NULL, NULL, 2, NULL)")
+      FirstCell(*first,
+                "SELECT * FROM sp_documents_i(NULL, 1, NULL, '2024-06-01', 1, NULL, NULL, 2, NULL)")
           .toUtf8();
+  FirstCell(*first, "SELECT * FROM sp_lines_i(NULL, " + doc + ", NULL, 8, 1, 200)");
+  first->Commit();
   const std::optional<EDbError> error =
       SecondWhileFirstSaves(*first, "SELECT * FROM sp_documents_d(" + doc + ")", *second,
                             "SELECT * FROM sp_lines_i(NULL, " + doc + ", NULL, 7, 1, 100)");
@@ -95,7 +100,7 @@ TEST_F(ConcurrentSaves, ALineAddedToADocumentDeletedMeanwhileIsTold) {
             S("Связанной записи нет или она ещё используется: возможно, другой пользователь "
               "только что удалил или изменил её. Изменения не сохранены (ограничение "
               "lines_docid_fkey таблицы lines)"));
-  EXPECT_EQ(Scalar(*second, "SELECT count(*) FROM lines WHERE docid = " + doc), "0");
+  EXPECT_EQ(FirstCell(*second, "SELECT count(*) FROM lines WHERE docid = " + doc), "0");
 }
 
 }  // namespace
