@@ -83,6 +83,27 @@ function(orv_test name)
   endif()
 endfunction()
 
+# The client's users run the Russian locale, where libpq and the system answer in Russian.
+execute_process(COMMAND locale -a OUTPUT_VARIABLE orv_locales ERROR_QUIET)
+string(REGEX MATCH "(^|\n)ru_RU\\.(utf8|UTF-8)(\n|$)" orv_russian "${orv_locales}")
+
+# orv_test_russian(NAME FILTER): the tests of NAME's program that meet libpq's, the server's or
+# the system's texts (a GoogleTest filter) run once more under ru_RU.UTF-8, as entry NAME_ru,
+# when the machine has that locale (scripts/setup makes it).
+function(orv_test_russian name filter)
+  if(NOT orv_russian)
+    return()
+  endif()
+  get_test_property(${name} ENVIRONMENT env)
+  get_test_property(${name} FIXTURES_REQUIRED fixtures)
+  add_test(NAME ${name}_ru COMMAND ${name} --gtest_filter=${filter})
+  list(APPEND env "LANG=ru_RU.UTF-8" "LC_ALL=ru_RU.UTF-8")
+  set_tests_properties(${name}_ru PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  if(fixtures)
+    set_tests_properties(${name}_ru PROPERTIES FIXTURES_REQUIRED "${fixtures}")
+  endif()
+endfunction()
+
 # orv_bench(NAME LIBS target...): a Google Benchmark program from the calling folder.
 function(orv_bench name)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})

@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include "core/root_environment.h"
+#include "platform/data/dbdriver.h"
 #include "platform/data/zconnection.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/forms.h"
@@ -120,10 +121,79 @@ int ShowWarning(const QString& text) {
 
 int ShowException(const QString& message, const std::exception* error) {
   if (error == nullptr) return 0;
-  const auto* own = dynamic_cast<const Exception*>(error);
-  const QString text = own != nullptr ? own->Message() : QString::fromUtf8(error->what());
+  const QString text = ErrorText(*error);
   EnableDebugTrace();
   return ShowAttention(TranslateDBError(message, text));
+}
+
+QString ErrorText(const std::exception& error) {
+  if (const auto* db = dynamic_cast<const EDbError*>(&error)) return DbErrorText(*db);
+  const auto* own = dynamic_cast<const Exception*>(&error);
+  return own != nullptr ? own->Message() : QString::fromUtf8(error.what());
+}
+
+namespace {
+
+const char16_t kLinkText[] = u"Ошибка связи, обратитесь к системному администратору";
+const char16_t kLockText[] =
+    u"Время ожидания истекло\r(возможно, другой пользователь измененяет те же данные, что и Вы)";
+
+// The object a constraint's failure names, as " (ограничение C таблицы T)".
+QString ConstraintOf(const EDbError& e) {
+  if (e.Constraint.isEmpty())
+    return e.Table.isEmpty() ? QString() : QStringLiteral(" (таблица ") + e.Table + u')';
+  return QStringLiteral(" (ограничение ") + e.Constraint +
+         (e.Table.isEmpty() ? QString() : QStringLiteral(" таблицы ") + e.Table) + u')';
+}
+
+// The text for the server's code; empty for a code the program has no words of its own for.
+QString StateText(const EDbError& e) {
+  const QString& s = e.SqlState;
+  if (s == QLatin1String("28P01") || s == QLatin1String("28000"))
+    return e.User.isEmpty()
+               ? QStringLiteral("Сервер БД: Отказано в доступе")
+               : QStringLiteral("Сервер БД: Отказано в доступе пользователю \"") + e.User + u'"';
+  if (s == QLatin1String("53300"))
+    return QStringLiteral(
+        "Сервер БД: Нет свободных подключений: все заняты другими сеансами. Повторите попытку "
+        "позже или обратитесь к системному администратору");
+  if (s == QLatin1String("57P01"))
+    return QStringLiteral("Соединение прервано администратором сервера БД");
+  if (s == QLatin1String("40P01") || s == QLatin1String("55P03"))
+    return QString::fromUtf16(kLockText);
+  // Two sessions at once: the first one's row stands, the second's change is not saved.
+  if (s == QLatin1String("23505"))
+    return QStringLiteral(
+               "Такая запись уже есть: её сохранили раньше, возможно, другой пользователь в это же "
+               "время. Изменения не сохранены") +
+           ConstraintOf(e);
+  if (s == QLatin1String("23503"))
+    return QStringLiteral(
+               "Связанной записи нет или она ещё используется: возможно, другой пользователь "
+               "только что удалил или изменил её. Изменения не сохранены") +
+           ConstraintOf(e);
+  return {};
+}
+
+}  // namespace
+
+QString DbErrorText(const EDbError& e) {
+  QString text = StateText(e);
+  switch (e.Fault) {
+    case EDbError::fNoPassword:
+      return QStringLiteral("Сервер БД: Отказано в доступе: пароль не указан");
+    case EDbError::fNoServer:
+      return QStringLiteral(
+          "Сервер БД недоступен: нет связи с сервером, обратитесь к системному администратору");
+    case EDbError::fLinkLost:
+      return text.isEmpty() ? QString::fromUtf16(kLinkText)
+                            : text + u'\r' + QString::fromUtf16(kLinkText);
+    case EDbError::fStatement: break;
+  }
+  if (!text.isEmpty()) return text;
+  // A login the server refused for a reason without words here: the server's own.
+  if (!e.User.isEmpty()) return QStringLiteral("Сервер БД: ") + e.Message();
+  return e.Message();
 }
 
 int ShowDBError(const QString& message, const QString& dbText) {

@@ -12,6 +12,7 @@
 
 #include <exception>
 
+class EDbError;
 class IrParams;
 
 namespace orvmsg {
@@ -28,7 +29,7 @@ int AskYesNoCancel(const QString& text);  // flags 35
 int AskYesNo(const QString& text);        // flags 36
 int ShowAttention(const QString& text);   // flags 48
 int ShowWarning(const QString& text);     // flags 48
-// An attention box with TranslateDBError(message, the exception's text); switches the debug
+// An attention box with TranslateDBError(message, ErrorText(error)); switches the debug
 // trace on. Nothing is shown and 0 returned without an exception.
 int ShowException(const QString& message, const std::exception* error);
 // The same for a database text; nothing is shown and 0 returned when it is empty.
@@ -36,6 +37,12 @@ int ShowDBError(const QString& message, const QString& dbText);
 
 // The message combined with the database text, and the known server phrases in Russian.
 QString TranslateDBError(const QString& message, const QString& dbText);
+// The program's own text for a database error whose SQLSTATE or fault it knows (a refused
+// login, no server, a lost connection, a duplicate or a missing related row), in Russian
+// whatever language the server and libpq speak; else the error's own text.
+QString DbErrorText(const EDbError& error);
+// DbErrorText for a database error, else the exception's text.
+QString ErrorText(const std::exception& error);
 
 // Appends one line to the log; never raises.
 void WriteLog(const QString& text, const QString& caption, int flags, int result);

@@ -12,15 +12,40 @@
 #include <memory>
 #include <vector>
 
-// A database error with the server's text and, where the server gives one, its SQLSTATE code.
+// What the server tells of a failure beyond its text, which is in the server's language: its
+// SQLSTATE and the constraint and table it names.
+struct DbDiag {
+  QString sqlState;
+  QString constraint;
+  QString table;
+};
+
+// A database error with the server's text and what does not change with the language of the
+// server's or libpq's texts: the SQLSTATE, the object named, and how the failure came about.
 class EDbError : public EDatabaseError {
  public:
+  enum TFault {
+    fStatement,   // the server refused a statement or a login (SqlState says why)
+    fNoPassword,  // the server asks for a password and none was given
+    fNoServer,    // no server answers at the address (nothing listens, no route, time-out)
+    fLinkLost,    // the session's connection broke
+  };
   explicit EDbError(QString message = QString(), QString sqlState = QString())
       : EDatabaseError(std::move(message)), SqlState(std::move(sqlState)) {}
+  EDbError(QString message, const DbDiag& diag, TFault fault = fStatement)
+      : EDatabaseError(std::move(message)),
+        SqlState(diag.sqlState),
+        Constraint(diag.constraint),
+        Table(diag.table),
+        Fault(fault) {}
   QString ClassName() const override { return QStringLiteral("EDatabaseError"); }
   std::unique_ptr<Exception> Clone() const override { return std::make_unique<EDbError>(*this); }
   [[noreturn]] void Raise() const override { throw *this; }
   QString SqlState;
+  QString Constraint;
+  QString Table;
+  QString User;  // the user a refused login was for
+  TFault Fault = fStatement;
 };
 
 // A statement parameter as the server receives it: text (UTF-8) whose type the server infers,

@@ -21,6 +21,7 @@
 #include <set>
 #include <cstdlib>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <deque>
@@ -94,9 +95,96 @@ QString ErrorText(const PGresult* r, PGconn* conn) {
   return text;
 }
 
-QString SqlStateOf(const PGresult* r) {
-  const char* s = r ? Pq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-  return s ? QString::fromLatin1(s) : QString();
+DbDiag DiagOf(const PGresult* r) {
+  const auto field = [r](int code) {
+    const char* s = r ? Pq().PQresultErrorField(r, code) : nullptr;
+    return s ? QString::fromUtf8(s) : QString();
+  };
+  return {field(PG_DIAG_SQLSTATE), field(PG_DIAG_CONSTRAINT_NAME), field(PG_DIAG_TABLE_NAME)};
+}
+
+// Takes the SQLSTATE out of libpq's verbose text of a refused login ("connection to server
+// ... failed: <severity>:  28P01: <message>", its words in libpq's and the server's
+// languages), leaving the server's message with its detail lines but without the source
+// position the verbose text ends in ("...:  function, file.c:123"). Empty, and the text as it
+// was, when the server gave no code (it was never reached).
+QString TakeSqlState(QString& text) {
+  const QLatin1String gap(":  ");
+  for (qsizetype at = text.indexOf(gap); at >= 0; at = text.indexOf(gap, at + 1)) {
+    const qsizetype c = at + gap.size();
+    if (c + 7 > text.size() || text.mid(c + 5, 2) != QLatin1String(": ")) continue;
+    bool code = true;
+    for (qsizetype i = c; i < c + 5; ++i)
+      code = code &&
+             (text[i].isDigit() || (text[i] >= QLatin1Char('A') && text[i] <= QLatin1Char('Z')));
+    if (!code) continue;
+    const QString state = text.mid(c, 5);
+    // libpq's words before the severity ("connection to server ... failed: FATAL") go: the
+    // message is the server's alone.
+    text.remove(0, c + 7);
+    const qsizetype last = text.lastIndexOf(QLatin1Char('\n'));
+    const QString tail = last > 0 ? text.mid(last + 1) : QString();
+    const qsizetype colon = tail.lastIndexOf(QLatin1Char(':'));
+    bool number = false;
+    if (tail.contains(gap) && tail.contains(QLatin1String(", ")) && colon > 0)
+      tail.mid(colon + 1).toInt(&number);
+    if (number) text.truncate(last);
+    return state;
+  }
+  return {};
+}
+
+// Opens a session as PQconnectdbParams does, but with libpq's verbose errors while it waits,
+// so that a refusal carries the server's SQLSTATE; the session then speaks as by default.
+// connect_timeout bounds the whole wait here (libpq bounds it only in its own wait).
+PGconn* Connect(const char* const* keys, const char* const* values, const QString& user,
+                int timeoutSeconds) {
+  const PqApi& pq = Pq();
+  PGconn* conn = pq.PQconnectStartParams(keys, values, 0);
+  if (conn == nullptr)
+    throw EDbError(QStringLiteral("Cannot connect to the database server"), DbDiag{},
+                   EDbError::fNoServer);
+  pq.PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::seconds(std::max(timeoutSeconds, 2));
+  PostgresPollingStatusType st = PGRES_POLLING_WRITING;
+  bool timedOut = false;
+  while (pq.PQstatus(conn) != CONNECTION_BAD && st != PGRES_POLLING_OK &&
+         st != PGRES_POLLING_FAILED) {
+    pollfd fd{pq.PQsocket(conn), short(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    if (fd.fd < 0) break;  // no socket to wait on: poll would wait for ever
+    int wait = -1;
+    if (timeoutSeconds > 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      wait = int(std::max<qint64>(left, 0));
+    }
+    const int n = ::poll(&fd, 1, wait);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) {
+      timedOut = true;
+      break;
+    }
+    st = pq.PQconnectPoll(conn);
+  }
+  if (!timedOut && pq.PQstatus(conn) == CONNECTION_OK) {
+    pq.PQsetErrorVerbosity(conn, PQERRORS_DEFAULT);
+    return conn;
+  }
+  QString text = timedOut ? QStringLiteral("Timed out connecting to the database server")
+                          : QString::fromUtf8(pq.PQerrorMessage(conn)).trimmed();
+  DbDiag diag;
+  if (!timedOut) diag.sqlState = TakeSqlState(text);
+  const EDbError::TFault fault = pq.PQconnectionNeedsPassword(conn) ? EDbError::fNoPassword
+                                 : diag.sqlState.isEmpty()          ? EDbError::fNoServer
+                                                                    : EDbError::fStatement;
+  // The user libpq logged in as: the one given, else its default (PGUSER, the login name).
+  const char* tried = pq.PQuser(conn);
+  EDbError error(text.isEmpty() ? QStringLiteral("Cannot connect to the database server") : text,
+                 diag, fault);
+  error.User = tried != nullptr && *tried != 0 ? QString::fromUtf8(tried) : user;
+  pq.PQfinish(conn);
+  throw error;
 }
 
 struct ResultGuard {
@@ -230,6 +318,7 @@ class PgConnection final : public DbConnection {
     add("application_name", QStringLiteral("orv"));
     QString zone, options;
     bool zoneGiven = false;
+    int connectTimeout = 0;
     for (const QString& line : p.properties) {
       const int eq = line.indexOf(QLatin1Char('='));
       const QString key = line.left(eq).trimmed().toLower();
@@ -240,6 +329,8 @@ class PgConnection final : public DbConnection {
       if (eq > 0 && key == QLatin1String("options")) options = line.mid(eq + 1).trimmed();
       if (eq > 0 && (key == QLatin1String("connect_timeout") || key == QLatin1String("sslmode")))
         add(key.toLatin1().constData(), line.mid(eq + 1).trimmed());
+      if (eq > 0 && key == QLatin1String("connect_timeout"))
+        connectTimeout = line.mid(eq + 1).trimmed().toInt();
     }
     // Dates are read in the ISO form only, whatever the server's default style.
     add("options", (options + QStringLiteral(" -c DateStyle=ISO")).trimmed());
@@ -250,13 +341,7 @@ class PgConnection final : public DbConnection {
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
-    PGconn* conn = Pq().PQconnectdbParams(k.data(), v.data(), 0);
-    if (Pq().PQstatus(conn) != CONNECTION_OK) {
-      const QString text = QString::fromUtf8(Pq().PQerrorMessage(conn)).trimmed();
-      Pq().PQfinish(conn);
-      throw EDbError(text.isEmpty() ? QStringLiteral("Cannot connect to the database server")
-                                    : text);
-    }
+    PGconn* conn = Connect(k.data(), v.data(), p.user, connectTimeout);
     // Server notices (cascades, implicit indexes) are not errors and not for the user.
     Pq().PQsetNoticeProcessor(
         conn, [](void*, const char*) {}, nullptr);
@@ -312,7 +397,7 @@ class PgConnection final : public DbConnection {
     // SCRAM whatever the session's password_encryption says: md5 is not a safe verifier.
     char* made = Pq().PQencryptPasswordConn(conn_, password.toUtf8().constData(),
                                             user.toUtf8().constData(), "scram-sha-256");
-    if (made == nullptr) throw EDbError(QString::fromUtf8(Pq().PQerrorMessage(conn_)).trimmed());
+    if (made == nullptr) throw LinkFailure();
     QByteArray out(made);
     Pq().PQfreemem(made);
     return out;
@@ -463,11 +548,9 @@ class PgConnection final : public DbConnection {
       ResultGuard prepared{AwaitSent([&] {
         return pq.PQsendPrepare(conn_, "", sql.constData(), int(params.size()), types.data());
       })};
-      if (pq.PQresultStatus(prepared.r) != PGRES_COMMAND_OK)
-        throw EDbError(ErrorText(prepared.r, conn_), SqlStateOf(prepared.r));
+      if (pq.PQresultStatus(prepared.r) != PGRES_COMMAND_OK) throw ResultFailure(prepared.r);
       ResultGuard described{AwaitSent([&] { return pq.PQsendDescribePrepared(conn_, ""); })};
-      if (pq.PQresultStatus(described.r) != PGRES_COMMAND_OK)
-        throw EDbError(ErrorText(described.r, conn_), SqlStateOf(described.r));
+      if (pq.PQresultStatus(described.r) != PGRES_COMMAND_OK) throw ResultFailure(described.r);
       DbResult out;
       if (pq.PQnfields(described.r) > 0)
         out.rows = std::make_unique<Rowset>(DescribeColumns(described.r));
@@ -520,8 +603,7 @@ class PgConnection final : public DbConnection {
           QStringLiteral("The transaction had failed and was rolled back; nothing was committed"));
     }
     ResultGuard r{Exec("COMMIT")};
-    if (Pq().PQresultStatus(r.r) != PGRES_COMMAND_OK)
-      throw EDbError(ErrorText(r.r, conn_), SqlStateOf(r.r));
+    if (Pq().PQresultStatus(r.r) != PGRES_COMMAND_OK) throw ResultFailure(r.r);
     // The server answers COMMIT of an aborted transaction with ROLLBACK and no error.
     if (std::strcmp(Pq().PQcmdStatus(r.r), "COMMIT") != 0)
       throw EDbError(
@@ -589,8 +671,7 @@ class PgConnection final : public DbConnection {
       throw EDbError(QStringLiteral("A cursor of its own needs a session outside transactions"));
     gStatementCount.fetch_add(4, std::memory_order_relaxed);
     const InStatement inStatement(inStatement_);
-    if (!pq.PQenterPipelineMode(conn_))
-      throw EDbError(QString::fromUtf8(pq.PQerrorMessage(conn_)).trimmed());
+    if (!pq.PQenterPipelineMode(conn_)) throw LinkFailure();
     // A temporary table may be written in a read-only transaction; such a write gives the
     // transaction its id.
     const bool sent =
@@ -602,7 +683,8 @@ class PgConnection final : public DbConnection {
                              nullptr, nullptr, nullptr, 0) &&
         pq.PQpipelineSync(conn_);
     DbResult out;
-    QString error, state;
+    QString error;
+    DbDiag diag;
     {
       const RunningStatement running(cancel_);
       const StatementWaitScope waiting;
@@ -621,7 +703,7 @@ class PgConnection final : public DbConnection {
         if (st == PGRES_PIPELINE_SYNC) break;
         if (st == PGRES_FATAL_ERROR && error.isEmpty()) {
           error = ErrorText(raw, conn_);
-          state = SqlStateOf(raw);
+          diag = DiagOf(raw);
         } else if (st == PGRES_TUPLES_OK && query == 2) {
           reader.Take(raw, out);
           out.commandTag = QString::fromLatin1(pq.PQcmdStatus(raw));
@@ -629,7 +711,7 @@ class PgConnection final : public DbConnection {
         } else if (st == PGRES_TUPLES_OK && query == 3 && error.isEmpty() &&
                    pq.PQntuples(raw) == 1 && *pq.PQgetvalue(raw, 0, 0) == 't') {
           error = QStringLiteral("The cursor's select wrote to a temporary table");
-          state = QStringLiteral("25006");
+          diag.sqlState = QStringLiteral("25006");
         }
         if (pq.PQstatus(conn_) == CONNECTION_BAD) break;
       }
@@ -639,7 +721,7 @@ class PgConnection final : public DbConnection {
     if (error.isEmpty() && !out.rows) error = QStringLiteral("The cursor gave no rows");
     if (!error.isEmpty()) {
       if (pq.PQtransactionStatus(conn_) != PQTRANS_IDLE) Pq().PQclear(Exec("ROLLBACK"));
-      throw EDbError(error, state);
+      throw Failure(error, diag);
     }
     return out;
   }
@@ -992,11 +1074,23 @@ class PgConnection final : public DbConnection {
     return last;
   }
 
+  // A failed statement's error; a session whose connection broke meanwhile says so, whatever
+  // language libpq and the server speak.
+  EDbError Failure(const QString& text, const DbDiag& diag = {}) const {
+    const bool lost = conn_ != nullptr && Pq().PQstatus(conn_) == CONNECTION_BAD;
+    return EDbError(text, diag, lost ? EDbError::fLinkLost : EDbError::fStatement);
+  }
+  EDbError ResultFailure(const PGresult* r) const {
+    return Failure(ErrorText(r, conn_), DiagOf(r));
+  }
+  EDbError LinkFailure() const {
+    return Failure(QString::fromUtf8(Pq().PQerrorMessage(conn_)).trimmed());
+  }
+
   void Simple(const QByteArray& sql) {
     ResultGuard r{Exec(sql.constData())};
     const ExecStatusType st = Pq().PQresultStatus(r.r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-      throw EDbError(ErrorText(r.r, conn_), SqlStateOf(r.r));
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throw ResultFailure(r.r);
   }
 
   // A statement with parameters sent: text of unknown type (the server infers it), raw bytes
@@ -1157,14 +1251,15 @@ class PgConnection final : public DbConnection {
     const PqApi& pq = Pq();
     const int sent =
         params.empty() ? pq.PQsendQuery(conn_, sql.constData()) : SendParams(sql, params);
-    if (!sent) throw EDbError(QString::fromUtf8(pq.PQerrorMessage(conn_)).trimmed());
+    if (!sent) throw LinkFailure();
     if (!whole) pq.PQsetSingleRowMode(conn_);
     const RunningStatement running(cancel_);
     const StatementWaitScope waiting;
     const auto hook = HookOfThisThread();
 
     DbResult out;
-    QString error, state;
+    QString error;
+    DbDiag diag;
     RowReader reader(*this);
     for (;;) {
       if (hook) AwaitResult(*hook);
@@ -1208,12 +1303,12 @@ class PgConnection final : public DbConnection {
         case PGRES_EMPTY_QUERY: break;
         default:
           error = ErrorText(raw, conn_);
-          state = SqlStateOf(raw);
+          diag = DiagOf(raw);
           if (error.isEmpty()) error = QStringLiteral("Statement failed");
           break;
       }
     }
-    if (!error.isEmpty()) throw EDbError(error, state);
+    if (!error.isEmpty()) throw Failure(error, diag);
     return out;
   }
 
@@ -1247,7 +1342,8 @@ class PgConnection final : public DbConnection {
     const RunningStatement running(cancel_);
     RowReader reader(*this);
     DbResult block;
-    QString error, state;
+    QString error;
+    DbDiag diag;
     int blockRows = 1024;
     bool keep = true;
     const auto handOver = [&](bool done) {
@@ -1260,7 +1356,7 @@ class PgConnection final : public DbConnection {
       if (done && it != streams_.end()) {
         it->second.done = true;
         if (!error.isEmpty()) {
-          it->second.error = std::make_exception_ptr(EDbError(error, state));
+          it->second.error = std::make_exception_ptr(Failure(error, diag));
           streamErrors_.fetch_add(1, std::memory_order_release);
         }
         if (it->second.orphan) streams_.erase(it);
@@ -1318,7 +1414,7 @@ class PgConnection final : public DbConnection {
         }
       } else if (st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY) {
         error = ErrorText(raw, conn_);
-        state = SqlStateOf(raw);
+        diag = DiagOf(raw);
         if (error.isEmpty()) error = QStringLiteral("Statement failed");
       }
     }
@@ -1442,8 +1538,7 @@ class PgConnection final : public DbConnection {
           std::lock_guard<std::mutex> streamLock(mutex_);
           Stream& s = streams_[ticket];
           s.done = true;
-          s.error = std::make_exception_ptr(
-              EDbError(QString::fromUtf8(Pq().PQerrorMessage(conn_)).trimmed()));
+          s.error = std::make_exception_ptr(LinkFailure());
           streamErrors_.fetch_add(1, std::memory_order_release);
           if (s.orphan) streams_.erase(ticket);
         }

@@ -20,7 +20,9 @@
                                           X(PQencryptPasswordConn) X(PQreset) X(PQgetCopyData) \
                                               X(PQputCopyEnd) X(PQprepare) X(PQdescribePrepared)  \
                                                   X(PQsendPrepare) X(PQsendDescribePrepared) \
-                                                  X(PQencryptPassword)
+                                                  X(PQencryptPassword) \
+                                                  X(PQconnectStartParams) X(PQconnectPoll) \
+                                                  X(PQsetErrorVerbosity) X(PQconnectionNeedsPassword) X(PQuser)
 
 struct PqApi {
 #define ORV_PQ_MEMBER(name) decltype(&::name) name = nullptr;

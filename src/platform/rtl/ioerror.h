@@ -8,6 +8,7 @@ class QIODevice;
 
 // strerror of the error number.
 QString OsErrorText(int error);
-// Why an operation on the device failed: Qt's text where it knows the cause, else the
+// Why an operation on the device failed: Qt's text where it knows the cause (in the
+// system's words, in the user's language, where Qt's own are English), else the
 // system's for error (errno as the failing call left it; 0 when none is known).
 QString IoErrorText(const QIODevice& device, int error);

@@ -2,6 +2,7 @@
 // key lookup of the same class live in key_script_{lexer,items,parser,lookup}.cpp.
 #include "reports/lang/key_script.h"
 
+#include "core/messages.h"
 #include "reports/lang/key_binding.h"
 #include "reports/lang/run_interface.h"
 
@@ -142,10 +143,8 @@ bool orvReps_Keys::ExecuteReps(const QString& text, const TKeyProcs& procs, TRep
   } catch (const EAbort&) {
     return false;
   } catch (const std::exception& e) {
-    const Exception* ex = dynamic_cast<const Exception*>(&e);
-    const QString message = (ex ? ex->Message() : QString::fromUtf8(e.what())) +
-                            QStringLiteral("\r\nПараметр: ") + QString::number(p.PC - 1) +
-                            QLatin1Char(' ') + p.GetItemText(p.PC - 1);
+    const QString message = orvmsg::ErrorText(e) + QStringLiteral("\r\nПараметр: ") +
+                            QString::number(p.PC - 1) + QLatin1Char(' ') + p.GetItemText(p.PC - 1);
     // The error's record names the item the message names, the one being read.
     const QScopedValueRollback<int> failing(p.PC, p.PC - 1);
     if (cb.Exception) cb.Exception(run, message);

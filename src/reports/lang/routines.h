@@ -147,6 +147,11 @@ QString JoinDirPath(const QString& folder, const QString& subFolder);
 QString CreateUniqueFile(const QString& folder, const QString& subFolder, const QString& prefix,
                          const QString& extension);
 QString TempDir();
+// The folder of this user's report files, made when missing: "OrvReps" under XDG_RUNTIME_DIR
+// when that is set and the user's own (mode 0700), else "OrvReps-<uid>" under TempDir, made
+// 0700. Raises EFCreateError, in Russian, for a folder that another user owns, that others
+// may write to, that is no folder, or that cannot be made.
+QString ReportFolder();
 void ExpandEnvVars(QString& text);
 int QuestionMarks(const QString& mask, int& first, int& last);
 QString FillQuestionMarks(const QString& mask, quint32 number, int digits);

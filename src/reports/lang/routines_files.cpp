@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvReps_Lib {
@@ -125,6 +126,48 @@ QString CreateUniqueFile(const QString& folder, const QString& subFolder, const 
 }
 
 QString TempDir() { return GetTempDir(); }
+
+namespace {
+
+bool OwnPrivateFolder(const QString& folder) {
+  struct stat st;
+  return ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+[[noreturn]] void RefuseFolder(const QString& text, const QString& folder) {
+  throw EFCreateError(text.arg(folder) + QStringLiteral(": отчёт не записан"));
+}
+
+}  // namespace
+
+QString ReportFolder() {
+  // Report files may hold anything the user may read: others must neither read them nor
+  // plant a file or link where the client opens its results.
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  const QString folder =
+      runtime.startsWith(QLatin1Char('/')) && OwnPrivateFolder(runtime)
+          ? IncludeTrailingPathDelimiter(runtime) + QStringLiteral("OrvReps")
+          : TempDir() + QStringLiteral("OrvReps-") + QString::number(::geteuid());
+  const QByteArray path = QFile::encodeName(folder);
+  struct stat st;
+  if ((::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) ||
+      ::lstat(path.constData(), &st) != 0)
+    RefuseFolder(QStringLiteral("Не удалось создать папку отчётов %1 (") + OsErrorText(errno) +
+                     QLatin1Char(')'),
+                 folder);
+  if (!S_ISDIR(st.st_mode))
+    RefuseFolder(QStringLiteral("%1 - не папка отчётов, а файл или ссылка"), folder);
+  if (st.st_uid != ::geteuid())
+    RefuseFolder(QStringLiteral("Папка отчётов %1 принадлежит другому пользователю"), folder);
+  if ((st.st_mode & 022) != 0)
+    RefuseFolder(QStringLiteral("В папку отчётов %1 могут писать другие пользователи (уберите "
+                                "у неё их права: chmod 700)"),
+                 folder);
+  // The user's own folder, readable by others since an earlier version: closed now.
+  if ((st.st_mode & 077) != 0) ::chmod(path.constData(), 0700);
+  return folder;
+}
 
 void ExpandEnvVars(QString& text) {
   int p = text.indexOf(QLatin1Char('%'));

@@ -204,7 +204,7 @@ QString TRF::DefaultResultFile() {
     return name;
   }
   const QString ext = QLatin1Char('.') + Out().Document().FileExtension();
-  return orvReps_Lib::CreateUniqueFile(orvReps_Lib::TempDir(), QStringLiteral("OrvReps"),
+  return orvReps_Lib::CreateUniqueFile(orvReps_Lib::ReportFolder(), QString(),
                                        QStringLiteral("reps"), ext);
 }
 

@@ -84,10 +84,8 @@ bool RunRepsCore(const QString& text, std::unique_ptr<TReports>& reports, const 
       reports = std::move(rf.Produced.Reports);
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
-      const Exception* ex = dynamic_cast<const Exception*>(&e);
       try {
-        RaiseRepsError(rf, recGeneralError, {ex ? ex->Message() : QString::fromUtf8(e.what())},
-                       false);
+        RaiseRepsError(rf, recGeneralError, {orvmsg::ErrorText(e)}, false);
       } catch (const EAbort&) {}
     }
     result = !rf.Failed;
@@ -100,8 +98,7 @@ bool RunRepsCore(const QString& text, std::unique_ptr<TReports>& reports, const 
     // What escapes the run's own error reporting (its set-up, the closing pause, the finish
     // hook) still fails the run, says why, and the outer run's state must come back below.
     result = false;
-    const auto* ex = dynamic_cast<const Exception*>(&e);
-    ReportEscaped(hook, ex ? ex->Message() : QString::fromUtf8(e.what()));
+    ReportEscaped(hook, orvmsg::ErrorText(e));
   } catch (...) {
     result = false;
     ReportEscaped(hook, QStringLiteral("неизвестная ошибка"));

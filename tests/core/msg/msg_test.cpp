@@ -1,6 +1,7 @@
 // Message boxes, the daily log file, the debug trace and database error texts.
 #include "platform/ui/dialogservice.h"
 #include "core/messages.h"
+#include "platform/data/dbdriver.h"
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/datetime.h"
@@ -196,6 +197,57 @@ TEST_F(MsgFixture, FatalStartupErrorGivesNonZeroExitCode) {
   EXPECT_NE(ReportFatalError(EDatabaseError("no server")), 0);
   ASSERT_EQ(dialogs_.Requests.size(), 1u);
   EXPECT_EQ(dialogs_.Requests[0].Text, "no server");
+}
+
+// A database error's box is chosen by its code and fault, whatever language libpq and the
+// server spoke (here libpq's Russian and the server's English).
+TEST_F(MsgFixture, DatabaseErrorsAreToldByTheirCodesNotTheirWords) {
+  const QString socket = "подключиться к серверу через сокет \"/tmp/orv-1/.s.PGSQL.5432\" не удалось: ";
+  const QString link = "Ошибка связи, обратитесь к системному администратору";
+  struct Case {
+    QString message;
+    EDbError error;
+    QString box;
+  };
+  auto login = [](QString text, const char* state, EDbError::TFault fault = EDbError::fStatement) {
+    EDbError e(std::move(text), DbDiag{QString::fromLatin1(state), {}, {}}, fault);
+    e.User = "buh";
+    return e;
+  };
+  const Case cases[] = {
+      {"", login("password authentication failed for user \"buh\"", "28P01"),
+       "Сервер БД: Отказано в доступе пользователю \"buh\""},
+      {"", login("sorry, too many clients already", "53300"),
+       "Сервер БД: Нет свободных подключений: все заняты другими сеансами. Повторите попытку "
+       "позже или обратитесь к системному администратору"},
+      {"", login(socket + "fe_sendauth: пароль не указан", "", EDbError::fNoPassword),
+       "Сервер БД: Отказано в доступе: пароль не указан"},
+      {"", login(socket + "Нет такого файла или каталога", "", EDbError::fNoServer),
+       "Сервер БД недоступен: нет связи с сервером, обратитесь к системному администратору"},
+      // A refusal without words of the program's own: the server's message.
+      {"", login("database \"x\" does not exist", "3D000"),
+       "Сервер БД: database \"x\" does not exist"},
+      {"Ошибка сохранения: x",
+       EDbError("terminating connection due to administrator command", DbDiag{"57P01", {}, {}},
+                EDbError::fLinkLost),
+       "Ошибка сохранения:  Соединение прервано администратором сервера БД\r" + link},
+      {"", EDbError("сервер неожиданно закрыл соединение", DbDiag{}, EDbError::fLinkLost), link},
+      {"",
+       EDbError("duplicate key value violates unique constraint \"orgs_pkey\"",
+                DbDiag{"23505", "orgs_pkey", "orgs"}),
+       "Такая запись уже есть: её сохранили раньше, возможно, другой пользователь в это же время. "
+       "Изменения не сохранены (ограничение orgs_pkey таблицы orgs)"},
+      {"", EDbError("deadlock detected", DbDiag{"40P01", {}, {}}),
+       "Время ожидания истекло\r(возможно, другой пользователь измененяет те же данные, что и Вы)"},
+      // A statement's error without words here keeps the server's.
+      {"", EDbError("ошибка синтаксиса (примерное положение: \"selec\")", DbDiag{"42601", {}, {}}),
+       "ошибка синтаксиса (примерное положение: \"selec\")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error.Message().toStdString());
+    EXPECT_EQ(ShowException(c.message, &c.error), idOK);
+    EXPECT_EQ(dialogs_.Requests.back().Text, c.box);
+  }
 }
 
 TEST(TranslateDBError, CombinesAndTranslates) {

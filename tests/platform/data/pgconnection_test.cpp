@@ -1,5 +1,7 @@
 #include "pg_test_db.h"
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,19 +24,87 @@ TEST(PgConnection, LibraryLoadedAlongsideAConnectionBeingOpened) {
   EXPECT_EQ(Text(*r.rows, 0, 0), QStringLiteral("42"));
 }
 
-TEST(PgConnection, BadConnectionRaisesServerText) {
+// A refused login says why in codes that do not change with the language libpq and the
+// server speak: the server's SQLSTATE, or the driver's fault when the server gave none. The
+// text is the server's message alone, without libpq's words around it (the socket's path).
+TEST(PgConnection, ARefusedLoginSaysWhyWhateverTheLanguage) {
   REQUIRE_PG();
-  auto conn = CreatePgConnection();
-  DbConnectParams p = TestConnectParams();
-  p.database = QStringLiteral("no_such_database");
-  try {
-    conn->Open(p);
-    FAIL() << "connected to a missing database";
-  } catch (const EDatabaseError& e) {
-    EXPECT_TRUE(e.Message().contains(QLatin1String("no_such_database"))) << e.what();
+  PgTestDb db;
+  const QString role = db.Schema() + QStringLiteral("_login");
+  db.Exec(("CREATE ROLE " + role + " LOGIN PASSWORD 'right'").toUtf8().constData());
+  const struct {
+    const char* what;
+    std::function<void(DbConnectParams&)> change;
+    EDbError::TFault fault;
+    const char* state;
+    const char* named;  // a word the message holds
+  } cases[] = {
+      {"a missing database", [](DbConnectParams& p) { p.database = "no_such_database"; },
+       EDbError::fStatement, "3D000", "no_such_database"},
+      {"a wrong password",
+       [&](DbConnectParams& p) {
+         p.user = role;
+         p.password = "wrong";
+       },
+       EDbError::fStatement, "28P01", ""},
+      {"no password", [&](DbConnectParams& p) { p.user = role; }, EDbError::fNoPassword, "", ""},
+      {"no server", [](DbConnectParams& p) { p.host = testsupport::TempFolder(); },
+       EDbError::fNoServer, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DbConnectParams p = TestConnectParams();
+    c.change(p);
+    auto conn = CreatePgConnection();
+    try {
+      conn->Open(p);
+      ADD_FAILURE() << "connected";
+    } catch (const EDbError& e) {
+      EXPECT_EQ(e.Fault, c.fault) << e.what();
+      EXPECT_EQ(e.SqlState, QString::fromLatin1(c.state)) << e.what();
+      EXPECT_EQ(e.User, p.user);
+      EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.named))) << e.what();
+      if (*c.state != 0) {
+        EXPECT_FALSE(e.Message().contains(p.host)) << e.what();
+        EXPECT_FALSE(e.Message().contains(QString::fromLatin1(c.state))) << e.what();
+        EXPECT_FALSE(e.Message().contains(QLatin1String(".c:"))) << e.what();
+      }
+    }
+    EXPECT_FALSE(conn->IsOpen());
+    EXPECT_THROW(conn->Execute("select 1", {}), EDatabaseError);
   }
-  EXPECT_FALSE(conn->IsOpen());
-  EXPECT_THROW(conn->Execute("select 1", {}), EDatabaseError);
+  db.Exec(("DROP ROLE " + role).toUtf8().constData());
+}
+
+// A statement that breaks a constraint names it and its table.
+TEST(PgConnection, ConstraintFailuresNameTheConstraintAndTheTable) {
+  REQUIRE_PG();
+  PgTestDb db;
+  db.Exec(
+      "create table heads (id int primary key);"
+      "create table tails (id int primary key, head int references heads);"
+      "insert into heads values (1)");
+  const struct {
+    const char* sql;
+    const char* state;
+    const char* constraint;
+    const char* table;
+  } cases[] = {
+      {"insert into heads values (1)", "23505", "heads_pkey", "heads"},
+      {"insert into tails values (1, 2)", "23503", "tails_head_fkey", "tails"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    try {
+      db.Exec(c.sql);
+      ADD_FAILURE() << "no error";
+    } catch (const EDbError& e) {
+      EXPECT_EQ(e.SqlState, QString::fromLatin1(c.state));
+      EXPECT_EQ(e.Constraint, QString::fromLatin1(c.constraint));
+      EXPECT_EQ(e.Table, QString::fromLatin1(c.table));
+      EXPECT_EQ(e.Fault, EDbError::fStatement);
+    }
+  }
 }
 
 TEST(PgConnection, SyntaxErrorRaisesAndConnectionStaysUsable) {
@@ -299,7 +369,12 @@ TEST(PgConnection, AReadAfterALostSessionRunsOnANewSession) {
   for (const auto& [what, first] : firsts) {
     PgTestDb db;
     EndSession(db);
-    EXPECT_THROW(first(db.Conn()), EDbError) << what;
+    try {
+      first(db.Conn());
+      ADD_FAILURE() << what << ": no error";
+    } catch (const EDbError& e) {
+      EXPECT_EQ(e.Fault, EDbError::fLinkLost) << what << ": " << e.what();
+    }
     try {
       first(db.Conn());
       EXPECT_EQ(db.Scalar("select 2"), QStringLiteral("2")) << what;

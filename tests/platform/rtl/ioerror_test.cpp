@@ -1,5 +1,6 @@
-// A failed write says why in the system's words: a full device, and a write cut short
-// part-way (here by the file size limit), where Qt itself knows no cause.
+// A failed write says why in the system's words, in the language of the running locale: a
+// full device, and a write cut short part-way (here by the file size limit), where Qt itself
+// knows no cause.
 #include "platform/rtl/ioerror.h"
 
 #include "platform/rtl/exceptions.h"
@@ -96,9 +97,9 @@ TEST(IoErrorText, AFailedWriteNamesItsCause) {
     const QString text = c.write();
     EXPECT_TRUE(text.endsWith(Os(c.error))) << text.toStdString();
   }
-  // A failure Qt explains keeps Qt's words.
+  // A failure Qt explains is told by its cause, not by a stale error number, and in the
+  // system's words of the user's language (Qt's own for it are English in every locale).
   QFile missing(testsupport::TempFolder() + "/no/such/file.txt");
   EXPECT_FALSE(missing.open(QIODevice::WriteOnly));
-  EXPECT_EQ(IoErrorText(missing, ENOSPC), missing.errorString());
-  EXPECT_NE(missing.errorString(), Os(ENOSPC));
+  EXPECT_EQ(IoErrorText(missing, ENOSPC), Os(ENOENT));
 }

@@ -10,10 +10,14 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QtEndian>
+#include <QtCore/QScopeGuard>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -241,6 +245,70 @@ TEST(LibFiles, UniqueFilesAreCreatedAndNeverShared) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   EXPECT_THROW(CreateUniqueFile(dir + S("/file"), S("sub"), S("r"), S(".x")), EFCreateError);
+}
+
+// Report files go to a folder that only their user may write or read: under XDG_RUNTIME_DIR
+// when that is the user's own, else one named by the uid under the temporary folder. A folder
+// that another user made, that others may write to, or that is a link is refused, saying why.
+TEST(LibFiles, ReportFilesGoToAFolderOnlyTheirUserMayUse) {
+  const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldTemp = qgetenv("TEMP");
+  const auto restore = qScopeGuard([&] {
+    oldRuntime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    oldTemp.isNull() ? qunsetenv("TEMP") : qputenv("TEMP", oldTemp);
+  });
+  const auto mode = [](const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+  };
+  const QString dir = testsupport::TempFolder();
+  const QString own = S("/OrvReps-") + QString::number(::geteuid());
+  const QString runtime = dir + S("/run"), temp = dir + S("/tmp");
+  ASSERT_TRUE(QDir().mkpath(runtime) && QDir().mkpath(temp));
+  ::chmod(QFile::encodeName(runtime).constData(), 0700);
+  qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+  qputenv("TEMP", temp.toUtf8());
+  EXPECT_EQ(ReportFolder(), runtime + S("/OrvReps"));
+  EXPECT_EQ(mode(runtime + S("/OrvReps")), 0700);
+  // A runtime folder others may enter is not the user's alone.
+  ::chmod(QFile::encodeName(runtime).constData(), 0755);
+  EXPECT_EQ(ReportFolder(), temp + own);
+  EXPECT_EQ(mode(temp + own), 0700);
+  qunsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(ReportFolder(), temp + own);
+  // The user's own folder that others could read is closed.
+  ::chmod(QFile::encodeName(temp + own).constData(), 0755);
+  EXPECT_EQ(ReportFolder(), temp + own);
+  EXPECT_EQ(mode(temp + own), 0700);
+
+  const struct {
+    const char* what;
+    bool needsRoot;  // another user's folder can only be made by root
+    std::function<void(const QByteArray&)> make;
+    const char* told;
+  } refusals[] = {
+      {"open to every user", false, [](const QByteArray& f) { ::mkdir(f, 0700), ::chmod(f, 0777); },
+       "могут писать другие пользователи"},
+      {"open to the group", false, [](const QByteArray& f) { ::mkdir(f, 0700), ::chmod(f, 0770); },
+       "могут писать другие пользователи"},
+      {"another user's", true, [](const QByteArray& f) { ::mkdir(f, 0700), ::chown(f, 65534, 65534); },
+       "принадлежит другому пользователю"},
+      {"a link to another folder", false,
+       [&](const QByteArray& f) { ::symlink(QFile::encodeName(runtime).constData(), f); }, "не папка"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.what);
+    if (r.needsRoot && ::geteuid() != 0) continue;
+    const QString base = testsupport::TempFolder();
+    qputenv("TEMP", base.toUtf8());
+    r.make(QFile::encodeName(base + own));
+    try {
+      ReportFolder();
+      ADD_FAILURE() << "the folder was taken";
+    } catch (const EFCreateError& e) {
+      EXPECT_TRUE(e.Message().contains(base + own)) << e.Message().toStdString();
+      EXPECT_TRUE(e.Message().contains(S(r.told))) << e.Message().toStdString();
+    }
+  }
 }
 
 TEST(LibFiles, DeleteFilesAndFileCanOpen) {

@@ -163,10 +163,14 @@ TEST_F(ResultFile, NumberedNamesAndCompanionFolders) {
 }
 
 TEST_F(ResultFile, DefaultNameAndFolderErrors) {
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  qunsetenv("XDG_RUNTIME_DIR");
   qputenv("TEMP", dir.toUtf8());
   ASSERT_TRUE(Claim(QString()));
   qunsetenv("TEMP");
-  EXPECT_TRUE(claimed.startsWith(dir + "/OrvReps/reps")) << claimed.toStdString();
+  if (!runtime.isNull()) qputenv("XDG_RUNTIME_DIR", runtime);
+  EXPECT_TRUE(claimed.startsWith(dir + "/OrvReps-" + QString::number(::geteuid()) + "/reps"))
+      << claimed.toStdString();
   EXPECT_TRUE(claimed.endsWith(".TXT")) << claimed.toStdString();
 
   Touch("plain");
