@@ -674,7 +674,8 @@ void SymbolsChanged(const TComponent* item);
 QString RedefinedRoutineText(const QString& name);
 
 // One line per member of every class in the table: "Class.Member", its kind, its signature
-// class (routines), its result class, and "setter" or "read-only" (values); sorted.
+// class (routines), its result class, "setter" or "read-only" (values), and its help text;
+// sorted.
 QStringList RegistryListing(const TRootCls* root);
 
 // Makes the registry in the published root environment and runs its start-up: type names,

@@ -1,6 +1,8 @@
 // A readable listing of the registry, for review of what scripts can reach.
 #include "symbols.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -47,11 +49,16 @@ QStringList RegistryListing(const TRootCls* root) {
       else
         result = item->ClsName();
       const bool entry = orvcodeh::As<TEntryItem>(item) != nullptr;
+      // The help text is what a script author reads about the name; tabs and line breaks
+      // in it would split the line.
+      QString help = item->Caption;
+      help.replace(QRegularExpression(QStringLiteral("[\\t\\r\\n]+")), QStringLiteral(" "));
       lines << QStringList{owner + item->Name(), KindOf(item), entry ? item->ClsName() : QString(),
                            result,
                            entry ? QString()
                                  : (HasSetter(item) ? QStringLiteral("setter")
-                                                    : QStringLiteral("read-only"))}
+                                                    : QStringLiteral("read-only")),
+                           help}
                    .join(QLatin1Char('\t'));
     }
   }

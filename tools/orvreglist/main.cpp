@@ -1,5 +1,5 @@
 // Lists what the script class registry holds after start-up, one member per line:
-// name, kind, signature class, result class, setter. Optional argument: a text that the
+// name, kind, signature class, result class, setter, help text. Optional argument: a text that the
 // names must contain (letter case ignored).
 #include "../cli.h"
 #include "app/start_list.h"
@@ -15,8 +15,8 @@ namespace {
 const char kUsage[] =
     "usage: orvreglist [FILTER]\n"
     "Lists the script class registry after start-up, one member per line: name, kind,\n"
-    "signature class, result class, setter; FILTER keeps the names that contain it\n"
-    "(letter case ignored).\n";
+    "signature class, result class, setter, help text; FILTER keeps the names that\n"
+    "contain it (letter case ignored).\n";
 
 }  // namespace
 

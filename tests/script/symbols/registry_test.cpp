@@ -336,10 +336,11 @@ TEST_F(RegistryTest, ListingNamesKindsSignaturesResultsAndSetters) {
   root->AddProp(
       QStringLiteral("Level:Integer"), [](Variant&, TObject*, VariantArgs&) {}, nullptr);
   const QStringList lines = orvcodeh::RegistryListing(root);
-  for (const char* line : {"CalcFormula\tfunction\tTFunctionCls_0_Variant\tVariant\t",
-                           "Level\tproperty\t\tInteger\tread-only",
-                           "TCompItem.Caption\tpublished property\t\tAnsiString\tsetter"})
-    EXPECT_TRUE(lines.contains(QString::fromLatin1(line))) << line;
+  for (const char* line : {"CalcFormula\tfunction\tTFunctionCls_0_Variant\tVariant\t\t"
+                           "Вычиляет формулу, заданную строкой",
+                           "Level\tproperty\t\tInteger\tread-only\t",
+                           "TCompItem.Caption\tpublished property\t\tAnsiString\tsetter\t"})
+    EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line;
 }
 
 }  // namespace
