@@ -20,10 +20,12 @@ INSERT INTO acc_rights (id, itemid, typeid, uid, formid, objid, allowed, child) 
   (21, 1601, -9997521, 5, 160, -300350, false, false),
   (22, -1609, -9997521, 5, 0, 0, false, true);  -- no settings, as for the other users
 
--- The access window's lists show their flags next to names shown whole: a login, the
--- longest full name, an operation ("Изменение потомков"), the item a right is set on.
+-- The access window's lists show their flags next to names shown whole, in a window as wide
+-- as a small desktop (1024 pixels): a login, the longest full name, an operation ("Изменение
+-- потомков"), the item a right is set on.
 UPDATE setup_listfld SET displaywidth = CASE
-    WHEN rootid = 'доступ_пользователи' AND fieldname = 'NAME' THEN 14
+    WHEN rootid = 'доступ_пользователи' AND fieldname = 'NAME' THEN 8
+    WHEN rootid = 'доступ_пользователи' AND fieldname = 'FULLNAME' THEN 26
     WHEN rootid = 'доступ_операции_н' THEN 18
     ELSE 30 END
 WHERE rootid IN ('доступ_пользователи', 'доступ_операции_н', 'доступ_операция_н')

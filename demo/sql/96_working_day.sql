@@ -190,6 +190,12 @@ WHERE (rootid, fieldname) IN (('документы', 'ORGID'), ('докумен�
                               ('документы', 'STATEID'), ('документ_строки', 'GOODID'),
                               ('документ_строки', 'GOODNAME'), ('справочник_товары', 'UNITID'),
                               ('справочник_товары', 'UNITNAME'));
+-- A document's lines fit beside the tree in a window 1024 pixels wide: the good's name and the
+-- unit in the room their values take, the numbers in that of a sum of millions.
+UPDATE setup_listfld SET displaywidth = CASE fieldname
+    WHEN 'LINENO' THEN 3 WHEN 'GOOD' THEN 24 WHEN 'UNITNAME' THEN 5 WHEN 'QTY' THEN 9 ELSE 11 END
+WHERE rootid = 'документ_строки'
+  AND fieldname IN ('LINENO', 'GOOD', 'UNITNAME', 'QTY', 'PRICE', 'SUMMA', 'VAT');
 -- The accountant's own layout of the documents shows the organisation the same way: the lookup,
 -- which a name typed or picked changes, in place of the name the list only brings.
 UPDATE gridsetupfields SET rootid = 'ORG' WHERE rootid = 'ORGNAME';

@@ -6,6 +6,7 @@
 // that fails is cancelled whole and the error names its line and column; a paste never
 // starts without the rights it needs, and a clipboard too long to paste at once is refused.
 #include "controls/data_grid.h"
+#include "controls/grid_input.h"
 
 #include "core/admin_mode.h"
 #include "core/root_environment.h"
@@ -237,6 +238,11 @@ void TOrvCustomDBGrid::PasteFromClipboard(TShiftState mode) {
 
   if (PastesOneCell(mode)) {
     if (((!current->GetReadOnly() && CanEdit()) || admin) && !EditorMode()) ShowEditor();
+    // The editor just opened has its text selected: the paste replaces it.
+    if (EditorMode()) {
+      gridinput::PasteIntoOpenEditor(this, text);
+      UpdateEditor();
+    }
     return;
   }
 

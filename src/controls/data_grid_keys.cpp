@@ -3,6 +3,7 @@
 // Ctrl commands select, copy, paste, delete and post, F9 reads the list again and comes back
 // to the same record, and clicks select records when multi-selection is on.
 #include "controls/data_grid.h"
+#include "controls/grid_input.h"
 
 #include "core/messages.h"
 #include "db/metadata_registry.h"
@@ -45,6 +46,17 @@ bool IsNavigationKey(quint16 key) {
 // An insert the user has not typed into yet.
 bool UnchangedInsert(TDataSet* ds, TOrvGridDataLink* link) {
   return ds->State() == dsInsert && !ds->Modified() && !link->Modified();
+}
+
+// A column a user can type into.
+bool TakesInput(const TOrvDBVector* column) { return column != nullptr && !column->ReadOnly(); }
+
+// The first column a user can type into (the first column when none can).
+int FirstEditableIndex(const TOrvCustomDBGrid* grid) {
+  const int count = grid->Columns()->Count();
+  for (int i = 0; i < count; ++i)
+    if (TakesInput(grid->Column(i))) return i;
+  return 0;
 }
 
 // The new record stands after the last one.
@@ -111,7 +123,7 @@ void TOrvCustomDBGrid::NextRecord(bool withSelection, TShiftState shift) {
   if (ds == nullptr) return;
   if (UnchangedInsert(ds, dataLink_)) {
     if (AtEnd(ds))
-      SetSelectedIndex(0);
+      SetSelectedIndex(FirstEditableIndex(this));
     else
       ds->Cancel();
     return;
@@ -123,6 +135,10 @@ void TOrvCustomDBGrid::NextRecord(bool withSelection, TShiftState shift) {
   if (ds->Eof() && CanInsert()) {
     EndFastScroll();
     ds->Append();
+    // The new line is typed where the cursor stands, or, on a column that takes no input,
+    // from its first column that does.
+    if (ds->State() == dsInsert && !TakesInput(GetSelectedColumn()))
+      SetSelectedIndex(FirstEditableIndex(this));
   }
 }
 
@@ -135,7 +151,8 @@ void TOrvCustomDBGrid::TabWalk(bool back) {
   int index = start + (back ? -1 : 1);
   if (index >= count) {
     NextRecord(false, {});
-    index = 0;
+    TDataSet* ds = DataSet();
+    index = ds != nullptr && UnchangedInsert(ds, dataLink_) ? FirstEditableIndex(this) : 0;
   } else if (index < 0) {
     PriorRecord(false, {});
     index = count - 1;
@@ -380,8 +397,10 @@ bool TOrvCustomDBGrid::SelectedCellEditable() {
 void TOrvCustomDBGrid::KeyPress(QChar& key) {
   TOrvDBVector* column = GetSelectedColumn();
   if (column != nullptr && column->ReadOnly()) {
-    // On a list that may not be changed here a letter that finds nothing was meant as input.
-    if (!CharTyped(key) && IsTypedChar(key)) RefusedEdit();
+    // A letter on a searched column is a search, found or not; elsewhere it was meant as
+    // input, which a list that may not be changed here refuses.
+    const bool searched = gridinput::SearchesColumn(this);
+    if (!CharTyped(key) && !searched && IsTypedChar(key)) RefusedEdit();
     key = QChar();
     HideEditor();
     return;

@@ -2,6 +2,7 @@
 // column title gives the list: in memory, or on the server through the list's "ORDER"
 // parameter (the list is read again and the same record made current).
 #include "controls/data_grid.h"
+#include "controls/grid_input.h"
 
 #include "db/metadata_registry.h"
 #include "db/dataset_routines.h"
@@ -234,13 +235,9 @@ void TOrvFlatDBGrid::ShowOrderGlyphs() {
 // would post it half done.
 bool TOrvFlatDBGrid::CharTyped(QChar key) {
   static qint64 lastKey = -100000;
+  if (!gridinput::SearchesColumn(this)) return false;
   TField* field = SelectedField();
   TDataSet* ds = DataSet();
-  if (field == nullptr || ds == nullptr || InEditOrInsert(ds->State()) ||
-      field->FieldKind() != fkData ||
-      (field->DataType() != ftString && field->DataType() != ftWideString &&
-       field->DataType() != ftFixedChar))
-    return false;
   if (key == QChar(8) || key == QChar(27)) {
     searchText_.clear();
     return false;

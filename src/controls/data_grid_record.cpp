@@ -27,6 +27,16 @@ THintCache& HintCache() {
   return cache;
 }
 
+// Lines of a caption: a break is CR, LF or both.
+int CaptionLines(const QString& text) {
+  int lines = 1;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c == u'\n' || (c == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) ++lines;
+  }
+  return lines;
+}
+
 bool IsSqlField(const QString& name) {
   const QString n = name.toUpper();
   return n == QLatin1String("INSERTSQL") || n == QLatin1String("MODIFYSQL") ||
@@ -151,6 +161,22 @@ void TOrvDBRecordGrid::UpdateRowCount() {
 }
 
 void TOrvDBRecordGrid::ApplyColumnWidths() {
+  // Fields run down the card: a caption of several lines gets a row tall enough for all of
+  // them.
+  const int rowLines = std::max(1, RowLines());
+  // A line more of the title font: its text height, without the cell's margin.
+  const int titleLine = GetTextRowHeight(FixedFormat()) - 5;
+  for (int i = 0; i < Columns()->Count(); ++i) {
+    const int row = VectorToGrid(i);
+    if (row < 0 || row >= RowCount()) continue;
+    TOrvDBVector* column = Columns()->GetVector(i);
+    const QString caption = column->Title() != nullptr ? column->Title()->Caption()
+                                                       : column->GetDefaultCaption();
+    const int lines = CaptionLines(caption);
+    const int height =
+        lines <= rowLines ? DefaultRowHeight() : DefaultRowHeight() + (lines - rowLines) * titleLine;
+    if (RowHeights(row) != height) SetRowHeights(row, height);
+  }
   if (GridWidth() <= 0 || ColCount() < 2) return;
   if (secondColWidth_ > 0) SetDefaultColWidth(secondColWidth_);
   const int lines = Options().Contains(dgColLines) ? GridLineWidth() : 0;

@@ -1,6 +1,7 @@
 #include "search_grid.h"
 
 #include "data_grid.h"
+#include "grid_input.h"
 
 #include "core/root_environment.h"
 #include "core/messages.h"
@@ -567,11 +568,21 @@ void TOrvSearchGrid::DoEditButtonClick() {
 void TOrvSearchGrid::KeyDown(quint16& key, TShiftState shift) {
   const bool ctrl = shift.Contains(ssCtrl);
   const bool shifted = shift.Contains(ssShift);
+  // Ctrl+V and Shift+Insert: the open editor pastes into its own text, where the caret
+  // stands; a closed one opens on the criterion with the clipboard's text in place of it.
+  const auto paste = [&] {
+    if (EditorMode()) return;
+    SetEditorModeWanted(true);
+    if (EditorMode()) {
+      gridinput::PasteIntoOpenEditor(this, Clipboard()->AsText());
+      UpdateEditor();
+    }
+    key = 0;
+  };
   switch (key) {
     case VK_INSERT:
       if (shifted && !ctrl) {
-        SetEditorModeWanted(true);
-        key = 0;
+        paste();
         return;
       }
       if (ctrl && !shifted) {
@@ -586,10 +597,11 @@ void TOrvSearchGrid::KeyDown(quint16& key, TShiftState shift) {
     case 'C':
       if (ctrl && !shifted) {
         if (key == 'V') {
-          SetEditorModeWanted(true);
-        } else if (TOrvSearchVector* v = SearchVector(CurrentRow())) {
-          Clipboard()->SetAsText(v->GetDisplayText());
+          paste();
+          return;
         }
+        if (TOrvSearchVector* v = SearchVector(CurrentRow()))
+          Clipboard()->SetAsText(v->GetDisplayText());
         key = 0;
         return;
       }

@@ -9,14 +9,18 @@
 #include "db/dataset_routines.h"
 #include "db/saved_searches.h"
 #include "db/where_splice.h"
+#include "platform/data/dbdriver.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
 #include "platform/data/params.h"
+#include "platform/data/required_field.h"
 #include "platform/data/zconnection.h"
 #include "platform/data/zupdatesql.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sysutils.h"
+
+#include <QtCore/QRegularExpression>
 
 // ---- TListSave ---------------------------------------------------------------------------
 
@@ -426,11 +430,32 @@ void TOrvZeosSPList::DoBeforeScroll() {
   }
 }
 
+namespace {
+
+// The column a server names when it refuses a record without a value the table requires.
+QString NotNullColumn(const EDbError& e) {
+  static const QRegularExpression column(QStringLiteral("null value in column \"([^\"]+)\""));
+  if (e.SqlState != QLatin1String("23502")) return QString();
+  return column.match(e.Message()).captured(1);
+}
+
+}  // namespace
+
 void TOrvZeosSPList::InternalPost() {
   const TUpdateKind kind = State() == dsInsert ? ukInsert : ukModify;
   if (!save_.Pending()) save_.Start(Transactions());
   // The server first: the record is stored here only once it is committed there.
-  save_.WriteAndCommit([&] { WriteRecord(kind); });
+  try {
+    save_.WriteAndCommit([&] { WriteRecord(kind); });
+  } catch (const EDbError& e) {
+    // A value the table requires and the list shows, left empty: said as the list's own
+    // check says it, by the column's caption and with the cursor on it.
+    const QString name = NotNullColumn(e);
+    TField* field = name.isEmpty() ? nullptr : FindField(name);
+    if (field != nullptr && field->FieldKind() == fkData && field->Visible() && field->IsNull())
+      RequiredFieldMissing(field);
+    throw;
+  }
   NoteWrittenInTransaction();
   TZAbstractRODataset::InternalPost();
   if (uniqueKeyFields_.isEmpty()) return;

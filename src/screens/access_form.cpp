@@ -19,6 +19,11 @@
 #include "platform/ui/buttons.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/screen.h"
+
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
 
 ORV_DESCRIBE(TAccessForm) {
   c.Prop("NodesQ", &TAccessForm::NodesQ).Stored(false);
@@ -128,8 +133,29 @@ TDataSet* TAccessForm::UserTable() const { return orvdbutils::DataSetOf(UserDS);
 TDataSet* TAccessForm::OperTable() const { return orvdbutils::DataSetOf(OperDS); }
 TDataSet* TAccessForm::OneOperTable() const { return orvdbutils::DataSetOf(OneOperDS); }
 
+namespace {
+
+// The window keeps to the screen's free area, its frame included: its own width (1100) is wider
+// than a small desktop's.
+void FitIntoWorkArea(TCustomForm* form) {
+  const TRect area = Screen()->WorkAreaRect();
+  QWidget* w = form->Widget();
+  const QRect frame = w->frameGeometry();
+  const int decorationW = frame.width() - w->width();
+  const int decorationH = frame.height() - w->height();
+  const int width = std::min(form->Width(), area.Width() - decorationW);
+  const int height = std::min(form->Height(), area.Height() - decorationH);
+  if (width == form->Width() && height == form->Height()) return;
+  const int left = std::clamp(form->Left(), area.Left, area.Right - width - decorationW);
+  const int top = std::clamp(form->Top(), area.Top, area.Bottom - height - decorationH);
+  form->SetBounds(left, top, width, height);
+}
+
+}  // namespace
+
 void TAccessForm::FormShow(TObject* sender) {
   TBaseForm::FormShow(sender);
+  FitIntoWorkArea(this);
   if (DBTreeView != nullptr) DBTreeView->SelectById(Variant(-1));
 }
 

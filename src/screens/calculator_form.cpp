@@ -5,11 +5,14 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/ui/dialogservice.h"
 #include "platform/ui/labels.h"
 #include "platform/ui/listboxes.h"
 #include "script/application.h"
 #include "script/function_components.h"
+#include "script/scanner.h"
 
+#include <algorithm>
 #include <cmath>
 
 ORV_DESCRIBE(TCalculatorForm) {
@@ -127,16 +130,24 @@ void TCalculatorForm::Evaluate(const QString& formula) {
   }
   IClsRoot* registry = orvcls::RootEnv().ClsRoot;
   if (registry == nullptr) return;
+  static constexpr QStringView kHead = u"Result := ";
   try {
-    ShowResult(registry->RunFormula(
-        nullptr, QStringLiteral("Result := ") + formula + QLatin1Char(';')));
+    ShowResult(registry->RunFormula(nullptr, kHead.toString() + formula + QLatin1Char(';')));
   } catch (const std::exception& e) {
-    // The compiler's and the run's own texts stand as they are; the box says in the user's
-    // words what failed. Not given as a message: a colon in the formula would cut it there.
+    // A formula error, not the server's: its texts stand as they are (no server phrase is
+    // translated in them), and the debug trace stays as it was. Not given as a message: a
+    // colon in the formula would cut it there.
     const auto* own = dynamic_cast<const Exception*>(&e);
-    const QString why = own != nullptr ? own->Message() : QString::fromUtf8(e.what());
-    orvmsg::ShowDBError(QString(),
-                        QStringLiteral("Формула не вычислена: %1\r\n%2").arg(formula, why));
+    QString text = QStringLiteral("Формула не вычислена: %1\r\n").arg(formula);
+    if (const auto* compile = dynamic_cast<const ECompilerError*>(&e);
+        compile != nullptr && compile->Position >= 0) {
+      // Where the compiler stopped, counted in the formula as typed (past its end: the end).
+      const qsizetype at = std::clamp<qsizetype>(compile->Position - kHead.size(), 1,
+                                                 formula.size() + 1);
+      text += QStringLiteral("Ошибка в позиции %1\r\n").arg(at);
+    }
+    text += own != nullptr ? own->Message() : QString::fromUtf8(e.what());
+    orvmsg::MsgBox(text, QStringLiteral("Ошибка в формуле"), mbOKOnly | mbIconExclamation);
   }
 }
 

@@ -71,7 +71,8 @@ int TCodeReader::LineNumber() const {
 
 void TCodeReader::SyntaxError(const QString& msg) const {
   throw ECompilerError(orvcodec::Fmt(orvcodec::synt_err, QString::number(LineNumber()),
-                                     QStringLiteral("\r\n") + msg));
+                                     QStringLiteral("\r\n") + msg),
+                       pos_);
 }
 
 void TCodeReader::SkipBlockComment(QChar closeFirst, QChar closeSecond) {

@@ -9,7 +9,19 @@
 
 #include <QtCore/QString>
 
-ORV_DECLARE_EXCEPTION(ECompilerError, Exception)
+// A text that does not compile. Position: the character offset in the compiled text just
+// after the token the compiler stopped at (-1 when not known).
+class ECompilerError : public Exception {
+ public:
+  explicit ECompilerError(QString message, qsizetype position = -1)
+      : Exception(std::move(message)), Position(position) {}
+  QString ClassName() const override { return QStringLiteral("ECompilerError"); }
+  std::unique_ptr<Exception> Clone() const override {
+    return std::make_unique<ECompilerError>(*this);
+  }
+  [[noreturn]] void Raise() const override { throw *this; }
+  qsizetype Position = -1;
+};
 
 // Token codes. 1..255 are single punctuation characters (the code is the character's code).
 enum : qint32 {

@@ -130,6 +130,7 @@ TFormulaItem* TFormulaCache::Compile(const Key& key, bool* cacheable) {
       if (slots_.size() >= kCapacity) MakeRoom();
       Slot& slot = slots_[key];
       slot.Error = e.Message();
+      slot.ErrorPosition = e.Position;
       slot.Generation = generation;
       slot.LastUse = ++clock_;
     }
@@ -146,7 +147,7 @@ TFormulaItem* TFormulaCache::Prepare(TComp* scope, const QString& text, bool exp
   if (it != slots_.end()) {
     if (it->Generation == orvcodeh::SymbolGeneration()) {
       it->LastUse = ++clock_;
-      if (it->Entry == nullptr) throw ECompilerError(it->Error);
+      if (it->Entry == nullptr) throw ECompilerError(it->Error, it->ErrorPosition);
       entry = it->Entry;
     } else if (it->Entry != nullptr) {
       Release(it->Entry);

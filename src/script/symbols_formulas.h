@@ -55,6 +55,7 @@ class TFormulaCache {
     QString Error;
     quint64 Generation = 0;
     quint64 LastUse = 0;
+    qsizetype ErrorPosition = -1;
   };
 
   TFormulaItem* Compile(const Key& key, bool* cacheable);

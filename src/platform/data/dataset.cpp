@@ -4,6 +4,7 @@
 #include "platform/data/dbdriver.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
+#include "platform/data/required_field.h"
 #include "platform/data/filterexpr.h"
 #include "platform/data/valuecodec.h"
 #include "platform/rtl/exceptions.h"
@@ -874,7 +875,12 @@ void TDataSet::UpdateRecord() {
 void TDataSet::CheckRequiredFields() {
   for (TField* f : fields_->list_)
     if (f->Required() && !f->ReadOnly() && f->FieldKind() == fkData && f->IsNull())
-      DbError(QStringLiteral("Поле \"%1\" должно быть заполнено").arg(f->DisplayName()));
+      RequiredFieldMissing(f);
+}
+
+void RequiredFieldMissing(TField* field) {
+  field->FocusControl();
+  DbError(QStringLiteral("Поле \"%1\" должно быть заполнено").arg(field->DisplayName()));
 }
 
 void TDataSet::Post() {

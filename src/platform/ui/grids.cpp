@@ -555,8 +555,13 @@ void TCustomGrid::HideEditor() {
   InvalidateCell(col_, row_);
 }
 
-void TCustomGrid::EditorTextChanged(const QString& text) {
-  if (!editorMode_ || text == editText_) return;
+void TCustomGrid::EditorTextChanged(const QString& edited) {
+  // The platform editor's own paste hands over whatever the clipboard held.
+  const QString text = TypedText(edited);
+  if (!editorMode_ || text == editText_) {
+    if (text != edited) UpdateEditor();
+    return;
+  }
   if (!CanEditModify()) {
     UpdateEditor();  // the widget goes back to the text held
     return;
@@ -564,6 +569,7 @@ void TCustomGrid::EditorTextChanged(const QString& text) {
   editText_ = text;
   editModified_ = true;
   SetEditText(col_, row_, CellTextOf(editMask_, text));
+  if (text != edited) UpdateEditor();
 }
 
 bool TCustomGrid::EditorKeyPress(QChar ch) {

@@ -5,7 +5,7 @@ inherited AccessForm: TAccessForm
   object DBTreeView: TDBTreeView
     Left = 0
     Top = 0
-    Width = 220
+    Width = 185
     Height = 512
     Align = alLeft
     Color = clMoneyGreen
@@ -40,7 +40,7 @@ inherited AccessForm: TAccessForm
     object GridFrameUsers: TOrvGroupBox
       Left = 0
       Top = 0
-      Width = 380
+      Width = 326
       Height = 320
       Align = alLeft
       Caption = 'Пользователи'
@@ -56,15 +56,15 @@ inherited AccessForm: TAccessForm
       end
     end
     object UsersSplitter: TOrvSplitter
-      Left = 380
+      Left = 326
       Top = 0
       Width = 4
       Height = 320
     end
     object OperPanel: TPanel
-      Left = 384
+      Left = 330
       Top = 0
-      Width = 492
+      Width = 546
       Height = 320
       Align = alClient
       BevelOuter = bvNone

@@ -3,6 +3,7 @@
 // with its type-ahead, the calculator's results, and the calendar editing the session date
 // from the main window's menu.
 #include "controls/data_grid.h"
+#include "core/messages.h"
 #include "controls/search_grid.h"
 #include "db/metadata_registry.h"
 #include "db/live_connections.h"
@@ -29,6 +30,8 @@
 #include "support/ui_driver.h"
 
 #include <QtCore/QFile>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
@@ -255,6 +258,28 @@ TEST_F(SearchForms, CriteriaTypedIntoTheCellsAreApplied) {
     EXPECT_TRUE(docs->FieldByName("NUM")->AsString().startsWith(S("ТН-14")));
     EXPECT_EQ(docs->FieldByName("TYPENAME")->AsString(), S("Накладная"));
   }
+}
+
+// A criterion pasted into its cell by Ctrl+V: one key pastes the clipboard's text, without the
+// control characters it held, and the list is searched with it.
+TEST_F(SearchForms, ACriterionIsPastedByOneKeyWithoutControlCharacters) {
+  TFDBGrid* grid = OpenDocuments();
+  std::unique_ptr<TSearchForm> form(Make<TSearchForm>());
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* s = static_cast<TSearchForm*>(f);
+    TOrvSearchGrid* g = s->SearchGrid;
+    const int num = ClickCriterion(s, "NUM");
+    ASSERT_GE(num, 0);
+    QGuiApplication::clipboard()->setText(S("\tТН-1\x01" "4*\x7f"));
+    EXPECT_TRUE(client.PressAtFocus(Qt::Key_V, Qt::ControlModifier));
+    EXPECT_EQ(g->SearchVector(num)->Criterion(0), S("ТН-14*"));
+    EXPECT_TRUE(client.PressAtFocus(Qt::Key_Return));
+  });
+  Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(grid))}));
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_GT(docs->RecordCount(), 0) << docs->ParamByName("FILTER")->AsString().toStdString();
+  for (docs->First(); !docs->Eof(); docs->Next())
+    EXPECT_TRUE(docs->FieldByName("NUM")->AsString().startsWith(S("ТН-14")));
 }
 
 // Delete as X11 sends it (the key with the text DEL) on a criterion cell gives no criterion:
@@ -569,19 +594,30 @@ TEST_F(SearchForms, EscapeClosesTheDialogsOfTheMenu) {
 }
 
 // A formula that does not compile or run, typed and sent with Return, twice: each Return says
-// so once, in the user's words, with the compiler's own text below (a colon in the formula
-// cuts nothing); the formula stays as typed and nothing else is told.
-TEST_F(SearchForms, TheCalculatorNamesAFailedFormulaInRussian) {
+// so once, as a formula error (its own caption, where the compiler stopped, counted in the
+// formula as typed), with the compiler's or the run's own text below, never taken for a server
+// phrase (a colon in the formula cuts nothing); the debug trace stays off; the formula stays
+// as typed and nothing else is told.
+TEST_F(SearchForms, TheCalculatorNamesAFailedFormulaAsAFormulaError) {
+  ASSERT_FALSE(orvmsg::DebugTraceEnabled());
   struct Case {
     const char* typed;
     const char* box;
   } cases[] = {
-      {"12x", "Формула не вычислена: 12x\r\nSyntax error in  (1): \r\nBad identifier <12x>."},
-      {"a:b", "Формула не вычислена: a:b\r\nSyntax error in  (1): \r\n"},
+      {"12x", "Формула не вычислена: 12x\r\nОшибка в позиции 3\r\nSyntax error in  (1): "
+              "\r\nBad identifier <12x>."},
+      {"1 + * 2", "Формула не вычислена: 1 + * 2\r\nОшибка в позиции 5\r\n"},
+      {"a:b", "Формула не вычислена: a:b\r\nОшибка в позиции "},
+      // Not compiled: where the formula stops, past its last character.
+      {"(1 + 2", "Формула не вычислена: (1 + 2\r\nОшибка в позиции 7\r\n"},
+      // A run's error has no position; a server's phrase in it stays as written.
+      {"StrToInt('deadlock detected')",
+       "Формула не вычислена: StrToInt('deadlock detected')\r\n\"deadlock detected\" is an "
+       "invalid integer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    const qsizetype before = client.BoxTexts().size();
+    const size_t before = client.Dialogs().Requests.size();
     QString left;
     Application->SetModalDriver([&](TCustomForm* f) {
       auto* calc = static_cast<TCalculatorForm*>(f);
@@ -596,11 +632,16 @@ TEST_F(SearchForms, TheCalculatorNamesAFailedFormulaInRussian) {
       QTest::keyClick(keys, Qt::Key_Escape);
     });
     client.Click("MainDM.CalcAction");
-    const QStringList told = client.BoxTexts().mid(before);
-    ASSERT_EQ(told.size(), 2) << told.join("|").toStdString();
-    for (const QString& box : told) EXPECT_TRUE(box.startsWith(S(c.box))) << box.toStdString();
+    const std::vector<TDialogRequest> told(client.Dialogs().Requests.begin() + before,
+                                           client.Dialogs().Requests.end());
+    ASSERT_EQ(told.size(), 2u) << client.BoxTexts().join("|").toStdString();
+    for (const TDialogRequest& box : told) {
+      EXPECT_TRUE(box.Text.startsWith(S(c.box))) << box.Text.toStdString();
+      EXPECT_EQ(box.Caption, S("Ошибка в формуле"));
+    }
     EXPECT_EQ(left, S(c.typed)) << left.toStdString();
   }
+  EXPECT_FALSE(orvmsg::DebugTraceEnabled());
 }
 
 TEST_F(SearchForms, CalendarFromTheMenuEditsTheSessionDate) {

@@ -18,8 +18,6 @@ class AccessWorkday : public Workday {
     EXPECT_TRUE(ClickMenuItem(menu, S("Доступ"))) << MenuCaptions(menu).join("|").toStdString();
     auto* form = client().Find<TAccessForm>(QStringLiteral("MainDM.AccessForm"));
     EXPECT_TRUE(form != nullptr && form->Visible()) << client().BoxTexts().join("|").toStdString();
-    // Its own width, which the offscreen screen (800 pixels wide) cuts: as on a desktop.
-    if (form != nullptr) form->SetClientWidth(1100);
     Settle();
     return form;
   }

@@ -3,6 +3,8 @@
 #include "access_window.h"
 
 #include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 
 namespace {
 
@@ -40,13 +42,19 @@ TEST_F(AccessWindowDay, TheGuestsRefusedClickShowsTheStoredFlagAndEscapeCloses) 
   EXPECT_FALSE(form->Visible());
 }
 
-// The administrator's access window shows every title, login, full name, operation and the
-// item a right is set on whole, side by side without scrolling: the root's edit right, where
-// the guest's right is set.
+// The administrator's access window, as it opens on a small desktop's screen (1024x700),
+// keeps inside the screen's free area and shows every title, login, full name, operation and
+// the item a right is set on whole, side by side without scrolling: the root's edit right,
+// where the guest's right is set.
 TEST_F(AccessWindowDay, TheAdministratorReadsEveryNameWhole) {
   ASSERT_TRUE(LogIn(QStringLiteral("orv"))) << client().BoxTexts().join("|").toStdString();
   TAccessForm* form = OpenAccess();
   ASSERT_NE(form, nullptr);
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_EQ(area.size(), QSize(1024, 700));
+  const QRect frame = form->Widget()->frameGeometry();
+  EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width()
+                                    << "x" << frame.height();
   TDataSet* opers = OnOperation(form, {-1}, 2, kEdit);
   ASSERT_TRUE(opers != nullptr && opers->Active());
   Settle();

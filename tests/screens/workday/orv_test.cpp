@@ -131,9 +131,9 @@ TEST_F(Administrator, NoRowIsAddedOrDeletedWhereNothingWritesItBack) {
   QTest::keyClick(Area(grid), Qt::Key_S, Qt::ControlModifier);
   Settle();
   Answered();
-  // Each refused change says why, once; nothing is confirmed or fails.
+  // Each refused change says why, once (the letters typed on the name only search it);
+  // nothing is confirmed or fails.
   EXPECT_EQ(asked, QStringList({QStringLiteral("Вставка запрещена!"),
-                                QStringLiteral("Редактирование запрещено!"),
                                 QStringLiteral("Удаление запрещено!")}));
   EXPECT_EQ(units->RecordCount(), rows);
   EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM units")), stored);

@@ -44,7 +44,7 @@ bool Workday::LogIn(const QString& user, const QString& password) {
   client().Drain();
   if (f->LoginShown()) return false;
   // The user's window is the active one: clicks give focus, the idle pass updates actions.
-  f->SetBounds(0, 0, 1280, 800);
+  FitWindow();
   QApplication::setActiveWindow(f->Widget());
   Settle();
   return true;

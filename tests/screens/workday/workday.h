@@ -30,10 +30,17 @@ class Workday : public ::testing::Test {
  protected:
   void SetUp() override {
     if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
-    client().Window()->SetBounds(0, 0, 1280, 800);
+    FitWindow();
     client().Drain();
   }
   void TearDown() override { Application->SetModalDriver(nullptr); }
+
+  // The tests' own window, 1280x800, larger than the screen (main.cpp: 1024x700); false: the
+  // window as the client opens it there, maximized.
+  virtual bool LargeWindow() const { return true; }
+  void FitWindow() {
+    if (LargeWindow()) client().Window()->SetBounds(0, 0, 1280, 800);
+  }
 
   // The user's name and password typed, OK clicked; true when the browser shows.
   bool LogIn(const QString& user) { return LogIn(user, testsupport::DemoPassword(user)); }
@@ -127,7 +134,7 @@ class Workday : public ::testing::Test {
     client_.reset();
     if (between) between();
     client_ = std::make_unique<uidriver::TClient>(uidriver::DemoTemplate());
-    client_->Window()->SetBounds(0, 0, 1280, 800);
+    FitWindow();
     client_->Drain();
   }
 

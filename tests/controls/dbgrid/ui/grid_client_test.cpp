@@ -615,17 +615,29 @@ TEST_F(GridTypedInto, EveryKeyReachesTheCellAndEveryWayStoresTheSameValue) {
          Press(Qt::Key_Backspace);
          Typed(QStringLiteral("5"));
        }},
-      {"Ctrl+V opens the editor, Ctrl+V in it pastes",
+      {"one Ctrl+V pastes",
        [&] {
          Clipboard()->SetAsText(QStringLiteral("1234.5"));
-         Press(Qt::Key_V, Qt::ControlModifier);
          Press(Qt::Key_V, Qt::ControlModifier);
        }},
-      {"Shift+Insert likewise",
+      {"one Shift+Insert pastes",
        [&] {
          Clipboard()->SetAsText(QStringLiteral("1234.5"));
          Press(Qt::Key_Insert, Qt::ShiftModifier);
-         Press(Qt::Key_Insert, Qt::ShiftModifier);
+       }},
+      // Pasted text goes through the typed keys' filter: no control character reaches it.
+      {"Ctrl+V of a text with control characters",
+       [&] {
+         Clipboard()->SetAsText(QStringLiteral("\t12\x01" "34.\x7f" "5\x1f"));
+         Press(Qt::Key_V, Qt::ControlModifier);
+       }},
+      {"F2, Ctrl+A, then Ctrl+V of such a text in the editor",
+       [&] {
+         Press(Qt::Key_F2);
+         Press(Qt::Key_A, Qt::ControlModifier);
+         Clipboard()->SetAsText(QStringLiteral("1234\x7f.5\x01"));
+         Press(Qt::Key_V, Qt::ControlModifier);
+         EXPECT_EQ(Editor()->text(), "1234.5");
        }},
   };
   for (const Way& way : ways) {
@@ -1114,6 +1126,53 @@ TEST_F(GridInClient, EveryNewLineIsItsDocumentsAndAnUntouchedOneIsNotSaved) {
                      "FROM lines WHERE docid = 1)"));
 }
 
+// Down below the last line, from a column that takes no input (the unit, which the good
+// brings), starts the new line in its first column that does ("№"), not in a column where
+// typing does nothing; after a save, Down starts it in a column that takes input. Saved without its quantity, the new line is refused by the column's
+// caption, with the cursor on the quantity; typed there, it is saved.
+TEST_F(GridInClient, ANewLineStartsWhereItCanBeTypedAndAsksForItsQuantityByName) {
+  const QString count = QStringLiteral("SELECT count(*) FROM lines WHERE docid = 1");
+  const int before = Observe(count).toInt();
+  OpenNode(2101);
+  GrabFocus();
+  const auto newLineBelow = [&](const QString& from) {
+    Key(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(ToColumn(from));
+    Key(Qt::Key_Down);
+    ASSERT_EQ(ds->State(), dsInsert);
+    ASSERT_EQ(grid->SelectedField()->FieldName(), QStringLiteral("LINENO"));
+    ASSERT_TRUE(ToColumn(QStringLiteral("GOOD")));
+    Type(QStringLiteral("Гвозди"));
+    ASSERT_FALSE(ds->FieldByName(QStringLiteral("GOODID"))->IsNull());
+  };
+  ASSERT_NO_FATAL_FAILURE(newLineBelow(QStringLiteral("UNITNAME")));
+  ASSERT_TRUE(ToColumn(QStringLiteral("QTY")));
+  Type(QStringLiteral("2"));
+  Key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(ds->State(), dsBrowse) << client.BoxTexts().join("|").toStdString();
+  // Down right after the save, the cursor where the save left it: a column to type into.
+  Key(Qt::Key_Down);
+  ASSERT_EQ(ds->State(), dsInsert);
+  EXPECT_FALSE(grid->GetSelectedColumn()->ReadOnly()) << grid->SelectedField()->FieldName().toStdString();
+  Key(Qt::Key_Escape);
+  ASSERT_EQ(ds->State(), dsBrowse);
+
+  ASSERT_NO_FATAL_FAILURE(newLineBelow(QStringLiteral("UNITNAME")));
+  const int boxes = client.BoxTexts().size();
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(client.BoxTexts().mid(boxes),
+            QStringList{QStringLiteral("Поле \"Кол-во\" должно быть заполнено")});
+  EXPECT_EQ(ds->State(), dsInsert);
+  EXPECT_EQ(grid->SelectedField()->FieldName(), QStringLiteral("QTY"));
+  Type(QStringLiteral("3"));
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ds->State(), dsBrowse) << client.BoxTexts().join("|").toStdString();
+  EXPECT_EQ(Observe(count).toInt(), before + 2);
+  Observe(
+      QStringLiteral("DELETE FROM lines WHERE docid = 1 AND lineno > (SELECT max(lineno) - 2 "
+                     "FROM lines WHERE docid = 1)"));
+}
+
 // The reader's goods: each key that would change them is refused with one word of why, and
 // a letter typed on a name still finds the good that begins with it, without a word.
 class GridReadOnly : public GridInClient {
@@ -1162,6 +1221,10 @@ TEST_F(GridReadOnly, EveryRefusedChangeSaysWhy) {
   const int boxes = client.BoxTexts().size();
   QTest::qWait(2100);  // a new search
   Type(QStringLiteral("Проба клавиш"));
+  EXPECT_EQ(Id(), -7001);
+  EXPECT_EQ(client.BoxTexts().mid(boxes), QStringList());
+  // A letter that finds nothing is a search missed, not an edit: no box, the good stays.
+  Type(QStringLiteral("ъ"));
   EXPECT_EQ(Id(), -7001);
   EXPECT_EQ(client.BoxTexts().mid(boxes), QStringList());
 }
