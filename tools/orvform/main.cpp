@@ -28,6 +28,17 @@
 
 namespace {
 
+// Started outside a desktop session (a cron job, a container, ssh without a session) Qt finds no
+// XDG_RUNTIME_DIR, picks a folder of its own and says so on stderr: no news to the user of a
+// tool that draws offscreen. Every other message of Qt's goes on as before.
+QtMessageHandler qtHandler = nullptr;
+void QtMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg &&
+      text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+    return;
+  qtHandler(type, context, text);
+}
+
 const char kUsage[] =
     "usage: orvform FILE [--root form|frame|module] [--db CONNINFO] [--png OUT]\n"
     "Reads the component text of FILE into a form, frame or data module offscreen, lists\n"
@@ -154,6 +165,7 @@ int main(int argc, char** argv) {
   const QString text = QString::fromUtf8(file.readAll());
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qtHandler = qInstallMessageHandler(QtMessages);
   int qtArgc = 1;
   QApplication qt(qtArgc, argv);
   DescribeRuntimeClasses();

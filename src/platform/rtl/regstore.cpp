@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -429,8 +430,23 @@ bool Change(const std::function<bool(Key&)>& fn) {
 QString FileName() {
   const QString redirected = qEnvironmentVariable("ORV_REGISTRY_FILE");
   if (!redirected.isEmpty()) return redirected;
+  // A relative XDG_CONFIG_HOME is not valid: it would follow the current folder.
   QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-  if (config.isEmpty()) config = QDir::homePath() + QStringLiteral("/.config");
+  if (config.isEmpty() || !QDir::isAbsolutePath(config)) {
+    // Without HOME Qt answers "/", and every such user would share /.config: ask the
+    // password database for the user's own folder instead.
+    QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty()) {
+      const passwd* pw = ::getpwuid(::getuid());
+      if (pw != nullptr && pw->pw_dir != nullptr) home = QFile::decodeName(pw->pw_dir);
+    }
+    if (home.isEmpty() || !QDir::isAbsolutePath(home)) {
+      throw ERegistryException(QStringLiteral(
+          "The registry has no place: HOME is not set and the user has no home folder; "
+          "set HOME or ORV_REGISTRY_FILE"));
+    }
+    config = home + QStringLiteral("/.config");
+  }
   return config + QStringLiteral("/orv/registry");
 }
 

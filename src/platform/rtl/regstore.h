@@ -46,8 +46,8 @@ struct Value {
 // A key path: the root's name ("HKEY_CURRENT_USER") and the key names below it.
 using Path = QStringList;
 
-// The store's file: $ORV_REGISTRY_FILE, else $XDG_CONFIG_HOME/orv/registry, else
-// ~/.config/orv/registry.
+// The store's file: $ORV_REGISTRY_FILE, else $XDG_CONFIG_HOME/orv/registry, else HOME's (or the
+// password database's home folder's) .config/orv/registry; raises ERegistryException without one.
 QString FileName();
 
 bool KeyExists(const Path& key);

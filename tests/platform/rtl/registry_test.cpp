@@ -11,7 +11,9 @@
 
 #include <random>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -351,4 +353,36 @@ TEST_F(Registry, KeysWithSubkeysOnlyAreImpliedByTheirSubkeys) {
   Dump({"HKEY_CURRENT_USER"}, after);
   EXPECT_EQ(after, before);
   EXPECT_EQ(regstore::KeyNames({"HKEY_CURRENT_USER", "A"}), (QStringList{"B", "Empty"}));
+}
+
+// Where the store lives when no file is named: the user's own folder, found even without HOME
+// (Qt would answer "/", and every such user would share /.config).
+TEST(RegistryPlace, FollowsXdgThenHomeThenThePasswordDatabase) {
+  const QByteArray saved[] = {qgetenv("ORV_REGISTRY_FILE"), qgetenv("XDG_CONFIG_HOME"),
+                              qgetenv("HOME")};
+  const passwd* pw = ::getpwuid(::getuid());
+  ASSERT_NE(pw, nullptr);
+  const QString own = QFile::decodeName(pw->pw_dir);
+  struct Case {
+    const char* xdg;   // nullptr: unset
+    const char* home;  // nullptr: unset
+    QString file;
+  } cases[] = {
+      {"/x/cfg", "/h", "/x/cfg/orv/registry"},
+      {nullptr, "/h", "/h/.config/orv/registry"},
+      {"relative/cfg", "/h", "/h/.config/orv/registry"},
+      {nullptr, nullptr, own + "/.config/orv/registry"},
+      {"", "", own + "/.config/orv/registry"},
+  };
+  qunsetenv("ORV_REGISTRY_FILE");
+  for (const Case& c : cases) {
+    c.xdg ? qputenv("XDG_CONFIG_HOME", c.xdg) : qunsetenv("XDG_CONFIG_HOME");
+    c.home ? qputenv("HOME", c.home) : qunsetenv("HOME");
+    EXPECT_EQ(regstore::FileName(), c.file) << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
+  }
+  qputenv("XDG_CONFIG_HOME", saved[1]);
+  if (saved[1].isNull()) qunsetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", saved[2]);
+  if (saved[2].isNull()) qunsetenv("HOME");
+  testsupport::UseProgramRegistry();
 }

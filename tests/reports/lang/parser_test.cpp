@@ -95,7 +95,7 @@ TEST(Lexer, AnUnclosedQuoteIsAParseErrorWithItsLine) {
   // In an included file the message names the file.
   const QString inc = testsupport::TempFolder() + S("/open.txt");
   WriteFile(inc, S("-MES a\n-MES \"b"));
-  auto p = Parse(S("-MES x -PARAMFILE ") + inc, false);
+  auto p = Parse(S("-MES x -PARAMFILE \"") + inc + "\"", false);
   ASSERT_EQ(p->Errs.Count(), 1);
   EXPECT_EQ(p->Errs.Last()->Message,
             S("Ошибка подготовки скрипта: не закрыта кавычка (строка 2, файл %1)").arg(inc));
@@ -189,20 +189,20 @@ TEST(Parser, IncludeErrorsAreRecordedWithTheFileName) {
   const QString a = dir + S("/a.txt");
   const QString b = dir + S("/b.txt");
   const QString deep = dir + S("/deep.txt");
-  WriteFile(self, S("-MES s -PARAMFILE ") + self);
-  WriteFile(a, S("-PARAMFILE ") + b);
-  WriteFile(b, S("-MES b -PARAMFILE ") + a);
-  WriteFile(deep, S("-PARAMFILE ") + dir + S("/missing.txt"));
+  WriteFile(self, S("-MES s -PARAMFILE \"") + self + "\"");
+  WriteFile(a, S("-PARAMFILE \"") + b + "\"");
+  WriteFile(b, S("-MES b -PARAMFILE \"") + a + "\"");
+  WriteFile(deep, S("-PARAMFILE \"") + dir + S("/missing.txt\""));
   struct Case {
     QString script;
     QString named;
     int itemNo;
   };
   const Case cases[] = {
-      {S("-MES x -PARAMFILE ") + dir + S("/none.txt"), dir + S("/none.txt"), 2},
-      {S("-PARAMFILE ") + self, self, 2},  // includes itself
-      {S("-PARAMFILE ") + a, a, 2},        // a loop through another file
-      {S("-PARAMFILE ") + deep, dir + S("/missing.txt"), 0},
+      {S("-MES x -PARAMFILE \"") + dir + S("/none.txt\""), dir + S("/none.txt"), 2},
+      {S("-PARAMFILE \"") + self + "\"", self, 2},  // includes itself
+      {S("-PARAMFILE \"") + a + "\"", a, 2},        // a loop through another file
+      {S("-PARAMFILE \"") + deep + "\"", dir + S("/missing.txt"), 0},
   };
   for (const Case& c : cases) {
     auto p = Parse(c.script, false);
@@ -222,7 +222,7 @@ TEST(Parser, MoreTextsThanItemsCanTellApartAreRefused) {
   const QString inc = dir + S("/one.txt");
   WriteFile(inc, S("-MES i"));
   QString script;
-  for (int i = 0; i < 300; ++i) script += S("-PARAMFILE ") + inc + S(" ");
+  for (int i = 0; i < 300; ++i) script += S("-PARAMFILE \"") + inc + S("\" ");
   auto p = Parse(script, false);
   EXPECT_EQ(p->Files.Count(), TRepsPars::MaxFiles);
   ASSERT_EQ(p->Errs.Count(), 1);

@@ -117,7 +117,7 @@ class ResultFile : public RunTest {
 };
 
 TEST_F(ResultFile, NumberedNamesAndCompanionFolders) {
-  ASSERT_TRUE(Claim("-FILE " + dir + "/r?.txt")) << messages.join('|').toStdString();
+  ASSERT_TRUE(Claim("-FILE \"" + dir + "/r?.txt\"")) << messages.join('|').toStdString();
   EXPECT_EQ(claimed, dir + "/r1.txt");
   EXPECT_TRUE(QDir(dir + "/r1.files").exists());
   ASSERT_EQ(reports->Count(), 1);
@@ -126,18 +126,18 @@ TEST_F(ResultFile, NumberedNamesAndCompanionFolders) {
   // An existing companion folder gets the next hexadecimal suffix.
   QDir().mkpath(dir + "/s.files");
   for (int k = 2; k <= 9; ++k) QDir().mkpath(dir + "/s.files" + QString::number(k));
-  ASSERT_TRUE(Claim("-FILE " + dir + "/s.txt"));
+  ASSERT_TRUE(Claim("-FILE \"" + dir + "/s.txt\""));
   EXPECT_EQ(reports->GetItem(0).FilesDir, dir + "/s.filesA");
 
   // LIMIT bounds the numbers; files taken by then make it a report error.
   Touch("a01.txt");
   Touch("a02.txt");
-  ASSERT_TRUE(Claim("-FILE " + dir + "/a??.txt LIMIT 3"));
+  ASSERT_TRUE(Claim("-FILE \"" + dir + "/a??.txt\" LIMIT 3"));
   EXPECT_EQ(claimed, dir + "/a03.txt");
 
   // With every number taken the second sweep reuses a file no one holds, keeping its text.
   for (const char* n : {"b1", "b2", "b3"}) Touch(QString::fromLatin1(n) + ".txt");
-  ASSERT_TRUE(Claim("-FILE " + dir + "/b?.txt LIMIT 3"));
+  ASSERT_TRUE(Claim("-FILE \"" + dir + "/b?.txt\" LIMIT 3"));
   EXPECT_EQ(claimed, dir + "/b1.txt");
   QFile kept(dir + "/b1.txt");
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -151,14 +151,14 @@ TEST_F(ResultFile, NumberedNamesAndCompanionFolders) {
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     fds.push_back(fd);
   }
-  EXPECT_FALSE(Claim("-FILE " + dir + "/c?.txt LIMIT 2"));
+  EXPECT_FALSE(Claim("-FILE \"" + dir + "/c?.txt\" LIMIT 2"));
   EXPECT_TRUE(messages.join(' ').contains(S("Не удалось создать файл")))
       << messages.join('|').toStdString();
   for (int fd : fds) ::close(fd);
 
   // A "?" in the folder asks for a fresh folder in the first sweep.
   QDir().mkpath(dir + "/d1");
-  ASSERT_TRUE(Claim("-FILE " + dir + "/d?/out.txt"));
+  ASSERT_TRUE(Claim("-FILE \"" + dir + "/d?/out.txt\""));
   EXPECT_EQ(claimed, dir + "/d2/out.txt");
 }
 
@@ -174,7 +174,7 @@ TEST_F(ResultFile, DefaultNameAndFolderErrors) {
   EXPECT_TRUE(claimed.endsWith(".TXT")) << claimed.toStdString();
 
   Touch("plain");
-  EXPECT_FALSE(Claim("-FILE " + dir + "/plain/sub/x.txt"));
+  EXPECT_FALSE(Claim("-FILE \"" + dir + "/plain/sub/x.txt\""));
   EXPECT_TRUE(messages.join(' ').contains(S("Не удалось создать каталог")))
       << messages.join('|').toStdString();
 }
@@ -214,11 +214,11 @@ TEST_F(ResultFile, AnUndefinedVariableInTheNameIsAnError) {
 
 TEST_F(ResultFile, ComposedReportKeepsItsFile) {
   // REPNEW after NOLAST keeps one result for both reports; without it a new one is chosen.
-  ASSERT_TRUE(Claim("-FILE " + dir + "/m?.txt -REPBUILD NOLAST -REPNEW -FILE " + dir + "/n?.txt"))
+  ASSERT_TRUE(Claim("-FILE \"" + dir + "/m?.txt\" -REPBUILD NOLAST -REPNEW -FILE \"" + dir + "/n?.txt\""))
       << messages.join('|').toStdString();
   EXPECT_EQ(claimed, dir + "/m1.txt");
   EXPECT_EQ(reports->Count(), 1);
-  ASSERT_TRUE(Claim("-FILE " + dir + "/m?.txt -REPBUILD -REPNEW -FILE " + dir + "/n?.txt"));
+  ASSERT_TRUE(Claim("-FILE \"" + dir + "/m?.txt\" -REPBUILD -REPNEW -FILE \"" + dir + "/n?.txt\""));
   EXPECT_EQ(claimed, dir + "/n1.txt");
   EXPECT_EQ(reports->Count(), 2);
 }

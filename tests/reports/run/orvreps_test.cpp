@@ -57,8 +57,8 @@ class Orvreps : public ::testing::Test {
 
 TEST_F(Orvreps, ExitCodesAndOutputs) {
   const QString ok = Script(S("-EXEC \"insert into t values ('%X')\" "
-                              "-REPQ \"select v from t\" -FILE ") +
-                            testsupport::TempFolder() + "/r?.txt -REPBUILD");
+                              "-REPQ \"select v from t\" -FILE \"") +
+                            testsupport::TempFolder() + "/r?.txt\" -REPBUILD");
   EXPECT_EQ(Exec({ok, "--db", conninfo, "--def", S("X=привет")}), 0) << err.toStdString();
   EXPECT_EQ(db->Scalar("select v from t"), S("привет"));
   EXPECT_EQ(err, QString());
@@ -288,8 +288,8 @@ TEST_F(Orvreps, ALostSessionAndAFailedWriteSayWhy) {
 // line rewritten in place, to a pipe or a file nothing but the messages.
 TEST_F(Orvreps, ProgressOnlyOnATerminal) {
   const QString script =
-      Script("-PROGRESS 0 -FILE " + testsupport::TempFolder() +
-             "/progress.txt -REPQ \"select n from (select 1 as n, pg_sleep(1.5)) s\" -REPBUILD");
+      Script("-PROGRESS 0 -FILE \"" + testsupport::TempFolder() +
+             "/progress.txt\" -REPQ \"select n from (select 1 as n, pg_sleep(1.5)) s\" -REPBUILD");
   ASSERT_EQ(Exec({script, "--db", conninfo}), 0) << err.toStdString();
   EXPECT_FALSE(err.contains(QLatin1Char('\r'))) << err.toStdString();
   EXPECT_FALSE(err.contains(QStringLiteral("отчета"))) << err.toStdString();
@@ -310,8 +310,8 @@ TEST_F(Orvreps, ProgressOnlyOnATerminal) {
   };
   // A part read forward has no count before its end: no share and no time left are shown.
   const QString forward = onTerminal(Script(
-      "-PROGRESS 0 -FILE " + testsupport::TempFolder() +
-      "/forward.txt -REPQ \"select n from generate_series(1, 20000) n\" -REPBUILD"));
+      "-PROGRESS 0 -FILE \"" + testsupport::TempFolder() +
+      "/forward.txt\" -REPQ \"select n from generate_series(1, 20000) n\" -REPBUILD"));
   EXPECT_TRUE(forward.contains(S("Построение отчета, прошло"))) << forward.toStdString();
   EXPECT_FALSE(forward.contains(S("Построение отчета:"))) << forward.toStdString();
   EXPECT_FALSE(forward.contains(S("осталось"))) << forward.toStdString();

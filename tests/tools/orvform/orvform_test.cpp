@@ -14,10 +14,11 @@ struct Outcome {
   QString out, err;
 };
 
-Outcome RunOrvform(const QStringList& args) {
+Outcome RunOrvform(const QStringList& args, const QStringList& unset = {}) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  for (const QString& name : unset) env.remove(name);
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(ORVFORM_BIN), args);
   EXPECT_TRUE(p.waitForFinished(30000));
@@ -65,6 +66,25 @@ TEST(Orvform, ReadsFormsFramesAndDataModules) {
     EXPECT_TRUE(r.out.startsWith(QString::fromUtf8(c.listing))) << c.file << ":\n"
                                                                 << r.out.toStdString();
   }
+}
+
+// Outside a desktop session (no XDG_RUNTIME_DIR) the tool says nothing of it; a real warning
+// still reaches stderr.
+TEST(Orvform, QuietWithoutADesktopSessionButNotSilenced) {
+  const QString form = testsupport::DataFile(QStringLiteral("form.txt"));
+  const Outcome quiet = RunOrvform({form}, {QStringLiteral("XDG_RUNTIME_DIR")});
+  EXPECT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(quiet.err, QString());
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(ORVFORM_BIN), {form});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_TRUE(err.contains(QStringLiteral("no-such-platform"))) << err.toStdString();
+  EXPECT_FALSE(err.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << err.toStdString();
 }
 
 TEST(Orvform, DrawsAFrameAtItsSizeAndRefusesToDrawADataModule) {
