@@ -1018,9 +1018,10 @@ namespace orvReps_FormatString {
 std::unique_ptr<TFormatCommands> CompileFormatString(const QString& text, TRepsOutput& out,
                                                      bool markup, bool richFragment,
                                                      bool caretEscape, bool wrapRtf,
-                                                     bool utf8Case) {
+                                                     bool utf8Case, bool keepBlanks) {
   if (text.isEmpty()) return nullptr;
   auto f = std::make_unique<TFormatCommands>(out, markup, richFragment, utf8Case);
+  if (keepBlanks) f->NbspBlanks = false;
   TInterpretComs(*f, text, caretEscape ? QLatin1Char('^') : QLatin1Char('\\')).Run();
   f->Prepared = false;
   if (wrapRtf && f->RichFragment && f->HasRuns) {

@@ -202,10 +202,12 @@ class TFormatStringReestrs {
 namespace orvReps_FormatString {
 
 // Empty text gives none. Errors of commands go through RaiseRepsError; a bad literal width
-// raises EConvertError.
+// raises EConvertError. keepBlanks leaves blanks of escaped text as blanks where cells write
+// them as non-breaking spaces, so that a running text still wraps.
 std::unique_ptr<TFormatCommands> CompileFormatString(const QString& text, TRepsOutput& out,
                                                      bool markup, bool richFragment,
-                                                     bool caretEscape, bool wrapRtf, bool utf8Case);
+                                                     bool caretEscape, bool wrapRtf, bool utf8Case,
+                                                     bool keepBlanks = false);
 void FormatText(QString& result, const QString& text, TRepsOutput& out, bool rowContext,
                 int pageIndex, qint32 colWidth, qint32 level, bool markup, bool richFragment);
 // AddText on format, or the compilation of text when there is none.

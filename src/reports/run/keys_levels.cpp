@@ -54,10 +54,11 @@ std::shared_ptr<TFormatCommands> Compile(TRepsOutput& out, const QString& text) 
 
 // Head and tail texts as escaped markup in every markup: they carry data (an organisation's
 // name, a document's number) that must not become markup in the file; a line break becomes
-// the document's own (a browser joins lines broken by CR LF).
+// the document's own (a browser joins lines broken by CR LF). Their blanks stay blanks, so a
+// long title wraps as it did.
 std::shared_ptr<TFormatCommands> CompileAreaText(TRepsOutput& out, const QString& text) {
   return orvReps_FormatString::CompileFormatString(text, out, out.Document().EscapesStoredText(),
-                                                   false, false, false, false);
+                                                   false, false, false, false, true);
 }
 
 // ---- Levels -------------------------------------------------------------------------------

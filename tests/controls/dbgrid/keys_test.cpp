@@ -77,8 +77,10 @@ TEST_F(GridKeys, EachKeyMovesTheRecordTheColumnOrTheEditor) {
       {"End: the last column", key(VK_END), 2, last, dsBrowse},
       {"End on the last column: the last record", key(VK_END), kRecords, last, dsBrowse},
       {"Home: the first column", key(VK_HOME), kRecords, 0, dsBrowse},
-      {"Down at the end appends", key(VK_DOWN), 0, 0, dsInsert},
-      {"Up on the untouched new record cancels it", key(VK_UP), kRecords, 0, dsBrowse},
+      // ID is read-only: the new record starts where it can be typed into.
+      {"Down at the end appends", key(VK_DOWN), 0, 1, dsInsert},
+      {"Up on the untouched new record cancels it", key(VK_UP), kRecords, 1, dsBrowse},
+      {"Home again", key(VK_HOME), kRecords, 0, dsBrowse},
       {"Ctrl+Home", key(VK_HOME, {ssCtrl}), 1, 0, dsBrowse},
       {"Shift+Tab on column 0: the prior record's last column",
        [&] {

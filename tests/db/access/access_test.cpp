@@ -220,7 +220,10 @@ class DemoAccessEntries : public ::testing::Test {
             "insert into items (id, parentid, typeid, name) values (9101, null, 1, 'Цикл'),"
             " (9102, 9101, 1, 'Цикл: строки'), (9103, 9102, 1, 'Цикл: сумма')"
             " on conflict do nothing;"
+            // A cycle left by older data: the server no longer lets one be made.
+            "alter table items disable trigger items_no_cycle;"
             "update items set parentid = 9102 where id = 9101;"
+            "alter table items enable trigger items_no_cycle;"
             "insert into acc_rights (itemid, typeid, uid, formid, objid, allowed, child) values"
             " (9101, -9997521, 3, 0, 0, true, true), (9102, -9997521, 3, 0, 0, true, true),"
             " (9103, -9997526, 3, 0, 0, false, true) on conflict do nothing;"

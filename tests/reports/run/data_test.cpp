@@ -183,8 +183,7 @@ TEST_F(QueryKeys, ExecTryExecAndTheirErrors) {
 
   // Statement time-outs reach the server.
   EXPECT_FALSE(Run("-SQLTIMEOUT 1 -EXEC \"select pg_sleep(3)\""));
-  EXPECT_TRUE(messages.join(' ').contains("timeout", Qt::CaseInsensitive) ||
-              messages.join(' ').contains("statement", Qt::CaseInsensitive))
+  EXPECT_TRUE(messages.join(' ').contains(QStringLiteral("слишком долго")))
       << messages.join('|').toStdString();
   EXPECT_FALSE(Run("-SQLTIMEOUT abc"));
 

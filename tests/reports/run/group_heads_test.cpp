@@ -37,9 +37,9 @@ TEST_F(GroupHeads, HeadTotalsAndHeadTextsPerGroup) {
     const char* groupB;
   } cases[] = {
       {"-GROUPBY G HEAD SHOWTOTAL", "<td class=r5>5\r\n", "<td class=r5>150\r\n"},
-      {"-GROUPBY G HEAD TEXTS \"head [*G] sum [*Q]\" \"\" USETOTAL yes", "head&nbsp;a&nbsp;sum&nbsp;5",
-       "head&nbsp;b&nbsp;sum&nbsp;150"},
-      {"-GROUPBY G HEAD TEXTS \"head [*G] q [*Q]\" \"\"", "head&nbsp;a&nbsp;q&nbsp;2", "head&nbsp;b&nbsp;q&nbsp;40"},
+      {"-GROUPBY G HEAD TEXTS \"head [*G] sum [*Q]\" \"\" USETOTAL yes", "head a sum 5",
+       "head b sum 150"},
+      {"-GROUPBY G HEAD TEXTS \"head [*G] q [*Q]\" \"\"", "head a q 2", "head b q 40"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.keys);
@@ -97,7 +97,7 @@ TEST_F(GroupHeads, HeadTotalRowsOfTheWholeReportRowsLessAndNoRows) {
       {"-TOTAL Q Average -HEAD SHOWTOTAL", {"Q", "31", "2", "3", "40", "50", "60"}},
       // Fewer than 3 rows drop the head's total row, the column heads stay; group b keeps both.
       {"-GROUPBY G HEAD SHOWTOTAL ROWSLESS 3 Del FORPARTS HTotal",
-       {"head&nbsp;a", "Q", "2", "3", "head&nbsp;b", "Q", "150", "40", "50", "60"}},
+       {"head a", "Q", "2", "3", "head b", "Q", "150", "40", "50", "60"}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.keys);
@@ -106,7 +106,7 @@ TEST_F(GroupHeads, HeadTotalRowsOfTheWholeReportRowsLessAndNoRows) {
                                     QStringLiteral(" TEXTS \"head [*G]\" \"\"")));
     QStringList want = k.cells;
     if (QString::fromLatin1(k.keys).startsWith(QLatin1String("-TOTAL")))
-      want.prepend(QStringLiteral("head&nbsp;a"));
+      want.prepend(QStringLiteral("head a"));
     EXPECT_EQ(LastCells(out), want) << out.toStdString();
     EXPECT_EQ(testsupport::XmllintComplaints(last, true), QString());
   }
@@ -163,6 +163,6 @@ TEST_F(GroupHeads, HeadTextsAreEscapedInEveryMarkup) {
   EXPECT_TRUE(rtf.contains(QStringLiteral("Группа <a&b> & \\{x\\}"))) << rtf.toStdString();
   EXPECT_TRUE(rtf.contains(QStringLiteral("Группа <\\{c\\}\\\\d> & \\{x\\}"))) << rtf.toStdString();
   const QString html = FromAnsi(BuildReport(QStringLiteral("HTML"), keys));
-  EXPECT_TRUE(html.contains(QStringLiteral("Группа&nbsp;&lt;a&amp;b&gt;&nbsp;&amp;&nbsp;{x}")))
+  EXPECT_TRUE(html.contains(QStringLiteral("Группа &lt;a&amp;b&gt; &amp; {x}")))
       << html.toStdString();
 }

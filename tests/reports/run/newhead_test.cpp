@@ -101,12 +101,12 @@ TEST_F(NewHead, OuterTextsOfUpperLevelsStandOutsideTheTables) {
       "-REPQ \"\" FIELDS \"G, H, NAME\" VALS \"a,h1,x\" VALS \"a,h2,y\" "
       "-GROUPBY G HEAD TEXTS \"top [*G]\" \"\" -GROUPBY H HEAD ");
   const QByteArray plain = Build("HTML", keys);
-  const qsizetype inRow = plain.indexOf("top&nbsp;a");
+  const qsizetype inRow = plain.indexOf("top a");
   ASSERT_GE(inRow, 0) << plain.toStdString();
   EXPECT_GT(inRow, plain.indexOf("<table ")) << "a title row of the table";
 
   const QByteArray split = Build("HTML", keys + "-NEWHEADBY 2");
-  const qsizetype outside = split.indexOf("top&nbsp;a");
+  const qsizetype outside = split.indexOf("top a");
   ASSERT_GE(outside, 0) << split.toStdString();
   EXPECT_LT(outside, split.indexOf("<table ")) << split.toStdString();
 }

@@ -642,7 +642,8 @@ TEST_F(Accountant, AScriptsFilterIsTheSearchFormsSearch) {
 }
 
 // A search belongs to the register it was made in: "Договоры" opened next lists all its rows,
-// its caption and its search form tell of no search, and back in "Счета" the search is over.
+// its caption and its search form tell of no search, and back in "Счета" the search is there
+// again.
 TEST_F(Accountant, ASearchStaysWithItsRegister) {
   TGridFrame* list = OpenInvoices();
   ASSERT_NE(list, nullptr);
@@ -673,7 +674,12 @@ TEST_F(Accountant, ASearchStaysWithItsRegister) {
   unsearched(QStringLiteral("typeid = 4"));
 
   Reach({200, 210});
-  unsearched(QStringLiteral("typeid = 1 AND docdate >= date '2024-01-01'"));
+  Settle();
+  const int march = Sql(
+      "SELECT count(*) FROM documents WHERE typeid = 1 AND docdate BETWEEN '2024-03-01' AND "
+      "'2024-03-31'").toInt();
+  EXPECT_EQ(grid->DataSet()->RecordCount(), march);
+  EXPECT_EQ(list->GroupBox->Caption(), searched);
   EXPECT_EQ(client().BoxTexts(), QStringList());
 }
 

@@ -204,7 +204,7 @@ TEST_F(MainWindow, APrintNeverWaitsForItsOpenerAndToldWhatHappened) {
     bool executable;
     std::vector<const char*> why;  // empty: opened, nothing told
   } cases[] = {
-      {"opened", "echo \"$1\" > opened", true, {}},
+      {"viewer", "echo \"$1\" > opened", true, {}},
       {"stays open", "echo $$ > pid; echo \"$1\" > opened; exec sleep 60", true, {}},
       {"refused", "echo 'нет программы для этого файла' >&2; exit 4", true,
        {"завершилась с кодом 4", "нет программы для этого файла"}},
