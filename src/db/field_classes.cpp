@@ -125,8 +125,8 @@ void TYesNoTexts::Set(const QString& values) {
   void Cls::SetTextValue(const QString& text) {                                            \
     if (Lookup())                                                                          \
       SetLookupText(this, text);                                                           \
-    else                                                                                   \
-      SetAsStringValue(text);                                                              \
+    else /* a cleared text is NULL, as in the base */                                      \
+      Base::SetTextValue(text);                                                            \
   }                                                                                        \
   int Cls::GetDefaultWidth() const {                                                       \
     if (!yesNo_.On()) return Base::GetDefaultWidth();                                      \
