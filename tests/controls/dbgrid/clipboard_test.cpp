@@ -121,7 +121,8 @@ TEST_F(GridPaste, RowsGoInAsNewRecordsAndCopyBackTheSame) {
   EXPECT_EQ(Count(), unitsBefore + 3);
   EXPECT_EQ(Good("Бумага «Снегурочка» А4"), "123456789012|1|250.50|20.00")
       << "the copy mark after a long digit string is not stored";
-  EXPECT_EQ(Good("Ручка шариковая, синяя"), "|1|1234.50|10.00") << "an empty text stays text";
+  EXPECT_EQ(Good("Ручка шариковая, синяя"), "<null>|1|1234.50|10.00")
+      << "an empty cell holds no value, as a cleared one";
   EXPECT_EQ(Good("Картридж"), "К-1|1|0.00|20.00") << "no price: the server's default";
 
   // What the grid copies of those records pastes back as the same text.
@@ -194,7 +195,7 @@ TEST_F(GridPaste, ABadCellNamesLineAndColumnAndLeavesItsRowUnwritten) {
     EXPECT_EQ(list->State(), dsBrowse);
   }
   EXPECT_EQ(Good("Плохая цена"), "<null>");
-  EXPECT_EQ(Good("Хороший"), "|1|5.00|20.00");
+  EXPECT_EQ(Good("Хороший"), "<null>|1|5.00|20.00");
 }
 
 TEST_F(GridPaste, RightsDecideWhatAPasteMayDo) {
