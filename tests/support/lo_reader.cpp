@@ -17,6 +17,11 @@ QStringList Convert(const QString& file, const QString& filter, const QString& o
   const QStringList before = QDir(outDir).entryList(QDir::Files);
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
+  // The reader's own locale must not decide how numbers read back (a Russian one writes decimal
+  // commas): what is tested is the file.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+  p.setProcessEnvironment(env);
   p.start(QStringLiteral("soffice"),
           {QStringLiteral("--headless"), QStringLiteral("--norestore"),
            QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
