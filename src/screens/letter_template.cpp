@@ -17,21 +17,9 @@ struct TPlace {
   QString text;
 };
 
-// A value as it stands in the letter's markup, text or attribute.
+// A value as it stands in the letter's markup, text or attribute (either quote).
 QString Html(const QString& value) {
-  QString out;
-  out.reserve(value.size());
-  for (const QChar c : value) {
-    switch (c.unicode()) {
-      case '&': out += QStringLiteral("&amp;"); break;
-      case '<': out += QStringLiteral("&lt;"); break;
-      case '>': out += QStringLiteral("&gt;"); break;
-      case '"': out += QStringLiteral("&quot;"); break;
-      case '\'': out += QStringLiteral("&#39;"); break;
-      default: out += c;
-    }
-  }
-  return out;
+  return value.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
 }
 
 QString Date(double d) { return FormatDateTime(QStringLiteral("dd.mm.yyyy"), d); }

@@ -40,6 +40,14 @@ class MainWindow : public Workday {
     return ShownMenu();
   }
   int Tabs() const { return client().Window()->PageControl->PageCount(); }
+  // "Печать документа", the only item of the bar's "Печать" menu, chosen.
+  void PrintDocument() {
+    QMenu* menu = OpenBarMenu(QStringLiteral("Печать"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuCaptions(menu), QStringList{QStringLiteral("Печать документа")});
+    ASSERT_TRUE(ClickMenuItem(menu, QStringLiteral("Печать документа")));
+    Settle();
+  }
   void CloseTabsByTheirButtons() {
     auto* tabs = client().Window()->Widget()->findChild<QTabBar*>();
     ASSERT_NE(tabs, nullptr);
@@ -155,11 +163,7 @@ TEST_F(MainWindow, ARegisterPrintsTheDocumentItStandsOn) {
     QFile file(opened.value(opened.size() - 1));
     return file.open(QIODevice::ReadOnly) ? FromAnsi(file.readAll()) : QString();
   };
-  QMenu* menu = OpenBarMenu(QStringLiteral("Печать"));
-  ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(MenuCaptions(menu), QStringList{QStringLiteral("Печать документа")});
-  ASSERT_TRUE(ClickMenuItem(menu, QStringLiteral("Печать документа")));
-  Settle();
+  ASSERT_NO_FATAL_FAILURE(PrintDocument());
   ASSERT_EQ(opened.size(), 1) << client().BoxTexts().join("|").toStdString();
   const QString html = printed().replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
   EXPECT_TRUE(html.contains(QStringLiteral("Счёт № ") + num)) << html.toStdString();
@@ -389,11 +393,7 @@ TEST_F(MainWindow, ADocumentItemPrintsTheDocumentOfItsCard) {
     };
   };
   auto restore = ScopeExit([] { orvReps_Run::RunSetup().OnCreate = nullptr; });
-  QMenu* menu = OpenBarMenu(QStringLiteral("Печать"));
-  ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(MenuCaptions(menu), QStringList{QStringLiteral("Печать документа")});
-  ASSERT_TRUE(ClickMenuItem(menu, QStringLiteral("Печать документа")));
-  Settle();
+  ASSERT_NO_FATAL_FAILURE(PrintDocument());
   ASSERT_EQ(opened.size(), 1) << client().BoxTexts().join("|").toStdString();
   QFile file(opened[0]);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
