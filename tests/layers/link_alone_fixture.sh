@@ -3,7 +3,8 @@
 # although an unused file calls up, the check fails naming the called symbol, and passes once
 # that file is gone. Usage: link_alone_fixture.sh CMAKE_DIR CXX WORK_DIR
 set -u
-cmake_dir=$1 cxx=$2 work=$3
+# A folder of this run's own: two ctest runs in one build folder must not share it.
+cmake_dir=$1 cxx=$2 work=$3.$$
 fixture=$(cd "$(dirname "$0")/data/linkalone" && pwd)
 rm -rf "$work" && mkdir -p "$work/src" || exit 1
 cp "$fixture"/*.cpp "$work/src/" && cp "$fixture/project.cmake" "$work/src/CMakeLists.txt" || exit 1
