@@ -168,8 +168,8 @@ TEST_F(QueryKeys, SkipCashAndMovingByHand) {
 
 TEST_F(QueryKeys, ExecTryExecAndTheirErrors) {
   const QString file = testsupport::TempFolder() + "/stmt.sql";
-  ASSERT_TRUE(Run("-EXEC \"insert into t values (4, 'four', 40)\" SAVETOFILE " + file +
-                  " -TRYEXEC \"insert into q values (0)\" -LET After 1"));
+  ASSERT_TRUE(Run("-EXEC \"insert into t values (4, 'four', 40)\" SAVETOFILE \"" + file +
+                  "\" -TRYEXEC \"insert into q values (0)\" -LET After 1"));
   EXPECT_EQ(Var("After"), "1");
   EXPECT_TRUE(Var("LastErrText").contains("''")) << Var("LastErrText").toStdString();
   EXPECT_TRUE(Var("LastErrText").endsWith(' '));

@@ -40,13 +40,13 @@ class FileKeysTest : public RunTest {
 
 TEST_F(FileKeysTest, SaveToFileAndSaveVarToFile) {
   ASSERT_TRUE(
-      RunHere(S("-SAVETOFILE $D/a.txt \"текст\" -LET Val v1 -SAVEVARTOFILE $D/b.txt val "
-                "-SAVEVARTOFILE $D/c.txt NoSuchVar")))
+      RunHere(S("-SAVETOFILE \"$D/a.txt\" \"текст\" -LET Val v1 -SAVEVARTOFILE \"$D/b.txt\" val "
+                "-SAVEVARTOFILE \"$D/c.txt\" NoSuchVar")))
       << messages.join('|').toStdString();
   EXPECT_EQ(Read(dir + "/a.txt"), QByteArray("\xf2\xe5\xea\xf1\xf2"));  // code page 1251
   EXPECT_EQ(Read(dir + "/b.txt"), "v1");
   EXPECT_EQ(Read(dir + "/c.txt"), "");
-  EXPECT_FALSE(RunHere("-SAVETOFILE $D/no/such/a.txt x -LET Y 1"));
+  EXPECT_FALSE(RunHere("-SAVETOFILE \"$D/no/such/a.txt\" x -LET Y 1"));
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].startsWith(S("Ошибка: "))) << messages[0].toStdString();
   EXPECT_TRUE(Var("Y").isEmpty());
@@ -68,13 +68,13 @@ TEST_F(FileKeysTest, DeleteFilesByMasks) {
   EXPECT_EQ(Var("LastErrText"), S("Были удалены не все файлы или каталоги"));
   EXPECT_EQ(Entries(t), QStringList({"b.txt", "keep", "sub"}));
   // Sub-folders matching the folder mask are emptied and removed; the folder stays.
-  ASSERT_TRUE(RunHere("-DELETEFILES $D/T \"*.*|*\""));
+  ASSERT_TRUE(RunHere("-DELETEFILES \"$D/T\" \"*.*|*\""));
   EXPECT_EQ(Var("LastErrText"), "");
   EXPECT_TRUE(Entries(t).isEmpty());
   ASSERT_TRUE(RunHere("-DELETEFILES \"$D/T|Del\" \"*|*\""));
   EXPECT_EQ(Var("LastErrText"), "");
   EXPECT_FALSE(QDir(t).exists());
-  ASSERT_TRUE(RunHere("-LET LastErrText x -DELETEFILES $D/none *"));
+  ASSERT_TRUE(RunHere("-LET LastErrText x -DELETEFILES \"$D/none\" *"));
   EXPECT_EQ(Var("LastErrText"), "");
 }
 
@@ -94,12 +94,12 @@ TEST_F(FileKeysTest, CopyFilesReportsFailures) {
   for (const char* n : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"})
     QDir().mkpath(dir + "/dst/" + n);
   // "/*" would open a comment in a script: the mask follows a backslash.
-  ASSERT_TRUE(RunHere("-COPYFILES \"$D/src\\*.txt\" $D/dst/"));
+  ASSERT_TRUE(RunHere("-COPYFILES \"$D/src\\*.txt\" \"$D/dst/\""));
   EXPECT_EQ(Var("LastErrText"),
             S("Некоторые файлы скопировались некорректно. Количество таких файлов: 5.\r\nфайл: "
               "1.txt\r\nфайл: 2.txt\r\nфайл: 3.txt\r\n..."));
 
-  ASSERT_TRUE(RunHere("-COPYFILES \"$D/none\\*.txt\" $D/dst"));
+  ASSERT_TRUE(RunHere("-COPYFILES \"$D/none\\*.txt\" \"$D/dst\""));
   EXPECT_EQ(Var("LastErrText"),
             S("Ошибка копирования. Заданы не существующие исходные или конечные каталоги."));
   ASSERT_TRUE(RunHere("-COPYFILES \"$D/src\\*.txt\" \"\""));

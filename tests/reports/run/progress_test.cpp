@@ -216,12 +216,13 @@ TEST_F(Progress, APartReadForwardShowsNoShareBeforeItsEnd) {
   db->conn.ExecuteDirect("create table t as select g as n from generate_series(1, 20000) g");
   qint64 now = 0;
   orvReps_Run::RunSetup().OnCreate = [&](TRF& rf) { rf.Log.Clock = [&] { return now += 50; }; };
-  const QString script =
-      "-PROGRESS 0 -FILE \"" + dir.filePath("forward.txt") + "\" -REPQ \"select n from t\" -REPBUILD";
+  const QString script = "-PROGRESS 0 -FILE \"" + dir.filePath("forward.txt") +
+                         "\" -REPQ \"select n from t\" -REPBUILD";
   for (const bool staged : {false, true}) {
     SCOPED_TRACE(staged ? "staged" : "forward");
     host = {};
-    ASSERT_TRUE(Run(script + (staged ? " /* RecordCount */" : ""))) << messages.join('|').toStdString();
+    ASSERT_TRUE(Run(script + (staged ? " /* RecordCount */" : "")))
+        << messages.join('|').toStdString();
     int building = 0;
     for (const TProgressView& v : host.shown) {
       if (v.Stage != S("Построение отчета")) continue;
@@ -251,7 +252,7 @@ TEST_F(Progress, EachWaitServesTheRunThatWaits) {
     if (served.empty() || served.back() != &rf) served.push_back(&rf);
   };
   const QString sleep = QStringLiteral("-REPQ \"select pg_sleep(0.3)\" -REPBUILD ");
-  ASSERT_TRUE(Run(sleep + "-SET X \"Reps('-PARAMFILE " + inner + "')\" " + sleep))
+  ASSERT_TRUE(Run(sleep + "-SET X \"Reps('-PARAMFILE #034" + inner + "#034')\" " + sleep))
       << messages.join('|').toStdString();
   ASSERT_EQ(created.size(), 2u);
   EXPECT_EQ(served, (std::vector<const TRF*>{created[0], created[1], created[0]}));

@@ -60,7 +60,8 @@ class ResultKeysTest : public RunTest {
     return Run(s.replace("$D", dir));
   }
   QString Three(const QString& tail) {
-    return "-FILE $D/a.txt -REPBUILD -REPNEW -FILE $D/b.txt -REPBUILD -REPNEW -FILE $D/c.txt "
+    return "-FILE \"$D/a.txt\" -REPBUILD -REPNEW -FILE \"$D/b.txt\" -REPBUILD -REPNEW -FILE "
+           "\"$D/c.txt\" "
            "-REPBUILD " +
            tail;
   }
@@ -107,7 +108,7 @@ TEST_F(ResultKeysTest, OpenRunsTheOpenerAndWaits) {
       opened.push_back(reports->GetItem(i).Opened);
     return opened;
   };
-  ASSERT_TRUE(RunHere("-FILE $D/a.txt -REPBUILD -REPOPEN")) << messages.join('|').toStdString();
+  ASSERT_TRUE(RunHere("-FILE \"$D/a.txt\" -REPBUILD -REPOPEN")) << messages.join('|').toStdString();
   // The opener has ended before the run goes on: its record is already there.
   EXPECT_TRUE(QFile::exists(dir + "/record.txt"));
   EXPECT_EQ(WaitForRecord(dir + "/record.txt").mid(1), QStringList{"[" + dir + "/a.txt]"});
@@ -116,15 +117,15 @@ TEST_F(ResultKeysTest, OpenRunsTheOpenerAndWaits) {
 
   allow = false;
   QFile::remove(dir + "/a.txt");
-  ASSERT_TRUE(RunHere("-FILE $D/a.txt -REPBUILD -REPOPEN"));
+  ASSERT_TRUE(RunHere("-FILE \"$D/a.txt\" -REPBUILD -REPOPEN"));
   EXPECT_FALSE(QFile::exists(dir + "/record.txt"));
   EXPECT_EQ(openedFlags(), std::vector<bool>{false});
 
-  ASSERT_TRUE(RunHere("-OPENBYEXT $D/stub.sh -OPENBYEXT $D/missing.txt"));
+  ASSERT_TRUE(RunHere("-OPENBYEXT \"$D/stub.sh\" -OPENBYEXT \"$D/missing.txt\""));
   EXPECT_EQ(WaitForRecord(dir + "/record.txt").mid(1), QStringList{"[" + dir + "/stub.sh]"});
 
   orvReps_Run::RunSetup().OnCreate = [&](TRF& rf) { rf.Produced.Opener = dir + "/none"; };
-  EXPECT_FALSE(RunHere("-OPENBYEXT $D/stub.sh -LET Y 1"));
+  EXPECT_FALSE(RunHere("-OPENBYEXT \"$D/stub.sh\" -LET Y 1"));
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].startsWith(S("Ошибка: Failed to execute \"\"") + dir + "/none\" " + dir +
                                      "/stub.sh\", error code: 2"))
@@ -133,7 +134,7 @@ TEST_F(ResultKeysTest, OpenRunsTheOpenerAndWaits) {
 
   // A non-interactive run names no opener of its own: opening does nothing.
   orvReps_Run::RunSetup().OnCreate = nullptr;
-  ASSERT_TRUE(RunHere("-OPENBYEXT $D/stub.sh"));
+  ASSERT_TRUE(RunHere("-OPENBYEXT \"$D/stub.sh\""));
 }
 
 // A run without a window waits for its opener and keeps in its log what the user was told:
@@ -156,7 +157,7 @@ TEST_F(ResultKeysTest, AWindowlessRunLogsWhatItsOpenerDid) {
     f.close();
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     orvReps_Run::RunSetup().OnCreate = [&](TRF& rf) { rf.Produced.Opener = dir + "/opener.sh"; };
-    ASSERT_TRUE(RunHere("-OPENBYEXT $D/stub.sh -LET Y 1")) << messages.join('|').toStdString();
+    ASSERT_TRUE(RunHere("-OPENBYEXT \"$D/stub.sh\" -LET Y 1")) << messages.join('|').toStdString();
     EXPECT_EQ(Var("Y"), "1");
     EXPECT_TRUE(messages.join('|').contains(S(c.why))) << messages.join('|').toStdString();
   }
@@ -164,7 +165,7 @@ TEST_F(ResultKeysTest, AWindowlessRunLogsWhatItsOpenerDid) {
 }
 
 TEST_F(ResultKeysTest, DoStartsProgramsDetached) {
-  ASSERT_TRUE(RunHere("-DO $D/stub.sh \"a #034b c#034  d\" DIR /tmp Hide NOWAIT -LET X done"))
+  ASSERT_TRUE(RunHere("-DO \"$D/stub.sh\" \"a #034b c#034  d\" DIR /tmp Hide NOWAIT -LET X done"))
       << messages.join('|').toStdString();
   EXPECT_EQ(WaitForRecord(dir + "/record.txt"), QStringList({"/tmp", "[a]", "[b c]", "[d]"}));
   EXPECT_EQ(Var("X"), "done");
@@ -172,10 +173,10 @@ TEST_F(ResultKeysTest, DoStartsProgramsDetached) {
   ASSERT_TRUE(RunHere("-DO \"\" \"#034$D/my stub.sh#034 -a\" OPER print"));
   EXPECT_EQ(WaitForRecord(dir + "/record.txt").mid(1), QStringList{"[-a]"});
 
-  ASSERT_TRUE(RunHere("-DO echo \"hi > $D/dos.txt\" DOS"));
+  ASSERT_TRUE(RunHere("-DO echo \"hi > '$D/dos.txt'\" DOS"));
   EXPECT_EQ(WaitForRecord(dir + "/dos.txt"), QStringList{"hi"});
 
-  EXPECT_FALSE(RunHere("-DO $D/none \"\" -LET Y 1"));
+  EXPECT_FALSE(RunHere("-DO \"$D/none\" \"\" -LET Y 1"));
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].startsWith(S("Ошибка: "))) << messages[0].toStdString();
   EXPECT_TRUE(Var("Y").isEmpty());

@@ -15,11 +15,11 @@ class StreamedSource : public ReportFileTest {
  protected:
   [[nodiscard]] bool Tables() {
     if (!UseDb()) return false;
-    db->conn.ExecuteDirect(S(
-        "create table t as select i as id, 'Регион ' || (i % 7) as region, 'Отдел ' || (i % 13) "
-        "as branch, 'Имя <' || i || '> & Co' as name, i % 1000 as qty, "
-        "((i * 37) % 10000 - 5000) / 100.0 as amount from generate_series(1, %1) i")
-                               .arg(kSourceRows));
+    db->conn.ExecuteDirect(
+        S("create table t as select i as id, 'Регион ' || (i % 7) as region, 'Отдел ' || (i % 13) "
+          "as branch, 'Имя <' || i || '> & Co' as name, i % 1000 as qty, "
+          "((i * 37) % 10000 - 5000) / 100.0 as amount from generate_series(1, %1) i")
+            .arg(kSourceRows));
     db->conn.ExecuteDirect(
         "create table wlog(i int); create table tails(v int); "
         "create function f_w(i int) returns int language plpgsql volatile as "
@@ -66,13 +66,14 @@ TEST_F(StreamedSource, StreamedAndStagedWriteTheSameFiles) {
        S("-REPQ \"select region, id % 4 as k, qty from t order by region\" -KEYFIELDS REGION "
          "-CROSS A.K A.QTY"),
        false, 0},
-      {"automatic widths", "TEXT", select + S("-AUTOWIDTH NAME 100 -GROUPBY REGION TAIL"), false, 0},
+      {"automatic widths", "TEXT", select + S("-AUTOWIDTH NAME 100 -GROUPBY REGION TAIL"), false,
+       0},
       {"linked source re-queried per record", "TEXT",
        S("-REPQ \"select id, region from t where id <= 300 order by id\" -LINK ID ID "
          "-REPQ \"select id, qty from t where id = [*A.ID]\" REFRESHBY EACHREC"),
        false, 0},
       {"a table insert in the tails", "HTML",
-       select + S("-GROUPBY REGION HEAD TAIL TEXTS \"Итого [?if Reps('-PARAMFILE %1') then "
+       select + S("-GROUPBY REGION HEAD TAIL TEXTS \"Итого [?if Reps('-PARAMFILE #034%1#034') then "
                   "Result := FieldVal('REGION') else Result := 'сбой']\" \"\"")
                     .arg(inner),
        true, 7 * 2},
@@ -114,7 +115,8 @@ TEST_F(StreamedSource, WritesOfTheSelectStayOnceAndTheConnectionServesOn) {
   db->conn.ExecuteDirect("delete from wlog");
   EXPECT_FALSE(Run(S("-FILE \"%1\" ").arg(dir.filePath(S("failed.txt"))) +
                    report(", 1 / (id - 7000) as x") + S(" -REPBUILD")));
-  EXPECT_TRUE(messages.join('|').contains(S("division by zero"))) << messages.join('|').toStdString();
+  EXPECT_TRUE(messages.join('|').contains(S("division by zero")))
+      << messages.join('|').toStdString();
   EXPECT_EQ(db->Scalar("select count(*) from wlog"), S("0"));
 }
 

@@ -29,10 +29,11 @@ QString ReportB(const QString& file) {
 // runs it first.
 QString FormulasA(const QString& file, const QString& inner) {
   const QString tail =
-      inner.isEmpty() ? S("Итого [?FieldVal('GRP') + ':' + IntToStr(Length(FieldVal('GRP')))]")
-                      : S("Итого [?if Reps('-PARAMFILE %1') then Result := FieldVal('GRP') + ':' + "
-                          "IntToStr(Length(FieldVal('GRP'))) else Result := 'сбой']")
-                            .arg(inner);
+      inner.isEmpty()
+          ? S("Итого [?FieldVal('GRP') + ':' + IntToStr(Length(FieldVal('GRP')))]")
+          : S("Итого [?if Reps('-PARAMFILE #034%1#034') then Result := FieldVal('GRP') + ':' + "
+              "IntToStr(Length(FieldVal('GRP'))) else Result := 'сбой']")
+                .arg(inner);
   return ReportA(file, tail)
       .replace(S("-HEAD"), S("-CALCFIELD TWICE Float \"Result := ColVal('AMOUNT') * 2\" -HEAD"));
 }
@@ -107,10 +108,10 @@ TEST_F(TwoRuns, OneInsideTheOther) {
   int started = 0;
   orvReps_Run::RunSetup().OnCreate = [&](TRF&) { ++started; };
   // The tail's formula reads its own run again once B is over.
-  ASSERT_TRUE(
-      Run(ReportA(a, S("Итого [?if Reps('-PARAMFILE %1') then Result := FieldVal('GRP') else "
-                       "Result := 'сбой']")
-                         .arg(inner))))
+  ASSERT_TRUE(Run(
+      ReportA(a, S("Итого [?if Reps('-PARAMFILE #034%1#034') then Result := FieldVal('GRP') else "
+                   "Result := 'сбой']")
+                     .arg(inner))))
       << messages.join('|').toStdString();
   EXPECT_GT(started, 2);
   EXPECT_EQ(ReadBytes(a), aloneA);
