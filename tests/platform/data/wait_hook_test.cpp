@@ -130,7 +130,8 @@ TEST(WaitHook, EachThreadHasItsOwn) {
   EXPECT_GT(mine, 0);
 }
 
-// A COMMIT that waits for the server (here a deferred check that sleeps) and a statement's
+// A COMMIT that waits for the server (here a deferred check that waits for a lock another
+// session holds until the third call) and a statement's
 // description that waits for a table another session holds let the hook run as a statement
 // does, the connection refusing use meanwhile.
 TEST(WaitHook, CommitAndDescribeWaitAsStatementsDo) {
@@ -140,7 +141,7 @@ TEST(WaitHook, CommitAndDescribeWaitAsStatementsDo) {
   db.Exec("create table slow_commit (n int)");
   db.Exec(
       "create function slow_check() returns trigger language plpgsql as "
-      "$$ begin perform pg_sleep(0.4); return null; end $$");
+      "$$ begin perform pg_advisory_xact_lock(4711); return null; end $$");
   db.Exec(
       "create constraint trigger slow_check after insert on slow_commit "
       "deferrable initially deferred for each row execute function slow_check()");
@@ -166,6 +167,9 @@ TEST(WaitHook, CommitAndDescribeWaitAsStatementsDo) {
        [&] {
          conn.StartTransaction();
          conn.Execute("insert into slow_commit values (1)", {});
+         other.Conn().StartTransaction();
+         other.Exec("select pg_advisory_xact_lock(4711)");
+         release = [&] { other.Conn().Rollback(); };
          calls = 0;
          conn.Commit();
        }},

@@ -9,8 +9,10 @@
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
+#include <QtCore/QThread>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -105,14 +107,24 @@ class SmallCluster {
   bool Started() const { return started_; }
   QString Error() const { return error_; }
   QString Dir() const { return dir_; }
-  // Opens a session and keeps it; false when the server refused it.
+  // Opens a session and keeps it; false when the server still refuses it after a few seconds
+  // (the server counts a refused session until its process has ended, which on a busy machine
+  // is a moment after the refusal).
   bool Hold(const char* user, const char* password) {
     const QByteArray info = QStringLiteral("host=%1 dbname=orv_test user=%2 password=%3")
                                 .arg(dir_, QString::fromUtf8(user), QString::fromUtf8(password))
                                 .toUtf8();
-    PGconn* c = PQconnectdb(info.constData());
-    held_.push_back(c);
-    return PQstatus(c) == CONNECTION_OK;
+    QDeadlineTimer deadline(10000);
+    for (;;) {
+      PGconn* c = PQconnectdb(info.constData());
+      if (PQstatus(c) == CONNECTION_OK) {
+        held_.push_back(c);
+        return true;
+      }
+      PQfinish(c);
+      if (deadline.hasExpired()) return false;
+      QThread::msleep(100);
+    }
   }
 
  private:
