@@ -9,8 +9,14 @@
 #include "platform/classes/reader.h"
 #include "platform/classes/writer.h"
 #include "platform/data/memdataset.h"
+#include "core/root_environment.h"
 #include "platform/ui/forms.h"
 #include "support/test_support.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +263,75 @@ TEST(OrvPanel, LeavesItsFormsListWhenFreedOrItsContentGoes) {
   b->SetScriptID("script@lib.so");
   EXPECT_EQ(b->ScriptID(), "") << "write-only";
   EXPECT_THROW(form.Get(0), EListError);
+}
+
+// The script application as a panel meets it: stored texts by id, and the ids being fetched.
+class TPanelScripts : public IrApp {
+ public:
+  QString GetScriptText(const QString& id) override {
+    running.Add(id);
+    return id == S("Сводка") ? S("begin Show; end;") : QString();
+  }
+  TStringList* Running() override { return &running; }
+  int ErrorLine() override { return 0; }
+  IrRoot* LastRoot() override { return nullptr; }
+  IrRoot* RootOf(TComponent*) override { return nullptr; }
+  TComponent* RunScript(TComponent*, const QString&) override { return nullptr; }
+  Variant RunObjScript(TObject*, const QString&, const QString&, TObject*) override { return {}; }
+  TStringList running;
+};
+
+// A script id hands the script's text to the content the panel hosts; "script@library" loads
+// the library from the program folder first, then does the same with the script part.
+TEST(OrvPanel, AScriptIdHandsTheTextToItsContentAndLoadsItsLibrary) {
+  TRootEnvScope scope;
+  TOrvPanel panel(nullptr);
+  auto* content = new TOrvxForm(&panel);
+  panel.SetActivePanel(content);
+  panel.SetScriptID(S("Сводка"));
+  EXPECT_EQ(content->Text(), "") << "without a script application nothing happens";
+
+  TPanelScripts app;
+  scope.Env().App = &app;
+  app.running.Add("Форма");
+  panel.SetScriptID(S("Сводка"));
+  EXPECT_EQ(content->Text(), S(" begin Show; end;"));
+  EXPECT_EQ(app.running.CommaText(), S("Форма")) << "the request's own entry is gone again";
+
+  // A library that is not there loads nothing, and the script part still applies.
+  content->SetText("");
+  panel.SetScriptID(S("Сводка@orvpanel_absent.dll"));
+  EXPECT_EQ(panel.LibraryPath(),
+            QCoreApplication::applicationDirPath() + "/orvpanel_absent.so");
+  EXPECT_EQ(panel.Module(), nullptr);
+  EXPECT_EQ(content->Text(), S(" begin Show; end;"));
+  // A name that reaches outside the program folder is not looked for at all.
+  panel.SetScriptID(S("Сводка@../lib/libc.so.6"));
+  EXPECT_EQ(panel.LibraryPath(), "");
+  EXPECT_EQ(panel.Module(), nullptr);
+  scope.Env().App = nullptr;
+}
+
+TEST(OrvPanel, TheGreatestNameOfTheLibrarysFilesIsLoaded) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto make = [&](const char* name) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  };
+  for (const char* name : {"plug1.so", "PLUG2.so", "plug-x.so", "plug2.txt", "other.so"})
+    make(name);
+  QDir(dir.path()).mkdir("plug9.so");
+  const QString d = dir.path() + "/";
+  EXPECT_EQ(orvpanels::ChooseLibrary(dir.path(), "plug.so"), d + "PLUG2.so")
+      << "the digits 2 win; a folder is no file";
+  EXPECT_EQ(orvpanels::ChooseLibrary(dir.path(), "Plug.DLL"), d + "PLUG2.so");
+  EXPECT_EQ(orvpanels::ChooseLibrary(dir.path(), "other.so"), d + "other.so");
+  QFile::remove(dir.filePath("plug1.so"));
+  QFile::remove(dir.filePath("PLUG2.so"));
+  EXPECT_EQ(orvpanels::ChooseLibrary(dir.path(), "plug.so"), d + "plug.so")
+      << "a name sorting before the library's own is not chosen";
+  EXPECT_EQ(orvpanels::ChooseLibrary(dir.path(), "sub/plug.so"), "");
 }
 
 TEST(PanelText, AFormWithTheseControlsSurvivesComponentText) {
