@@ -13,6 +13,9 @@
 #include "platform/ui/forms.h"
 #include "support/test_support.h"
 
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -91,6 +94,32 @@ TEST(FilterGroupBox, CaptionShowsCountAndFilterOfAnOpenDataset) {
   EXPECT_EQ(TOrvGroupBox(nullptr).BorderWidth(), 1);
 }
 
+// The caption as the box draws it follows the records as they come and go.
+TEST(FilterGroupBox, TheDrawnCaptionFollowsTheRecordCount) {
+  TForm form(nullptr);
+  auto* ds = new TMemDataSet(&form);
+  ds->FieldDefs().Add("ID", ftInteger);
+  ds->CreateDataSet();
+  for (int id : {1, 2, 3}) ds->AppendRecord({id});
+  auto* source = new TDataSource(&form);
+  source->SetDataSet(ds);
+  auto* box = new TOrvFilterGroupBox(&form);
+  box->SetParent(&form);
+  box->SetCaption(S("Документы"));
+  box->SetDataSource(source);
+  form.Show();
+  auto shown = [&] {
+    TRecordingCanvas c;
+    box->PaintTo(c);
+    return c.Calls.join("|");
+  };
+  EXPECT_TRUE(shown().contains(S("'Документы [3]'"))) << shown().toStdString();
+  ds->AppendRecord({4});
+  EXPECT_TRUE(shown().contains(S("'Документы [4]'"))) << shown().toStdString();
+  ds->Close();
+  EXPECT_TRUE(shown().contains(S("'Документы'"))) << shown().toStdString();
+}
+
 TEST(OrvSplitter, GripsCollapseAndRestore) {
   TForm form(nullptr);
   form.SetClientWidth(400);
@@ -129,6 +158,43 @@ TEST(OrvSplitter, GripsCollapseAndRestore) {
   split->GripClick(200);
   EXPECT_EQ(split->Top(), 100);
   EXPECT_EQ(split->MinSize(), 30) << "the minimum size is back after each move";
+}
+
+// What a user does: clicks on the grips and a drag between them.
+TEST(OrvSplitter, TheMouseCollapsesRestoresAndDrags) {
+  TForm form(nullptr);
+  form.SetClientWidth(400);
+  form.SetClientHeight(300);
+  auto* top = new TPanel(&form);
+  top->SetParent(&form);
+  top->SetHeight(100);
+  top->SetAlign(alTop);
+  auto* split = new TOrvSplitter(&form);
+  split->SetParent(&form);
+  split->SetTop(150);
+  split->SetAlign(alTop);
+  split->SetHeight(4);
+  auto* client = new TPanel(&form);
+  client->SetParent(&form);
+  client->SetAlign(alClient);
+  form.Show();
+  QWidget* w = split->Widget();
+  ASSERT_NE(w, nullptr);
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+  QApplication::processEvents();
+  EXPECT_EQ(top->Height(), 0);
+  EXPECT_EQ(top->Widget()->height(), 0);
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+  QApplication::processEvents();
+  EXPECT_EQ(top->Height(), 100);
+  EXPECT_EQ(top->Widget()->height(), 100);
+  // A drag between the grips moves the split as any splitter's does.
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(200, 2));
+  QMouseEvent move(QEvent::MouseMove, QPointF(200, 22), w->mapToGlobal(QPointF(200, 22)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &move);
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(200, 22));
+  QApplication::processEvents();
+  EXPECT_EQ(top->Height(), 120);
 }
 
 TEST(OrvSplitter, GripTrianglesAreDrawn) {
