@@ -517,8 +517,13 @@ class TOrvDBRecordGrid : public TOrvCustomDBGrid {
   // Over a parameter tag (":12") in the SQL texts of a record of the lists of lists: what
   // the tag stands for, from the list parameter hint.
   void GetCellHint(QString& text, int x, int y) override;
+  // Over such an SQL text the hint follows the mouse from tag to tag inside the cell too.
+  void DoMouseMove(TShiftState shift, int x, int y) override;
 
  private:
+  // The SQL field of the lists of lists under the row at y, when the tag hint applies there.
+  TField* SqlHintField(int x, int y);
+
   int firstColWidth_ = 0;
   int secondColWidth_ = 0;
 };

@@ -324,20 +324,41 @@ void TOrvObjGrid::SetGridOptions(TGridOptions v) {
   SetFirstColWidth(FirstColWidth());  // sets or clears the titles again
 }
 
+namespace {
+bool IsListOfLists(TDataSet* ds) {
+  TListDesc* list = ds != nullptr ? orvdblists::ObjListDesc(ds) : nullptr;
+  const QString listId = list != nullptr ? list->GetListID() : QString();
+  return listId == QStringLiteral("фп_списки") || listId == QStringLiteral("рп_списки");
+}
+}  // namespace
+
+TField* TOrvDBRecordGrid::SqlHintField(int x, int y) {
+  if (!ParamHint() || !IsListOfLists(DataSet())) return nullptr;
+  const TGridCoord cell = MouseCoord(x, y);
+  if (cell.Y < 0) return nullptr;
+  TOrvDBVector* column = Column(GridToVector(cell.Y));
+  TField* field = column != nullptr ? column->Field() : nullptr;
+  return field != nullptr && IsSqlField(field->FieldName()) ? field : nullptr;
+}
+
+void TOrvDBRecordGrid::DoMouseMove(TShiftState shift, int x, int y) {
+  TOrvCustomDBGrid::DoMouseMove(shift, x, y);
+  if (SqlHintField(x, y) == nullptr) return;
+  QString text;
+  GetCellHint(text, x, y);
+  SetShowHint(!text.isEmpty());
+  if (!text.isEmpty()) SetHint(text);
+}
+
 void TOrvDBRecordGrid::GetCellHint(QString& text, int x, int y) {
   text.clear();
   TDataSet* ds = DataSet();
-  TListDesc* list = ds != nullptr ? orvdblists::ObjListDesc(ds) : nullptr;
-  const QString listId = list != nullptr ? list->GetListID() : QString();
-  if (!ParamHint() || (listId != QStringLiteral("фп_списки") && listId != QStringLiteral("рп_списки"))) {
+  if (!ParamHint() || !IsListOfLists(ds)) {
     TOrvCustomDBGrid::GetCellHint(text, x, y);
     return;
   }
-  const TGridCoord cell = MouseCoord(x, y);
-  if (cell.Y < 0) return;
-  TOrvDBVector* column = Column(GridToVector(cell.Y));
-  TField* field = column != nullptr ? column->Field() : nullptr;
-  if (field == nullptr || !IsSqlField(field->FieldName())) return;
+  TField* field = SqlHintField(x, y);
+  if (field == nullptr) return;
   const QString sql = field->AsString();
   const int offset = x - ColWidths(0);
   TCanvas* canvas = MeasureCanvas();

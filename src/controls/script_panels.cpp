@@ -4,11 +4,20 @@
 #include "collapsible_splitter.h"
 #include "aligned_panel.h"
 
+#include "core/environment_startup.h"
 #include "core/root_environment.h"
 #include "core/toolbox.h"
 #include "platform/classes/classregistry.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/rtl/stringfuncs.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <algorithm>
+
+#include <dlfcn.h>
 
 ORV_DESCRIBE(TOrvxForm) {}
 
@@ -53,9 +62,50 @@ void TOrvPanel::SetActivePanel(TOrvxForm* v) {
   if (v != nullptr) v->FreeNotification(this);
 }
 
+namespace orvpanels {
+
+QString ChooseLibrary(const QString& folder, const QString& name) {
+  if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == u"." ||
+      name == u"..")
+    return QString();
+  QString library = name;
+  if (ExtractFileExt(library).compare(QLatin1String(".dll"), Qt::CaseInsensitive) == 0)
+    library = ChangeFileExt(library, QStringLiteral(".so"));
+  const QString ext = ExtractFileExt(library);
+  const QString mask = library.left(library.size() - ext.size()) + u'*' + ext;
+  QString best = library;
+  const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+  for (const QString& file : files)
+    if (MatchesMask(file, mask) && AnsiCompareText(file, best) > 0) best = file;
+  return IncludeTrailingPathDelimiter(folder) + best;
+}
+
+}  // namespace orvpanels
+
 void TOrvPanel::SetScriptID(const QString& v) {
-  // Nothing to do without a script application; the script host brings the rest.
-  (void)v;
+  TRootEnv* env = orvenv::GetRootEnv();
+  IrApp* app = env != nullptr ? env->App : nullptr;
+  if (app == nullptr || v.isEmpty()) return;
+  const qsizetype at = v.indexOf(u'@');
+  if (at >= 0) {
+    // The library stays loaded for the life of the process; one that cannot be loaded is
+    // simply not there.
+    libraryPath_ = orvpanels::ChooseLibrary(QCoreApplication::applicationDirPath(), v.mid(at + 1));
+    module_ = nullptr;
+    if (!libraryPath_.isEmpty()) {
+      const QByteArray path = QFile::encodeName(libraryPath_);
+      module_ = ::dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
+      if (module_ == nullptr) module_ = ::dlopen(path.constData(), RTLD_NOW);
+    }
+    SetScriptID(v.left(at));
+    return;
+  }
+  if (activePanel_ == nullptr) return;
+  const QString text = app->GetScriptText(v);
+  activePanel_->SetText(QStringLiteral(" ") + text);
+  // The text request counted as a script being fetched; it is over.
+  if (TStringList* running = app->Running(); running != nullptr && running->Count() > 0)
+    running->Delete(running->Count() - 1);
 }
 
 void TOrvPanel::Notification(TComponent* component, TOperation operation) {

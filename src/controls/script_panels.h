@@ -3,8 +3,9 @@
 // (TOrvxForm), the list of panels a base form keeps (IOrvPanelList, not owning them), and two
 // button classes that publish Align so that component text and scripts can set it.
 //
-// ScriptID is write-only. Until the script host is there, writing it does nothing (as without
-// a script application); the plug-in loading of "script@library" comes with the script host.
+// ScriptID is write-only. "script@library" first loads the plug-in library from the program
+// folder (bare names only), then applies the script part: the script's text goes to the
+// hosted content window.
 #include "platform/ui/extctrls.h"
 #include "platform/ui/stdctrls.h"
 
@@ -58,6 +59,10 @@ class TOrvPanel : public TPanel {
   void SetTransparent(bool v) { transparent_ = v; }
   QString ScriptID() const { return QString(); }
   void SetScriptID(const QString& v);
+  // The plug-in library the last "script@library" chose, and its module (nullptr when none
+  // could be loaded).
+  const QString& LibraryPath() const { return libraryPath_; }
+  void* Module() const { return module_; }
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
@@ -67,9 +72,19 @@ class TOrvPanel : public TPanel {
   QString activeClassId_;
   QString activeEventIid_;
   TOrvxForm* activePanel_ = nullptr;
+  QString libraryPath_;
+  void* module_ = nullptr;
   bool gradient_ = false;
   bool transparent_ = false;
 };
+
+namespace orvpanels {
+// The file that a plug-in library name stands for in the folder: of the name itself and the
+// plain files named its stem, anything, its extension, the greatest ignoring letter case
+// (so "lib2.so" wins over "lib1.so" and "lib.so"). A stored ".dll" is looked for as ".so".
+// Empty for a name that is not a bare file name.
+QString ChooseLibrary(const QString& folder, const QString& name);
+}  // namespace orvpanels
 
 class TAlignedBitBtn : public TBitBtn {
   ORV_CLASS(TAlignedBitBtn, TBitBtn)

@@ -47,8 +47,8 @@ class GridOrderDemo : public dbgridtest::DemoList {
     return -1;
   }
   // A click on the column's title, past the time a column drag ends in.
-  void ClickTitle(const char* field, TShiftState shift = {}) {
-    QThread::msleep(110);
+  void ClickTitle(const char* field, TShiftState shift = {}, bool wait = true) {
+    if (wait) QThread::msleep(110);
     const TRect r = grid->CellRect(grid->VectorToGrid(ColumnOf(field)), grid->GetFixedRows() - 1);
     const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
     grid->DoMouseDown(mbLeft, shift, x, y);
@@ -73,6 +73,12 @@ TEST_F(GridOrderDemo, TitleClicksOrderTheListOnTheServer) {
   ASSERT_GE(list->RecordCount(), 3);
   list->SetRecNo(2);
   const int id = list->FieldByName("ID")->AsInteger();
+
+  // A click as the columns are laid out anew is the end of a column drag: no order.
+  grid->RelayoutColumns();
+  ClickTitle("NAME", {}, false);
+  EXPECT_EQ(grid->CurrentOrder(), "");
+  EXPECT_EQ(Glyph("NAME"), -1);
 
   ClickTitle("NAME");
   EXPECT_EQ(grid->CurrentOrder(), " NAME ");

@@ -13,6 +13,8 @@
 #include "platform/ui/forms.h"
 
 #include <QtGui/QFontMetrics>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractScrollArea>
 
 namespace {
 
@@ -213,6 +215,51 @@ TEST_F(RecordGridHints, ATagInAListsSqlIsAskedOncePerRecordAndStatement) {
   QString text;
   goods->GetCellHint(text, goods->ColWidths(0) + 5, goods->CellRect(1, 1).Top + 2);
   EXPECT_EQ(asked.size(), 2);
+  orvdbgrid::SetListParamHint(nullptr);
+}
+
+// The tip a user sees while moving the mouse along a statement: each tag's own meaning, also
+// from one tag to the next inside the same cell, and none between the tags.
+TEST_F(RecordGridHints, TheTipFollowsTheMouseFromTagToTag) {
+  Open(QStringLiteral("фп_списки"));
+  TForm form(nullptr);
+  auto* card = dbgridtest::GridOver<TOrvDBRecGrid>(&form, source);
+  card->SetParent(&form);
+  card->SetBounds(0, 0, 600, 400);
+  card->SetFirstColWidth(120);
+  form.SetBounds(0, 0, 640, 440);
+  form.Show();
+  ASSERT_TRUE(list->Locate("ROOTID", Variant(QStringLiteral("справочник_товары")), {}));
+  const QString sql = QStringLiteral("EXEC sp_x :1, :12");
+  list->Edit();
+  list->FieldByName("INSERTSQL")->SetAsString(sql);
+  int asked = 0;
+  orvdbgrid::SetListParamHint([&](TField*, const QString&, int tag, int) {
+    ++asked;
+    return QStringLiteral("Поле %1").arg(tag);
+  });
+  auto* area = static_cast<QAbstractScrollArea*>(card->Widget());
+  const QFontMetrics fm(card->Format()->Font()->ToQFont());
+  int row = -1;
+  for (int i = 0; i < card->Columns()->Count(); ++i)
+    if (card->Column(i)->FieldName() == "INSERTSQL") row = card->VectorToGrid(i);
+  const TRect r = card->CellRect(1, row);
+  // The middle of the character at the index of the statement.
+  const auto over = [&](int index) {
+    const QPoint p(card->ColWidths(0) + (fm.horizontalAdvance(sql.left(index)) +
+                                         fm.horizontalAdvance(sql.left(index + 1))) / 2,
+                   (r.Top + r.Bottom) / 2);
+    QTest::mouseMove(area->viewport(), p);
+    return area->toolTip();
+  };
+  QTest::mouseMove(area->viewport(), QPoint(5, 5));
+  EXPECT_EQ(over(16), "Поле 12");
+  EXPECT_EQ(over(11), "Поле 1");
+  EXPECT_EQ(over(3), "") << "no tag under the mouse";
+  EXPECT_EQ(over(15), "Поле 12");
+  EXPECT_EQ(over(16), "Поле 12");
+  EXPECT_EQ(asked, 3) << "moves over the same tag ask once";
+  list->Cancel();
   orvdbgrid::SetListParamHint(nullptr);
 }
 

@@ -11,6 +11,9 @@
 #include "support/test_support.h"
 
 #include <QtCore/QDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QTreeView>
 
 namespace {
@@ -132,6 +135,52 @@ TEST_F(TreeDb, EnterInTheListViewSelectsInTheTree) {
   EXPECT_EQ(tree->ListView(), nullptr);
   EXPECT_FALSE(TObject::IsLiveHandle(listCopy));
   EXPECT_TRUE(TObject::IsLiveHandle(treeObject));
+}
+
+// The same through the widgets a user touches: a click on a node in the tree fills the list;
+// a click and Enter on an item, or a double click on one, opens it in the tree.
+TEST_F(TreeDb, ClicksEnterAndDoubleClicksOnTheWidgetsOpenItems) {
+  auto* form = new TForm(owner.get());
+  form->SetBounds(0, 0, 500, 300);
+  tree->SetParent(form);
+  tree->SetBounds(0, 0, 250, 300);
+  auto* list = new TDBTreeListView(owner.get());
+  list->SetParent(form);
+  list->SetBounds(250, 0, 250, 300);
+  tree->SetListView(list);
+  tree->SelectById(0);
+  form->Show();
+  auto* view = qobject_cast<QTreeView*>(tree->Widget());
+  auto* items = qobject_cast<QListWidget*>(list->Widget());
+  ASSERT_TRUE(view != nullptr && items != nullptr);
+  const auto click = [](QAbstractItemView* v, const QModelIndex& at) {
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, v->visualRect(at).center());
+    QApplication::processEvents();
+  };
+  view->expand(view->model()->index(0, 0));
+  click(view, view->model()->index(0, 0, view->model()->index(0, 0)));
+  EXPECT_EQ(tree->SelectedId(), Variant(2));
+  const auto shown = [&] {
+    QStringList texts;
+    for (int i = 0; i < items->count(); ++i) texts << items->item(i)->text();
+    return texts.join('|');
+  };
+  EXPECT_EQ(shown(), S("Договоры|Счета"));
+
+  click(items, items->model()->index(0, 0));
+  QTest::keyClick(items, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(tree->SelectedId(), Variant(4));
+  EXPECT_EQ(shown(), S("Договор 1|Договор 2"));
+
+  // A double click arrives after the press of its first click.
+  const QModelIndex second = items->model()->index(1, 0);
+  click(items, second);
+  QTest::mouseDClick(items->viewport(), Qt::LeftButton, Qt::NoModifier,
+                     items->visualRect(second).center());
+  QApplication::processEvents();
+  EXPECT_EQ(tree->SelectedId(), Variant(8));
+  EXPECT_EQ(shown(), "");
 }
 
 }  // namespace

@@ -9,8 +9,17 @@
 #include "platform/classes/reader.h"
 #include "platform/classes/writer.h"
 #include "platform/data/memdataset.h"
+#include "core/root_environment.h"
 #include "platform/ui/forms.h"
 #include "support/test_support.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +94,32 @@ TEST(FilterGroupBox, CaptionShowsCountAndFilterOfAnOpenDataset) {
   EXPECT_EQ(TOrvGroupBox(nullptr).BorderWidth(), 1);
 }
 
+// The caption as the box draws it follows the records as they come and go.
+TEST(FilterGroupBox, TheDrawnCaptionFollowsTheRecordCount) {
+  TForm form(nullptr);
+  auto* ds = new TMemDataSet(&form);
+  ds->FieldDefs().Add("ID", ftInteger);
+  ds->CreateDataSet();
+  for (int id : {1, 2, 3}) ds->AppendRecord({id});
+  auto* source = new TDataSource(&form);
+  source->SetDataSet(ds);
+  auto* box = new TOrvFilterGroupBox(&form);
+  box->SetParent(&form);
+  box->SetCaption(S("Документы"));
+  box->SetDataSource(source);
+  form.Show();
+  auto shown = [&] {
+    TRecordingCanvas c;
+    box->PaintTo(c);
+    return c.Calls.join("|");
+  };
+  EXPECT_TRUE(shown().contains(S("'Документы [3]'"))) << shown().toStdString();
+  ds->AppendRecord({4});
+  EXPECT_TRUE(shown().contains(S("'Документы [4]'"))) << shown().toStdString();
+  ds->Close();
+  EXPECT_TRUE(shown().contains(S("'Документы'"))) << shown().toStdString();
+}
+
 TEST(OrvSplitter, GripsCollapseAndRestore) {
   TForm form(nullptr);
   form.SetClientWidth(400);
@@ -123,6 +158,43 @@ TEST(OrvSplitter, GripsCollapseAndRestore) {
   split->GripClick(200);
   EXPECT_EQ(split->Top(), 100);
   EXPECT_EQ(split->MinSize(), 30) << "the minimum size is back after each move";
+}
+
+// What a user does: clicks on the grips and a drag between them.
+TEST(OrvSplitter, TheMouseCollapsesRestoresAndDrags) {
+  TForm form(nullptr);
+  form.SetClientWidth(400);
+  form.SetClientHeight(300);
+  auto* top = new TPanel(&form);
+  top->SetParent(&form);
+  top->SetHeight(100);
+  top->SetAlign(alTop);
+  auto* split = new TOrvSplitter(&form);
+  split->SetParent(&form);
+  split->SetTop(150);
+  split->SetAlign(alTop);
+  split->SetHeight(4);
+  auto* client = new TPanel(&form);
+  client->SetParent(&form);
+  client->SetAlign(alClient);
+  form.Show();
+  QWidget* w = split->Widget();
+  ASSERT_NE(w, nullptr);
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+  QApplication::processEvents();
+  EXPECT_EQ(top->Height(), 0);
+  EXPECT_EQ(top->Widget()->height(), 0);
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+  QApplication::processEvents();
+  EXPECT_EQ(top->Height(), 100);
+  EXPECT_EQ(top->Widget()->height(), 100);
+  // A drag between the grips moves the split as any splitter's does.
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(200, 2));
+  QMouseEvent move(QEvent::MouseMove, QPointF(200, 22), w->mapToGlobal(QPointF(200, 22)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &move);
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(200, 22));
+  QApplication::processEvents();
+  EXPECT_EQ(top->Height(), 120);
 }
 
 TEST(OrvSplitter, GripTrianglesAreDrawn) {
@@ -257,6 +329,75 @@ TEST(OrvPanel, LeavesItsFormsListWhenFreedOrItsContentGoes) {
   b->SetScriptID("script@lib.so");
   EXPECT_EQ(b->ScriptID(), "") << "write-only";
   EXPECT_THROW(form.Get(0), EListError);
+}
+
+// The script application as a panel meets it: stored texts by id, and the ids being fetched.
+class TPanelScripts : public IrApp {
+ public:
+  QString GetScriptText(const QString& id) override {
+    running.Add(id);
+    return id == S("Сводка") ? S("begin Show; end;") : QString();
+  }
+  TStringList* Running() override { return &running; }
+  int ErrorLine() override { return 0; }
+  IrRoot* LastRoot() override { return nullptr; }
+  IrRoot* RootOf(TComponent*) override { return nullptr; }
+  TComponent* RunScript(TComponent*, const QString&) override { return nullptr; }
+  Variant RunObjScript(TObject*, const QString&, const QString&, TObject*) override { return {}; }
+  TStringList running;
+};
+
+// A script id hands the script's text to the content the panel hosts; "script@library" loads
+// the library from the program folder first, then does the same with the script part.
+TEST(OrvPanel, AScriptIdHandsTheTextToItsContentAndLoadsItsLibrary) {
+  TRootEnvScope scope;
+  TOrvPanel panel(nullptr);
+  auto* content = new TOrvxForm(&panel);
+  panel.SetActivePanel(content);
+  panel.SetScriptID(S("Сводка"));
+  EXPECT_EQ(content->Text(), "") << "without a script application nothing happens";
+
+  TPanelScripts app;
+  scope.Env().App = &app;
+  app.running.Add("Форма");
+  panel.SetScriptID(S("Сводка"));
+  EXPECT_EQ(content->Text(), S(" begin Show; end;"));
+  EXPECT_EQ(app.running.CommaText(), S("Форма")) << "the request's own entry is gone again";
+
+  // A library that is not there loads nothing, and the script part still applies.
+  content->SetText("");
+  panel.SetScriptID(S("Сводка@orvpanel_absent.dll"));
+  EXPECT_EQ(panel.LibraryPath(),
+            QCoreApplication::applicationDirPath() + "/orvpanel_absent.so");
+  EXPECT_EQ(panel.Module(), nullptr);
+  EXPECT_EQ(content->Text(), S(" begin Show; end;"));
+  // A name that reaches outside the program folder is not looked for at all.
+  panel.SetScriptID(S("Сводка@../lib/libc.so.6"));
+  EXPECT_EQ(panel.LibraryPath(), "");
+  EXPECT_EQ(panel.Module(), nullptr);
+  scope.Env().App = nullptr;
+}
+
+TEST(OrvPanel, TheGreatestNameOfTheLibrarysFilesIsLoaded) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto make = [&](const char* name) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  };
+  for (const char* name : {"plug1.so", "PLUG2.so", "plug-x.so", "plug2.txt", "other.so"})
+    make(name);
+  QDir(dir.path()).mkdir("plug9.so");
+  const QString d = dir.path() + "/";
+  EXPECT_EQ(orvpanels::ChooseLibrary(dir.path(), "plug.so"), d + "PLUG2.so")
+      << "the digits 2 win; a folder is no file";
+  EXPECT_EQ(orvpanels::ChooseLibrary(dir.path(), "Plug.DLL"), d + "PLUG2.so");
+  EXPECT_EQ(orvpanels::ChooseLibrary(dir.path(), "other.so"), d + "other.so");
+  QFile::remove(dir.filePath("plug1.so"));
+  QFile::remove(dir.filePath("PLUG2.so"));
+  EXPECT_EQ(orvpanels::ChooseLibrary(dir.path(), "plug.so"), d + "plug.so")
+      << "a name sorting before the library's own is not chosen";
+  EXPECT_EQ(orvpanels::ChooseLibrary(dir.path(), "sub/plug.so"), "");
 }
 
 TEST(PanelText, AFormWithTheseControlsSurvivesComponentText) {
