@@ -2,6 +2,7 @@
 
 #include "controls/data_grid_setups.h"
 
+#include "db/field_classes.h"
 #include "db/metadata_registry.h"
 #include "platform/classes/classregistry.h"
 #include "platform/data/dataset.h"
@@ -258,6 +259,9 @@ void RegisterGridClasses() {
                    TOrvDBGridVectors::StaticClass(), TOrvDBGrid::StaticClass(),
                    TOrvDBRecGrid::StaticClass(), TOrvObjGrid::StaticClass(),
                    TFDBGrid::StaticClass()});
+  // The record card explains a numbered parameter of a list's statement through the
+  // installation's field-by-tag list.
+  SetListParamHint(&orvfields::DescribeParamByTag);
 }
 
 }  // namespace orvdbgrid

@@ -562,7 +562,8 @@ namespace orvdbgrid {
 // Every data grid owned by the form shows the fields the text names ("*": all, "": the
 // grid's own setting).
 void SetFormGridsVisibleFields(TComponent* form, const QString& fields);
-// Makes the grid classes known to component text and scripts.
+// Makes the grid classes known to component text and scripts, and gives the record card its
+// hints for numbered statement parameters.
 void RegisterGridClasses();
 // The record bar of a dataset. A sequenced one (its records numbered and counted) runs from
 // record 1 to the record count with the current record number as the position; any other

@@ -11,6 +11,7 @@
 #include "platform/classes/typinfo.h"
 #include "platform/classes/writer.h"
 #include "platform/ui/forms.h"
+#include "support/test_support.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtTest/QTest>
@@ -261,6 +262,34 @@ TEST_F(RecordGridHints, TheTipFollowsTheMouseFromTagToTag) {
   EXPECT_EQ(asked, 3) << "moves over the same tag ask once";
   list->Cancel();
   orvdbgrid::SetListParamHint(nullptr);
+}
+
+// The card's own answer, as the client's start-up installs it: the field-by-tag list of the
+// installation names the field of the tag and the procedure's parameter at that place.
+TEST_F(RecordGridHints, TheInstalledHintNamesTheFieldAndTheParameterOfATag) {
+  orvdbgrid::RegisterGridClasses();
+  Open(QStringLiteral("фп_списки"));
+  auto* card = dbgridtest::GridOver<TOrvDBRecGrid>(owner.get(), source);
+  card->SetFirstColWidth(120);
+  ASSERT_TRUE(list->Locate("ROOTID", Variant(QStringLiteral("справочник_товары")), {}));
+  const QString sql = QStringLiteral("EXEC sp_goods_u :-1, :2");
+  list->Edit();
+  list->FieldByName("MODIFYSQL")->SetAsString(sql);
+  const QFontMetrics fm(card->Format()->Font()->ToQFont());
+  const auto hint = [&](int index) {
+    int row = -1;
+    for (int i = 0; i < card->Columns()->Count(); ++i)
+      if (card->Column(i)->FieldName() == "MODIFYSQL") row = card->VectorToGrid(i);
+    const TRect r = card->CellRect(1, row);
+    const int x = card->ColWidths(0) + (fm.horizontalAdvance(sql.left(index)) +
+                                        fm.horizontalAdvance(sql.left(index + 1))) / 2;
+    QString text;
+    card->GetCellHint(text, x, (r.Top + r.Bottom) / 2);
+    return text;
+  };
+  EXPECT_EQ(hint(22), S(":2   NAME, параметр № 2 - NAME"));
+  EXPECT_EQ(hint(18), S(":-1   ID, параметр № -1 - OLD_ID"));
+  list->Cancel();
 }
 
 }  // namespace
