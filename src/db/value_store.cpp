@@ -17,8 +17,24 @@
 namespace orvvalues {
 namespace {
 
-std::vector<TDataSet*>& Tables() {
-  static std::vector<TDataSet*> tables;
+// The tables by handle: a table is owned by the window that loaded the settings, and one
+// freed before the process ends is forgotten rather than used.
+std::vector<qint64>& Handles() {
+  static std::vector<qint64> handles;
+  return handles;
+}
+
+std::vector<TDataSet*> Tables() {
+  std::vector<qint64>& handles = Handles();
+  std::vector<TDataSet*> tables;
+  for (auto it = handles.begin(); it != handles.end();) {
+    if (auto* ds = dynamic_cast<TDataSet*>(TObject::FromHandle(*it))) {
+      tables.push_back(ds);
+      ++it;
+    } else {
+      it = handles.erase(it);
+    }
+  }
   return tables;
 }
 
@@ -73,17 +89,26 @@ void WriteColumn(const QString& key, const QString& column, Write write) {
     throw TOrvError(text);
   }
   TWriteScopes scopes;
-  TDataSet* ds = FindInTables(key);
-  if (ds != nullptr) {
-    orvlib::EditIfBrowsing(ds);
-  } else {
-    ds = Tables().back();
-    if (!ds->Active()) ds->Open();
-    ds->Insert();
-    ds->FieldByName(kKey)->SetAsString(key);
+  const std::vector<TDataSet*> tables = Tables();
+  try {
+    TDataSet* ds = FindInTables(key);
+    if (ds != nullptr) {
+      orvlib::EditIfBrowsing(ds);
+    } else {
+      ds = tables.back();
+      if (!ds->Active()) ds->Open();
+      ds->Insert();
+      ds->FieldByName(kKey)->SetAsString(key);
+    }
+    write(ds->FieldByName(column));
+    for (TDataSet* t : tables) orvlib::PostIfEditing(t);
+  } catch (...) {
+    // A write the server refused is not kept: a table left in edit state would answer the
+    // refused value to readers and post it again at every later search.
+    for (TDataSet* t : tables)
+      if (InEditOrInsert(t->State())) t->Cancel();
+    throw;
   }
-  write(ds->FieldByName(column));
-  for (TDataSet* t : Tables()) orvlib::PostIfEditing(t);
 }
 
 bool IsIntegerField(const TField* f) {
@@ -102,16 +127,19 @@ int ValueTableCount() { return int(Tables().size()); }
 TDataSet* ValueTable(int index) { return Tables().at(size_t(index)); }
 
 void AddValueTable(TDataSet* table) {
-  if (table != nullptr && std::find(Tables().begin(), Tables().end(), table) == Tables().end())
-    Tables().push_back(table);
+  if (table == nullptr) return;
+  std::vector<qint64>& h = Handles();
+  if (std::find(h.begin(), h.end(), table->ObjectHandle()) == h.end())
+    h.push_back(table->ObjectHandle());
 }
 
 void RemoveValueTable(TDataSet* table) {
-  auto& t = Tables();
-  t.erase(std::remove(t.begin(), t.end(), table), t.end());
+  if (table == nullptr) return;
+  std::vector<qint64>& h = Handles();
+  h.erase(std::remove(h.begin(), h.end(), table->ObjectHandle()), h.end());
 }
 
-void ClearValueTables() { Tables().clear(); }
+void ClearValueTables() { Handles().clear(); }
 
 // No window handles the message the lookup once posted to the main form: it is not sent.
 TDataSet* FindValueRow(const QString& key) {

@@ -12,6 +12,7 @@
 #include "platform/data/zconnection.h"
 #include "platform/data/zquery.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
 #include "support/demo_db.h"
 #include "support/test_support.h"
 
@@ -162,6 +163,37 @@ TEST_F(ValueStore, WithoutValueTablesTheRootsValuesAreReadAndWritesRaise) {
             QStringLiteral("from root"));
   app.Root = nullptr;
   EXPECT_EQ(orvvalues::GetValueA(QStringLiteral("ROOTKEY")), QString());
+}
+
+// A user who may only read the value table: the refused write reaches the script, and the
+// value read afterwards is the stored one, without the refusal coming back at every read.
+TEST_F(ValueStore, ARefusedWriteIsRaisedAndNotKept) {
+  TZQuery table(nullptr);
+  table.SetConnection(DemoConnection(QStringLiteral("buh")));
+  table.SetSQLText(QStringLiteral("select * from val_vallist"));
+  orvvalues::AddValueTable(&table);
+  EXPECT_THROW(orvvalues::SetValueI(S("СтавкаНДС"), 22), Exception);
+  EXPECT_EQ(table.State(), dsBrowse);
+  EXPECT_EQ(orvvalues::GetValueI(S("СтавкаНДС")), 20);
+  EXPECT_THROW(orvvalues::SetValueA(QStringLiteral("REFUSED KEY"), QStringLiteral("x")), Exception);
+  EXPECT_EQ(orvvalues::GetValueA(QStringLiteral("REFUSED KEY")), QString());
+  auto observer = Observer();
+  EXPECT_EQ(Scalar(*observer, S("select vinteger from val_vallist where rootid = 'СТАВКАНДС'")),
+            QStringLiteral("20"));
+}
+
+// The tables belong to the window that loaded the settings: one freed is no longer asked.
+TEST_F(ValueStore, AFreedTableIsForgotten) {
+  auto gone = MemValues();
+  gone->Append();
+  gone->FieldByName(QStringLiteral("ROOTID"))->SetAsString(QStringLiteral("GONE"));
+  gone->Post();
+  orvvalues::AddValueTable(gone.get());
+  orvvalues::AddValueTable(table_.get());
+  gone.reset();
+  EXPECT_EQ(orvvalues::ValueTableCount(), 1);
+  EXPECT_EQ(orvvalues::GetValueA(QStringLiteral("GONE")), QString());
+  EXPECT_EQ(orvvalues::GetValueA(S("названиеорганизации")), S("Демо-организация"));
 }
 
 }  // namespace
