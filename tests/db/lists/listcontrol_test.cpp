@@ -5,8 +5,10 @@
 #include "core/routines.h"
 #include "db/metadata_registry.h"
 #include "db/list_controls.h"
+#include "db/dataset_routines.h"
 #include "db/lookups.h"
 #include "db/list_dataset.h"
+#include "db/query_datasets.h"
 #include "lists_fixture.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
@@ -16,6 +18,8 @@
 #include "support/demo_db.h"
 #include "support/test_support.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace liststest;
@@ -469,6 +473,42 @@ TEST_F(ListControls, AListBoundThroughAnAliasOutlivesTheAliases) {
     EXPECT_EQ(rows->ListID(), QStringLiteral(" "));
     rows->Free();
   }
+}
+
+// A field whose name begins with FILEPATH and whose description names a parent field: a
+// path to an existing file stores that file, compressed, in the parent field; a path to no
+// file leaves it; an emptied path clears it.
+TEST_F(ListControls, AFilePathLoadsItsFileIntoTheParentField) {
+  Prop("фп_документфайл", "FILEPATH")->SetParentFieldName(QStringLiteral("DATA"));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("scan.txt"));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("scanned page ") + QByteArray(200, '*'));
+  }
+  TOrvZeosSelectProc files(nullptr);
+  files.SetConnection(connection);
+  files.SetListIDText(S("фп_документфайл"));
+  files.SetSQLText(QStringLiteral(
+      "select 1 as \"ID\", ''::varchar(255) as \"FILEPATH\", 'old'::bytea as \"DATA\""));
+  files.Open();
+  files.Edit();
+  auto* data = dynamic_cast<TBlobField*>(files.FieldByName(QStringLiteral("DATA")));
+  ASSERT_NE(data, nullptr);
+  TField* filePath = files.FieldByName(QStringLiteral("FILEPATH"));
+
+  filePath->SetAsString(path);
+  const QByteArray stored = data->AsBytes();
+  EXPECT_EQ(stored.left(2), QByteArray("\x78\x9c", 2)) << "one zlib stream";
+  EXPECT_LT(stored.size(), 100);
+  EXPECT_EQ(orvdbutils::UncompressBlob(data),
+            QStringLiteral("scanned page ") + QString(200, QLatin1Char('*')));
+  filePath->SetAsString(dir.filePath(QStringLiteral("missing.txt")));
+  EXPECT_EQ(data->AsBytes(), stored);
+  filePath->SetAsString(QString());
+  EXPECT_TRUE(data->IsNull());
+  files.Cancel();
 }
 
 }  // namespace

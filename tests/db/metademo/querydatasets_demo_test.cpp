@@ -19,6 +19,8 @@
 #include "support/demo_db.h"
 #include "support/test_support.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -194,6 +196,56 @@ TEST_F(QueryDemo, FieldChangesWhileEditingReachOnFieldChangeOnce) {
   EXPECT_EQ(log.names.size(), 2);
   EXPECT_FALSE(q.ListControl()->TestState(2));
   q.Cancel();
+}
+
+// A stored call text run as one statement: on PostgreSQL the EXEC text becomes the select
+// from the function, which really runs (the counter moves on by one).
+TEST_F(QueryDemo, AnExecTextRunsAsTheSelectFromItsFunction) {
+  orvcls::DBKind = 3;
+  const int before = Scalar(S("select * from sf_counter(1)")).toInt();
+  TInterfacedZQuery q(nullptr);
+  q.SetConnection(connection);
+  orvdbutils::SetSQL(&q, S("EXEC sf_counter 1"));
+  orvdbutils::ExecTranSQL(&q);
+  EXPECT_EQ(orvdbutils::GetSQL(&q).trimmed(), S("select * from sf_counter(1)"));
+  EXPECT_EQ(Scalar(S("select * from sf_counter(1)")).toInt(), before + 2);
+}
+
+// A file stored in a blob column reaches the server as one zlib stream and reads back whole;
+// a column holding plain text reads as it is.
+TEST_F(QueryDemo, AFileIsStoredCompressedAndReadBack) {
+  Scalar(S("create temp table files (id int, data bytea); "
+           "insert into files values (1, null), (2, 'plain text'::bytea); select 1"));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("f.txt"));
+  const QByteArray content = QByteArray(5000, 'a') + "end";
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+  }
+  TOrvZeosTLocation t(nullptr);
+  t.SetConnection(connection);
+  t.SetSQLText(S("select * from files order by id"));
+  t.Open();
+  auto* blob = dynamic_cast<TBlobField*>(t.FieldByName(S("DATA")));
+  ASSERT_NE(blob, nullptr);
+  {
+    TTableWriteScope write(&t);
+    t.Edit();
+    EXPECT_FALSE(orvdbutils::LoadBlobFromFile(path, blob, 10)) << "not the expected size";
+    EXPECT_TRUE(blob->IsNull());
+    EXPECT_TRUE(orvdbutils::LoadBlobFromFile(path, blob, -1));
+    t.Post();
+  }
+  EXPECT_EQ(Scalar(S("select length(data) || ' ' || encode(substring(data from 1 for 2), 'hex') "
+                     "from files where id = 1")),
+            S("33 789c"));
+  t.Close();
+  t.Open();
+  EXPECT_EQ(orvdbutils::UncompressBlob(blob), QString::fromLatin1(content));
+  t.Next();
+  EXPECT_EQ(orvdbutils::UncompressBlob(blob), S("plain text"));
 }
 
 }  // namespace
