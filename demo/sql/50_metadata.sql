@@ -95,6 +95,12 @@ JOIN pg_attribute a ON a.attrelid = ('t_' || coalesce(d.proc, d.listid))::regcla
 LEFT JOIN captions c ON c.fieldname = upper(a.attname)
 LEFT JOIN links l ON l.fieldname = a.attname;
 
+-- A document's sums and those of its lines are worked out by the server from the lines (no
+-- update statement takes them): shown, never typed, so that the grid does not open an editor
+-- whose text the save would drop, nor start a new line there.
+UPDATE setup_listfld SET editformat = ';;'
+WHERE rootid IN ('документы', 'документ_строки') AND fieldname IN ('SUMMA', 'VAT');
+
 -- The documents come in date order ("docdate, id"): the date leads, so that the order shows.
 UPDATE setup_listfld
 SET aindex = CASE fieldname WHEN 'DOCDATE' THEN 2 WHEN 'NUM' THEN 3 ELSE 4 END

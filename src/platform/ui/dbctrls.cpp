@@ -208,11 +208,12 @@ void TDBMemo::DataChange() {
 
 void TDBMemo::EditingChange() { TCustomMemo::SetReadOnly(!link_.Editing()); }
 
-// The lines end every line with a break; the field gets the text without the last one.
+// The lines end every line with a break; the field gets the text without the last one, as
+// text the user typed: cleared, it holds no value, as a cleared edit's field does.
 void TDBMemo::UpdateData() {
   QString text = GetText();
   if (text.endsWith(QLatin1String("\r\n"))) text.chop(2);
-  link_.Field()->SetAsString(text);
+  link_.Field()->SetText(text);
 }
 
 void TDBMemo::Change() {

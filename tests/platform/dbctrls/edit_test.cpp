@@ -222,6 +222,37 @@ TEST_F(DBMemoTest, EditsAMemoFieldLineByLine) {
   EXPECT_EQ(m->Lines()->Count(), 0);
 }
 
+// A memo the user clears holds no value, on a text field as on a memo field: posted, the
+// field is NULL, not an empty text; a blank typed in its place is kept as typed.
+TEST_F(DBMemoTest, AClearedMemoIsPostedAsNull) {
+  auto* m = Make<TDBMemo>("DBMemo1");
+  auto* other = Make<TEdit>("Other", 120);
+  const struct {
+    const char* field;
+    Qt::Key key;
+    const char* typed;
+  } cases[] = {
+      {"NAME", Qt::Key_Delete, nullptr},
+      {"NOTE", Qt::Key_Backspace, nullptr},
+      {"NAME", Qt::Key_Delete, " "},
+  };
+  Show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + (c.typed != nullptr ? " blank" : " cleared"));
+    m->SetDataField(c.field);
+    m->SetDataSource(source_);
+    m->SetFocus();
+    SendKey(m, Qt::Key_A, QString(), Qt::ControlModifier);
+    SendKey(m, c.key);
+    if (c.typed != nullptr) Type(m, c.typed);
+    ASSERT_EQ(ds_->State(), dsEdit);
+    other->SetFocus();
+    ds_->Post();
+    EXPECT_EQ(F(c.field)->IsNull(), c.typed == nullptr);
+    EXPECT_EQ(F(c.field)->AsString(), QString::fromUtf8(c.typed != nullptr ? c.typed : ""));
+  }
+}
+
 TEST_F(DBMemoTest, AReadOnlyMemoRefusesTyping) {
   auto* m = Make<TDBMemo>("DBMemo1");
   m->SetDataSource(source_);

@@ -43,8 +43,12 @@ class Pickers : public ::testing::Test {
     if (testsupport::PgHost().isEmpty()) GTEST_SKIP() << "no cluster";
     ASSERT_TRUE(client.Login(S("buh"), S("buh")));
     refs = client.Window()->FormRefs();
+    ASSERT_NO_FATAL_FAILURE(OpenList(S("документы")));
+  }
+  // The named list of the demo, opened in the test's grid.
+  void OpenList(const QString& name) {
     docs = std::make_unique<TOrvZeosSPList>(nullptr);
-    TListDesc* list = orvdblists::GetDescList()->FindListDesc(S("документы"));
+    TListDesc* list = orvdblists::GetDescList()->FindListDesc(name);
     ASSERT_NE(list, nullptr);
     docs->SetConnection(orvzeosdb::GetConnection(
         orvmainf::FillCredentials(uidriver::DemoTemplate(), S("buh"), S("buh"))));
@@ -65,8 +69,13 @@ class Pickers : public ::testing::Test {
   }
   void TearDown() override {
     Application->SetModalDriver(nullptr);
+    CloseList();
+  }
+  void CloseList() {
     if (grid != nullptr) grid->Free();
     if (source != nullptr) source->Free();
+    grid = nullptr;
+    source = nullptr;
     docs.reset();
   }
   // Puts the grid's cell on the field and tells the form, as entering the column does.
@@ -178,17 +187,24 @@ TEST_F(Pickers, EscapeInTheSelectFormKeepsTheValue) {
   EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
 }
 
+// The calendar writes a document's date, the calculator a line's quantity; a document's sum,
+// which the server works out, takes no calculator result.
 TEST_F(Pickers, TheCalculatorAndTheCalendarWriteTheirResultIntoTheCell) {
   ASSERT_TRUE(docs->Locate(QStringLiteral("ID"), Variant(10), 0));
-  Enter("SUMMA");
-  Application->SetModalDriver([&](TCustomForm* f) {
+  const double sum = docs->FieldByName(QStringLiteral("SUMMA"))->AsFloat();
+  int calculators = 0;
+  const auto calculate = [&](TCustomForm* f) {
     auto* calc = dynamic_cast<TCalculatorForm*>(f);
     ASSERT_NE(calc, nullptr);
+    ++calculators;
     calc->Evaluate(S("1000 + 234.5"));
     calc->OkBtn->Click();
-  });
+  };
+  Enter("SUMMA");
+  Application->SetModalDriver(calculate);
   refs->ExecuteSelect();
-  EXPECT_DOUBLE_EQ(docs->FieldByName(QStringLiteral("SUMMA"))->AsFloat(), 1234.5);
+  EXPECT_EQ(calculators, 0);
+  EXPECT_DOUBLE_EQ(docs->FieldByName(QStringLiteral("SUMMA"))->AsFloat(), sum);
   Enter("DOCDATE");
   const double day = EncodeDate(2024, 3, 15);
   Application->SetModalDriver([&](TCustomForm* f) {
@@ -199,6 +215,17 @@ TEST_F(Pickers, TheCalculatorAndTheCalendarWriteTheirResultIntoTheCell) {
   });
   refs->ExecuteSelect();
   EXPECT_DOUBLE_EQ(docs->FieldByName(QStringLiteral("DOCDATE"))->AsDateTime(), day);
+  EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
+  docs->Cancel();
+
+  CloseList();
+  ASSERT_NO_FATAL_FAILURE(OpenList(S("документ_строки")));
+  ASSERT_FALSE(docs->IsEmpty());
+  Enter("QTY");
+  Application->SetModalDriver(calculate);
+  refs->ExecuteSelect();
+  EXPECT_EQ(calculators, 1);
+  EXPECT_DOUBLE_EQ(docs->FieldByName(QStringLiteral("QTY"))->AsFloat(), 1234.5);
   EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
   docs->Cancel();
 }

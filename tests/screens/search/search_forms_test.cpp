@@ -260,26 +260,35 @@ TEST_F(SearchForms, CriteriaTypedIntoTheCellsAreApplied) {
   }
 }
 
-// A criterion pasted into its cell by Ctrl+V: one key pastes the clipboard's text, without the
-// control characters it held, and the list is searched with it.
+// A criterion pasted into its cell by Ctrl+V or by Shift+Insert: one key pastes the
+// clipboard's text, without the control characters it held, and the list is searched with it.
 TEST_F(SearchForms, ACriterionIsPastedByOneKeyWithoutControlCharacters) {
-  TFDBGrid* grid = OpenDocuments();
-  std::unique_ptr<TSearchForm> form(Make<TSearchForm>());
-  Application->SetModalDriver([&](TCustomForm* f) {
-    auto* s = static_cast<TSearchForm*>(f);
-    TOrvSearchGrid* g = s->SearchGrid;
-    const int num = ClickCriterion(s, "NUM");
-    ASSERT_GE(num, 0);
-    QGuiApplication::clipboard()->setText(S("\tТН-1\x01" "4*\x7f"));
-    EXPECT_TRUE(client.PressAtFocus(Qt::Key_V, Qt::ControlModifier));
-    EXPECT_EQ(g->SearchVector(num)->Criterion(0), S("ТН-14*"));
-    EXPECT_TRUE(client.PressAtFocus(Qt::Key_Return));
-  });
-  Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(grid))}));
-  EXPECT_EQ(form->ShowModal(), mrOk);
-  EXPECT_GT(docs->RecordCount(), 0) << docs->ParamByName("FILTER")->AsString().toStdString();
-  for (docs->First(); !docs->Eof(); docs->Next())
-    EXPECT_TRUE(docs->FieldByName("NUM")->AsString().startsWith(S("ТН-14")));
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifier modifier;
+  } keys[] = {{"Ctrl+V", Qt::Key_V, Qt::ControlModifier},
+              {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier}};
+  for (const auto& [name, key, modifier] : keys) {
+    SCOPED_TRACE(name);
+    TFDBGrid* grid = OpenDocuments();
+    std::unique_ptr<TSearchForm> form(Make<TSearchForm>());
+    Application->SetModalDriver([&](TCustomForm* f) {
+      auto* s = static_cast<TSearchForm*>(f);
+      TOrvSearchGrid* g = s->SearchGrid;
+      const int num = ClickCriterion(s, "NUM");
+      ASSERT_GE(num, 0);
+      QGuiApplication::clipboard()->setText(S("\tТН-1\x01" "4*\x7f"));
+      EXPECT_TRUE(client.PressAtFocus(key, modifier));
+      EXPECT_EQ(g->SearchVector(num)->Criterion(0), S("ТН-14*"));
+      EXPECT_TRUE(client.PressAtFocus(Qt::Key_Return));
+    });
+    Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(grid))}));
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_GT(docs->RecordCount(), 0) << docs->ParamByName("FILTER")->AsString().toStdString();
+    for (docs->First(); !docs->Eof(); docs->Next())
+      EXPECT_TRUE(docs->FieldByName("NUM")->AsString().startsWith(S("ТН-14")));
+  }
 }
 
 // Delete as X11 sends it (the key with the text DEL) on a criterion cell gives no criterion:

@@ -1128,8 +1128,9 @@ TEST_F(GridInClient, EveryNewLineIsItsDocumentsAndAnUntouchedOneIsNotSaved) {
 
 // Down below the last line, from a column that takes no input (the unit, which the good
 // brings), starts the new line in its first column that does ("№"), not in a column where
-// typing does nothing; after a save, Down starts it in a column that takes input. Saved without its quantity, the new line is refused by the column's
-// caption, with the cursor on the quantity; typed there, it is saved.
+// typing does nothing; so does Down after a save from the line's sum, which the server works
+// out. Saved without its quantity, the new line is refused by the column's caption, with the
+// cursor on the quantity; typed there, it is saved.
 TEST_F(GridInClient, ANewLineStartsWhereItCanBeTypedAndAsksForItsQuantityByName) {
   const QString count = QStringLiteral("SELECT count(*) FROM lines WHERE docid = 1");
   const int before = Observe(count).toInt();
@@ -1150,11 +1151,21 @@ TEST_F(GridInClient, ANewLineStartsWhereItCanBeTypedAndAsksForItsQuantityByName)
   Type(QStringLiteral("2"));
   Key(Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(ds->State(), dsBrowse) << client.BoxTexts().join("|").toStdString();
-  // Down right after the save, the cursor where the save left it: a column to type into.
+  // The saved line's sum is the server's: a digit typed on it opens no editor. Down from
+  // there starts the new line where a digit typed shows.
+  ASSERT_TRUE(ToColumn(QStringLiteral("SUMMA")));
+  const QString sum = ds->FieldByName(QStringLiteral("SUMMA"))->AsString();
+  Type(QStringLiteral("5"));
+  EXPECT_FALSE(EditorShown());
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("SUMMA"))->AsString(), sum);
   Key(Qt::Key_Down);
   ASSERT_EQ(ds->State(), dsInsert);
-  EXPECT_FALSE(grid->GetSelectedColumn()->ReadOnly()) << grid->SelectedField()->FieldName().toStdString();
+  EXPECT_EQ(grid->SelectedField()->FieldName(), QStringLiteral("LINENO"));
+  Type(QStringLiteral("9"));
+  ASSERT_TRUE(EditorShown());
+  EXPECT_EQ(Editor()->text(), QStringLiteral("9"));
   Key(Qt::Key_Escape);
+  if (ds->State() == dsInsert) Key(Qt::Key_Escape);
   ASSERT_EQ(ds->State(), dsBrowse);
 
   ASSERT_NO_FATAL_FAILURE(newLineBelow(QStringLiteral("UNITNAME")));
