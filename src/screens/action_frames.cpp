@@ -1,5 +1,6 @@
 #include "action_frames.h"
 
+#include "controls/collapsible_splitter.h"
 #include "controls/data_grid.h"
 #include "core/admin_mode.h"
 #include "core/root_environment.h"
@@ -182,6 +183,9 @@ void TTabFrame::AdjustHeight() {
   SetColor(clBtnFace);
   auto* panel = dynamic_cast<TPanel*>(Parent());
   if (panel != nullptr) panel->SetColor(clBtnFace);
+  auto* split = dynamic_cast<TSplitterPanel*>(panel);
+  TSplitter* splitter = split != nullptr ? split->Splitter() : nullptr;
+  if (splitter != nullptr) splitter->SetColor(clBtnFace);
   if (panel == nullptr || PageControl == nullptr || PageControl->Style() != tsFlatButtons ||
       panel->Align() == alClient)
     return;
@@ -193,5 +197,7 @@ void TTabFrame::AdjustHeight() {
     panel->SetHeight(28);
   }
   panel->SetTop(1);
+  // A folded panel opens by its tab, not by dragging its splitter.
+  if (splitter != nullptr) splitter->SetEnabled(panel->Height() > 32);
   LastPageIndex = current;
 }

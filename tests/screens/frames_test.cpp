@@ -1,6 +1,7 @@
 // The base frames: admin-only "Все поля", the repeated editor hiding, the tool bar switch, the
 // right tool bar kept inside the frame, and the tab frame that folds its panel to the tab
 // strip.
+#include "controls/collapsible_splitter.h"
 #include "controls/data_grid.h"
 #include "platform/classes/actions.h"
 #include "platform/ui/messages.h"
@@ -11,6 +12,8 @@
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
+#include <QtTest/QTest>
+#include <QtWidgets/QTabBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +129,45 @@ TEST_F(Frames, FlatTabsFoldThePanelWhenTheCurrentTabIsClickedAgain) {
   tabs->ViewTabActionExecute(nullptr);
   EXPECT_FALSE(panel->Visible());
   EXPECT_FALSE(tabs->ViewTabAction->Checked());
+  form->Free();
+}
+
+// The same by the mouse, in a panel with its own splitter: a folded panel cannot be dragged
+// open by its splitter, only unfolded by its tab.
+TEST_F(Frames, ClickingTheCurrentTabFoldsASplitterPanelAndLocksItsSplitter) {
+  auto* form = new TForm(nullptr);
+  form->SetBounds(0, 0, 500, 400);
+  auto* panel = new TSplitterPanel(form);
+  panel->SetParent(form);
+  panel->SetHeight(200);
+  panel->SetAlign(alTop);
+  auto* tabs = Make<TTabFrame>(panel);
+  for (int i = 0; i < 2; ++i) {
+    auto* sheet = new TTabSheet(tabs);
+    sheet->SetCaption(QStringLiteral("Лист %1").arg(i + 1));
+    sheet->SetPageControl(tabs->PageControl);
+  }
+  form->Show();
+  DeliverPendingMessages();
+  TSplitter* splitter = panel->Splitter();
+  ASSERT_NE(splitter, nullptr);
+  auto* bar = tabs->PageControl->Widget()->findChild<QTabBar*>();
+  ASSERT_NE(bar, nullptr);
+  auto click = [&](int tab) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    DeliverPendingMessages();
+  };
+  click(1);  // another tab: only recorded
+  EXPECT_EQ(tabs->PageControl->ActivePageIndex(), 1);
+  EXPECT_EQ(panel->Height(), 200);
+  EXPECT_TRUE(splitter->Enabled());
+  click(1);  // the current tab again: folds
+  EXPECT_EQ(panel->Height(), 28);
+  EXPECT_FALSE(splitter->Enabled());
+  EXPECT_EQ(splitter->Color(), clBtnFace);
+  click(1);  // and unfolds
+  EXPECT_EQ(panel->Height(), 200);
+  EXPECT_TRUE(splitter->Enabled());
   form->Free();
 }
 
