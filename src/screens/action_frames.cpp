@@ -121,8 +121,13 @@ void TActionFrame::SetParentVisible(bool visible) {
 
 void TActionFrame::ViewAllActionExecute(TObject*) {
   if (ViewAllAction == nullptr) return;
-  const bool all = !ViewAllAction->Checked();
-  orvrootf::ShowAllFields(this, all);
+  // Each grid of the frame turns from its own fields to all of them, or back.
+  bool all = ViewAllAction->Checked();
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* grid = dynamic_cast<TOrvCustomDBGrid*>(Components(i))) {
+      all = grid->VisibleFields() != QLatin1String("*");
+      grid->SetVisibleFields(all ? QStringLiteral("*") : QString());
+    }
   ViewAllAction->SetChecked(all);
 }
 

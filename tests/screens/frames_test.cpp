@@ -35,14 +35,16 @@ TEST_F(Frames, AllFieldsIsForAdministratorsAndToggles) {
     EXPECT_EQ(f->ViewAllAction->Enabled(), admin);
     f->Free();
   }
-  QStringList masks;
-  orvrootf::SetGridsMaskHook([&](TComponent*, const QString& m) { masks << m; });
+  // A grid that already shows all its fields goes back to its own set first.
   auto* f = Make<TActionFrame>(nullptr);
+  auto* grid = new TOrvDBGrid(f);
+  grid->SetVisibleFields(QStringLiteral("*"));
   f->ViewAllActionExecute(nullptr);
-  f->ViewAllActionExecute(nullptr);
-  EXPECT_EQ(masks, (QStringList{QStringLiteral("*"), QString()}));
+  EXPECT_EQ(grid->VisibleFields(), QString());
   EXPECT_FALSE(f->ViewAllAction->Checked());
-  orvrootf::SetGridsMaskHook(nullptr);
+  f->ViewAllActionExecute(nullptr);
+  EXPECT_EQ(grid->VisibleFields(), QStringLiteral("*"));
+  EXPECT_TRUE(f->ViewAllAction->Checked());
   orvactionfr::SetAdminMode(false);
   f->Free();
 }

@@ -28,6 +28,8 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
+#include <QtGui/QContextMenuEvent>
+#include <QtWidgets/QApplication>
 #include <QtGui/QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -309,6 +311,35 @@ TEST_F(ListFrames, ShowBringsBackAFieldTheUsersSetupHides) {
   note->Click();
   EXPECT_GE(ColumnOf(grid, "NOTE"), 0);
   EXPECT_EQ(grid->Columns()->Count(), before + 1);
+}
+
+// "Все поля" from the frame's own menu (a right click on its frame, beside the grid): the
+// administrator's grid shows every field of its list, and its own set again the second time.
+TEST_F(ListFrames, AllFieldsShowsEveryFieldAndThenTheGridsOwnAgain) {
+  ASSERT_TRUE(LogIn("orv"));
+  client.Window()->Show();
+  Open(120);  // the goods
+  auto* f = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(f, nullptr);
+  TOrvDBGrid* grid = f->DBGrid;
+  client.Drain();
+  const int own = grid->Columns()->Count();
+  ASSERT_EQ(ColumnOf(grid, "ID"), -1);  // the goods' setup leaves their id out
+  auto allFields = [&] {
+    QWidget* box = f->GroupBox->Widget();
+    const QPoint at(box->width() / 2, 2);  // on the frame's caption strip
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+    QApplication::sendEvent(box, &e);
+    return client.PickShown(S("Все поля"));
+  };
+  ASSERT_TRUE(allFields());
+  EXPECT_GE(ColumnOf(grid, "ID"), 0);
+  EXPECT_GT(grid->Columns()->Count(), own);
+  EXPECT_TRUE(f->ViewAllAction->Checked());
+  ASSERT_TRUE(allFields());
+  EXPECT_EQ(ColumnOf(grid, "ID"), -1);
+  EXPECT_EQ(grid->Columns()->Count(), own);
+  EXPECT_FALSE(f->ViewAllAction->Checked());
 }
 
 TEST_F(ListFrames, TheSystemUserJumpsToTheListSetup) {
