@@ -143,9 +143,17 @@ void TToolFrame::FitToolBars(TObject*) {
   if (ToolBarPanel == nullptr || RightToolBar == nullptr) return;
   TWinControl* rightSection = RightToolBar->Parent();
   TWinControl* leftSection = ToolBar != nullptr ? ToolBar->Parent() : nullptr;
-  int room = ToolBarPanel->ClientWidth();
-  if (leftSection != nullptr && leftSection != ToolBarPanel && leftSection->Visible())
+  const int total = ToolBarPanel->ClientWidth();
+  int room = total;
+  if (leftSection != nullptr && leftSection != ToolBarPanel && leftSection->Visible()) {
+    // The left bar is as wide as its buttons; when both bars do not fit, the right one
+    // keeps what it needs up to half the strip and the left shows the rest by its chevron.
+    const int cap = std::max(total - RightToolBar->NaturalWidth(), total / 2);
+    const int left = std::clamp(ToolBar->NaturalWidth(), 0, std::max(cap, 0));
+    ToolBar->SetWidth(left);
+    leftSection->SetWidth(left);
     room -= leftSection->Width();
+  }
   const int width = std::clamp(RightToolBar->NaturalWidth(), 0, std::max(room, 0));
   RightToolBar->SetWidth(width);
   if (rightSection != nullptr && rightSection != ToolBarPanel) rightSection->SetWidth(width);

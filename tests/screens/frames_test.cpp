@@ -107,6 +107,42 @@ TEST_F(Frames, TheRightToolBarStaysInsideTheFrameAsButtonsArrive) {
   form->Free();
 }
 
+// The client's left bar (tree, search, select, copy, commit, rollback) shows all its buttons
+// when the window has room for them, and gives way by its chevron when it has not.
+TEST_F(Frames, TheLeftToolBarShowsItsButtonsWhileThereIsRoom) {
+  auto* form = new TForm(nullptr);
+  form->SetBounds(0, 0, 1200, 300);
+  auto* f = Make<TToolFrame>(form);
+  f->SetParent(form);
+  auto add = [&](TToolBar* bar, const QString& caption) {
+    auto* b = new TToolButton(f);
+    b->SetCaption(caption);
+    b->SetLeft(10000);
+    b->SetParent(bar);
+    return b;
+  };
+  for (int i = 0; i < 6; ++i) add(f->ToolBar, QStringLiteral("Команда %1").arg(i));
+  for (int i = 0; i < 2; ++i) add(f->RightToolBar, QStringLiteral("Меню %1").arg(i));
+  TControl* left = f->ToolBar->Parent();
+  TControl* right = f->RightToolBar->Parent();
+  ASSERT_LT(f->ToolBar->NaturalWidth() + f->RightToolBar->NaturalWidth(), 1200);
+  EXPECT_TRUE(f->ToolBar->OverflowButtons().empty());
+  EXPECT_EQ(left->Width(), f->ToolBar->NaturalWidth());
+  EXPECT_EQ(f->ToolBar->Width(), left->Width());
+  EXPECT_TRUE(f->RightToolBar->OverflowButtons().empty());
+  EXPECT_GE(right->Left(), left->Left() + left->Width());
+
+  form->SetWidth(400);  // too narrow for both: the right bar keeps its menus
+  EXPECT_FALSE(f->ToolBar->OverflowButtons().empty());
+  EXPECT_TRUE(f->RightToolBar->OverflowButtons().empty());
+  EXPECT_GE(right->Left(), left->Left() + left->Width());
+  EXPECT_LE(right->Left() + right->Width(), f->ToolBarPanel->ClientWidth());
+
+  form->SetWidth(1200);  // and widened again, all of it shows
+  EXPECT_TRUE(f->ToolBar->OverflowButtons().empty());
+  form->Free();
+}
+
 TEST_F(Frames, FlatTabsFoldThePanelWhenTheCurrentTabIsClickedAgain) {
   auto* form = new TForm(nullptr);
   auto* panel = new TPanel(form);
