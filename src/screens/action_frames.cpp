@@ -1,5 +1,6 @@
 #include "action_frames.h"
 
+#include "controls/collapsible_splitter.h"
 #include "controls/data_grid.h"
 #include "core/admin_mode.h"
 #include "core/root_environment.h"
@@ -120,8 +121,13 @@ void TActionFrame::SetParentVisible(bool visible) {
 
 void TActionFrame::ViewAllActionExecute(TObject*) {
   if (ViewAllAction == nullptr) return;
-  const bool all = !ViewAllAction->Checked();
-  orvrootf::ShowAllFields(this, all);
+  // Each grid of the frame turns from its own fields to all of them, or back.
+  bool all = ViewAllAction->Checked();
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* grid = dynamic_cast<TOrvCustomDBGrid*>(Components(i))) {
+      all = grid->VisibleFields() != QLatin1String("*");
+      grid->SetVisibleFields(all ? QStringLiteral("*") : QString());
+    }
   ViewAllAction->SetChecked(all);
 }
 
@@ -137,9 +143,17 @@ void TToolFrame::FitToolBars(TObject*) {
   if (ToolBarPanel == nullptr || RightToolBar == nullptr) return;
   TWinControl* rightSection = RightToolBar->Parent();
   TWinControl* leftSection = ToolBar != nullptr ? ToolBar->Parent() : nullptr;
-  int room = ToolBarPanel->ClientWidth();
-  if (leftSection != nullptr && leftSection != ToolBarPanel && leftSection->Visible())
+  const int total = ToolBarPanel->ClientWidth();
+  int room = total;
+  if (leftSection != nullptr && leftSection != ToolBarPanel && leftSection->Visible()) {
+    // The left bar is as wide as its buttons; when both bars do not fit, the right one
+    // keeps what it needs up to half the strip and the left shows the rest by its chevron.
+    const int cap = std::max(total - RightToolBar->NaturalWidth(), total / 2);
+    const int left = std::clamp(ToolBar->NaturalWidth(), 0, std::max(cap, 0));
+    ToolBar->SetWidth(left);
+    leftSection->SetWidth(left);
     room -= leftSection->Width();
+  }
   const int width = std::clamp(RightToolBar->NaturalWidth(), 0, std::max(room, 0));
   RightToolBar->SetWidth(width);
   if (rightSection != nullptr && rightSection != ToolBarPanel) rightSection->SetWidth(width);
@@ -182,6 +196,9 @@ void TTabFrame::AdjustHeight() {
   SetColor(clBtnFace);
   auto* panel = dynamic_cast<TPanel*>(Parent());
   if (panel != nullptr) panel->SetColor(clBtnFace);
+  auto* split = dynamic_cast<TSplitterPanel*>(panel);
+  TSplitter* splitter = split != nullptr ? split->Splitter() : nullptr;
+  if (splitter != nullptr) splitter->SetColor(clBtnFace);
   if (panel == nullptr || PageControl == nullptr || PageControl->Style() != tsFlatButtons ||
       panel->Align() == alClient)
     return;
@@ -193,5 +210,7 @@ void TTabFrame::AdjustHeight() {
     panel->SetHeight(28);
   }
   panel->SetTop(1);
+  // A folded panel opens by its tab, not by dragging its splitter.
+  if (splitter != nullptr) splitter->SetEnabled(panel->Height() > 32);
   LastPageIndex = current;
 }

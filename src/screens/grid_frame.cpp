@@ -1,5 +1,6 @@
 #include "grid_frame.h"
 
+#include "controls/db_tree_view.h"
 #include "controls/db_tree_nodes.h"
 #include "controls/data_grid.h"
 #include "controls/group_boxes.h"
@@ -417,7 +418,12 @@ void TGridFrame::GoScriptClick(TObject*) { GoToScript(this); }
 
 void TGridFrame::DBGridDragOver(TObject* sender, TObject* source, int, int, int, bool& accept) {
   auto* tree = dynamic_cast<TCustomDBTreeView*>(source);
-  TTreeNode* node = tree != nullptr ? tree->Selected() : nullptr;
+  // A right-drag leaves the tree's selection where it was: the node carried is the one the
+  // tree marks as dragged.
+  auto* dbTree = dynamic_cast<TDBTreeView*>(tree);
+  TTreeNode* node = dbTree != nullptr && dbTree->HighlightNode() != nullptr
+                        ? dbTree->HighlightNode()
+                        : tree != nullptr ? tree->Selected() : nullptr;
   accept = !DropFieldName.isEmpty() && sender == DBGrid && node != nullptr;
   dragNode_ = accept ? node->ObjectHandle() : 0;
 }

@@ -11,6 +11,7 @@
 #include "tree_data.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/stdctrls.h"
 #include "script/application.h"
@@ -75,8 +76,14 @@ ORV_DESCRIBE(TCustomBrowFrame) {
 
 TCustomBrowForm* TCustomBrowFrame::HostOf(TComponent* owner) {
   if (auto* form = dynamic_cast<TCustomBrowForm*>(owner)) return form;
-  if (auto* root = dynamic_cast<TOrvRoot*>(owner))
-    return dynamic_cast<TCustomBrowForm*>(root->MasterSender());
+  auto* root = dynamic_cast<TOrvRoot*>(owner);
+  if (root == nullptr) return nullptr;
+  // A tree opened from a tree ("Открыть") is sent by that tree's frame: its window hosts it.
+  TObject* sender = root->MasterSender();
+  if (auto* control = dynamic_cast<TControl*>(sender))
+    if (auto* form = dynamic_cast<TCustomBrowForm*>(GetParentForm(control))) return form;
+  for (auto* c = dynamic_cast<TComponent*>(sender); c != nullptr; c = c->Owner())
+    if (auto* form = dynamic_cast<TCustomBrowForm*>(c)) return form;
   return nullptr;
 }
 

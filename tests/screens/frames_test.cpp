@@ -1,6 +1,7 @@
 // The base frames: admin-only "Все поля", the repeated editor hiding, the tool bar switch, the
 // right tool bar kept inside the frame, and the tab frame that folds its panel to the tab
 // strip.
+#include "controls/collapsible_splitter.h"
 #include "controls/data_grid.h"
 #include "platform/classes/actions.h"
 #include "platform/ui/messages.h"
@@ -11,6 +12,8 @@
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
+#include <QtTest/QTest>
+#include <QtWidgets/QTabBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,14 +35,16 @@ TEST_F(Frames, AllFieldsIsForAdministratorsAndToggles) {
     EXPECT_EQ(f->ViewAllAction->Enabled(), admin);
     f->Free();
   }
-  QStringList masks;
-  orvrootf::SetGridsMaskHook([&](TComponent*, const QString& m) { masks << m; });
+  // A grid that already shows all its fields goes back to its own set first.
   auto* f = Make<TActionFrame>(nullptr);
+  auto* grid = new TOrvDBGrid(f);
+  grid->SetVisibleFields(QStringLiteral("*"));
   f->ViewAllActionExecute(nullptr);
-  f->ViewAllActionExecute(nullptr);
-  EXPECT_EQ(masks, (QStringList{QStringLiteral("*"), QString()}));
+  EXPECT_EQ(grid->VisibleFields(), QString());
   EXPECT_FALSE(f->ViewAllAction->Checked());
-  orvrootf::SetGridsMaskHook(nullptr);
+  f->ViewAllActionExecute(nullptr);
+  EXPECT_EQ(grid->VisibleFields(), QStringLiteral("*"));
+  EXPECT_TRUE(f->ViewAllAction->Checked());
   orvactionfr::SetAdminMode(false);
   f->Free();
 }
@@ -102,6 +107,42 @@ TEST_F(Frames, TheRightToolBarStaysInsideTheFrameAsButtonsArrive) {
   form->Free();
 }
 
+// The client's left bar (tree, search, select, copy, commit, rollback) shows all its buttons
+// when the window has room for them, and gives way by its chevron when it has not.
+TEST_F(Frames, TheLeftToolBarShowsItsButtonsWhileThereIsRoom) {
+  auto* form = new TForm(nullptr);
+  form->SetBounds(0, 0, 1200, 300);
+  auto* f = Make<TToolFrame>(form);
+  f->SetParent(form);
+  auto add = [&](TToolBar* bar, const QString& caption) {
+    auto* b = new TToolButton(f);
+    b->SetCaption(caption);
+    b->SetLeft(10000);
+    b->SetParent(bar);
+    return b;
+  };
+  for (int i = 0; i < 6; ++i) add(f->ToolBar, QStringLiteral("Команда %1").arg(i));
+  for (int i = 0; i < 2; ++i) add(f->RightToolBar, QStringLiteral("Меню %1").arg(i));
+  TControl* left = f->ToolBar->Parent();
+  TControl* right = f->RightToolBar->Parent();
+  ASSERT_LT(f->ToolBar->NaturalWidth() + f->RightToolBar->NaturalWidth(), 1200);
+  EXPECT_TRUE(f->ToolBar->OverflowButtons().empty());
+  EXPECT_EQ(left->Width(), f->ToolBar->NaturalWidth());
+  EXPECT_EQ(f->ToolBar->Width(), left->Width());
+  EXPECT_TRUE(f->RightToolBar->OverflowButtons().empty());
+  EXPECT_GE(right->Left(), left->Left() + left->Width());
+
+  form->SetWidth(400);  // too narrow for both: the right bar keeps its menus
+  EXPECT_FALSE(f->ToolBar->OverflowButtons().empty());
+  EXPECT_TRUE(f->RightToolBar->OverflowButtons().empty());
+  EXPECT_GE(right->Left(), left->Left() + left->Width());
+  EXPECT_LE(right->Left() + right->Width(), f->ToolBarPanel->ClientWidth());
+
+  form->SetWidth(1200);  // and widened again, all of it shows
+  EXPECT_TRUE(f->ToolBar->OverflowButtons().empty());
+  form->Free();
+}
+
 TEST_F(Frames, FlatTabsFoldThePanelWhenTheCurrentTabIsClickedAgain) {
   auto* form = new TForm(nullptr);
   auto* panel = new TPanel(form);
@@ -126,6 +167,45 @@ TEST_F(Frames, FlatTabsFoldThePanelWhenTheCurrentTabIsClickedAgain) {
   tabs->ViewTabActionExecute(nullptr);
   EXPECT_FALSE(panel->Visible());
   EXPECT_FALSE(tabs->ViewTabAction->Checked());
+  form->Free();
+}
+
+// The same by the mouse, in a panel with its own splitter: a folded panel cannot be dragged
+// open by its splitter, only unfolded by its tab.
+TEST_F(Frames, ClickingTheCurrentTabFoldsASplitterPanelAndLocksItsSplitter) {
+  auto* form = new TForm(nullptr);
+  form->SetBounds(0, 0, 500, 400);
+  auto* panel = new TSplitterPanel(form);
+  panel->SetParent(form);
+  panel->SetHeight(200);
+  panel->SetAlign(alTop);
+  auto* tabs = Make<TTabFrame>(panel);
+  for (int i = 0; i < 2; ++i) {
+    auto* sheet = new TTabSheet(tabs);
+    sheet->SetCaption(QStringLiteral("Лист %1").arg(i + 1));
+    sheet->SetPageControl(tabs->PageControl);
+  }
+  form->Show();
+  DeliverPendingMessages();
+  TSplitter* splitter = panel->Splitter();
+  ASSERT_NE(splitter, nullptr);
+  auto* bar = tabs->PageControl->Widget()->findChild<QTabBar*>();
+  ASSERT_NE(bar, nullptr);
+  auto click = [&](int tab) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    DeliverPendingMessages();
+  };
+  click(1);  // another tab: only recorded
+  EXPECT_EQ(tabs->PageControl->ActivePageIndex(), 1);
+  EXPECT_EQ(panel->Height(), 200);
+  EXPECT_TRUE(splitter->Enabled());
+  click(1);  // the current tab again: folds
+  EXPECT_EQ(panel->Height(), 28);
+  EXPECT_FALSE(splitter->Enabled());
+  EXPECT_EQ(splitter->Color(), clBtnFace);
+  click(1);  // and unfolds
+  EXPECT_EQ(panel->Height(), 200);
+  EXPECT_TRUE(splitter->Enabled());
   form->Free();
 }
 

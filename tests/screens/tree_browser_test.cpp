@@ -481,6 +481,73 @@ TEST_F(TreeBrowser, ARightDragMakesAShortcut) {
   Observe(QStringLiteral("DELETE FROM items WHERE id = %1 RETURNING id").arg(id));
 }
 
+// The administrator's drop menu: "Открыть" opens the dragged item on a new tab of the same
+// window, named after it and listed in the window menu; "Перейти на класс" goes to the
+// folder of the object's class, here or on a new tab. The first tab stays as it was.
+TEST_F(TreeBrowser, TheDropMenuOpensItemsOnNewTabsAndGoesToTheirClass) {
+  ASSERT_NE(LogIn("orv"), nullptr);
+  client.Window()->Show();
+  Open(140);
+  Node(110)->Expand(false);
+  client.Drain();
+  QWidget* vp = TreeViewport();
+  auto drop = [&](const char* from, const char* onto) {
+    QTest::mousePress(vp, Qt::RightButton, {}, Row(from).center());
+    QTest::mouseMove(vp, Row(onto).center());
+    QTest::mouseRelease(vp, Qt::RightButton, {}, Row(onto).center());
+    client.Drain();
+    QMenu* shown = frame->TreeDragDropMenu->LastMenu();
+    if (shown != nullptr) shown->hide();
+    return shown;
+  };
+  auto frameAt = [&](int i) {
+    return dynamic_cast<TCustomBrowFrame*>(client.Window()->ClientWindow(i));
+  };
+  ASSERT_NE(drop("Товары", "Организации"), nullptr);
+  QAction* open = MenuAction(frame->TreeDragDropMenu, S("Открыть"));
+  ASSERT_NE(open, nullptr);
+  open->trigger();
+  client.Drain();
+  ASSERT_EQ(client.Window()->ClientWindowCount(), 2);
+  TCustomBrowFrame* opened = frameAt(1);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(opened->Showing());
+  EXPECT_FALSE(frame->Showing());
+  EXPECT_EQ(opened->GetItemID(), 120);
+  EXPECT_EQ(opened->Tab()->Caption(), S("Товары"));
+  EXPECT_EQ(opened->WinMenuItem()->Caption(), S("Товары"));
+  EXPECT_EQ(client.Window()->Caption(), S("Товары"));
+  EXPECT_EQ(frame->GetItemID(), 140);
+  // Back to the first tab through its window-menu item.
+  frame->WinMenuItem()->Click();
+  client.Drain();
+  EXPECT_TRUE(frame->Showing());
+  EXPECT_EQ(client.Window()->Caption(), S("Склады"));
+  // "ООО «Вектор»" stands for an object of the class "Организации", filed in "Справочники".
+  QMenu* menu = drop("ООО «Вектор»", "Товары");
+  ASSERT_NE(menu, nullptr);
+  QAction* goToClass = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->text().startsWith(S("Перейти на класс"))) goToClass = a;
+  ASSERT_TRUE(goToClass != nullptr && goToClass->menu() != nullptr);
+  const QList<QAction*> where = goToClass->menu()->actions();
+  ASSERT_EQ(where.size(), 2);
+  where[1]->trigger();  // в новом окне
+  client.Drain();
+  ASSERT_EQ(client.Window()->ClientWindowCount(), 3);
+  EXPECT_EQ(frameAt(2)->GetItemID(), 100);
+  EXPECT_TRUE(frameAt(2)->Showing());
+  EXPECT_EQ(frame->GetItemID(), 140);
+  frame->WinMenuItem()->Click();
+  client.Drain();
+  drop("ООО «Вектор»", "Товары");
+  where[0]->trigger();  // в текущем окне
+  client.Drain();
+  EXPECT_EQ(frame->GetItemID(), 100);
+  EXPECT_EQ(client.Window()->ClientWindowCount(), 3);
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+}
+
 // A plain right click pops a menu up and opens nothing: the frame's menu over the tree, the
 // grid frame's own menu over its grid.
 TEST_F(TreeBrowser, RightClicksPopMenusUpOverTheTreeAndTheGridFrame) {

@@ -7,6 +7,7 @@
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,6 +84,31 @@ TEST_F(UtilForms, TheTopStripMaximisesAndDragsTheWindow) {
   form->ResultPanelMouseUp(form->TopPanel, mbLeft, {}, 30, 15);
   form->ResultPanelMouseMove(form->TopPanel, {}, 90, 90);
   EXPECT_EQ(form->Left(), 120);
+}
+
+// What a user sees and does: the two buttons at the right of the bottom strip, a blank
+// spacer to the right of each; a double click on the top strip maximises and restores the
+// window; Enter answers OK and Escape Cancel.
+TEST_F(UtilForms, TheButtonsStandApartAndTheStripAndKeysAnswerTheUser) {
+  form->Show();
+  DeliverPendingMessages();
+  EXPECT_EQ(form->ClientWidth(), 480);
+  EXPECT_EQ(form->ClientHeight(), 270);
+  const int inner = form->ButtomPanel->ClientWidth() - 6;  // inside the border
+  EXPECT_EQ(form->CancelBtn->Left() + form->CancelBtn->Width(), inner - 12);
+  EXPECT_EQ(form->OkBtn->Left() + form->OkBtn->Width(), form->CancelBtn->Left() - 12);
+  EXPECT_EQ(form->OkBtn->Width(), 75);
+  for (TWindowState expected : {wsMaximized, wsNormal}) {
+    QTest::mouseDClick(form->TopPanel->Widget(), Qt::LeftButton, {}, QPoint(20, 10));
+    DeliverPendingMessages();
+    EXPECT_EQ(form->WindowState(), expected);
+  }
+  form->Hide();
+  for (auto [key, result] : {std::pair{Qt::Key_Return, mrOk}, std::pair{Qt::Key_Escape, mrCancel}}) {
+    Application->SetModalDriver([key = key](TCustomForm* f) { QTest::keyClick(f->Widget(), key); });
+    EXPECT_EQ(form->ShowModal(), result);
+  }
+  Application->SetModalDriver(nullptr);
 }
 
 TEST_F(UtilForms, AWindowRunOnArgumentsGivesBackItsResultAndLeavesNothingPending) {

@@ -23,7 +23,6 @@ inherited ResultForm: TResultForm
       Align = alRight
       Brush.Style = bsClear
       Pen.Style = psClear
-      Visible = False
     end
     object CancelBtn: TAlignedBitBtn
       Left = 387
@@ -44,7 +43,6 @@ inherited ResultForm: TResultForm
       Align = alRight
       Brush.Style = bsClear
       Pen.Style = psClear
-      Visible = False
     end
     object OkBtn: TAlignedBitBtn
       Left = 300

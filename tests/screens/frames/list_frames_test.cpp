@@ -28,7 +28,12 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
+#include <QtGui/QContextMenuEvent>
+#include <QtWidgets/QApplication>
 #include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
+#include <QtWidgets/QTreeView>
+#include <QtWidgets/QAbstractScrollArea>
 #include <gtest/gtest.h>
 
 using uidriver::TClient;
@@ -311,6 +316,35 @@ TEST_F(ListFrames, ShowBringsBackAFieldTheUsersSetupHides) {
   EXPECT_EQ(grid->Columns()->Count(), before + 1);
 }
 
+// "Все поля" from the frame's own menu (a right click on its frame, beside the grid): the
+// administrator's grid shows every field of its list, and its own set again the second time.
+TEST_F(ListFrames, AllFieldsShowsEveryFieldAndThenTheGridsOwnAgain) {
+  ASSERT_TRUE(LogIn("orv"));
+  client.Window()->Show();
+  Open(120);  // the goods
+  auto* f = Panel<TGridFrame>("GridFrame");
+  ASSERT_NE(f, nullptr);
+  TOrvDBGrid* grid = f->DBGrid;
+  client.Drain();
+  const int own = grid->Columns()->Count();
+  ASSERT_EQ(ColumnOf(grid, "ID"), -1);  // the goods' setup leaves their id out
+  auto allFields = [&] {
+    QWidget* box = f->GroupBox->Widget();
+    const QPoint at(box->width() / 2, 2);  // on the frame's caption strip
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+    QApplication::sendEvent(box, &e);
+    return client.PickShown(S("Все поля"));
+  };
+  ASSERT_TRUE(allFields());
+  EXPECT_GE(ColumnOf(grid, "ID"), 0);
+  EXPECT_GT(grid->Columns()->Count(), own);
+  EXPECT_TRUE(f->ViewAllAction->Checked());
+  ASSERT_TRUE(allFields());
+  EXPECT_EQ(ColumnOf(grid, "ID"), -1);
+  EXPECT_EQ(grid->Columns()->Count(), own);
+  EXPECT_FALSE(f->ViewAllAction->Checked());
+}
+
 TEST_F(ListFrames, TheSystemUserJumpsToTheListSetup) {
   ASSERT_TRUE(LogIn("orv"));
   Open(710);
@@ -411,6 +445,48 @@ TEST_F(ListFrames, ADroppedTreeNodeIsStoredAndTheRecordStaysCurrent) {
   EXPECT_EQ(ds->FieldByName("NODEID")->AsInteger(), 120);
   // Record 1 holds the same node: the key, not the dropped id, finds the record again.
   EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 3);
+  f->Free();
+}
+
+// The administrator right-drags a tree item that is not the open one onto a record: the
+// dragged item's id is stored, not the open item's.
+TEST_F(ListFrames, ARightDraggedTreeItemIsTheOneStored) {
+  ASSERT_TRUE(LogIn("orv"));
+  client.Window()->Show();
+  Open(120);
+  frame->DBTreeView->FindNodeById(Variant(100))->Expand(false);
+  client.Drain();
+  auto* host = static_cast<TWinControl*>(frame->TreeListViewPanel->FindComponent("PanelHost"));
+  auto* f = static_cast<TGridFrame*>(CreateComponentOfClass(TGridFrame::StaticClass(), host));
+  f->SetParent(host);
+  f->SetAlign(alTop);
+  f->SetHeight(200);
+  auto* ds = new TKeyedMemDataSet(f);
+  ds->KeyFields = "ID";
+  ds->FieldDefs().Add("ID", ftInteger);
+  ds->FieldDefs().Add("NODEID", ftInteger);
+  ds->CreateDataSet();
+  for (int id : {1, 2}) ds->AppendRecord({Variant(id), Variant(0)});
+  auto* source = new TDataSource(f);
+  source->SetDataSet(ds);
+  f->SetDataSource(source);
+  f->DropFieldName = "NODEID";
+  ds->First();
+  client.Drain();
+  auto* view = static_cast<QTreeView*>(frame->DBTreeView->Widget());
+  const QModelIndexList rows = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
+                                                    S("Организации"), 1, Qt::MatchRecursive);
+  ASSERT_EQ(rows.size(), 1);
+  const QPoint from = view->visualRect(rows.first()).center();
+  QWidget* grid = static_cast<QAbstractScrollArea*>(f->DBGrid->Widget())->viewport();
+  QTest::mousePress(view->viewport(), Qt::RightButton, {}, from);
+  QTest::mouseMove(view->viewport(), from + QPoint(5, 5));
+  QTest::mouseMove(grid, QPoint(60, 40));
+  QTest::mouseRelease(grid, Qt::RightButton, {}, QPoint(60, 40));
+  client.Drain();
+  EXPECT_EQ(frame->GetItemID(), 120);  // the open item stays open
+  EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 1);
+  EXPECT_EQ(ds->FieldByName("NODEID")->AsInteger(), 110);
   f->Free();
 }
 
