@@ -255,6 +255,29 @@ TEST_F(Pickers, TheStartModuleShowsTheFormInPlaceOfTheMainWindowAndTellsTheChoic
   EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
 }
 
+// A select form opened by a script whose root names a list but no field being edited: the
+// list is there to look through, and OK hands nothing back.
+TEST_F(Pickers, WithoutAFieldBeingEditedTheListOpensAndOkPicksNothing) {
+  orvlib99::PendingArgs() = new TYA(
+      nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(client.Window())),
+                        TVarRec(static_cast<const TObject*>(nullptr)), S("документы"),
+                        "ObjTable", "", S("документы"), ""});
+  auto* root = new TOrvRoot(nullptr);
+  auto* form = static_cast<TSelectForm*>(CreateComponentOfClass(TSelectForm::StaticClass(), root));
+  int rows = -1;
+  QString shownCaption;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* select = static_cast<TSelectForm*>(f);
+    rows = select->ObjTable()->Active() ? select->ObjTable()->RecordCount() : -1;
+    shownCaption = select->Caption();
+    select->OkBtn->Click();
+  });
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_GT(rows, 1) << "the list is open to look through";
+  EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
+  root->Free();
+}
+
 // Last of the database tests here: the refused write ends this session's transaction.
 TEST_F(Pickers, ARefusedEditInTheSelectFormKeepsItOpenAndPicksNothing) {
   ASSERT_TRUE(docs->Locate(QStringLiteral("ID"), Variant(9), 0));
