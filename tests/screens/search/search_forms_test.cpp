@@ -756,3 +756,42 @@ TEST_F(SearchForms, ASavedSearchIsChosenFromTheConditionBoxAndFixed) {
   });
   EXPECT_TRUE(fixedValues().isEmpty());
 }
+
+// A period picked with the calendar is written in the short date format; OK searches the list
+// with it: every document found lies in the period, none of its days is lost.
+TEST_F(SearchForms, APeriodPickedWithTheCalendarSearchesTheList) {
+  TFDBGrid* grid = OpenDocuments();
+  const double picked = EncodeDate(2024, 3, 10);
+  const double last = EncodeDate(2024, 3, 31);
+  int inPeriod = 0;
+  for (docs->First(); !docs->Eof(); docs->Next()) {
+    const double d = std::trunc(docs->FieldByName("DOCDATE")->AsDateTime());
+    if (d >= picked && d <= last) ++inPeriod;
+  }
+  ASSERT_GT(inPeriod, 0);
+  std::unique_ptr<TSearchForm> form(Make<TSearchForm>());
+  QString written;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    if (auto* cal = dynamic_cast<TCalendarForm*>(f)) {
+      cal->MonthCalendar->SetDate(picked);
+      cal->OkBtn->Click();
+      return;
+    }
+    auto* s = static_cast<TSearchForm*>(f);
+    TOrvSearchGrid* g = s->SearchGrid;
+    const int row = ClickCriterion(s, "DOCDATE");
+    ASSERT_GE(row, 0);
+    g->SetCriterion(0, row, "01.03.2024..31.03.2024");
+    EXPECT_TRUE(client.PressAtFocus(Qt::Key_F7));
+    written = g->SearchVector(row)->Criterion(0);
+    EXPECT_TRUE(client.PressAtFocus(Qt::Key_Return));
+  });
+  Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(grid))}));
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(written, "10.3.24..31.3.24");
+  EXPECT_EQ(docs->RecordCount(), inPeriod) << docs->ParamByName("FILTER")->AsString().toStdString();
+  for (docs->First(); !docs->Eof(); docs->Next()) {
+    const double d = std::trunc(docs->FieldByName("DOCDATE")->AsDateTime());
+    EXPECT_TRUE(d >= picked && d <= last) << DateToStr(d).toStdString();
+  }
+}
