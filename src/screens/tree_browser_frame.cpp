@@ -75,8 +75,21 @@ ORV_DESCRIBE(TCustomBrowFrame) {
 
 TCustomBrowForm* TCustomBrowFrame::HostOf(TComponent* owner) {
   if (auto* form = dynamic_cast<TCustomBrowForm*>(owner)) return form;
-  if (auto* root = dynamic_cast<TOrvRoot*>(owner))
-    return dynamic_cast<TCustomBrowForm*>(root->MasterSender());
+  auto* root = dynamic_cast<TOrvRoot*>(owner);
+  if (root == nullptr) return nullptr;
+  // A window asked for from inside the main window (a frame's "open in a new window") opens
+  // in that window too: the sender's controls lead up to it. Without one the frame would be
+  // built where nobody sees it.
+  TObject* sender = root->MasterSender();
+  while (sender != nullptr) {
+    if (auto* form = dynamic_cast<TCustomBrowForm*>(sender)) return form;
+    if (auto* control = dynamic_cast<TControl*>(sender); control != nullptr && control->Parent() != nullptr)
+      sender = control->Parent();
+    else if (auto* component = dynamic_cast<TComponent*>(sender))
+      sender = component->Owner();
+    else
+      break;
+  }
   return nullptr;
 }
 

@@ -194,6 +194,29 @@ TEST_F(ListFrames, TheLinksFrameOpensItsListWithItsView) {
   EXPECT_FALSE(links->ViewRefsAction->Checked());
 }
 
+// "Открыть папку в новом окне" on a link: a second tree window opens as a tab of the main
+// window and is shown; the first stays where it was. (The demo's link folders are document
+// kinds, not tree items, so the new tree stands on its root.)
+TEST_F(ListFrames, TheLinksFolderOpensInANewTreeWindow) {
+  ASSERT_TRUE(LogIn("buh"));
+  Open(710);
+  auto* links = Panel<TBasedFrame>("LinksFrame");
+  ASSERT_NE(links, nullptr);
+  links->ViewRefsActionExecute(nullptr);
+  ASSERT_GT(links->BasedTable()->RecordCount(), 0);
+  const int windows = client.Window()->ClientWindowCount();
+  ASSERT_TRUE(links->OpenParentItemWinMi->Enabled());
+  links->OpenParentItemWinMi->Click();
+  client.Drain();
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+  ASSERT_EQ(client.Window()->ClientWindowCount(), windows + 1);
+  auto* opened = dynamic_cast<TCustomBrowFrame*>(client.Window()->ClientWindow(windows));
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(opened->Showing());
+  ASSERT_NE(opened->DBTreeView->Selected(), nullptr) << "its tree is loaded";
+  EXPECT_EQ(frame->GetItemID(), 710);
+}
+
 TEST_F(ListFrames, CopyAndPasteRoundTrip) {
   ASSERT_TRUE(LogIn("buh"));
   Open(710);
