@@ -255,6 +255,37 @@ TEST_F(Pickers, TheStartModuleShowsTheFormInPlaceOfTheMainWindowAndTellsTheChoic
   EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
 }
 
+// OK pressed while the chosen organisation is being edited in the select form: the edit is
+// saved first, then the organisation is picked (the warehouse asked for next is left).
+TEST_F(Pickers, OkPostsTheEditInTheSelectFormAndPicks) {
+  ASSERT_TRUE(docs->Locate(QStringLiteral("ID"), Variant(11), 0));
+  int wanted = 0;
+  QString phone;
+  Enter("ORG");
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* form = static_cast<TSelectForm*>(f);
+    if (wanted != 0) {
+      form->CancelBtn->Click();
+      return;
+    }
+    TDataSet* orgs = form->ObjTable();
+    orgs->Next();
+    wanted = orgs->FieldByName(QStringLiteral("ID"))->AsInteger();
+    phone = QStringLiteral("+7 495 000-11-%1").arg(wanted);
+    orgs->Edit();
+    orgs->FieldByName(QStringLiteral("PHONE"))->SetAsString(phone);
+    form->OkBtn->Click();
+    EXPECT_EQ(orgs->State(), dsBrowse);
+  });
+  refs->ExecuteSelect();
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+  ASSERT_NE(wanted, 0);
+  EXPECT_EQ(docs->FieldByName(QStringLiteral("ORGID"))->AsInteger(), wanted);
+  docs->Cancel();
+  client.CommitAnsweringYes();
+  EXPECT_EQ(Observe(QStringLiteral("SELECT phone FROM orgs WHERE id = %1").arg(wanted)), phone);
+}
+
 // A select form opened by a script whose root names a list but no field being edited: the
 // list is there to look through, and OK hands nothing back.
 TEST_F(Pickers, WithoutAFieldBeingEditedTheListOpensAndOkPicksNothing) {
