@@ -60,11 +60,11 @@ class TDBGroupBoxFrame : public TGroupBoxFrame {
   TDataSource* DataSource() const;
   virtual void SetDataSource(TDataSource* value);
   void ViewFrameActionExecute(TObject* sender) override;
+  // The data source at a path ("TreeDM.ObjDS") under the most recent script root, or nullptr:
+  // a frame (or a page) takes it before it joins a root of its own.
+  static TDataSource* RootSourceAt(const QString& path);
 
  protected:
-  // The data source at a path ("TreeDM.ObjDS") under the most recent script root, or nullptr:
-  // a frame takes it before it joins a root of its own.
-  static TDataSource* RootSourceAt(const QString& path);
   // Whether the view may open the group box's dataset (a frame denied its list may not).
   virtual bool DataSetAllowed() { return true; }
 };

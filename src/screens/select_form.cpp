@@ -73,13 +73,16 @@ void TSelectForm::FormShow(TObject* sender) {
   TPropControl* master = MasterControl(this);
   TDataSet* table = ObjTable();
   auto* list = table != nullptr ? orvdblists::ObjListDesc(table) : nullptr;
-  if (master == nullptr || list == nullptr) return;
+  // Without a field being edited the list still opens, on no record in particular, when the
+  // grid shows it (a start module hands the grid a source of its own).
+  if (list == nullptr) return;
+  if (master == nullptr && (DBGrid == nullptr || DBGrid->GetDataSource() != ObjDS)) return;
   table->DisableControls();
   auto enable = ScopeExit([table] { table->EnableControls(); });
   const QString params = list->Params.trimmed();
   if (orvdbutils::GetSPParams(table) != params) orvdbutils::SetSPParams(table, params);
   Variant values;
-  if (TLinkDesc* link = LinkOf(master)) {
+  if (TLinkDesc* link = master != nullptr ? LinkOf(master) : nullptr) {
     keyNames_ = link->LookupKeyFields();
     // The record's fields that hold the reference, one for each key name (the last ones when
     // the link's key text names more).

@@ -78,12 +78,20 @@ TCustomBrowForm* TCustomBrowFrame::HostOf(TComponent* owner) {
   if (auto* form = dynamic_cast<TCustomBrowForm*>(owner)) return form;
   auto* root = dynamic_cast<TOrvRoot*>(owner);
   if (root == nullptr) return nullptr;
-  // A tree opened from a tree ("Открыть") is sent by that tree's frame: its window hosts it.
+  // A window asked for from inside the main window (a tree's "Открыть", a frame's "open in a
+  // new window") opens in that window too: the sender's controls lead up to it. Without one
+  // the frame would be built where nobody sees it.
   TObject* sender = root->MasterSender();
-  if (auto* control = dynamic_cast<TControl*>(sender))
-    if (auto* form = dynamic_cast<TCustomBrowForm*>(GetParentForm(control))) return form;
-  for (auto* c = dynamic_cast<TComponent*>(sender); c != nullptr; c = c->Owner())
-    if (auto* form = dynamic_cast<TCustomBrowForm*>(c)) return form;
+  while (sender != nullptr) {
+    if (auto* form = dynamic_cast<TCustomBrowForm*>(sender)) return form;
+    if (auto* control = dynamic_cast<TControl*>(sender);
+        control != nullptr && control->Parent() != nullptr)
+      sender = control->Parent();
+    else if (auto* component = dynamic_cast<TComponent*>(sender))
+      sender = component->Owner();
+    else
+      break;
+  }
   return nullptr;
 }
 
@@ -217,7 +225,8 @@ TCustomBrowForm* TCustomBrowFrame::Host() const {
 void TCustomBrowFrame::TabShow(TObject*) {
   TMenuItem* item = WinMenuItem();
   if (item != nullptr) item->SetChecked(true);
-  if (TCustomBrowForm* host = Host(); host != nullptr && item != nullptr && !item->Caption().isEmpty())
+  if (TCustomBrowForm* host = Host();
+      host != nullptr && item != nullptr && !item->Caption().isEmpty())
     host->SetCaption(item->Caption());
 }
 
@@ -252,7 +261,8 @@ void TCustomBrowFrame::AddAction(TCustomAction* action, std::vector<TComponent*>
 int TCustomBrowFrame::GetItemID() {
   TTreeDM* dm = TreeDM();
   TDataSet* table = dm != nullptr ? dm->ObjTable() : nullptr;
-  TField* id = table != nullptr && table->Active() ? table->FindField(QStringLiteral("ID")) : nullptr;
+  TField* id =
+      table != nullptr && table->Active() ? table->FindField(QStringLiteral("ID")) : nullptr;
   return id != nullptr && !id->IsNull() ? id->AsInteger() : 0;
 }
 

@@ -9,6 +9,7 @@
 #include "db/access_registry.h"
 #include "db/access_controls.h"
 #include "fields.h"
+#include "group_box_frames.h"
 #include "data_modules.h"
 #include "object_data.h"
 #include "tree_data.h"
@@ -515,7 +516,21 @@ void TWizForm::RegisterMessages() {
 
 TWizTreeForm::TWizTreeForm(TComponent* owner) : TWizForm(owner) { SelectRootOnTrees = true; }
 
+void TWizTreeForm::AfterConstruction() {
+  TWizForm::AfterConstruction();
+  if (DBTreeView == nullptr) return;
+  // The page's tree reads the lists of the script root's tree module, as the tree frame does;
+  // the first selection it makes while it loads is its own, not the user's.
+  binding_ = true;
+  auto done = ScopeExit([this] { binding_ = false; });
+  DBTreeView->SetDataSetSource(TDBGroupBoxFrame::RootSourceAt(QStringLiteral("TreeDM.PathDS")));
+  DBTreeView->SetNodeDataSource(TDBGroupBoxFrame::RootSourceAt(QStringLiteral("TreeDM.NodesDS")));
+  DBTreeView->SetRootSource(TDBGroupBoxFrame::RootSourceAt(QStringLiteral("TreeDM.RootDS")));
+  DBTreeView->SetDataSource(TDBGroupBoxFrame::RootSourceAt(QStringLiteral("TreeDM.ObjDS")));
+}
+
 void TWizTreeForm::DBTreeViewChange(TObject*, TTreeNode*) {
+  if (binding_) return;
   auto* dm = dynamic_cast<TTreeDM*>(TObject::FromHandle(treeDM_));
   if (dm == nullptr && (dm = TTreeDM::LastTreeDM()) != nullptr) treeDM_ = dm->ObjectHandle();
   if (dm != nullptr && DBTreeView != nullptr) dm->LocateId(DBTreeView->SelectedId(), false);

@@ -131,12 +131,14 @@ class TWizForm : public TUtilForm {
 class TWizTreeForm : public TWizForm {
   ORV_CLASS(TWizTreeForm, TWizForm)
   explicit TWizTreeForm(TComponent* owner);
+  void AfterConstruction() override;
   void DBTreeViewChange(TObject* sender, TTreeNode* node);
   TDBTreeView* DBTreeView = nullptr;
   TOrvSplitter* Splitter = nullptr;
 
  private:
   qint64 treeDM_ = 0;
+  bool binding_ = false;
 };
 
 // A script button on a page's bottom strip; a click asks RequestText (when set) and runs the

@@ -15,6 +15,7 @@
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
+#include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -266,6 +267,56 @@ TEST(WizardRecordGrid, GridsOnAPageTakeItsKeysWhenItShows) {
   EXPECT_EQ(ds->RecordCount(), 3);
   EXPECT_EQ(client.BoxTexts(), QStringList{"Удалить и выйти?"});
   page->Free();
+}
+
+}  // namespace
+
+namespace {
+
+// What the user typed into a grid's cell and left open in its editor is kept by Next and
+// dropped by Cancel.
+TEST(WizardGridEdits, NextKeepsTheTextLeftInACellsEditor) {
+  uidriver::TClient client{QStringLiteral("HostName=/nonexistent;User ID=;Password=;")};
+  const struct {
+    const char* press;
+    const char* kept;
+  } cases[] = {{"next", "Новое"}, {"cancel", "Старое"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.press);
+    auto* wiz = new TWiz(nullptr);
+    auto* page = static_cast<TWizForm*>(CreateComponentOfClass(TWizForm::StaticClass(), wiz));
+    auto* ds = new TMemDataSet(page);
+    ds->FieldDefs().Add("NAME", ftString, 20);
+    ds->CreateDataSet();
+    ds->AppendRecord({Variant(QString::fromUtf8("Старое"))});
+    auto* source = new TDataSource(page);
+    source->SetDataSet(ds);
+    auto* grid = new TFDBGrid(page);
+    grid->AfterConstruction();
+    grid->SetParent(page->ClientPanel);
+    grid->SetAlign(alClient);
+    grid->SetDataSource(source);
+    client.Dialogs().SetResponder([](const TDialogRequest&) {
+      TDialogAnswer a;
+      a.Button = mrYes;
+      return a;
+    });
+    Application->SetModalDriver([&](TCustomForm* f) {
+      QApplication::setActiveWindow(f->Widget());
+      grid->SetFocus();
+      client.Drain();
+      EXPECT_TRUE(client.TypeAtFocus(QString::fromUtf8("Новое")));
+      EXPECT_TRUE(grid->EditorMode());
+      auto* p = static_cast<TWizForm*>(f);
+      if (QLatin1String(c.press) == QLatin1String("next")) p->WizNextAction->Execute();
+      else p->WizCancelAction->Execute();
+      if (p->ModalResult() == mrNone) p->SetModalResult(mrCancel);
+    });
+    wiz->Run(nullptr);
+    Application->SetModalDriver(nullptr);
+    EXPECT_EQ(ds->FieldByName("NAME")->AsString(), QString::fromUtf8(c.kept));
+    wiz->Free();
+  }
 }
 
 }  // namespace

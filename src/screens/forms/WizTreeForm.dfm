@@ -9,7 +9,15 @@ inherited WizTreeForm: TWizTreeForm
     Height = 400
     Align = alLeft
     Color = 12639424
+    HideSelection = False
+    Indent = 19
+    ReadOnly = True
+    RightClickSelect = True
     TabOrder = 2
+    FieldNames = 'NAME;;IMAGEINDEX;SELECTEDINDEX;STATEINDEX;COUNT;ID;PARENTID'
+    FieldTextStyle = 'TEXTSTYLE'
+    AutoCollapsed = False
+    AutoMinimized = True
     OnChange = DBTreeViewChange
   end
   object Splitter: TOrvSplitter

@@ -22,6 +22,8 @@
 #include "screens/main_window_login.h"
 #include "screens/record_tree_frames.h"
 #include "screens/setup_panel.h"
+#include "screens/wizard.h"
+#include "platform/ui/application.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 #include "panel_fixture.h"
@@ -197,6 +199,56 @@ TEST_F(ListFrames, TheLinksFrameOpensItsListWithItsView) {
   links->ViewRefsActionExecute(nullptr);
   EXPECT_FALSE(links->BasedTable()->Active()) << "hidden, the list closes";
   EXPECT_FALSE(links->ViewRefsAction->Checked());
+}
+
+// "Открыть папку в новом окне" on a link: a second tree window opens as a tab of the main
+// window and is shown; the first stays where it was. (The demo's link folders are document
+// kinds, not tree items, so the new tree stands on its root.)
+TEST_F(ListFrames, TheLinksFolderOpensInANewTreeWindow) {
+  ASSERT_TRUE(LogIn("buh"));
+  Open(710);
+  auto* links = Panel<TBasedFrame>("LinksFrame");
+  ASSERT_NE(links, nullptr);
+  links->ViewRefsActionExecute(nullptr);
+  ASSERT_GT(links->BasedTable()->RecordCount(), 0);
+  const int windows = client.Window()->ClientWindowCount();
+  ASSERT_TRUE(links->OpenParentItemWinMi->Enabled());
+  links->OpenParentItemWinMi->Click();
+  client.Drain();
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+  ASSERT_EQ(client.Window()->ClientWindowCount(), windows + 1);
+  auto* opened = dynamic_cast<TCustomBrowFrame*>(client.Window()->ClientWindow(windows));
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(opened->Showing());
+  ASSERT_NE(opened->DBTreeView->Selected(), nullptr) << "its tree is loaded";
+  EXPECT_EQ(frame->GetItemID(), 710);
+}
+
+// A wizard page with a tree shows the tree of the installation, as the tree frame does, and
+// the wizard ends with its first root selected.
+TEST_F(ListFrames, AWizardTreePageShowsTheTree) {
+  ASSERT_TRUE(LogIn("buh"));
+  Open(710);
+  auto* wiz = new TWiz(nullptr);
+  auto* page = static_cast<TWizTreeForm*>(CreateComponentOfClass(TWizTreeForm::StaticClass(), wiz));
+  EXPECT_EQ(frame->GetItemID(), 710) << "building the page moved nothing";
+  QStringList shown;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    TDBTreeView* tree = static_cast<TWizTreeForm*>(f)->DBTreeView;
+    for (TTreeNode* n = tree->Items()->GetFirstNode(); n != nullptr; n = n->GetNextSibling())
+      shown << n->Text();
+    static_cast<TWizForm*>(f)->SetModalResult(mrCancel);
+  });
+  wiz->Run(nullptr);
+  Application->SetModalDriver(nullptr);
+  QStringList roots;
+  for (TTreeNode* n = frame->DBTreeView->Items()->GetFirstNode(); n != nullptr; n = n->GetNextSibling())
+    roots << n->Text();
+  ASSERT_FALSE(roots.isEmpty());
+  EXPECT_EQ(shown, roots);
+  ASSERT_NE(page->DBTreeView->Selected(), nullptr);
+  EXPECT_EQ(page->DBTreeView->Selected(), page->DBTreeView->Items()->GetFirstNode());
+  wiz->Free();
 }
 
 TEST_F(ListFrames, CopyAndPasteRoundTrip) {

@@ -282,6 +282,60 @@ TEST_F(Pickers, TheStartModuleShowsTheFormInPlaceOfTheMainWindowAndTellsTheChoic
   EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
 }
 
+// OK pressed while the chosen organisation is being edited in the select form: the edit is
+// saved first, then the organisation is picked (the warehouse asked for next is left).
+TEST_F(Pickers, OkPostsTheEditInTheSelectFormAndPicks) {
+  ASSERT_TRUE(docs->Locate(QStringLiteral("ID"), Variant(11), 0));
+  int wanted = 0;
+  QString phone;
+  Enter("ORG");
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* form = static_cast<TSelectForm*>(f);
+    if (wanted != 0) {
+      form->CancelBtn->Click();
+      return;
+    }
+    TDataSet* orgs = form->ObjTable();
+    orgs->Next();
+    wanted = orgs->FieldByName(QStringLiteral("ID"))->AsInteger();
+    phone = QStringLiteral("+7 495 000-11-%1").arg(wanted);
+    orgs->Edit();
+    orgs->FieldByName(QStringLiteral("PHONE"))->SetAsString(phone);
+    form->OkBtn->Click();
+    EXPECT_EQ(orgs->State(), dsBrowse);
+  });
+  refs->ExecuteSelect();
+  EXPECT_EQ(client.BoxTexts(), QStringList());
+  ASSERT_NE(wanted, 0);
+  EXPECT_EQ(docs->FieldByName(QStringLiteral("ORGID"))->AsInteger(), wanted);
+  docs->Cancel();
+  client.CommitAnsweringYes();
+  EXPECT_EQ(Observe(QStringLiteral("SELECT phone FROM orgs WHERE id = %1").arg(wanted)), phone);
+}
+
+// A select form opened by a script whose root names a list but no field being edited: the
+// list is there to look through, and OK hands nothing back.
+TEST_F(Pickers, WithoutAFieldBeingEditedTheListOpensAndOkPicksNothing) {
+  orvlib99::PendingArgs() = new TYA(
+      nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(client.Window())),
+                        TVarRec(static_cast<const TObject*>(nullptr)), S("документы"),
+                        "ObjTable", "", S("документы"), ""});
+  auto* root = new TOrvRoot(nullptr);
+  auto* form = static_cast<TSelectForm*>(CreateComponentOfClass(TSelectForm::StaticClass(), root));
+  int rows = -1;
+  QString shownCaption;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* select = static_cast<TSelectForm*>(f);
+    rows = select->ObjTable()->Active() ? select->ObjTable()->RecordCount() : -1;
+    shownCaption = select->Caption();
+    select->OkBtn->Click();
+  });
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_GT(rows, 1) << "the list is open to look through";
+  EXPECT_EQ(orvlib99::PendingArgs(), nullptr);
+  root->Free();
+}
+
 // Last of the database tests here: the refused write ends this session's transaction.
 TEST_F(Pickers, ARefusedEditInTheSelectFormKeepsItOpenAndPicksNothing) {
   ASSERT_TRUE(docs->Locate(QStringLiteral("ID"), Variant(9), 0));

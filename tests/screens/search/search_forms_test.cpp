@@ -6,6 +6,8 @@
 #include "core/messages.h"
 #include "controls/search_grid.h"
 #include "db/metadata_registry.h"
+#include "db/saved_searches.h"
+#include "platform/rtl/regstore.h"
 #include "db/live_connections.h"
 #include "db/list_dataset.h"
 #include "platform/data/datasource.h"
@@ -697,3 +699,108 @@ TEST_F(SearchForms, CalendarFromTheMenuEditsTheSessionDate) {
 }
 
 }  // namespace
+
+// A search applied once comes back in the condition box of the next search: choosing it fills
+// the cells and leaves the list as it is until OK; the fix box keeps it as the list's standing
+// filter, shown ticked at the next opening and dropped when unticked.
+TEST_F(SearchForms, ASavedSearchIsChosenFromTheConditionBoxAndFixed) {
+  TFDBGrid* grid = OpenDocuments();
+  const int all = docs->RecordCount();
+  const regstore::Path key =
+      regstore::Path{"HKEY_CURRENT_USER"} + TOrvSearchObjects::KeyPath().split('\\');
+  auto fixedValues = [&] {
+    QStringList fixed;
+    for (const QString& name : regstore::ValueNames(key)) fixed << name;
+    return fixed;
+  };
+  auto search = [&](const std::function<void(TSearchForm*)>& steps) {
+    std::unique_ptr<TSearchForm> form(Make<TSearchForm>());
+    Application->SetModalDriver([&](TCustomForm* f) {
+      QApplication::setActiveWindow(f->Widget());
+      steps(static_cast<TSearchForm*>(f));
+    });
+    Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(grid))}));
+    form->ShowModal();
+  };
+  QString saved;
+  search([&](TSearchForm* s) {
+    ASSERT_GE(ClickCriterion(s, "NUM"), 0);
+    EXPECT_TRUE(client.TypeAtFocus(S("ТН-14*")));
+    EXPECT_TRUE(client.PressAtFocus(Qt::Key_Return));
+    saved = s->SearchGrid->DisplayText();
+  });
+  const int found = docs->RecordCount();
+  ASSERT_LT(found, all);
+  ASSERT_FALSE(saved.isEmpty());
+  search([&](TSearchForm* s) {  // back to the whole list
+    s->ClearBtn->Click();
+    EXPECT_FALSE(s->SaveFilterCheckBox->Checked());
+    EXPECT_TRUE(client.PressAtFocus(Qt::Key_Return));
+  });
+  ASSERT_EQ(docs->RecordCount(), all);
+  search([&](TSearchForm* s) {
+    TComboBox* box = s->ConditionComboBox;
+    const int at = box->Items()->IndexOf(saved);
+    ASSERT_GT(at, 0) << "the saved search is offered";
+    box->SetFocus();
+    QTest::keyClick(box->Widget(), Qt::Key_F2);
+    EXPECT_TRUE(box->DroppedDown());
+    QTest::keyClick(box->Widget(), Qt::Key_F2);
+    EXPECT_FALSE(box->DroppedDown());
+    while (box->ItemIndex() != at) QTest::keyClick(box->Widget(), Qt::Key_Down);
+    const int num = s->SearchGrid->RowOfProperty("NUM");
+    EXPECT_EQ(s->SearchGrid->SearchVector(num)->Criterion(0), S("ТН-14*"));
+    EXPECT_EQ(docs->RecordCount(), all) << "nothing is applied before OK";
+    QTest::mouseClick(s->SaveFilterCheckBox->Widget(), Qt::LeftButton);
+    EXPECT_TRUE(s->SaveFilterCheckBox->Checked());
+    s->OkBtn->Click();
+  });
+  EXPECT_EQ(docs->RecordCount(), found);
+  EXPECT_EQ(fixedValues().size(), 1) << "the list's fixed filter is kept";
+  search([&](TSearchForm* s) {
+    EXPECT_TRUE(s->SaveFilterCheckBox->Checked());
+    QTest::mouseClick(s->SaveFilterCheckBox->Widget(), Qt::LeftButton);
+    EXPECT_FALSE(s->SaveFilterCheckBox->Checked());
+    s->CancelBtn->Click();
+  });
+  EXPECT_TRUE(fixedValues().isEmpty());
+}
+
+// A period picked with the calendar is written in the short date format; OK searches the list
+// with it: every document found lies in the period, none of its days is lost.
+TEST_F(SearchForms, APeriodPickedWithTheCalendarSearchesTheList) {
+  TFDBGrid* grid = OpenDocuments();
+  const double picked = EncodeDate(2024, 3, 10);
+  const double last = EncodeDate(2024, 3, 31);
+  int inPeriod = 0;
+  for (docs->First(); !docs->Eof(); docs->Next()) {
+    const double d = std::trunc(docs->FieldByName("DOCDATE")->AsDateTime());
+    if (d >= picked && d <= last) ++inPeriod;
+  }
+  ASSERT_GT(inPeriod, 0);
+  std::unique_ptr<TSearchForm> form(Make<TSearchForm>());
+  QString written;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    if (auto* cal = dynamic_cast<TCalendarForm*>(f)) {
+      cal->MonthCalendar->SetDate(picked);
+      cal->OkBtn->Click();
+      return;
+    }
+    auto* s = static_cast<TSearchForm*>(f);
+    TOrvSearchGrid* g = s->SearchGrid;
+    const int row = ClickCriterion(s, "DOCDATE");
+    ASSERT_GE(row, 0);
+    g->SetCriterion(0, row, "01.03.2024..31.03.2024");
+    EXPECT_TRUE(client.PressAtFocus(Qt::Key_F7));
+    written = g->SearchVector(row)->Criterion(0);
+    EXPECT_TRUE(client.PressAtFocus(Qt::Key_Return));
+  });
+  Pending(new TYA(nullptr, TVarRecs{TVarRec(static_cast<const TObject*>(grid))}));
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(written, "10.3.24..31.3.24");
+  EXPECT_EQ(docs->RecordCount(), inPeriod) << docs->ParamByName("FILTER")->AsString().toStdString();
+  for (docs->First(); !docs->Eof(); docs->Next()) {
+    const double d = std::trunc(docs->FieldByName("DOCDATE")->AsDateTime());
+    EXPECT_TRUE(d >= picked && d <= last) << DateToStr(d).toStdString();
+  }
+}
