@@ -606,11 +606,19 @@ void TOrvSearchGrid::KeyDown(quint16& key, TShiftState shift) {
         return;
       }
       break;
-    case VK_RETURN:
-      if (EditorMode()) CommitEditor();
+    case VK_RETURN: {
+      const bool wasEditing = EditorMode();
+      if (wasEditing) CommitEditor();
       ApplyFilter();
       if (!error_) OnEnterKeyDown(this, shift);
+      // Committing closed the editor, which is Enter's toggle: passing the key on would open
+      // it again. A refused criterion still gets the editor, on the cell it was moved to.
+      if (wasEditing && !error_ && !Options().Contains(dgAlwaysShowEditor)) {
+        key = 0;
+        return;
+      }
       break;
+    }
     case VK_ESCAPE: HideEditor(); break;
     case VK_RIGHT:
       if (EditorMode()) break;
