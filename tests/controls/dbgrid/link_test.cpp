@@ -7,6 +7,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"
+#include "platform/ui/graphics.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
@@ -244,6 +245,50 @@ TEST(GridDates, TypedPartsCompleteToADate) {
       EXPECT_EQ(out, c.completed);
     }
   }
+}
+
+// What the rows look like: each record's texts painted in its TEXTCOLOR (a number below 16
+// names a colour of the table, -1 the format's own), negative sums red.
+class TTextColourCanvas : public TRecordingCanvas {
+ public:
+  void TextRect(const TRect&, int, int, const QString& text) override {
+    Texts[text] = Font()->Color();
+  }
+  QHash<QString, TColor> Texts;
+};
+
+TEST(GridRowColours, EachRecordIsPaintedInItsTextColour) {
+  TComponent owner(nullptr);
+  auto* ds = new TMemDataSet(&owner);
+  ds->FieldDefs().Add("NAME", ftString, 40);
+  ds->FieldDefs().Add("SUMMA", ftFloat);
+  ds->FieldDefs().Add("TEXTCOLOR", ftInteger);
+  ds->CreateDataSet();
+  struct Row {
+    int colour;
+    double summa;
+    TColor painted;  // the name's colour; the sum's is red when negative
+  };
+  const Row rows[] = {{0, 1, 0},      {4, 1, 0x0000FF}, {-4, -1, 0x0000FF},
+                      {-1, 1, 0},     {20, -1, 20},     {1, 1, 0x800000}};
+  for (int i = 0; i < 6; ++i)
+    ds->AppendRecord({Variant(QStringLiteral("r%1").arg(i)), Variant(rows[i].summa),
+                      Variant(rows[i].colour)});
+  ds->First();
+  auto* source = new TDataSource(&owner);
+  source->SetDataSet(ds);
+  TFDBGrid* grid = dbgridtest::GridOver(&owner, source);
+  grid->SetHiddenFields("TEXTCOLOR");
+  TTextColourCanvas canvas;
+  grid->PaintTo(canvas);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const QString name = QStringLiteral("r%1").arg(i);
+    ASSERT_TRUE(canvas.Texts.contains(name));
+    EXPECT_EQ(canvas.Texts[name], rows[i].painted);
+  }
+  EXPECT_EQ(canvas.Texts["-1"], 0x0000FF);
+  EXPECT_EQ(canvas.Texts["1"], 0x800000) << "the last positive sum keeps its row's colour";
 }
 
 }  // namespace
