@@ -8,6 +8,7 @@
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/images.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
@@ -289,6 +290,37 @@ TEST(GridRowColours, EachRecordIsPaintedInItsTextColour) {
   }
   EXPECT_EQ(canvas.Texts["-1"], 0x0000FF);
   EXPECT_EQ(canvas.Texts["1"], 0x800000) << "the last positive sum keeps its row's colour";
+}
+
+// A field named in ImageListFields shows the picture its value numbers instead of the value.
+TEST(GridImageColumns, TheListedFieldIsDrawnAsPictures) {
+  TComponent owner(nullptr);
+  auto* ds = new TMemDataSet(&owner);
+  ds->FieldDefs().Add("NAME", ftString, 10);
+  ds->FieldDefs().Add("PIC", ftInteger);
+  ds->CreateDataSet();
+  for (int i = 0; i < 3; ++i) ds->AppendRecord({Variant(QStringLiteral("n%1").arg(i)), Variant(i + 7)});
+  ds->First();
+  auto* source = new TDataSource(&owner);
+  source->SetDataSet(ds);
+  TFDBGrid* grid = dbgridtest::GridOver(&owner, source);
+  TCustomImageList images(nullptr);
+  TBitmap strip;
+  strip.SetSize(16 * 10, 16);
+  images.Add(&strip, nullptr);
+  grid->SetImages(&images);
+  const auto painted = [grid](const QString& what) {
+    TRecordingCanvas canvas;
+    grid->PaintTo(canvas);
+    return int(canvas.Calls.filter(what).size());
+  };
+  EXPECT_EQ(painted("'8'"), 1);
+  EXPECT_EQ(painted("Draw "), 1) << "the indicator's glyph only";
+  grid->SetImageListFields("pic");
+  EXPECT_EQ(painted("'8'"), 0);
+  EXPECT_EQ(painted("16x16"), 3) << "one picture a record";
+  EXPECT_EQ(painted("'n1'"), 1);
+  grid->SetImages(nullptr);
 }
 
 }  // namespace
