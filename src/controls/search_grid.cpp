@@ -332,7 +332,13 @@ void TOrvSearchGrid::ApplyFilter() {
   }
   SelectComboItem(displayText_);
   if (dataSet_ != nullptr) {
-    if (TOrvSearchObjects* searches = Searches()) searches->SaveSearch(MakeSearchObject());
+    if (TOrvSearchObjects* searches = Searches()) {
+      // Recorded under the filter put in force: a search of the list's own, chosen into
+      // empty cells, stays the current one (and the fixed one) rather than an empty search.
+      std::unique_ptr<TOrvSearchObject> search = MakeSearchObject();
+      if (search != nullptr) search->Filter = filter;
+      searches->SaveSearch(std::move(search));
+    }
     IInterface* intf = nullptr;
     if (orvsys::GetIntf(dataSet_, IListFilter::IID, intf))
       if (auto* caption = dynamic_cast<IListFilter*>(intf)) caption->SetFilterText(displayText_);

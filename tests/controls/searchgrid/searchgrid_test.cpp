@@ -384,4 +384,27 @@ TEST_F(SearchGrid, CriteriaTypedWithTheKeys) {
   EXPECT_EQ(combo->ItemIndex(), -1);
 }
 
+// A search the list's definition brings (a filter text, no cells), chosen by its display text
+// in the combo box: the cells are emptied, Enter applies that search's own filter, and that
+// search is the list's current one (the one its next opening shows).
+TEST_F(SearchGrid, APredefinedSearchAppliesItsOwnFilter) {
+  grid->SetCriterion(0, Row("NUM"), "x*");
+  auto* own = static_cast<TOrvSearchObject*>(grid->Searches()->Add());
+  own->Predefined = true;
+  own->Filter = "DOCDATE >= '2024-12-01'";
+  own->DisplayText = QString::fromUtf8("Декабрь");
+  grid->FillComboBox();
+  ASSERT_TRUE(ComboItems().contains(own->DisplayText));
+  grid->SetDisplayText(own->DisplayText);
+  EXPECT_TRUE(grid->SearchVector(Row("NUM"))->Criterion(0).isEmpty());
+  quint16 key = VK_RETURN;
+  grid->KeyDown(key, {});
+  EXPECT_FALSE(grid->ErrorFlag());
+  EXPECT_EQ(Filter(), own->Filter);
+  EXPECT_EQ(list->RecordCount(),
+            Count("SELECT count(*) FROM documents WHERE docdate >= '2024-12-01'"));
+  EXPECT_EQ(combo->GetText(), own->DisplayText);
+  EXPECT_EQ(grid->Searches()->GetCurrent(), own) << "the chosen search is the current one";
+}
+
 }  // namespace
