@@ -431,4 +431,38 @@ TEST(GridMaskedDate, TypedPartsCompleteOnEnter) {
   }
 }
 
+// Characters typed into an open editor pass the cell's own test, each one: a letter typed into
+// a number is dropped, a text cell takes it.
+TEST(GridTypedChars, TheOpenEditorTakesOnlyWhatItsCellAccepts) {
+  THeadlessDialogs dialogs;
+  TDialogServiceScope scope(&dialogs);
+  TForm form(nullptr);
+  auto* ds = new TMemDataSet(&form);
+  ds->FieldDefs().Add("QTY", ftInteger);
+  ds->FieldDefs().Add("PRICE", ftFloat);
+  ds->FieldDefs().Add("NAME", ftString, 10);
+  ds->CreateDataSet();
+  ds->AppendRecord({Variant(1), Variant(2.0), Variant("x")});
+  ds->First();
+  TFDBGrid* grid = ShownGridOver(form, ds, 400, 200);
+  QApplication::setActiveWindow(grid->Widget()->window());
+  grid->Widget()->setFocus();
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  const Case cases[] = {{"1x2", "12"}, {"3,5z", "3.5"}, {"a1b", "a1b"}};
+  for (int column = 0; column < 3; ++column) {
+    SCOPED_TRACE(cases[column].typed);
+    grid->SetVectorIndex(column);
+    for (const QChar ch : QString::fromLatin1(cases[column].typed)) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(ds->Fields()[column]->AsString(), cases[column].stored);
+  }
+  EXPECT_TRUE(dialogs.Requests.empty());
+}
+
 }  // namespace
