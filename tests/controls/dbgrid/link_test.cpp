@@ -75,11 +75,16 @@ TEST_F(GridLink, ColumnsFollowTheFieldListAndTheHiddenAndVisibleLists) {
     EXPECT_EQ(ColumnNames(grid), c.columns);
     EXPECT_EQ(grid->GetVectorCount(), c.columns.size() + 1) << "plus the indicator";
   }
-  // The form-wide switch reaches every data grid of the form.
+  // The form-wide switch reaches every data grid of the form; switched off, each grid shows
+  // its own fields again.
   grid->SetHiddenFields("*");
-  grid->SetVisibleFields("ID");
+  grid->SetVisibleFields("ID;NAME");
   orvdbgrid::SetFormGridsVisibleFields(&owner, "*");
   EXPECT_EQ(ColumnNames(grid).size(), 5);
+  orvdbgrid::SetFormGridsVisibleFields(&owner, "");
+  EXPECT_EQ(ColumnNames(grid), (QStringList{"ID", "NAME"}));
+  orvdbgrid::SetFormGridsVisibleFields(&owner, "");
+  EXPECT_EQ(grid->VisibleFields(), "ID;NAME");
 }
 
 TEST_F(GridLink, TextColourFromTheColourFieldAndRedNegatives) {
