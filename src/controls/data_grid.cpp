@@ -178,6 +178,18 @@ void TOrvCustomDBGrid::EditKeyPressed() {
   ds->Post();
 }
 
+void TOrvCustomDBGrid::SetFormFieldsMask(const QString& mask) {
+  if (!mask.isEmpty()) {
+    if (!formMasked_) ownVisibleFields_ = VisibleFields();
+    formMasked_ = true;
+    SetVisibleFields(mask);
+    return;
+  }
+  if (!formMasked_) return;
+  formMasked_ = false;
+  SetVisibleFields(ownVisibleFields_);
+}
+
 void TOrvCustomDBGrid::CommitEditor(bool flag) {
   (void)flag;
   if (!EditorMode() || !dataLink_->Active()) return;
@@ -212,7 +224,7 @@ void SetFormGridsVisibleFields(TComponent* form, const QString& fields) {
   if (form == nullptr) return;
   for (int i = 0; i < form->ComponentCount(); ++i)
     if (auto* grid = dynamic_cast<TOrvCustomDBGrid*>(form->Components(i)))
-      grid->SetVisibleFields(fields);
+      grid->SetFormFieldsMask(fields);
 }
 
 TScrollBarInfo RecordBarInfo(bool sequenced, int recNo, int recordCount, bool bof, bool eof,

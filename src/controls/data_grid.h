@@ -229,6 +229,9 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   void SetReadOnlyFields(const QString& v) { Columns()->SetReadOnlyFields(v); }
   QString VisibleFields() const { return Columns()->VisibleFields(); }
   void SetVisibleFields(const QString& v) { Columns()->SetVisibleFields(v); }
+  // The form's "all fields" switch: a mask ("*") laid over the grid's own visible-field
+  // list; the empty mask gives the grid its own list back.
+  void SetFormFieldsMask(const QString& mask);
 
   const QString& TextColorFieldName() const { return textColorFieldName_; }
   const QString& HintFieldName() const { return hintFieldName_; }
@@ -406,6 +409,8 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
 
   TOrvGridDataLink* dataLink_;
   TOrvDBBookmarkList* bookmarks_;
+  QString ownVisibleFields_;  // kept while the form's mask is laid over them
+  bool formMasked_ = false;
   QString textColorFieldName_;
   QString hintFieldName_;
   bool columnChanging_ = false;

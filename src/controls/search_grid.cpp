@@ -332,7 +332,13 @@ void TOrvSearchGrid::ApplyFilter() {
   }
   SelectComboItem(displayText_);
   if (dataSet_ != nullptr) {
-    if (TOrvSearchObjects* searches = Searches()) searches->SaveSearch(MakeSearchObject());
+    if (TOrvSearchObjects* searches = Searches()) {
+      // Recorded under the filter put in force: a search of the list's own, chosen into
+      // empty cells, stays the current one (and the fixed one) rather than an empty search.
+      std::unique_ptr<TOrvSearchObject> search = MakeSearchObject();
+      if (search != nullptr) search->Filter = filter;
+      searches->SaveSearch(std::move(search));
+    }
     IInterface* intf = nullptr;
     if (orvsys::GetIntf(dataSet_, IListFilter::IID, intf))
       if (auto* caption = dynamic_cast<IListFilter*>(intf)) caption->SetFilterText(displayText_);
@@ -606,11 +612,19 @@ void TOrvSearchGrid::KeyDown(quint16& key, TShiftState shift) {
         return;
       }
       break;
-    case VK_RETURN:
-      if (EditorMode()) CommitEditor();
+    case VK_RETURN: {
+      const bool wasEditing = EditorMode();
+      if (wasEditing) CommitEditor();
       ApplyFilter();
       if (!error_) OnEnterKeyDown(this, shift);
+      // Committing closed the editor, which is Enter's toggle: passing the key on would open
+      // it again. A refused criterion still gets the editor, on the cell it was moved to.
+      if (wasEditing && !error_ && !Options().Contains(dgAlwaysShowEditor)) {
+        key = 0;
+        return;
+      }
       break;
+    }
     case VK_ESCAPE: HideEditor(); break;
     case VK_RIGHT:
       if (EditorMode()) break;

@@ -2,6 +2,7 @@
 
 #include "fields.h"
 
+#include "controls/data_grid.h"
 #include "core/root_environment.h"
 
 ORV_DESCRIBE(TRootForm) {
@@ -37,7 +38,11 @@ void ShowDesigner(TComponent* target, bool modal) {
 }
 void SetGridsMaskHook(TGridsMaskHook hook) { GridsMask() = std::move(hook); }
 void ShowAllFields(TComponent* owner, bool all) {
-  if (GridsMask()) GridsMask()(owner, all ? QStringLiteral("*") : QString());
+  const QString mask = all ? QStringLiteral("*") : QString();
+  if (GridsMask())
+    GridsMask()(owner, mask);
+  else
+    orvdbgrid::SetFormGridsVisibleFields(owner, mask);
 }
 }  // namespace orvrootf
 

@@ -1,6 +1,10 @@
 // The main window and its modules before any login: status bar, sizes, options and timers,
 // the transaction switches of the main data module, the root form's services.
+#include "controls/data_grid.h"
 #include "core/environment_startup.h"
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/data/memdataset.h"
 #include "screens/main_window_browser.h"
 #include "screens/tree_browser_frame.h"
 #include "screens/main_data.h"
@@ -255,15 +259,32 @@ TEST_F(Forms, DestroyTagComponentsFreesExactlyThatTag) {
   EXPECT_EQ(w->DestroyTagComponents(), 0);
 }
 
-TEST_F(Forms, AllFieldsTogglesTheGridsMask) {
-  QStringList masks;
-  orvrootf::SetGridsMaskHook([&](TComponent*, const QString& mask) { masks << mask; });
+// "Все поля" shows the fields a grid of the window keeps hidden, and its second click gives
+// the grid its own columns back.
+TEST_F(Forms, AllFieldsShowsEveryFieldOfTheGrids) {
+  auto* ds = new TMemDataSet(w);
+  ds->FieldDefs().Add(S("NAME"), ftString, 10);
+  ds->FieldDefs().Add(S("NOTE"), ftString, 10);
+  ds->CreateDataSet();
+  ds->FieldByName(S("NOTE"))->SetVisible(false);
+  auto* source = new TDataSource(w);
+  source->SetDataSet(ds);
+  auto* grid = new TFDBGrid(w);
+  grid->AfterConstruction();
+  grid->SetDataSource(source);
+  const auto columns = [grid] {
+    QStringList names;
+    for (int i = 0; i < grid->Columns()->Count(); ++i) names << grid->Column(i)->FieldName();
+    return names;
+  };
+  ASSERT_EQ(columns(), QStringList{S("NAME")});
   w->PopUpShowAllFields->Click();
   EXPECT_TRUE(w->PopUpShowAllFields->Checked());
+  EXPECT_EQ(columns(), (QStringList{S("NAME"), S("NOTE")}));
   w->PopUpShowAllFields->Click();
   EXPECT_FALSE(w->PopUpShowAllFields->Checked());
-  orvrootf::SetGridsMaskHook(nullptr);
-  EXPECT_EQ(masks, (QStringList{QStringLiteral("*"), QString()}));
+  EXPECT_EQ(columns(), QStringList{S("NAME")});
+  grid->Free();
 }
 
 TEST_F(Forms, NeedSetupPanelWithoutAnyRaises) {

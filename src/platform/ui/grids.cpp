@@ -704,8 +704,14 @@ void TCustomGrid::KeyDown(quint16& key, TShiftState shift) {
 
 void TCustomGrid::KeyPress(QChar& key) {
   TCustomControl::KeyPress(key);
-  if (!IsTypedChar(key) || editorMode_ || !options_.Contains(goEditing) || !CanAcceptKey(key))
+  if (!IsTypedChar(key)) return;
+  if (editorMode_) {
+    // The open editor takes only what its cell accepts: a letter typed into a number is
+    // dropped there, not refused later with the whole text.
+    if (!CanAcceptKey(key)) key = QChar();
     return;
+  }
+  if (!options_.Contains(goEditing) || !CanAcceptKey(key)) return;
   ShowEditor();
   if (!editorMode_) return;
   EditorTypeOver(key);

@@ -6,6 +6,7 @@
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
 #include "platform/data/memdataset.h"
+#include "platform/rtl/datetime.h"
 #include "platform/ui/clipbrd.h"
 #include "platform/ui/dialogservice.h"
 #include "platform/ui/forms.h"
@@ -386,6 +387,82 @@ TEST(GridLookupSearch, TypingPicksTheLookupRecordByItsTitle) {
   EXPECT_EQ(city(), 3) << "a grid that may not change the record picks nothing";
   EXPECT_EQ(ds->State(), dsBrowse);
   SetTickCountSource(nullptr);
+}
+
+// Parts of a date typed into an empty masked cell complete to a whole date on Enter; a date
+// that does not exist is refused with a box and the field keeps its value.
+TEST(GridMaskedDate, TypedPartsCompleteOnEnter) {
+  struct Case {
+    const char* typed;
+    int day, month;  // 0: refused
+  };
+  const Case cases[] = {{"5", 5, 0}, {"1502", 15, 2}, {"3102", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    THeadlessDialogs dialogs;
+    TDialogServiceScope scope(&dialogs);
+    TForm form(nullptr);
+    auto* ds = new TMemDataSet(&form);
+    ds->FieldDefs().Add("D", ftDateTime);
+    ds->FieldDefs().Add("NAME", ftString, 10);
+    ds->CreateDataSet();
+    ds->AppendRecord({Variant(), Variant("x")});
+    ds->First();
+    TField* d = ds->FieldByName("D");
+    d->SetEditMask("!99.99.9999;1;_");
+    TFDBGrid* grid = ShownGridOver(form, ds, 400, 200);
+    QApplication::setActiveWindow(grid->Widget()->window());
+    grid->Widget()->setFocus();
+    for (const QChar ch : QString::fromLatin1(c.typed)) {
+      QKeyEvent press(QEvent::KeyPress, ch.unicode(), Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (c.day == 0) {
+      EXPECT_TRUE(d->IsNull());
+      ASSERT_EQ(dialogs.Requests.size(), 1u);
+      EXPECT_EQ(dialogs.Requests[0].Text, QString::fromUtf8("Такой даты не существует"));
+      continue;
+    }
+    EXPECT_TRUE(dialogs.Requests.empty());
+    int y = 0, m = 0, dd = 0;
+    DecodeDate(Date(), y, m, dd);
+    EXPECT_EQ(d->AsDateTime(), EncodeDate(y, c.month != 0 ? c.month : m, c.day));
+  }
+}
+
+// Characters typed into an open editor pass the cell's own test, each one: a letter typed into
+// a number is dropped, a text cell takes it.
+TEST(GridTypedChars, TheOpenEditorTakesOnlyWhatItsCellAccepts) {
+  THeadlessDialogs dialogs;
+  TDialogServiceScope scope(&dialogs);
+  TForm form(nullptr);
+  auto* ds = new TMemDataSet(&form);
+  ds->FieldDefs().Add("QTY", ftInteger);
+  ds->FieldDefs().Add("PRICE", ftFloat);
+  ds->FieldDefs().Add("NAME", ftString, 10);
+  ds->CreateDataSet();
+  ds->AppendRecord({Variant(1), Variant(2.0), Variant("x")});
+  ds->First();
+  TFDBGrid* grid = ShownGridOver(form, ds, 400, 200);
+  QApplication::setActiveWindow(grid->Widget()->window());
+  grid->Widget()->setFocus();
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  const Case cases[] = {{"1x2", "12"}, {"3,5z", "3.5"}, {"a1b", "a1b"}};
+  for (int column = 0; column < 3; ++column) {
+    SCOPED_TRACE(cases[column].typed);
+    grid->SetVectorIndex(column);
+    for (const QChar ch : QString::fromLatin1(cases[column].typed)) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(ds->Fields()[column]->AsString(), cases[column].stored);
+  }
+  EXPECT_TRUE(dialogs.Requests.empty());
 }
 
 }  // namespace

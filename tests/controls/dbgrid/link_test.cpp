@@ -7,6 +7,8 @@
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/memdataset.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/images.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
@@ -73,11 +75,16 @@ TEST_F(GridLink, ColumnsFollowTheFieldListAndTheHiddenAndVisibleLists) {
     EXPECT_EQ(ColumnNames(grid), c.columns);
     EXPECT_EQ(grid->GetVectorCount(), c.columns.size() + 1) << "plus the indicator";
   }
-  // The form-wide switch reaches every data grid of the form.
+  // The form-wide switch reaches every data grid of the form; switched off, each grid shows
+  // its own fields again.
   grid->SetHiddenFields("*");
-  grid->SetVisibleFields("ID");
+  grid->SetVisibleFields("ID;NAME");
   orvdbgrid::SetFormGridsVisibleFields(&owner, "*");
   EXPECT_EQ(ColumnNames(grid).size(), 5);
+  orvdbgrid::SetFormGridsVisibleFields(&owner, "");
+  EXPECT_EQ(ColumnNames(grid), (QStringList{"ID", "NAME"}));
+  orvdbgrid::SetFormGridsVisibleFields(&owner, "");
+  EXPECT_EQ(grid->VisibleFields(), "ID;NAME");
 }
 
 TEST_F(GridLink, TextColourFromTheColourFieldAndRedNegatives) {
@@ -244,6 +251,81 @@ TEST(GridDates, TypedPartsCompleteToADate) {
       EXPECT_EQ(out, c.completed);
     }
   }
+}
+
+// What the rows look like: each record's texts painted in its TEXTCOLOR (a number below 16
+// names a colour of the table, -1 the format's own), negative sums red.
+class TTextColourCanvas : public TRecordingCanvas {
+ public:
+  void TextRect(const TRect&, int, int, const QString& text) override {
+    Texts[text] = Font()->Color();
+  }
+  QHash<QString, TColor> Texts;
+};
+
+TEST(GridRowColours, EachRecordIsPaintedInItsTextColour) {
+  TComponent owner(nullptr);
+  auto* ds = new TMemDataSet(&owner);
+  ds->FieldDefs().Add("NAME", ftString, 40);
+  ds->FieldDefs().Add("SUMMA", ftFloat);
+  ds->FieldDefs().Add("TEXTCOLOR", ftInteger);
+  ds->CreateDataSet();
+  struct Row {
+    int colour;
+    double summa;
+    TColor painted;  // the name's colour; the sum's is red when negative
+  };
+  const Row rows[] = {{0, 1, 0},      {4, 1, 0x0000FF}, {-4, -1, 0x0000FF},
+                      {-1, 1, 0},     {20, -1, 20},     {1, 1, 0x800000}};
+  for (int i = 0; i < 6; ++i)
+    ds->AppendRecord({Variant(QStringLiteral("r%1").arg(i)), Variant(rows[i].summa),
+                      Variant(rows[i].colour)});
+  ds->First();
+  auto* source = new TDataSource(&owner);
+  source->SetDataSet(ds);
+  TFDBGrid* grid = dbgridtest::GridOver(&owner, source);
+  grid->SetHiddenFields("TEXTCOLOR");
+  TTextColourCanvas canvas;
+  grid->PaintTo(canvas);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const QString name = QStringLiteral("r%1").arg(i);
+    ASSERT_TRUE(canvas.Texts.contains(name));
+    EXPECT_EQ(canvas.Texts[name], rows[i].painted);
+  }
+  EXPECT_EQ(canvas.Texts["-1"], 0x0000FF);
+  EXPECT_EQ(canvas.Texts["1"], 0x800000) << "the last positive sum keeps its row's colour";
+}
+
+// A field named in ImageListFields shows the picture its value numbers instead of the value.
+TEST(GridImageColumns, TheListedFieldIsDrawnAsPictures) {
+  TComponent owner(nullptr);
+  auto* ds = new TMemDataSet(&owner);
+  ds->FieldDefs().Add("NAME", ftString, 10);
+  ds->FieldDefs().Add("PIC", ftInteger);
+  ds->CreateDataSet();
+  for (int i = 0; i < 3; ++i) ds->AppendRecord({Variant(QStringLiteral("n%1").arg(i)), Variant(i + 7)});
+  ds->First();
+  auto* source = new TDataSource(&owner);
+  source->SetDataSet(ds);
+  TFDBGrid* grid = dbgridtest::GridOver(&owner, source);
+  TCustomImageList images(nullptr);
+  TBitmap strip;
+  strip.SetSize(16 * 10, 16);
+  images.Add(&strip, nullptr);
+  grid->SetImages(&images);
+  const auto painted = [grid](const QString& what) {
+    TRecordingCanvas canvas;
+    grid->PaintTo(canvas);
+    return int(canvas.Calls.filter(what).size());
+  };
+  EXPECT_EQ(painted("'8'"), 1);
+  EXPECT_EQ(painted("Draw "), 1) << "the indicator's glyph only";
+  grid->SetImageListFields("pic");
+  EXPECT_EQ(painted("'8'"), 0);
+  EXPECT_EQ(painted("16x16"), 3) << "one picture a record";
+  EXPECT_EQ(painted("'n1'"), 1);
+  grid->SetImages(nullptr);
 }
 
 }  // namespace

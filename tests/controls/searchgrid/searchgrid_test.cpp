@@ -18,12 +18,18 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogservice.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/listboxes.h"
 #include "support/demo_db.h"
 #include "support/demo_registry.h"
 #include "support/test_support.h"
 
 #include <QtCore/QFile>
+#include <QtGui/QClipboard>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,8 +38,10 @@ class TAsked : public TObject {
  public:
   void Select(TObject*, int, int, TField* field) { Field = field; }
   void Ellipsis(TObject*) { ++Ellipses; }
+  void Entered(TObject*, TShiftState) { ++Enters; }
   TField* Field = nullptr;
   int Ellipses = 0;
+  int Enters = 0;
 };
 
 class SearchGrid : public ::testing::Test {
@@ -298,6 +306,105 @@ TEST_F(SearchGrid, ColumnKeys) {
   grid->DoMouseDown(mbLeft, {}, x, y);
   grid->DoMouseUp(mbLeft, {}, x, y);
   EXPECT_EQ(asked.Ellipses, 1);
+}
+
+// Criteria typed into the grid on a form, the keys going where a keyboard sends them: the
+// cell's editor while it shows, else the grid.
+TEST_F(SearchGrid, CriteriaTypedWithTheKeys) {
+  THeadlessDialogs dialogs;
+  TDialogServiceScope scope(&dialogs);
+  TForm form(nullptr);
+  grid->SetParent(&form);
+  grid->SetBounds(0, 0, 500, 300);
+  form.SetBounds(0, 0, 540, 360);
+  form.Show();
+  TAsked asked;
+  grid->OnEnterKeyDown.Bind<&TAsked::Entered>(&asked);
+  auto* area = static_cast<QAbstractScrollArea*>(grid->Widget());
+  const auto editor = [&]() -> QLineEdit* {
+    auto* e = area->viewport()->findChild<QLineEdit*>();
+    return e != nullptr && e->isVisible() ? e : nullptr;
+  };
+  const auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(editor() != nullptr ? static_cast<QWidget*>(editor()) : area, k, mods);
+  };
+  const auto type = [&](const QString& text) {
+    for (const QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(editor() != nullptr ? static_cast<QWidget*>(editor()) : area,
+                              &press);
+    }
+  };
+  const int num = Row("NUM");
+  grid->FocusCell(1, num, true);
+  type("ab*");
+  key(Qt::Key_Return);
+  EXPECT_EQ(Filter(), "( NUM  ilike 'ab%')");
+  const QString first = QString::fromUtf8("(Номер = 'ab*')");
+  EXPECT_EQ(combo->GetText(), first);
+  EXPECT_EQ(asked.Enters, 1);
+  EXPECT_EQ(editor(), nullptr) << "Enter closes the editor it committed";
+
+  // Right opens a second alternative beside a filled one.
+  key(Qt::Key_Right);
+  EXPECT_EQ(grid->ColCount(), 3);
+  EXPECT_EQ(grid->CriterionIndex(), 1);
+  type("xy");
+  key(Qt::Key_Return);
+  EXPECT_EQ(Filter(), "( NUM  ilike 'ab%' or  NUM  ilike 'xy')");
+  EXPECT_EQ(grid->DisplayText(), QString::fromUtf8("(Номер = 'ab*' или Номер = 'xy')"));
+  EXPECT_EQ(ComboItems(), (QStringList{"", grid->DisplayText(), first}));
+  key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "xy");
+
+  // A bad number: nothing applied, the cell is the bad one and its editor is open.
+  const int summa = Row("SUMMA");
+  grid->FocusCell(1, summa, true);
+  type("1a");
+  key(Qt::Key_Return);
+  EXPECT_TRUE(grid->ErrorFlag());
+  EXPECT_EQ(Filter(), "( NUM  ilike 'ab%' or  NUM  ilike 'xy')");
+  EXPECT_EQ(asked.Enters, 2);
+  EXPECT_EQ(grid->CurrentRow(), summa);
+  EXPECT_NE(editor(), nullptr);
+  ASSERT_EQ(dialogs.Requests.size(), 1u);
+  EXPECT_EQ(dialogs.Requests[0].Text, QString::fromUtf8("Неверное числовое значение \"1a\""));
+  key(Qt::Key_Escape);
+  EXPECT_EQ(editor(), nullptr);
+
+  // Shift+Delete empties the row; Ctrl+Shift+Delete every row, down to one column.
+  key(Qt::Key_Delete, Qt::ShiftModifier);
+  EXPECT_TRUE(grid->SearchVector(summa)->Criterion(0).isEmpty());
+  EXPECT_EQ(grid->SearchVector(num)->Criterion(1), "xy");
+  key(Qt::Key_Delete, Qt::ShiftModifier | Qt::ControlModifier);
+  EXPECT_EQ(grid->ColCount(), 2);
+  EXPECT_TRUE(grid->SearchVector(num)->Criteria.join("").isEmpty());
+  key(Qt::Key_Return);
+  EXPECT_EQ(Filter(), "<null>");
+  EXPECT_EQ(combo->ItemIndex(), -1);
+}
+
+// A search the list's definition brings (a filter text, no cells), chosen by its display text
+// in the combo box: the cells are emptied, Enter applies that search's own filter, and that
+// search is the list's current one (the one its next opening shows).
+TEST_F(SearchGrid, APredefinedSearchAppliesItsOwnFilter) {
+  grid->SetCriterion(0, Row("NUM"), "x*");
+  auto* own = static_cast<TOrvSearchObject*>(grid->Searches()->Add());
+  own->Predefined = true;
+  own->Filter = "DOCDATE >= '2024-12-01'";
+  own->DisplayText = QString::fromUtf8("Декабрь");
+  grid->FillComboBox();
+  ASSERT_TRUE(ComboItems().contains(own->DisplayText));
+  grid->SetDisplayText(own->DisplayText);
+  EXPECT_TRUE(grid->SearchVector(Row("NUM"))->Criterion(0).isEmpty());
+  quint16 key = VK_RETURN;
+  grid->KeyDown(key, {});
+  EXPECT_FALSE(grid->ErrorFlag());
+  EXPECT_EQ(Filter(), own->Filter);
+  EXPECT_EQ(list->RecordCount(),
+            Count("SELECT count(*) FROM documents WHERE docdate >= '2024-12-01'"));
+  EXPECT_EQ(combo->GetText(), own->DisplayText);
+  EXPECT_EQ(grid->Searches()->GetCurrent(), own) << "the chosen search is the current one";
 }
 
 }  // namespace
