@@ -126,7 +126,7 @@ void TActionFrame::ViewAllActionExecute(TObject*) {
   for (int i = 0; i < ComponentCount(); ++i)
     if (auto* grid = dynamic_cast<TOrvCustomDBGrid*>(Components(i))) {
       all = grid->VisibleFields() != QLatin1String("*");
-      grid->SetVisibleFields(all ? QStringLiteral("*") : QString());
+      grid->SetFormFieldsMask(all ? QStringLiteral("*") : QString());
     }
   ViewAllAction->SetChecked(all);
 }
