@@ -120,8 +120,14 @@ void TActionFrame::SetParentVisible(bool visible) {
 
 void TActionFrame::ViewAllActionExecute(TObject*) {
   if (ViewAllAction == nullptr) return;
-  const bool all = !ViewAllAction->Checked();
-  orvrootf::ShowAllFields(this, all);
+  // The grids say what they show: the action checks itself before this runs, so its mark
+  // cannot tell.
+  bool all = false;
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* grid = dynamic_cast<TOrvCustomDBGrid*>(Components(i))) {
+      all = grid->VisibleFields() != QLatin1String("*");
+      grid->SetVisibleFields(all ? QStringLiteral("*") : QString());
+    }
   ViewAllAction->SetChecked(all);
 }
 

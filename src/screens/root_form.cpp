@@ -2,6 +2,7 @@
 
 #include "fields.h"
 
+#include "controls/data_grid.h"
 #include "core/root_environment.h"
 
 ORV_DESCRIBE(TRootForm) {
@@ -26,18 +27,13 @@ TDesignerHook& Designer() {
   static TDesignerHook hook;
   return hook;
 }
-TGridsMaskHook& GridsMask() {
-  static TGridsMaskHook hook;
-  return hook;
-}
 }  // namespace
 void SetDesignerHook(TDesignerHook hook) { Designer() = std::move(hook); }
 void ShowDesigner(TComponent* target, bool modal) {
   if (Designer()) Designer()(target, modal);
 }
-void SetGridsMaskHook(TGridsMaskHook hook) { GridsMask() = std::move(hook); }
 void ShowAllFields(TComponent* owner, bool all) {
-  if (GridsMask()) GridsMask()(owner, all ? QStringLiteral("*") : QString());
+  orvdbgrid::SetFormGridsVisibleFields(owner, all ? QStringLiteral("*") : QString());
 }
 }  // namespace orvrootf
 

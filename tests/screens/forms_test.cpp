@@ -1,6 +1,9 @@
 // The main window and its modules before any login: status bar, sizes, options and timers,
 // the transaction switches of the main data module, the root form's services.
+#include "controls/data_grid.h"
 #include "core/environment_startup.h"
+#include "platform/data/datasource.h"
+#include "platform/data/memdataset.h"
 #include "screens/main_window_browser.h"
 #include "screens/tree_browser_frame.h"
 #include "screens/main_data.h"
@@ -255,15 +258,33 @@ TEST_F(Forms, DestroyTagComponentsFreesExactlyThatTag) {
   EXPECT_EQ(w->DestroyTagComponents(), 0);
 }
 
-TEST_F(Forms, AllFieldsTogglesTheGridsMask) {
-  QStringList masks;
-  orvrootf::SetGridsMaskHook([&](TComponent*, const QString& mask) { masks << mask; });
-  w->PopUpShowAllFields->Click();
+QStringList ColumnNames(TOrvCustomDBGrid* grid) {
+  QStringList names;
+  for (int i = 0; i < grid->Columns()->Count(); ++i) names << grid->Column(i)->FieldName();
+  return names;
+}
+
+TEST_F(Forms, AllFieldsShowsEveryFieldInTheFormsGridsAndBack) {
+  TMemDataSet ds(nullptr);
+  ds.FieldDefs().Add("ID", ftInteger);
+  ds.FieldDefs().Add("NAME", ftString, 20);
+  ds.FieldDefs().Add("NOTE", ftString, 20);
+  ds.CreateDataSet();
+  ds.AppendRecord({1, "A", "x"});
+  TDataSource source(nullptr);
+  source.SetDataSet(&ds);
+  auto* grid = new TFDBGrid(w);
+  grid->AfterConstruction();
+  grid->SetDataSource(&source);
+  grid->SetHiddenFields(QStringLiteral("NOTE"));
+  ASSERT_EQ(ColumnNames(grid), (QStringList{"ID", "NAME"}));
+  ASSERT_TRUE(client.Pick(w->RootPopupMenu, S("Все поля"), QPoint(10, 10)));
   EXPECT_TRUE(w->PopUpShowAllFields->Checked());
-  w->PopUpShowAllFields->Click();
+  EXPECT_EQ(ColumnNames(grid), (QStringList{"ID", "NAME", "NOTE"}));
+  ASSERT_TRUE(client.Pick(w->RootPopupMenu, S("Все поля"), QPoint(10, 10)));
   EXPECT_FALSE(w->PopUpShowAllFields->Checked());
-  orvrootf::SetGridsMaskHook(nullptr);
-  EXPECT_EQ(masks, (QStringList{QStringLiteral("*"), QString()}));
+  EXPECT_EQ(ColumnNames(grid), (QStringList{"ID", "NAME"}));
+  grid->Free();
 }
 
 TEST_F(Forms, NeedSetupPanelWithoutAnyRaises) {

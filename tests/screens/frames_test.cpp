@@ -3,6 +3,8 @@
 // strip.
 #include "controls/data_grid.h"
 #include "platform/classes/actions.h"
+#include "platform/data/datasource.h"
+#include "platform/data/memdataset.h"
 #include "platform/ui/messages.h"
 #include "screens/base_form.h"
 #include "screens/main_window_browser.h"
@@ -32,14 +34,25 @@ TEST_F(Frames, AllFieldsIsForAdministratorsAndToggles) {
     EXPECT_EQ(f->ViewAllAction->Enabled(), admin);
     f->Free();
   }
-  QStringList masks;
-  orvrootf::SetGridsMaskHook([&](TComponent*, const QString& m) { masks << m; });
+  // The frame's grids show every field of their dataset, then their own ones again.
+  TMemDataSet ds(nullptr);
+  ds.FieldDefs().Add("ID", ftInteger);
+  ds.FieldDefs().Add("NOTE", ftString, 20);
+  ds.CreateDataSet();
+  TDataSource source(nullptr);
+  source.SetDataSet(&ds);
   auto* f = Make<TActionFrame>(nullptr);
-  f->ViewAllActionExecute(nullptr);
-  f->ViewAllActionExecute(nullptr);
-  EXPECT_EQ(masks, (QStringList{QStringLiteral("*"), QString()}));
+  auto* grid = new TFDBGrid(f);
+  grid->AfterConstruction();
+  grid->SetDataSource(&source);
+  grid->SetHiddenFields(QStringLiteral("NOTE"));
+  ASSERT_EQ(grid->Columns()->Count(), 1);
+  static_cast<TMenuItem*>(f->FindComponent(QStringLiteral("ViewAllMI")))->Click();
+  EXPECT_TRUE(f->ViewAllAction->Checked());
+  EXPECT_EQ(grid->Columns()->Count(), 2);
+  static_cast<TMenuItem*>(f->FindComponent(QStringLiteral("ViewAllMI")))->Click();
   EXPECT_FALSE(f->ViewAllAction->Checked());
-  orvrootf::SetGridsMaskHook(nullptr);
+  EXPECT_EQ(grid->Columns()->Count(), 1);
   orvactionfr::SetAdminMode(false);
   f->Free();
 }
