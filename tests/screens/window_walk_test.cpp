@@ -1,12 +1,19 @@
 // The main window walked as a user walks it after login: the options through the window
 // menu, tabs switched and closed, the status log opened by a right click on the status bar.
+#include "core/base_objects.h"
+#include "core/messages.h"
+#include "platform/data/memdataset.h"
+#include "platform/rtl/codepage.h"
+#include "platform/ui/messages.h"
 #include "screens/main_window_browser.h"
+#include "screens/main_window_login.h"
 #include "screens/main_data.h"
 #include "screens/options_form.h"
 #include "screens/status_form.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
 
+#include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -130,6 +137,34 @@ TEST_F(Walk, ARightClickOnTheStatusBarShowsTheStatusLog) {
   client.Drain();
   EXPECT_EQ(shown, 1);
   EXPECT_TRUE(first.endsWith(S(" : готово"))) << first.toStdString();
+}
+
+// An object module's request to refresh its panels names in the log what was gone by the
+// time the window took it.
+TEST_F(Walk, AnUpdateRequestForAGoneModuleOrDatasetIsLogged) {
+  auto logCount = [](const char* line) {
+    QFile log(orvmsg::LogFileName());
+    return log.open(QIODevice::ReadOnly) ? FromAnsi(log.readAll()).count(S(line)) : 0;
+  };
+  const char* noModule = "AMUpdateClients : ObjDM is not exists (0 -> 0)";
+  const char* noTable = "AMUpdateClients : DataSet is not exists (0 -> 0)";
+  auto* module = new TComponent(nullptr);
+  auto* table = new TMemDataSet(nullptr);
+  const qint64 goneModule = module->ObjectHandle();
+  const qint64 goneTable = table->ObjectHandle();
+  module->Free();
+  table->Free();
+  PostMessageTo(w, AM_UPDATECLIENTS, goneModule, 0);
+  client.Drain();
+  const int modules = logCount(noModule), tables = logCount(noTable);
+  EXPECT_GE(modules, 1);
+  TComponent live(nullptr);
+  orvco::RegisterLiveObject(&live);  // as an object module registers itself
+  PostMessageTo(w, AM_UPDATECLIENTS, live.ObjectHandle(), goneTable);
+  client.Drain();
+  EXPECT_EQ(logCount(noTable), tables + 1);
+  EXPECT_EQ(logCount(noModule), modules);
+  EXPECT_TRUE(client.BoxTexts().isEmpty());
 }
 
 }  // namespace
