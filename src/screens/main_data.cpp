@@ -49,7 +49,9 @@ class TMainDM::TTrn : public IrTrnCtrl {
   bool TurnOff() override { return false; }
   void SetManualCommit(bool manual) override {
     if (dm_->CommitAction == nullptr) return;
-    if (dm_->CommitAction->Enabled()) dm_->RunAction(dm_->CommitAction);
+    // Pending work is saved before "Сохранить" may go: run as the module itself the action
+    // would skip the databases' commit, and the hidden action would leave the work unsaved.
+    if (dm_->CommitAction->Enabled()) dm_->CommitActionExecute(nullptr);
     dm_->CommitAction->SetVisible(manual);
   }
   bool Commit() override {
