@@ -8,6 +8,7 @@
 #include "db/connections.h"
 #include "db/interfaces.h"
 #include "db/dataset_routines.h"
+#include "main_window_browser.h"
 #include "main_window_login.h"
 #include "options_form.h"
 #include "platform/classes/classregistry.h"
@@ -255,6 +256,10 @@ void TMainDM::CloseAllActionExecute(TObject*) {
     return;
   }
   orvmdm::CloseClientForms();
+  // The main window's tabs are client windows too: their frames hold no form of a root.
+  if (auto* main = dynamic_cast<TCustomBrowForm*>(Application != nullptr ? Application->MainForm()
+                                                                         : nullptr))
+    main->CloseClientTabs();
 }
 
 void TMainDM::VerCtrlActionExecute(TObject*) {

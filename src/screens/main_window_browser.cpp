@@ -95,6 +95,12 @@ void TCustomBrowForm::PageControlCloseTabClicked(TObject* sender) {
   if (PostEditedRows({tab})) tab->Free();
 }
 
+void TCustomBrowForm::CloseClientTabs() {
+  if (PageControl == nullptr) return;
+  for (int i = PageControl->PageCount() - 1; i >= 0; --i)
+    if (i < PageControl->PageCount()) PageControlCloseTabClicked(PageControl->Pages(i));
+}
+
 void TCustomBrowForm::SizeMenuItemClick(TObject* sender) {
   auto* item = dynamic_cast<TMenuItem*>(sender);
   if (item == nullptr) return;

@@ -167,4 +167,22 @@ TEST_F(Walk, AnUpdateRequestForAGoneModuleOrDatasetIsLogged) {
   EXPECT_TRUE(client.BoxTexts().isEmpty());
 }
 
+TEST_F(Walk, CloseAllClosesTheTabsOnYesAndNothingOnNo) {
+  client.Click(QStringLiteral("NewWinAction"));
+  ASSERT_EQ(w->PageControl->PageCount(), 2);
+  int answer = 7;
+  client.Dialogs().SetResponder([&](const TDialogRequest&) {
+    TDialogAnswer a;
+    a.Button = answer;
+    return a;
+  });
+  ASSERT_TRUE(client.Pick(w->WinToolMenu, S("Закрыть все"), QPoint(10, 10)));
+  EXPECT_EQ(client.BoxTexts(), QStringList{S("Закрыть все окна?")});
+  EXPECT_EQ(w->PageControl->PageCount(), 2);
+  answer = 6;
+  ASSERT_TRUE(client.Pick(w->WinToolMenu, S("Закрыть все"), QPoint(10, 10)));
+  EXPECT_EQ(w->PageControl->PageCount(), 0);
+  client.Dialogs().SetResponder(nullptr);
+}
+
 }  // namespace
