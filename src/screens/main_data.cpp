@@ -8,7 +8,6 @@
 #include "db/connections.h"
 #include "db/interfaces.h"
 #include "db/dataset_routines.h"
-#include "main_window_browser.h"
 #include "main_window_login.h"
 #include "options_form.h"
 #include "platform/classes/classregistry.h"
@@ -26,6 +25,11 @@ orvlib::TFormVar gAccessForm, gCalcForm, gCalendarForm, gDesignerForm;
 
 orvmdm::TRefreshPanels& RefreshHook() {
   static orvmdm::TRefreshPanels hook;
+  return hook;
+}
+
+std::function<void()>& CloseTabsHook() {
+  static std::function<void()> hook;
   return hook;
 }
 
@@ -257,9 +261,7 @@ void TMainDM::CloseAllActionExecute(TObject*) {
   }
   orvmdm::CloseClientForms();
   // The main window's tabs are client windows too: their frames hold no form of a root.
-  if (auto* main = dynamic_cast<TCustomBrowForm*>(Application != nullptr ? Application->MainForm()
-                                                                         : nullptr))
-    main->CloseClientTabs();
+  if (CloseTabsHook()) CloseTabsHook()();
 }
 
 void TMainDM::VerCtrlActionExecute(TObject*) {
@@ -343,6 +345,7 @@ void CloseClientForms() {
   }
 }
 
+void SetCloseClientTabs(std::function<void()> close) { CloseTabsHook() = std::move(close); }
 void SetRefreshPanels(TRefreshPanels hook) { RefreshHook() = std::move(hook); }
 void RefreshPanels(TObject* dataModule, TObject* dataSet) {
   if (RefreshHook()) RefreshHook()(dataModule, dataSet);

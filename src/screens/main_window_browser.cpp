@@ -57,6 +57,9 @@ ORV_DESCRIBE(TBrowForm) {
 }
 
 void TCustomBrowForm::FormCreate(TObject*) {
+  orvmdm::SetCloseClientTabs([h = ObjectHandle()] {
+    if (auto* f = dynamic_cast<TCustomBrowForm*>(TObject::FromHandle(h))) f->CloseClientTabs();
+  });
   const QString help = orvcls::RootEnv().Params != nullptr
                            ? orvcls::RootEnv().Params->ReadString(QStringLiteral("HELP"),
                                                                   QStringLiteral("File"),
