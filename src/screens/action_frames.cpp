@@ -49,13 +49,12 @@ ORV_DESCRIBE(TTabFrame) {
 }
 
 void TActionFrame::RegisterMessages() {
-  RegisterMessageHandler(TActionFrame::StaticClass(), orvactionfr::AM_HIDEEDITOR,
-                         [](TObject* self, TMessage& m) {
-                           if (auto* grid = dynamic_cast<TCustomGrid*>(TObject::FromHandle(m.WParam)))
-                             grid->HideEditor();
-                           if (m.LParam > 0)
-                             PostMessageTo(self, orvactionfr::AM_HIDEEDITOR, m.WParam, m.LParam - 1);
-                         });
+  RegisterMessageHandler(
+      TActionFrame::StaticClass(), orvactionfr::AM_HIDEEDITOR, [](TObject* self, TMessage& m) {
+        if (auto* grid = dynamic_cast<TCustomGrid*>(TObject::FromHandle(m.WParam)))
+          grid->HideEditor();
+        if (m.LParam > 0) PostMessageTo(self, orvactionfr::AM_HIDEEDITOR, m.WParam, m.LParam - 1);
+      });
 }
 
 TActionFrame::TActionFrame(TComponent* owner) : TFrame(owner) {}
@@ -121,8 +120,9 @@ void TActionFrame::SetParentVisible(bool visible) {
 
 void TActionFrame::ViewAllActionExecute(TObject*) {
   if (ViewAllAction == nullptr) return;
-  // Each grid of the frame turns from its own fields to all of them, or back.
-  bool all = ViewAllAction->Checked();
+  // The grids say what they show: the action checks itself before this runs, so its mark
+  // cannot tell.
+  bool all = false;
   for (int i = 0; i < ComponentCount(); ++i)
     if (auto* grid = dynamic_cast<TOrvCustomDBGrid*>(Components(i))) {
       all = grid->VisibleFields() != QLatin1String("*");

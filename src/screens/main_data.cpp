@@ -28,6 +28,11 @@ orvmdm::TRefreshPanels& RefreshHook() {
   return hook;
 }
 
+std::function<void()>& CloseTabsHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 void SendToMainForm(quint32 msg) {
   if (Application != nullptr && Application->MainForm() != nullptr)
     SendMessageTo(Application->MainForm(), msg);
@@ -49,7 +54,9 @@ class TMainDM::TTrn : public IrTrnCtrl {
   bool TurnOff() override { return false; }
   void SetManualCommit(bool manual) override {
     if (dm_->CommitAction == nullptr) return;
-    if (dm_->CommitAction->Enabled()) dm_->RunAction(dm_->CommitAction);
+    // Pending work is saved before "Сохранить" may go: run as the module itself the action
+    // would skip the databases' commit, and the hidden action would leave the work unsaved.
+    if (dm_->CommitAction->Enabled()) dm_->CommitActionExecute(nullptr);
     dm_->CommitAction->SetVisible(manual);
   }
   bool Commit() override {
@@ -253,6 +260,8 @@ void TMainDM::CloseAllActionExecute(TObject*) {
     return;
   }
   orvmdm::CloseClientForms();
+  // The main window's tabs are client windows too: their frames hold no form of a root.
+  if (CloseTabsHook()) CloseTabsHook()();
 }
 
 void TMainDM::VerCtrlActionExecute(TObject*) {
@@ -336,6 +345,7 @@ void CloseClientForms() {
   }
 }
 
+void SetCloseClientTabs(std::function<void()> close) { CloseTabsHook() = std::move(close); }
 void SetRefreshPanels(TRefreshPanels hook) { RefreshHook() = std::move(hook); }
 void RefreshPanels(TObject* dataModule, TObject* dataSet) {
   if (RefreshHook()) RefreshHook()(dataModule, dataSet);

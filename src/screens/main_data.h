@@ -83,6 +83,8 @@ void FreeAccessForm();
 // Frees the forms of the script application's roots, the current root first, until none is
 // left.
 void CloseClientForms();
+// The main window's own close of its client tabs, which the close-all runs after the forms.
+void SetCloseClientTabs(std::function<void()> close);
 // The object data module's panel refresh for the main window's 0x5766 (the object screens
 // install it).
 using TRefreshPanels = std::function<void(TObject* dataModule, TObject* dataSet)>;

@@ -57,6 +57,9 @@ ORV_DESCRIBE(TBrowForm) {
 }
 
 void TCustomBrowForm::FormCreate(TObject*) {
+  orvmdm::SetCloseClientTabs([h = ObjectHandle()] {
+    if (auto* f = dynamic_cast<TCustomBrowForm*>(TObject::FromHandle(h))) f->CloseClientTabs();
+  });
   const QString help = orvcls::RootEnv().Params != nullptr
                            ? orvcls::RootEnv().Params->ReadString(QStringLiteral("HELP"),
                                                                   QStringLiteral("File"),
@@ -93,6 +96,12 @@ void TCustomBrowForm::PageControlCloseTabClicked(TObject* sender) {
   // A row typed into the tab's lists is saved before the tab goes; one the server refuses
   // keeps the tab open with the reason shown.
   if (PostEditedRows({tab})) tab->Free();
+}
+
+void TCustomBrowForm::CloseClientTabs() {
+  if (PageControl == nullptr) return;
+  for (int i = PageControl->PageCount() - 1; i >= 0; --i)
+    if (i < PageControl->PageCount()) PageControlCloseTabClicked(PageControl->Pages(i));
 }
 
 void TCustomBrowForm::SizeMenuItemClick(TObject* sender) {

@@ -31,6 +31,8 @@ class TCustomBrowForm : public TMainForm, public IrStatusBar {
   void StatusBarMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
   void ExitActionExecute(TObject*) { Close(); }
   void CloseAllActionExecute(TObject* sender);
+  // Every client tab, each as its close button takes it.
+  void CloseClientTabs();
 
   int ClientWindowCount() const override;
   TComponent* ClientWindow(int index) const override;

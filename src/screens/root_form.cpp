@@ -27,22 +27,13 @@ TDesignerHook& Designer() {
   static TDesignerHook hook;
   return hook;
 }
-TGridsMaskHook& GridsMask() {
-  static TGridsMaskHook hook;
-  return hook;
-}
 }  // namespace
 void SetDesignerHook(TDesignerHook hook) { Designer() = std::move(hook); }
 void ShowDesigner(TComponent* target, bool modal) {
   if (Designer()) Designer()(target, modal);
 }
-void SetGridsMaskHook(TGridsMaskHook hook) { GridsMask() = std::move(hook); }
 void ShowAllFields(TComponent* owner, bool all) {
-  const QString mask = all ? QStringLiteral("*") : QString();
-  if (GridsMask())
-    GridsMask()(owner, mask);
-  else
-    orvdbgrid::SetFormGridsVisibleFields(owner, mask);
+  orvdbgrid::SetFormGridsVisibleFields(owner, all ? QStringLiteral("*") : QString());
 }
 }  // namespace orvrootf
 

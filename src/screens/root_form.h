@@ -40,10 +40,6 @@ namespace orvrootf {
 using TDesignerHook = std::function<void(TComponent* target, bool modal)>;
 void SetDesignerHook(TDesignerHook hook);
 void ShowDesigner(TComponent* target, bool modal);
-// The visible-field mask of every data grid the form owns ("*" all fields, "" their own);
-// the grids take it themselves unless a hook is set in their place.
-using TGridsMaskHook = std::function<void(TComponent* form, const QString& mask)>;
-void SetGridsMaskHook(TGridsMaskHook hook);
 // All fields ("*") or the grids' own ones ("") in every data grid the component owns.
 void ShowAllFields(TComponent* owner, bool all);
 }  // namespace orvrootf

@@ -3,7 +3,6 @@
 #include "controls/data_grid.h"
 #include "core/environment_startup.h"
 #include "platform/data/datasource.h"
-#include "platform/data/field.h"
 #include "platform/data/memdataset.h"
 #include "screens/main_window_browser.h"
 #include "screens/tree_browser_frame.h"
@@ -72,7 +71,8 @@ TEST_F(Forms, TheBrowserLayerShowsTheMainMenuAndTheFrameItsToolBars) {
   ASSERT_FALSE(w->LoginShown());
   // The main menu bar, on the window's widget.
   EXPECT_EQ(w->Menu(), w->MainMenu);
-  EXPECT_EQ(Captions(w->MainMenu->Items()), (QStringList{S("Операции"), S("Поиск"), S("Печать"), S("Сценарии"), S("Окно")}));
+  EXPECT_EQ(Captions(w->MainMenu->Items()),
+            (QStringList{S("Операции"), S("Поиск"), S("Печать"), S("Сценарии"), S("Окно")}));
   auto* bar = w->Widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->actions().size(), 5);
@@ -96,7 +96,8 @@ TEST_F(Forms, TheBrowserLayerShowsTheMainMenuAndTheFrameItsToolBars) {
                         "Параметры", "Размер ..."})
     EXPECT_TRUE(win.contains(S(c))) << c;
   EXPECT_EQ(win.last(), S("Дерево"));
-  EXPECT_EQ(w->WinToolMenu->Items()->Items(win.indexOf(S("Калькулятор")))->Action(), dm->CalcAction);
+  EXPECT_EQ(w->WinToolMenu->Items()->Items(win.indexOf(S("Калькулятор")))->Action(),
+            dm->CalcAction);
 }
 
 TEST_F(Forms, TheFrameAnswersAsClientFormHost) {
@@ -106,7 +107,7 @@ TEST_F(Forms, TheFrameAnswersAsClientFormHost) {
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(static_cast<IXOrvRoot*>(Supports<IXOrvClientForm>(frame)), root);
   EXPECT_EQ(root->RootEnvironment(), orvenv::GetRootEnv());
-  EXPECT_EQ(root->GetItemID(), 0);             // no tree item yet
+  EXPECT_EQ(root->GetItemID(), 0);  // no tree item yet
   EXPECT_EQ(root->GetPanelScriptId(), QString());
   // 10: a hidden control of the frame comes into view with its hidden parent.
   auto* panel = new TPanel(frame);
@@ -122,8 +123,11 @@ TEST_F(Forms, TheFrameAnswersAsClientFormHost) {
 
 TEST_F(Forms, TheClockShowsDateAndTime) {
   w->ClockTimerTimer(nullptr);
-  EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d\d\.\d\d\.\d{4}$)")).match(w->PanelText(0)).hasMatch());
-  EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d\d:\d\d:\d\d$)")).match(w->PanelText(1)).hasMatch());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d\d\.\d\d\.\d{4}$)"))
+                  .match(w->PanelText(0))
+                  .hasMatch());
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral(R"(^\d\d:\d\d:\d\d$)")).match(w->PanelText(1)).hasMatch());
 }
 
 TEST_F(Forms, SizeItemsSetTheWindowSize) {
@@ -135,8 +139,7 @@ TEST_F(Forms, SizeItemsSetTheWindowSize) {
   for (const auto& [caption, width, height] :
        {std::tuple{"640x480 (4:3)", 640, 480}, {"1280x720 (16:9)", 1280, 720}}) {
     for (int i = 0; i < w->SizeMenuItem->Count(); ++i)
-      if (w->SizeMenuItem->Items(i)->Caption() == S(caption))
-        w->SizeMenuItem->Items(i)->Click();
+      if (w->SizeMenuItem->Items(i)->Caption() == S(caption)) w->SizeMenuItem->Items(i)->Click();
     EXPECT_EQ(w->Width(), width) << caption;
     EXPECT_EQ(w->Height(), height) << caption;
   }
@@ -191,7 +194,8 @@ TEST_F(Forms, SetActiveAndVersionControl) {
   // Work pending: versions cannot be switched.
   dm->VerCtrlActionExecute(dm->VerCtrlAction);
   EXPECT_FALSE(dm->VerCtrlAction->Checked());
-  EXPECT_EQ(client.BoxTexts().value(0), S("Необходимо сохранить или отменить сделанные изменения!"));
+  EXPECT_EQ(client.BoxTexts().value(0),
+            S("Необходимо сохранить или отменить сделанные изменения!"));
   trn->SetActive(false);
   EXPECT_TRUE(dm->VerCtrl()->TurnOn());
   EXPECT_TRUE(dm->VerCtrl()->IsOn());
@@ -204,7 +208,9 @@ TEST_F(Forms, SaveAsksFromTheToolbarAndTheConfirmingTimerOnly) {
     const char* from;
     bool confirm;
     bool asks;
-  } cases[] = {{"action", false, true}, {"timer", false, false}, {"timer", true, true},
+  } cases[] = {{"action", false, true},
+               {"timer", false, false},
+               {"timer", true, true},
                {"code", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + (c.confirm ? " confirming" : ""));
@@ -215,9 +221,9 @@ TEST_F(Forms, SaveAsksFromTheToolbarAndTheConfirmingTimerOnly) {
       return a;
     });
     op->AutosaveConfirmCB->SetChecked(c.confirm);
-    TObject* sender = QByteArray(c.from) == "action" ? static_cast<TObject*>(dm->CommitAction)
+    TObject* sender = QByteArray(c.from) == "action"  ? static_cast<TObject*>(dm->CommitAction)
                       : QByteArray(c.from) == "timer" ? static_cast<TObject*>(op->AutosaveTimer)
-                                                       : nullptr;
+                                                      : nullptr;
     if (sender == nullptr)
       dm->TrnCtrl()->SetActive(true), dm->TrnCtrl()->Commit();
     else
@@ -259,31 +265,32 @@ TEST_F(Forms, DestroyTagComponentsFreesExactlyThatTag) {
   EXPECT_EQ(w->DestroyTagComponents(), 0);
 }
 
-// "Все поля" shows the fields a grid of the window keeps hidden, and its second click gives
-// the grid its own columns back.
-TEST_F(Forms, AllFieldsShowsEveryFieldOfTheGrids) {
-  auto* ds = new TMemDataSet(w);
-  ds->FieldDefs().Add(S("NAME"), ftString, 10);
-  ds->FieldDefs().Add(S("NOTE"), ftString, 10);
-  ds->CreateDataSet();
-  ds->FieldByName(S("NOTE"))->SetVisible(false);
-  auto* source = new TDataSource(w);
-  source->SetDataSet(ds);
+QStringList ColumnNames(TOrvCustomDBGrid* grid) {
+  QStringList names;
+  for (int i = 0; i < grid->Columns()->Count(); ++i) names << grid->Column(i)->FieldName();
+  return names;
+}
+
+TEST_F(Forms, AllFieldsShowsEveryFieldInTheFormsGridsAndBack) {
+  TMemDataSet ds(nullptr);
+  ds.FieldDefs().Add("ID", ftInteger);
+  ds.FieldDefs().Add("NAME", ftString, 20);
+  ds.FieldDefs().Add("NOTE", ftString, 20);
+  ds.CreateDataSet();
+  ds.AppendRecord({1, "A", "x"});
+  TDataSource source(nullptr);
+  source.SetDataSet(&ds);
   auto* grid = new TFDBGrid(w);
   grid->AfterConstruction();
-  grid->SetDataSource(source);
-  const auto columns = [grid] {
-    QStringList names;
-    for (int i = 0; i < grid->Columns()->Count(); ++i) names << grid->Column(i)->FieldName();
-    return names;
-  };
-  ASSERT_EQ(columns(), QStringList{S("NAME")});
-  w->PopUpShowAllFields->Click();
+  grid->SetDataSource(&source);
+  grid->SetHiddenFields(QStringLiteral("NOTE"));
+  ASSERT_EQ(ColumnNames(grid), (QStringList{"ID", "NAME"}));
+  ASSERT_TRUE(client.Pick(w->RootPopupMenu, S("Все поля"), QPoint(10, 10)));
   EXPECT_TRUE(w->PopUpShowAllFields->Checked());
-  EXPECT_EQ(columns(), (QStringList{S("NAME"), S("NOTE")}));
-  w->PopUpShowAllFields->Click();
+  EXPECT_EQ(ColumnNames(grid), (QStringList{"ID", "NAME", "NOTE"}));
+  ASSERT_TRUE(client.Pick(w->RootPopupMenu, S("Все поля"), QPoint(10, 10)));
   EXPECT_FALSE(w->PopUpShowAllFields->Checked());
-  EXPECT_EQ(columns(), QStringList{S("NAME")});
+  EXPECT_EQ(ColumnNames(grid), (QStringList{"ID", "NAME"}));
   grid->Free();
 }
 

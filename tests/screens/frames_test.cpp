@@ -4,6 +4,8 @@
 #include "controls/collapsible_splitter.h"
 #include "controls/data_grid.h"
 #include "platform/classes/actions.h"
+#include "platform/data/datasource.h"
+#include "platform/data/memdataset.h"
 #include "platform/ui/messages.h"
 #include "screens/base_form.h"
 #include "screens/main_window_browser.h"
@@ -35,16 +37,25 @@ TEST_F(Frames, AllFieldsIsForAdministratorsAndToggles) {
     EXPECT_EQ(f->ViewAllAction->Enabled(), admin);
     f->Free();
   }
-  // A grid that already shows all its fields goes back to its own set first.
+  // The frame's grids show every field of their dataset, then their own ones again.
+  TMemDataSet ds(nullptr);
+  ds.FieldDefs().Add("ID", ftInteger);
+  ds.FieldDefs().Add("NOTE", ftString, 20);
+  ds.CreateDataSet();
+  TDataSource source(nullptr);
+  source.SetDataSet(&ds);
   auto* f = Make<TActionFrame>(nullptr);
-  auto* grid = new TOrvDBGrid(f);
-  grid->SetVisibleFields(QStringLiteral("*"));
-  f->ViewAllActionExecute(nullptr);
-  EXPECT_EQ(grid->VisibleFields(), QString());
-  EXPECT_FALSE(f->ViewAllAction->Checked());
-  f->ViewAllActionExecute(nullptr);
-  EXPECT_EQ(grid->VisibleFields(), QStringLiteral("*"));
+  auto* grid = new TFDBGrid(f);
+  grid->AfterConstruction();
+  grid->SetDataSource(&source);
+  grid->SetHiddenFields(QStringLiteral("NOTE"));
+  ASSERT_EQ(grid->Columns()->Count(), 1);
+  static_cast<TMenuItem*>(f->FindComponent(QStringLiteral("ViewAllMI")))->Click();
   EXPECT_TRUE(f->ViewAllAction->Checked());
+  EXPECT_EQ(grid->Columns()->Count(), 2);
+  static_cast<TMenuItem*>(f->FindComponent(QStringLiteral("ViewAllMI")))->Click();
+  EXPECT_FALSE(f->ViewAllAction->Checked());
+  EXPECT_EQ(grid->Columns()->Count(), 1);
   orvactionfr::SetAdminMode(false);
   f->Free();
 }

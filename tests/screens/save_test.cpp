@@ -116,3 +116,20 @@ TEST_F(Save, TheAutosaveTimerSaves) {
 }
 
 }  // namespace
+
+namespace {
+
+// Back to automatic saving with work pending: the work is saved first, then "Сохранить" goes.
+TEST_F(Save, SwitchingBackToAutosaveSavesWhatWasPending) {
+  TMainDM* dm = client.MainDM();
+  const int id = Insert(S("ООО «Перед автосохранением»"));
+  ASSERT_TRUE(dm->CommitAction->Enabled());
+  op->AutosaveCB->SetChecked(true);
+  op->OkBtnClick(nullptr);
+  EXPECT_TRUE(client.BoxTexts().isEmpty());  // nothing asked
+  EXPECT_EQ(OrgName(id), S("ООО «Перед автосохранением»"));
+  EXPECT_FALSE(dm->CommitAction->Visible());
+  EXPECT_FALSE(dm->CommitAction->Enabled());
+}
+
+}  // namespace

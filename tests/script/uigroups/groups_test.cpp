@@ -12,6 +12,8 @@
 #include "platform/ui/notebook.h"
 #include "script/compiler_names.h"
 
+#include <QtCore/QRegularExpression>
+
 namespace {
 
 class UiGroupsTest : public LibTest {
@@ -214,6 +216,66 @@ TEST_F(UiGroupsTest, StdCtrlsAndExtCtrlsScripts) {
   Call("TSHAPE.STYLECHANGED", {0}, &shape);
   TPaintBox box(nullptr);
   EXPECT_EQ(orvcls::VarToObj(Get("TPAINTBOX.CANVAS", &box)), box.Canvas());
+}
+
+}  // namespace
+
+namespace {
+
+// The Controls group as scripts reach it: each routine builds its controls and reads back
+// what the members did.
+TEST_F(UiGroupsTest, ControlsGroupThroughScripts) {
+  ASSERT_EQ(Run("function BS(b: Boolean): string;\n"
+                "begin if b then Result := 'T' else Result := 'F'; end;\nbegin end.",
+                "BS(True)"),
+            "T");
+  const std::pair<const char*, const char*> cases[] = {
+      // Caption and text are one text, whichever entry writes it.
+      {"var B: TButton; begin B := B.Create(nil); B.Caption := 'abc'; Result := B.Text;"
+       " B.Text := 'xyz'; Result := Result + ' ' + B.Caption; B.Free; end;",
+       "abc xyz"},
+      // A button publishes no colour; the control's colour is still there.
+      {"var B: TButton; begin B := B.Create(nil); B.Color := clNavy;"
+       " Result := IntToStr(B.Color); B.Free; end;",
+       "8388608"},
+      {"begin Result := IntToStr(crSize) + ' ' + IntToStr(alClient) + ' ' + IntToStr(mbMiddle)"
+       " + ' ' + IntToStr(dmAutomatic); end;",
+       "-22 5 2 1"},
+      {"var P: TPanel; B: TButton; begin P := P.Create(nil); B := B.Create(P); B.Parent := P;"
+       " Result := IntToStr(P.ControlCount) + BS(P.ContainsControl(B)); B.Parent := nil;"
+       " Result := Result + IntToStr(P.ControlCount); P.Free; end;",
+       "1T0"},
+      {"var P: TPanel; begin P := P.Create(nil); P.SetBounds(1, 2, 30, 40);"
+       " Result := IntToStr(P.Left) + ' ' + IntToStr(P.Top) + ' ' + IntToStr(P.Width) + ' '"
+       " + IntToStr(P.Height); P.ClientWidth := 50; P.Align := alTop;"
+       " Result := Result + ' ' + IntToStr(P.ClientWidth) + ' ' + IntToStr(P.Align); P.Free; end;",
+       "1 2 30 40 50 1"},
+      {"var P: TPanel; begin P := P.Create(nil); P.Visible := False; Result := BS(P.Visible);"
+       " P.Show; Result := Result + BS(P.Visible); P.Hide; Result := Result + BS(P.Visible);"
+       " P.Enabled := False; P.ShowHint := True; P.HelpContext := 12;"
+       " Result := Result + BS(P.Enabled) + BS(P.ShowHint) + IntToStr(P.HelpContext); P.Free; end;",
+       "FTFFT12"},
+      {"var E: TEdit; begin E := E.Create(nil); E.TabStop := False; E.DragMode := dmAutomatic;"
+       " E.DragCursor := crDrag; Result := BS(E.TabStop) + IntToStr(E.DragMode)"
+       " + IntToStr(E.DragCursor); E.Free; end;",
+       "F1-12"},
+      // Registered without a setter: a write is refused at run time with the member's name (the
+  // application owns the panel the failed routine leaves behind).
+      {"var P: TPanel; begin P := P.Create(Application); P.ControlCount := 3; end;",
+       "error Property CONTROLCOUNT is read-only"},
+      {"var P: TPanel; begin P := P.Create(Application); P.Showing := True; end;",
+       "error Property SHOWING is read-only"},
+  };
+  int n = 0;
+  for (const auto& [body, expected] : cases) {
+    const QString name = QStringLiteral("Case%1").arg(++n);
+    const QString got =
+        Run(QStringLiteral("function %1: string; %2\nbegin end.").arg(name, QString::fromUtf8(body)),
+            name);
+    EXPECT_EQ(got.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0),
+              QString::fromUtf8(expected))
+        << body;
+  }
 }
 
 }  // namespace
