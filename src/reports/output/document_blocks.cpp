@@ -94,29 +94,38 @@ void WriteLevelRow(TDocRun& run, int page, TVirRow* row, bool hidden, int outlin
 
 int LevelOutline(const TGroupBy& g, int level) { return g.HasOutline ? level : 0; }
 
+// A COPY text stands outside the table, or in the title row where no text may stand there.
+TAreaText CopyArea(const TDocRun& run, const QString& text) {
+  return {text, run.Part->Document().HoldsTablesOnly() ? 1 : 0, -1};
+}
+
 void StartCopy(TDocRun& run) {
   QString text;
-  if (run.CopyText && run.CopyText(0, text)) WriteTitleText(run, 0, {text, 0, -1}, false);
+  if (run.CopyText && run.CopyText(0, text)) WriteTitleText(run, 0, CopyArea(run, text), false);
   run.CopyBetween.clear();
   if (run.CopyText && !run.CopyText(1, run.CopyBetween)) run.CopyBetween = QString();
   run.Captured.clear();
+  run.CapturedTableCalls.clear();
   run.Pages->Capture = &run.Captured;
 }
 
 void FinishCopy(TDocRun& run) {
   run.Pages->Capture = nullptr;
   const QStringList lines = run.Captured;
-  const bool open = run.Pages->State(0).TableOpen;
+  const auto calls = run.CapturedTableCalls;
   for (int copy = 2; copy <= run.CopyCount; ++copy) {
-    if (!run.CopyBetween.isNull()) WriteTitleText(run, 0, {run.CopyBetween, 0, -1}, false);
-    // The captured lines carry their own table tags.
-    if (open) run.Pages->State(0).TableOpen = true;
-    for (const QString& line : lines) run.Pages->AddOutput(0, line, okContent);
+    if (!run.CopyBetween.isNull()) WriteTitleText(run, 0, CopyArea(run, run.CopyBetween), false);
+    size_t call = 0;
+    for (qsizetype i = 0; i <= lines.size(); ++i) {
+      for (; call < calls.size() && calls[call].first == i; ++call)
+        calls[call].second ? TableOpen(run, 0) : TableClose(run, 0);
+      if (i < lines.size()) run.Pages->AddOutput(0, lines[i], okContent);
+    }
   }
-  run.Pages->State(0).TableOpen = open;
   QString last;
-  if (run.CopyText && run.CopyText(2, last)) WriteTitleText(run, 0, {last, 0, -1}, false);
+  if (run.CopyText && run.CopyText(2, last)) WriteTitleText(run, 0, CopyArea(run, last), false);
   run.Captured.clear();
+  run.CapturedTableCalls.clear();
 }
 
 void TotalsRow(TDocRun& run, int level, int page, bool hidden, int area) {
@@ -254,6 +263,16 @@ QString CountedTitleRows(const TDocRun& run) {
   return QStringLiteral("$%1:$%2").arg(t.RowsBeforeTitles + 1).arg(t.RowsToTitleEnd);
 }
 
+// A table call while a COPY block is captured is remembered as a call, not as its text.
+template <class F>
+void WithoutCapture(TDocRun& run, int page, bool open, F&& call) {
+  QStringList* capture = page == 0 ? std::exchange(run.Pages->Capture, nullptr) : nullptr;
+  call();
+  if (!capture) return;
+  run.CapturedTableCalls.emplace_back(capture->size(), open);
+  run.Pages->Capture = capture;
+}
+
 void TableOpen(TDocRun& run, int page) { TableOpen(run, page, page); }
 
 void TableOpen(TDocRun& run, int page, int columnsOfPage) {
@@ -263,7 +282,8 @@ void TableOpen(TDocRun& run, int page, int columnsOfPage) {
     s.DeferredTableOpen = true;
     s.DeferFirstTableCall = false;
   } else if (!s.TableOpen) {
-    run.Part->Document().OpenTable(run, page, columnsOfPage);
+    WithoutCapture(run, page, true,
+                   [&] { run.Part->Document().OpenTable(run, page, columnsOfPage); });
   }
   s.TableOpen = true;
 }
@@ -275,7 +295,7 @@ void TableClose(TDocRun& run, int page) {
     s.DeferredTableOpen = false;
     s.DeferFirstTableCall = false;
   } else if (s.TableOpen) {
-    run.Part->Document().CloseTable(run, page);
+    WithoutCapture(run, page, false, [&] { run.Part->Document().CloseTable(run, page); });
   }
   s.TableOpen = false;
 }

@@ -105,6 +105,9 @@ struct TDocRun {
   // THROUGHROWS by row numbers ("$first:$last"); 0 when not given.
   qint32 TitleFirstRow = 0, TitleLastRow = 0;
   QStringList Captured;
+  // The tables the copied block opened (true) and closed, each before the captured line of
+  // that index: a copy repeats them as calls, so it never opens a table inside an open one.
+  std::vector<std::pair<qsizetype, bool>> CapturedTableCalls;
   QString CopyBetween;
   // Properties in red that negative values wear for one row, one per column.
   std::vector<TCellProp> RedProps;

@@ -319,7 +319,8 @@ void HPar(TFormatCommands& f, TFormatCommand& c) {
   c.ResultText.clear();
   const QString& a = f.ArgText(c, 1);
   const TReportDocument& doc = f.Out.Document();
-  if (doc.WritesTags())
+  // Flat ODS is XML: an HTML paragraph tag there aligns nothing and leaves the file unreadable.
+  if (doc.WritesTags() && !doc.WritesUtf8())
     orvReps_CellWriters::HtmlAlignTag(c.ResultText, a);
   else if (doc.WritesControlWords())
     orvReps_CellWriters::RtfAlignWord(c.ResultText, a);

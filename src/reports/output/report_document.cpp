@@ -102,13 +102,15 @@ class TOdsDocument : public TReportDocument {
                          .TotalsOnlyHeads = true,
                          .StrictSyntax = true,
                          .Utf8 = true,
+                         .TablesOnly = true,
                          .SheetState = true,
                          .NumberFormats = nfDataStyles},
                         &writer_) {}
 
   // HTML table attributes would make the document malformed.
   QString DefaultTableTag() const override { return {}; }
-  QString TextLineEnd() const override { return QStringLiteral("<BR>"); }
+  // Texts are rows of their own; an HTML tag would make the document malformed.
+  QString TextLineEnd() const override { return {}; }
   void SetEncoding(TRepLines& lines, bool dos) const override {
     lines.SetEncoding(false, dos, true);
   }

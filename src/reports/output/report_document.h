@@ -64,6 +64,7 @@ class TReportDocument {
     bool TotalsOnlyHeads = false;     // a group head shows totals and its caption column only
     bool StrictSyntax = false;        // a stray brace or ampersand breaks the file
     bool Utf8 = false;                // the file is XML in UTF-8
+    bool TablesOnly = false;          // the body holds tables only: no text stands between them
     bool SheetState = false;          // rows keep the sheet's state: groups, breaks, title marks
     bool CountedPrintTitles = false;  // print-title rows counted as they are written
     TNumberFormats NumberFormats = nfNone;
@@ -108,6 +109,8 @@ class TReportDocument {
   // not become markup in another user's document.
   bool EscapesStoredText() const { return traits_.Markup; }
   bool WritesUtf8() const { return traits_.Utf8; }
+  // A text that stands outside the tables elsewhere (a COPY text) goes into a title row.
+  bool HoldsTablesOnly() const { return traits_.TablesOnly; }
   // Rows keep the sheet's state as they are written (outline groups, a pending break, the
   // marks of print-title rows) and titles span no columns.
   bool KeepsSheetState() const { return traits_.SheetState; }

@@ -261,4 +261,29 @@ TEST_F(Fods, HeadWrittenIntoTheSpoolGivesTheSameDocument) {
   EXPECT_EQ(lotest::ReadCsv(inPlace[0]), lotest::ReadCsv(copied[0]));
 }
 
+// COPY texts and copies are rows of the one sheet, and a paragraph alignment in a head text
+// adds no tag: LibreOffice reads the file, the rows in order.
+TEST_F(Fods, CopiesAreRowsOfTheSheet) {
+  BuildReport(QStringLiteral("FLATODS"),
+              S("-REPQ \"\" FIELDS \"A, G\" VALS \"a1,g1\" VALS \"a2,g2\" -COPY 1 DOWN 2 "
+                "TEXTFIRST \"first\" TEXTBETWEEN \"between\" TEXTLAST \"last\" "
+                "-GROUPBY G HEAD TEXTS \"[PC]grp [*G]\" \"\""),
+              QStringLiteral("copies.fods"));
+  EXPECT_EQ(testsupport::XmllintComplaints(last, false), QString());
+  QString why;
+  const QStringList csv = lotest::SheetsAsCsv(last, OutDir("copies"), &why);
+  ASSERT_EQ(csv.size(), 1) << why.toStdString();
+  QStringList rows;
+  for (QStringList r : lotest::ReadCsv(csv[0])) {
+    while (!r.isEmpty() && r.last().isEmpty()) r.removeLast();
+    rows << r.join(QLatin1Char('|'));
+  }
+  QStringList want;
+  for (const char* g : {"1", "2"}) {
+    const QString block = S("grp g%1/A|G/a%1|g%1").arg(QLatin1String(g));
+    want << S("first/%1/between/%1/last").arg(block).split(QLatin1Char('/'));
+  }
+  EXPECT_EQ(rows, want) << rows.join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace

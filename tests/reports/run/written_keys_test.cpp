@@ -167,4 +167,33 @@ TEST_F(WrittenKeys, AFlatOdsSheetDefinesWhatItRefersTo) {
   EXPECT_FALSE(ods.contains(QLatin1String("<style:footer></style:footer>")));
 }
 
+// COPY repeats a group's block as it was written: a copy after a text outside the table opens
+// a table of its own, and no copy opens a table inside an open one.
+TEST_F(WrittenKeys, CopiesRepeatTheirTablesWithoutNestingThem) {
+  const QString keys =
+      S("-REPQ \"\" FIELDS \"A, G\" VALS \"a1,g1\" VALS \"a2,g2\" "
+        "-COPY 1 DOWN 3 TEXTBETWEEN \"between\" -GROUPBY G HEAD TEXTS \"grp [*G]\" \"\"");
+  const struct {
+    const char* format;
+    const char* open;
+    const char* close;
+  } cases[] = {{"HTML", "<table", "</table>"},
+               {"HEXCEL", "<table", "</table>"},
+               {"RTF", "\\intbl", "\\pard"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    const QString out = Build(c.format, keys);
+    const QRegularExpression marks(QRegularExpression::escape(QLatin1String(c.open)) +
+                                   QLatin1Char('|') +
+                                   QRegularExpression::escape(QLatin1String(c.close)));
+    QString order;
+    for (auto it = marks.globalMatch(out); it.hasNext();)
+      order +=
+          it.next().captured(0) == QLatin1String(c.close) ? QLatin1Char(')') : QLatin1Char('(');
+    EXPECT_EQ(order, QStringLiteral("()()()()()()")) << out.toStdString();
+    EXPECT_EQ(out.count(QLatin1String("between")), 4);
+    EXPECT_EQ(out.count(QRegularExpression(QStringLiteral("\\ba1\\b"))), 3);
+  }
+}
+
 }  // namespace
