@@ -106,6 +106,7 @@ void StartCopy(TDocRun& run) {
   if (run.CopyText && !run.CopyText(1, run.CopyBetween)) run.CopyBetween = QString();
   run.Captured.clear();
   run.CapturedTableCalls.clear();
+  run.CopyStartsInTable = run.Pages->State(0).TableOpen;
   run.Pages->Capture = &run.Captured;
 }
 
@@ -115,6 +116,8 @@ void FinishCopy(TDocRun& run) {
   const auto calls = run.CapturedTableCalls;
   for (int copy = 2; copy <= run.CopyCount; ++copy) {
     if (!run.CopyBetween.isNull()) WriteTitleText(run, 0, CopyArea(run, run.CopyBetween), false);
+    // Each copy starts in the table state the block started in.
+    if (run.CopyStartsInTable) TableOpen(run, 0);
     size_t call = 0;
     for (qsizetype i = 0; i <= lines.size(); ++i) {
       for (; call < calls.size() && calls[call].first == i; ++call)

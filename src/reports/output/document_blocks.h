@@ -108,6 +108,7 @@ struct TDocRun {
   // The tables the copied block opened (true) and closed, each before the captured line of
   // that index: a copy repeats them as calls, so it never opens a table inside an open one.
   std::vector<std::pair<qsizetype, bool>> CapturedTableCalls;
+  bool CopyStartsInTable = false;
   QString CopyBetween;
   // Properties in red that negative values wear for one row, one per column.
   std::vector<TCellProp> RedProps;

@@ -168,7 +168,7 @@ TEST_F(WrittenKeys, AFlatOdsSheetDefinesWhatItRefersTo) {
 }
 
 // COPY repeats a group's block as it was written: a copy after a text outside the table opens
-// a table of its own, and no copy opens a table inside an open one.
+// a table of its own, and no copy opens a table inside an open one or writes rows outside one.
 TEST_F(WrittenKeys, CopiesRepeatTheirTablesWithoutNestingThem) {
   const QString keys =
       S("-REPQ \"\" FIELDS \"A, G\" VALS \"a1,g1\" VALS \"a2,g2\" "
@@ -183,14 +183,21 @@ TEST_F(WrittenKeys, CopiesRepeatTheirTablesWithoutNestingThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
     const QString out = Build(c.format, keys);
+    // "(" and ")" for each table start and end, "r" for each data row: no row outside a table.
     const QRegularExpression marks(QRegularExpression::escape(QLatin1String(c.open)) +
                                    QLatin1Char('|') +
-                                   QRegularExpression::escape(QLatin1String(c.close)));
+                                   QRegularExpression::escape(QLatin1String(c.close)) +
+                                   QStringLiteral("|\\ba[12]\\b"));
     QString order;
-    for (auto it = marks.globalMatch(out); it.hasNext();)
-      order +=
-          it.next().captured(0) == QLatin1String(c.close) ? QLatin1Char(')') : QLatin1Char('(');
-    EXPECT_EQ(order, QStringLiteral("()()()()()()")) << out.toStdString();
+    for (auto it = marks.globalMatch(out); it.hasNext();) {
+      const QString m = it.next().captured(0);
+      order += m == QLatin1String(c.close) ? QLatin1Char(')')
+               : m == QLatin1String(c.open) ? QLatin1Char('(')
+                                            : QLatin1Char('r');
+    }
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^(\\(r*\\))+$")).match(order).hasMatch())
+        << order.toStdString() << "\n"
+        << out.toStdString();
     EXPECT_EQ(out.count(QLatin1String("between")), 4);
     EXPECT_EQ(out.count(QRegularExpression(QStringLiteral("\\ba1\\b"))), 3);
   }
