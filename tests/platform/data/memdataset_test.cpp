@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -524,16 +525,17 @@ TEST_F(MemDataSet, AStateChangedWhileDisabledIsToldWhenEnabled) {
   link.SetDataSource(&src);
   struct TProbe : TObject {
     TDataSource* src = nullptr;
-    QList<TDataSetState> heard;
-    void Changed(TObject*) { heard << src->State(); }
+    // A vector: Qt 6.4 compares an empty QList with a null pointer through memcmp.
+    std::vector<TDataSetState> heard;
+    void Changed(TObject*) { heard.push_back(src->State()); }
   } probe;
   probe.src = &src;
   src.OnStateChange.Bind<&TProbe::Changed>(&probe);
-  QList<TDataSetState>& heard = probe.heard;
+  std::vector<TDataSetState>& heard = probe.heard;
   struct Span {
     const char* name;
     std::function<void()> act;
-    QList<TDataSetState> heard;
+    std::vector<TDataSetState> heard;
   } spans[] = {
       {"insert", [&] { ds.Insert(); }, {dsInsert}},
       {"post by a move", [&] { ds.Next(); }, {dsBrowse}},
@@ -549,13 +551,13 @@ TEST_F(MemDataSet, AStateChangedWhileDisabledIsToldWhenEnabled) {
     span.act();
     ds.EnableControls();
     EXPECT_EQ(heard, span.heard);
-    if (!span.heard.isEmpty()) {
+    if (!span.heard.empty()) {
       EXPECT_EQ(link.events, QList<int>({deUpdateState, deDataSetChange}));
     }
     // The next event brings no belated state change.
     heard.clear();
     ds.Resync();
-    EXPECT_EQ(heard, QList<TDataSetState>());
+    EXPECT_TRUE(heard.empty());
   }
 }
 
