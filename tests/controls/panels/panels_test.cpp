@@ -120,22 +120,35 @@ TEST(FilterGroupBox, TheDrawnCaptionFollowsTheRecordCount) {
   EXPECT_TRUE(shown().contains(S("'Документы'"))) << shown().toStdString();
 }
 
+// A 400x300 form: a 100-high top panel, a 4-high splitter under it, a client panel below.
+struct SplitForm {
+  SplitForm() : form(nullptr) {
+    form.SetClientWidth(400);
+    form.SetClientHeight(300);
+    top = new TPanel(&form);
+    top->SetParent(&form);
+    top->SetHeight(100);
+    top->SetAlign(alTop);
+    split = new TOrvSplitter(&form);
+    split->SetParent(&form);
+    split->SetTop(150);
+    split->SetAlign(alTop);
+    split->SetHeight(4);
+    client = new TPanel(&form);
+    client->SetParent(&form);
+    client->SetAlign(alClient);
+  }
+  TForm form;
+  TPanel* top;
+  TOrvSplitter* split;
+  TPanel* client;
+};
+
 TEST(OrvSplitter, GripsCollapseAndRestore) {
-  TForm form(nullptr);
-  form.SetClientWidth(400);
-  form.SetClientHeight(300);
-  auto* top = new TPanel(&form);
-  top->SetParent(&form);
-  top->SetHeight(100);
-  top->SetAlign(alTop);
-  auto* split = new TOrvSplitter(&form);
-  split->SetParent(&form);
-  split->SetTop(150);
-  split->SetAlign(alTop);
-  split->SetHeight(4);
-  auto* client = new TPanel(&form);
-  client->SetParent(&form);
-  client->SetAlign(alClient);
+  SplitForm f;
+  TPanel* top = f.top;
+  TOrvSplitter* split = f.split;
+  TPanel* client = f.client;
   ASSERT_EQ(split->Top(), 100);
   const int b = split->Height();
   ASSERT_EQ(b, 4);
@@ -162,21 +175,10 @@ TEST(OrvSplitter, GripsCollapseAndRestore) {
 
 // What a user does: clicks on the grips and a drag between them.
 TEST(OrvSplitter, TheMouseCollapsesRestoresAndDrags) {
-  TForm form(nullptr);
-  form.SetClientWidth(400);
-  form.SetClientHeight(300);
-  auto* top = new TPanel(&form);
-  top->SetParent(&form);
-  top->SetHeight(100);
-  top->SetAlign(alTop);
-  auto* split = new TOrvSplitter(&form);
-  split->SetParent(&form);
-  split->SetTop(150);
-  split->SetAlign(alTop);
-  split->SetHeight(4);
-  auto* client = new TPanel(&form);
-  client->SetParent(&form);
-  client->SetAlign(alClient);
+  SplitForm f;
+  TForm& form = f.form;
+  TPanel* top = f.top;
+  TOrvSplitter* split = f.split;
   form.Show();
   QWidget* w = split->Widget();
   ASSERT_NE(w, nullptr);
@@ -190,7 +192,8 @@ TEST(OrvSplitter, TheMouseCollapsesRestoresAndDrags) {
   EXPECT_EQ(top->Widget()->height(), 100);
   // A drag between the grips moves the split as any splitter's does.
   QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(200, 2));
-  QMouseEvent move(QEvent::MouseMove, QPointF(200, 22), w->mapToGlobal(QPointF(200, 22)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(200, 22), w->mapToGlobal(QPointF(200, 22)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(w, &move);
   QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(200, 22));
   QApplication::processEvents();
@@ -367,8 +370,7 @@ TEST(OrvPanel, AScriptIdHandsTheTextToItsContentAndLoadsItsLibrary) {
   // A library that is not there loads nothing, and the script part still applies.
   content->SetText("");
   panel.SetScriptID(S("Сводка@orvpanel_absent.dll"));
-  EXPECT_EQ(panel.LibraryPath(),
-            QCoreApplication::applicationDirPath() + "/orvpanel_absent.so");
+  EXPECT_EQ(panel.LibraryPath(), QCoreApplication::applicationDirPath() + "/orvpanel_absent.so");
   EXPECT_EQ(panel.Module(), nullptr);
   EXPECT_EQ(content->Text(), S(" begin Show; end;"));
   // A name that reaches outside the program folder is not looked for at all.
