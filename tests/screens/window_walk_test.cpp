@@ -142,6 +142,12 @@ TEST_F(Walk, ARightClickOnTheStatusBarShowsTheStatusLog) {
 // An object module's request to refresh its panels names in the log what was gone by the
 // time the window took it.
 TEST_F(Walk, AnUpdateRequestForAGoneModuleOrDatasetIsLogged) {
+  // A log of its own: the day's log in the temporary folder is shared with every other
+  // program running at the time.
+  orvmsg::ResetLog(testsupport::TempFolder());
+  struct Restore {
+    ~Restore() { orvmsg::ResetLog(); }
+  } restore;
   auto logCount = [](const char* line) {
     QFile log(orvmsg::LogFileName());
     return log.open(QIODevice::ReadOnly) ? FromAnsi(log.readAll()).count(S(line)) : 0;
