@@ -243,6 +243,8 @@ TEST_F(QueryDemo, AFileIsStoredCompressedAndReadBack) {
             S("33 789c"));
   t.Close();
   t.Open();
+  blob = dynamic_cast<TBlobField*>(t.FieldByName(S("DATA")));  // a reopened table has new fields
+  ASSERT_NE(blob, nullptr);
   EXPECT_EQ(orvdbutils::UncompressBlob(blob), QString::fromLatin1(content));
   t.Next();
   EXPECT_EQ(orvdbutils::UncompressBlob(blob), S("plain text"));
