@@ -45,10 +45,15 @@ TDebugTraceProc gTraceHook = &NoTrace;
 bool ChooseLogFile(TLog& log) {
   if (log.State == TLogState::Chosen) return true;
   if (log.State == TLogState::Off) return false;
-  const QString folder = log.FolderOverride.isEmpty() ? GetTempDir() : log.FolderOverride;
+  QString folder = log.FolderOverride;
   if (folder.isEmpty()) {
-    log.State = TLogState::Off;
-    return false;
+    // A folder of the user's own: in a shared /tmp the first user's file, or a file or link
+    // another user planted, would leave the others without a log or write theirs elsewhere.
+    folder = GetTempDir() + QStringLiteral("OrvLog-") + QString::number(::geteuid());
+    if (PreparePrivateFolder(folder) != TPrivateFolder::Ready) {
+      log.State = TLogState::Off;
+      return false;
+    }
   }
   log.Day = Now();
   log.FileName = IncludeTrailingPathDelimiter(folder) + QStringLiteral("OrvLog") +

@@ -2,8 +2,9 @@
 // The program's way to talk to the user and to leave a trace: logged message boxes, the
 // daily log file, the translation of database error texts and the debug-trace hook.
 //
-// Log file: "OrvLog" + day of month ("07") + ".Log" in the temporary folder (TEMP, else TMP,
-// else the system's), fixed by the first write of the process. The first write of a process
+// Log file: "OrvLog" + day of month ("07") + ".Log" in the user's own folder "OrvLog-<uid>"
+// of the temporary folder (TEMP, else TMP, else the system's), fixed by the first write of
+// the process. The first write of a process
 // appends to a file written less than 5 days before and starts an older one afresh. Lines are
 // "#pid. dd.mm.yyyy hh:nn:ss.zzz : caption : text (flags -> result)" in code page 1251. The
 // file is created readable by its owner only, since traced SQL may land in it. A log that
@@ -76,7 +77,7 @@ int ReportFatalError(const std::exception& error);
 // The file in use ("" before the first write, and when nothing is logged).
 QString LogFileName();
 // Forgets the file so the next write chooses again; a non-empty folder replaces the
-// temporary folder. Logging starts again after a failure.
+// user's log folder. Logging starts again after a failure.
 void ResetLog(const QString& folder = QString());
 
 }  // namespace orvmsg

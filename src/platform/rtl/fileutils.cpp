@@ -181,6 +181,22 @@ QString GetTempDir() {
   return IncludeTrailingPathDelimiter(QDir::tempPath());
 }
 
+TPrivateFolder PreparePrivateFolder(const QString& folder, int* errorCode) {
+  const QByteArray path = Native(folder);
+  struct stat st;
+  if ((::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) ||
+      ::lstat(path.constData(), &st) != 0) {
+    if (errorCode) *errorCode = errno;
+    return TPrivateFolder::NotCreated;
+  }
+  if (!S_ISDIR(st.st_mode)) return TPrivateFolder::NotAFolder;
+  if (st.st_uid != ::geteuid()) return TPrivateFolder::OtherOwner;
+  if ((st.st_mode & 022) != 0) return TPrivateFolder::OthersMayWrite;
+  // The user's own folder, readable by others since an earlier version: closed now.
+  if ((st.st_mode & 077) != 0) ::chmod(path.constData(), 0700);
+  return TPrivateFolder::Ready;
+}
+
 QString FindFileNoCase(const QString& folder, const QString& name) {
   if (name.isEmpty()) return QString();
   const QString dir = folder.isEmpty() ? QString() : IncludeTrailingPathDelimiter(folder);

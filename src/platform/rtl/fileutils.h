@@ -43,6 +43,13 @@ bool FileSetDate(const QString& fileName, TDateTime age);
 // The temporary folder with a trailing delimiter: TEMP, else TMP, else the system's.
 QString GetTempDir();
 
+// What PreparePrivateFolder found.
+enum class TPrivateFolder { Ready, NotCreated, NotAFolder, OtherOwner, OthersMayWrite };
+// Makes the folder (mode 0700) when missing and checks that only this user may put files in
+// it: a real folder, not a link, owned by the user, writable by nobody else. A folder of the
+// user's own that others may read is closed. errorCode gets errno when it was not created.
+TPrivateFolder PreparePrivateFolder(const QString& folder, int* errorCode = nullptr);
+
 // The full name of the file in the folder whose name equals name, the exact spelling first,
 // then any other letter case (Cyrillic folded too); "" when there is none.
 QString FindFileNoCase(const QString& folder, const QString& name);

@@ -149,23 +149,22 @@ QString ReportFolder() {
       runtime.startsWith(QLatin1Char('/')) && OwnPrivateFolder(runtime)
           ? IncludeTrailingPathDelimiter(runtime) + QStringLiteral("OrvReps")
           : TempDir() + QStringLiteral("OrvReps-") + QString::number(::geteuid());
-  const QByteArray path = QFile::encodeName(folder);
-  struct stat st;
-  if ((::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) ||
-      ::lstat(path.constData(), &st) != 0)
-    RefuseFolder(QStringLiteral("Не удалось создать папку отчётов %1 (") + OsErrorText(errno) +
-                     QLatin1Char(')'),
-                 folder);
-  if (!S_ISDIR(st.st_mode))
-    RefuseFolder(QStringLiteral("%1 - не папка отчётов, а файл или ссылка"), folder);
-  if (st.st_uid != ::geteuid())
-    RefuseFolder(QStringLiteral("Папка отчётов %1 принадлежит другому пользователю"), folder);
-  if ((st.st_mode & 022) != 0)
-    RefuseFolder(QStringLiteral("В папку отчётов %1 могут писать другие пользователи (уберите "
-                                "у неё их права: chmod 700)"),
-                 folder);
-  // The user's own folder, readable by others since an earlier version: closed now.
-  if ((st.st_mode & 077) != 0) ::chmod(path.constData(), 0700);
+  int error = 0;
+  switch (PreparePrivateFolder(folder, &error)) {
+    case TPrivateFolder::Ready: break;
+    case TPrivateFolder::NotCreated:
+      RefuseFolder(QStringLiteral("Не удалось создать папку отчётов %1 (") + OsErrorText(error) +
+                       QLatin1Char(')'),
+                   folder);
+    case TPrivateFolder::NotAFolder:
+      RefuseFolder(QStringLiteral("%1 - не папка отчётов, а файл или ссылка"), folder);
+    case TPrivateFolder::OtherOwner:
+      RefuseFolder(QStringLiteral("Папка отчётов %1 принадлежит другому пользователю"), folder);
+    case TPrivateFolder::OthersMayWrite:
+      RefuseFolder(QStringLiteral("В папку отчётов %1 могут писать другие пользователи (уберите "
+                                  "у неё их права: chmod 700)"),
+                   folder);
+  }
   return folder;
 }
 

@@ -14,6 +14,8 @@
 #include <QtCore/QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,13 +135,55 @@ TEST_F(MsgFixture, OldFileOfTheSameDayNumberIsStartedAfresh) {
   }
 }
 
-TEST_F(MsgFixture, TemporaryFolderFromTheEnvironment) {
+// The log lies in a folder of the user's own inside TEMP: another user's file or link there
+// must neither take the lines nor leave this user without a log.
+TEST_F(MsgFixture, TheLogLiesInTheUsersOwnFolderOfTheTemporaryFolder) {
   const QByteArray oldTemp = qgetenv("TEMP");
   qputenv("TEMP", folder_.toLocal8Bit());
-  ResetLog();
-  WriteLog("x", "y", 0, 0);
-  EXPECT_EQ(LogFileName(), folder_ + "/OrvLog07.Log");
-  EXPECT_EQ(LogLines().size(), 1);
+  const QString own = folder_ + QStringLiteral("/OrvLog-%1").arg(::geteuid());
+  const QString elsewhere = testsupport::TempFolder();
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    bool logged;
+  } cases[] = {
+      {"missing", [] {}, true},
+      {"own, readable by others",
+       [&] {
+         QDir().mkdir(own);
+         ::chmod(own.toLocal8Bit(), 0755);
+       },
+       true},
+      {"writable by others",
+       [&] {
+         QDir().mkdir(own);
+         ::chmod(own.toLocal8Bit(), 0777);
+       },
+       false},
+      {"a link", [&] { QFile::link(elsewhere, own); }, false},
+      {"a file",
+       [&] {
+         QFile f(own);
+         f.open(QIODevice::WriteOnly);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    QDir(own).removeRecursively();
+    QFile::remove(own);
+    c.plant();
+    ResetLog();
+    EXPECT_NO_THROW(WriteLog("x", "y", 0, 0)) << c.name;
+    EXPECT_EQ(LogFileName(), c.logged ? own + "/OrvLog07.Log" : QString()) << c.name;
+    EXPECT_EQ(QFile::exists(own + "/OrvLog07.Log"), c.logged) << c.name;
+    EXPECT_TRUE(QDir(elsewhere).isEmpty()) << c.name;
+    struct stat st {};
+    if (c.logged) {
+      ::lstat(own.toLocal8Bit().constData(), &st);
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << c.name;
+    }
+    QFile::remove(own);
+  }
   if (oldTemp.isNull())
     qunsetenv("TEMP");
   else
@@ -202,7 +246,8 @@ TEST_F(MsgFixture, FatalStartupErrorGivesNonZeroExitCode) {
 // A database error's box is chosen by its code and fault, whatever language libpq and the
 // server spoke (here libpq's Russian and the server's English).
 TEST_F(MsgFixture, DatabaseErrorsAreToldByTheirCodesNotTheirWords) {
-  const QString socket = "подключиться к серверу через сокет \"/tmp/orv-1/.s.PGSQL.5432\" не удалось: ";
+  const QString socket =
+      "подключиться к серверу через сокет \"/tmp/orv-1/.s.PGSQL.5432\" не удалось: ";
   const QString link = "Ошибка связи, обратитесь к системному администратору";
   struct Case {
     QString message;
