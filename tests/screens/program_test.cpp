@@ -13,7 +13,8 @@ namespace {
 
 struct TOrvRun {
   int code = -1;
-  QString err;
+  QString err;  // the program's own lines
+  QString all;  // everything on its error output, shown when a check fails
 };
 
 TOrvRun Orv(const QStringList& args, const QByteArray& input) {
@@ -27,7 +28,12 @@ TOrvRun Orv(const QStringList& args, const QByteArray& input) {
   p.waitForFinished(60000);
   TOrvRun r;
   r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  for (const QString& line : QString::fromUtf8(p.readAllStandardError()).split('\n'))
+  r.all = QString::fromUtf8(p.readAllStandardError()) +
+          QStringLiteral("[exit status %1, code %2, error %3]")
+              .arg(int(p.exitStatus()))
+              .arg(p.exitCode())
+              .arg(p.errorString());
+  for (const QString& line : r.all.split('\n'))
     if (line.startsWith(QLatin1String("orv: "))) r.err += line + '\n';
   return r;
 }
@@ -37,7 +43,7 @@ TEST(Program, AServerThatIsNotThereGivesOneMessageAndAFailure) {
   const TOrvRun r = Orv({QStringLiteral("host=/nonexistent-orv-socket dbname=orvdemo"),
                      QStringLiteral("--shot"), png},
                     "buh\nbuh\n");
-  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.code, 1) << r.all.toStdString();
   EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("nonexistent-orv-socket")) << r.err.toStdString();
   EXPECT_FALSE(r.err.contains("buh\n"));
@@ -55,7 +61,7 @@ TEST(Program, LogsInAsBuhAndSavesTheMainWindow) {
         QStringLiteral("host=%1 dbname=%2").arg(testsupport::PgHost(), testsupport::DemoDatabase())}) {
     QFile::remove(png);
     const TOrvRun r = Orv({where, QStringLiteral("buh/"), QStringLiteral("--shot"), png}, "buh\nbuh\n");
-    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.code, 0) << r.all.toStdString();
     EXPECT_FALSE(QImage(png).isNull()) << where.toStdString();
   }
 }
@@ -69,10 +75,10 @@ TEST(Program, OpensATreeItemBeforeThePicture) {
   const QString first = testsupport::TempFolder() + "/first.png";
   const QString invoices = testsupport::TempFolder() + "/invoices.png";
   TOrvRun r = Orv({where, QStringLiteral("--shot"), first}, "buh\nbuh\n");
-  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  ASSERT_EQ(r.code, 0) << r.all.toStdString();
   r = Orv({where, QStringLiteral("--shot"), invoices, QStringLiteral("--open"), QStringLiteral("210")},
           "buh\nbuh\n");
-  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  ASSERT_EQ(r.code, 0) << r.all.toStdString();
   EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
   const QImage a(first), b(invoices);
   ASSERT_FALSE(a.isNull() || b.isNull());
