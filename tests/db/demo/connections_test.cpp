@@ -119,6 +119,32 @@ TEST_F(DemoDb, OneConnectionPerTextAndTheCredentialPrefixRule) {
   EXPECT_EQ(orvcounter::ProcessCounter()->Owner(), b);
 }
 
+// The keys that win decide the server, database and user the session reaches; a quoted
+// password logs in as the bare one, and the port is the one the text names.
+TEST_F(DemoDb, TheWinningKeysDecideWhereTheSessionLogsIn) {
+  const QString host = testsupport::PgHost(), db = testsupport::DemoDatabase();
+  const QString sklad = testsupport::DemoPassword("sklad");
+  const struct {
+    QString text, who;
+  } cases[] = {
+      {QString("HostName=/nowhere;Data Source=%1;Database=nope;Initial Catalog=%2;User=nobody;"
+               "User ID=buh;Password='buh'")
+           .arg(host, db),
+       "buh " + db},
+      {QString("hostname=%1;DATABASE=%2;user=sklad;Password=\"%3\";Port=5432").arg(host, db, sklad),
+       "sklad " + db},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    EXPECT_EQ(Scalar(orvzeosdb::GetConnection(c.text), "SELECT current_user || ' ' || current_database()"),
+              c.who);
+  }
+  const QString elsewhere =
+      QString("HostName=%1;Port=5433;Database=%2;User=buh;Password=buh").arg(host, db);
+  EXPECT_THROW(orvzeosdb::GetConnection(elsewhere), Exception);
+  EXPECT_EQ(orvdb::CacheEntry(elsewhere).Connection, nullptr);
+}
+
 TEST_F(DemoDb, PasswordPromptAndAFailedFirstOpening) {
   THeadlessDialogs dialogs;
   TDialogServiceScope scope(&dialogs);
