@@ -104,6 +104,28 @@ TEST_F(Save, UndoDropsWhatWasPending) {
   EXPECT_FALSE(client.MainDM()->CommitAction->Enabled());
 }
 
+// What the list shows after "Отменить": the server's rows again, on the record it stood on.
+TEST_F(Save, UndoShowsTheListAsTheServerHasIt) {
+  const int added = Insert(S("ООО «Добавленная и отменённая»"));
+  const int rows = orgs->RecordCount();
+  orgs->First();
+  orgs->Next();
+  const int id = orgs->FieldByName(QStringLiteral("ID"))->AsInteger();
+  const QString name = orgs->FieldByName(QStringLiteral("NAME"))->AsString();
+  orgs->Edit();
+  orgs->FieldByName(QStringLiteral("NAME"))->SetAsString(S("Имя, которого не будет"));
+  orgs->Post();
+  ASSERT_EQ(orgs->FieldByName(QStringLiteral("ID"))->AsInteger(), id);
+  AnswerYes();
+  client.Click(QStringLiteral("MainDM.RollbackAction"));
+  ASSERT_TRUE(orgs->Active());
+  EXPECT_EQ(orgs->FieldByName(QStringLiteral("ID"))->AsInteger(), id);
+  EXPECT_EQ(orgs->FieldByName(QStringLiteral("NAME"))->AsString(), name);
+  EXPECT_EQ(OrgName(id), name);
+  EXPECT_EQ(orgs->RecordCount(), rows - 1);
+  EXPECT_FALSE(orgs->Locate(QStringLiteral("ID"), Variant(added), {}));
+}
+
 TEST_F(Save, TheAutosaveTimerSaves) {
   op->AutosaveRG->SetItemIndex(1);
   op->OkBtnClick(nullptr);
