@@ -6,7 +6,11 @@
 #include "db/connections.h"
 #include "db/live_connections.h"
 #include "db/aliases_reader.h"
+#include "platform/data/field.h"
+#include "platform/data/memdataset.h"
+#include "platform/data/params.h"
 #include "platform/data/zconnection.h"
+#include "platform/data/zquery.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
 #include "support/test_support.h"
@@ -282,6 +286,40 @@ TEST(ServerKinds, BuiltInAliasesAndTextsPerKind) {
   EXPECT_EQ(orvzeosdb::CounterStatement(0), "");
   orvdb::ResetState();
   EXPECT_EQ(env.Env().Aliases, nullptr);
+  orvcls::DBKind = 0;
+}
+
+// The counter's statement as it goes to a server of each kind (none answers here: the
+// call fails, the field stays empty, and the statement and its parameter are left to see).
+TEST(ServerKinds, EachKindsCounterCallCarriesTheCounterNumber) {
+  const struct {
+    int kind;
+    const char* sql;
+    bool idParam;
+  } cases[] = {
+      {1, "EXEC dbo.SP_COUNTER :ID", true},
+      {2, "SELECT * FROM TABLE(COUNTER.SP(:ID))", true},
+      {3, "SELECT * FROM sf_counter(17)", false},
+      {0, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    orvcls::DBKind = c.kind;
+    TZConnection conn(nullptr);
+    orvzeosdb::ApplyConnectionText(&conn, "HostName=/nowhere;Port=1");
+    auto* counter = new TOrvZeosCounter(&conn);
+    TMemDataSet ds(nullptr);
+    ds.FieldDefs().Add("K", ftString, 10);
+    ds.CreateDataSet();
+    ds.Append();
+    EXPECT_THROW(counter->AssignToField(17, ds.FieldByName("K")), Exception);
+    EXPECT_TRUE(ds.FieldByName("K")->IsNull());
+    EXPECT_EQ(counter->CounterQuery()->SQLText(), QString::fromLatin1(c.sql));
+    TParam* id = counter->CounterQuery()->Params().FindParam("ID");
+    ASSERT_EQ(id != nullptr, c.idParam);
+    if (id != nullptr) EXPECT_EQ(id->AsInteger(), 17);
+    ds.Cancel();
+  }
   orvcls::DBKind = 0;
 }
 
