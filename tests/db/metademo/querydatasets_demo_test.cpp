@@ -332,4 +332,37 @@ TEST_F(QueryDemo, ATableOfTheSettingsAliasReadsItsPrefixedTable) {
   EXPECT_EQ(p.ObjectName(), S(""));
 }
 
+
+// A detail list follows its master: moving to another document reads that document's lines.
+TEST_F(QueryDemo, ADetailReadsTheLinesOfTheMastersCurrentRecord) {
+  const QStringList docs =
+      Scalar(S("select string_agg(docid::text, ',') from (select docid from lines group by docid "
+               "order by count(*) desc, docid limit 2) d"))
+          .split(QLatin1Char(','));
+  ASSERT_EQ(docs.size(), 2);
+  TMemDataSet master(nullptr);
+  master.FieldDefs().Add("DOC", ftInteger);
+  master.CreateDataSet();
+  for (const QString& d : docs) master.AppendRecord({Variant(d.toInt())});
+  master.First();
+  TDataSource source(nullptr);
+  source.SetDataSet(&master);
+  TOrvZeosSelectProc q(nullptr);
+  q.SetConnection(connection);
+  q.SetListIDText(S("ORV"));
+  q.SetDataSource(&source);
+  q.SetProcExec(S("документ_строки :ID, :+DOC, :FILTER, :ORDER"));
+  q.Open();
+  const auto lines = [this](const QString& doc) {
+    return Scalar(S("select count(*) from lines where docid = ") + doc).toInt();
+  };
+  EXPECT_EQ(q.RecordCount(), lines(docs[0]));
+  master.Next();
+  EXPECT_EQ(q.RecordCount(), lines(docs[1]));
+  EXPECT_EQ(q.FieldByName(S("DOCID"))->AsString(), docs[1]);
+  master.First();
+  Supports<IListDataSet>(&q)->RefreshParams();
+  EXPECT_EQ(q.RecordCount(), lines(docs[0]));
+}
+
 }  // namespace
