@@ -96,6 +96,33 @@ TEST(ConnectionText, SetConnectionTextOnlyTouchesAClosedConnectionWithAText) {
   EXPECT_EQ(conn.HostName(), "x");
 }
 
+// A connection's control lists the datasets bound to it and is found from the connection;
+// without a connection its transaction operations do nothing.
+TEST(ConnectionControl, ListsTheConnectionsDataSetsAndIsInertWithoutOne) {
+  TZConnection conn(nullptr);
+  TZQuery a(nullptr), b(nullptr);
+  a.SetConnection(&conn);
+  b.SetConnection(&conn);
+  TZConnectionControl* control = orvzeosdb::ConnectionControl(&conn);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(orvzeosdb::ConnectionControl(&conn), control) << "one control per connection";
+  EXPECT_EQ(Supports<IConnectionTransaction>(&conn), static_cast<IConnectionTransaction*>(control));
+  EXPECT_EQ(control->DataSetCount(), 2);
+  EXPECT_EQ(control->DataSets(0), &a);
+  EXPECT_EQ(control->DataSets(1), &b);
+  EXPECT_FALSE(control->Connected());
+  EXPECT_FALSE(control->InTransaction());
+
+  TZConnectionControl none(nullptr);
+  EXPECT_EQ(none.DataSetCount(), -1);
+  EXPECT_EQ(none.DataSets(0), nullptr);
+  EXPECT_EQ(none.Connection(), nullptr);
+  none.StartTransaction();
+  none.Commit();
+  none.Rollback();
+  EXPECT_FALSE(none.InTransaction());
+}
+
 // Program parameters of the INI file for the resolution.
 class TFakeParams : public IrParams {
  public:
