@@ -123,6 +123,27 @@ TEST(ConnectionControl, ListsTheConnectionsDataSetsAndIsInertWithoutOne) {
   EXPECT_FALSE(none.InTransaction());
 }
 
+// A list control with a fixed database never chooses a connection itself; without the
+// option it connects through its alias's CONNSTR (here to no server).
+TEST(ConnectionControl, AFixedDatabaseLeavesTheDataSetWithoutAConnection) {
+  TRootEnvScope env;
+  orvdb::ResetState();
+  orvdb::GetAliasList()->GetAlias("ORV")->ParamValues()->SetValues("CONNSTR",
+                                                                   "HostName=/nowhere;Port=1");
+  TZQuery q(nullptr);
+  auto* control = new TOrvZeosControl(&q);
+  control->SetDescByName("ORV");
+  control->Options = TOrvDataSetControlOptions{dcoFixedDatabaseName};
+  control->PrepareConnection();
+  EXPECT_EQ(q.Connection(), nullptr);
+  EXPECT_TRUE(orvdb::ConnectionCache().empty());
+  control->Options = {};
+  EXPECT_THROW(control->PrepareConnection(), Exception);
+  EXPECT_EQ(q.Connection(), nullptr);
+  control->Free();
+  orvdb::ResetState();
+}
+
 // Program parameters of the INI file for the resolution.
 class TFakeParams : public IrParams {
  public:
