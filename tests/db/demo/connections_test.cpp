@@ -238,6 +238,40 @@ TEST_F(DemoDb, CountersIntoFieldsAndParameters) {
   EXPECT_THROW(plain.NextValue(0), Exception);
 }
 
+// A counter procedure that gives no number (no row, or a Null) is an error, not number 0:
+// every new record would otherwise get the same key.
+TEST_F(DemoDb, ACounterThatGivesNoNumberIsAnError) {
+  admin->Execute(
+      "CREATE SCHEMA IF NOT EXISTS quiet;"
+      "CREATE OR REPLACE FUNCTION quiet.sf_counter(n int) RETURNS TABLE(\"ID\" int) "
+      "LANGUAGE sql AS $$ SELECT NULL::int WHERE n = 2 $$;"
+      "GRANT USAGE ON SCHEMA quiet TO PUBLIC;",
+      {});
+  TZConnection* c = orvzeosdb::GetConnection(Text("buh", "buh"));
+  c->ExecuteDirect("SET search_path = quiet, public");
+  TOrvCounter* counter = orvcounter::ProcessCounter();
+  ASSERT_NE(counter, nullptr);
+  TMemDataSet ds(nullptr);
+  ds.FieldDefs().Add("K", ftString, 10);
+  ds.FieldDefs().Add("I", ftInteger);
+  ds.CreateDataSet();
+  ds.Append();
+  for (int id : {1, 2}) {
+    SCOPED_TRACE(id);
+    try {
+      counter->AssignToField(id, ds.FieldByName("K"));
+      ADD_FAILURE() << "no error; the field holds " << ds.FieldByName("K")->AsString().toStdString();
+    } catch (const EDatabaseError& e) {
+      EXPECT_TRUE(e.Message().contains(S("Счетчик %1").arg(id))) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(ds.FieldByName("K")->IsNull());
+    EXPECT_THROW(counter->AssignToField(id, ds.FieldByName("I")), EDatabaseError);
+    EXPECT_TRUE(ds.FieldByName("I")->IsNull());
+  }
+  ds.Cancel();
+  c->ExecuteDirect("RESET search_path");
+}
+
 TEST_F(DemoDb, AliasesTableLoadsTheAliasListOnce) {
   admin->Execute(
       "INSERT INTO aliases (rootid, name, database, objectprefix, connstr) "
