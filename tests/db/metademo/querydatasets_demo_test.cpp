@@ -11,6 +11,7 @@
 #include "db/query_datasets.h"
 #include "db/live_connections.h"
 #include "db/aliases_reader.h"
+#include "platform/classes/typinfo.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
@@ -135,6 +136,8 @@ TEST_F(QueryDemo, ATableIsReadOnlyForScreensAndWritableInAScope) {
   t.SetTableName(S("val_vallist"));
   EXPECT_EQ(t.SQLText(), S("SELECT * FROM val_vallist"));
   t.SetReadOnly(false);
+  SetPropValue(&t, S("ReadOnly"), Variant(false));  // as a stored form or a script writes it
+  EXPECT_TRUE(GetPropValue(&t, S("ReadOnly")).ToBool());
   t.Open();
   EXPECT_FALSE(t.CanModify());
   {
