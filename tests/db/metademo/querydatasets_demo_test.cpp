@@ -117,6 +117,11 @@ TEST_F(QueryDemo, StatementsAreTracedAndRestoredAfterClose) {
   EXPECT_EQ(gTrace[0], S("before Q.ExecSQL: select 1 as \"A\""));
   EXPECT_TRUE(gTrace[1].startsWith(gTrace[0] + S("( duration = ")));
   EXPECT_TRUE(gTrace[1].endsWith(S("s)")));
+  // A failing statement reaches the caller with only the first line written.
+  gTrace.clear();
+  q.SetSQLText(S("select 1/0"));
+  EXPECT_THROW(q.ExecSQL(), Exception);
+  EXPECT_EQ(gTrace, QStringList({S("before Q.ExecSQL: select 1/0")}));
 
   // An open step that rewrites the statement (as list datasets do with FILTER and ORDER).
   TRewriting r(nullptr);
