@@ -51,4 +51,31 @@ TEST_F(GridRefresh, AReadAfterAChangedParameterStartsAtTheFirstRecordAndF9KeepsT
   }
 }
 
+// What the user typed into a cell and left there (focus gone to the search grid, whose
+// filter then reads the list again) is saved, not dropped with the old rows.
+TEST_F(GridRefresh, ATypedValueIsSavedBeforeTheListIsReadAgain) {
+  Open(QStringLiteral("справочник_организации"));
+  list->First();
+  const int id = CurrentId();
+  for (int i = 0; i < 10 && grid->SelectedField() != list->FieldByName("NAME"); ++i) Key(VK_RIGHT);
+  ASSERT_EQ(grid->SelectedField(), list->FieldByName("NAME"));
+  Key(VK_F2);
+  ASSERT_TRUE(grid->EditorMode());
+  grid->EditorTextChanged(QStringLiteral("Набрано до обновления"));
+  grid->DoExit();
+  ASSERT_EQ(list->State(), dsEdit);
+  orvdbutils::RefreshDataSet(list);
+  EXPECT_EQ(list->State(), dsBrowse);
+  auto observer = dbgridtest::Observer();
+  EXPECT_EQ(dbgridtest::Scalar(*observer, QStringLiteral("select name from orgs where id = %1").arg(id)),
+            QStringLiteral("Набрано до обновления"));
+  ASSERT_TRUE(list->Locate("ID", Variant(id), {}));
+  EXPECT_EQ(list->FieldByName("NAME")->AsString(), QStringLiteral("Набрано до обновления"));
+  // An edit nothing was typed into is dropped.
+  list->Edit();
+  orvdbutils::RefreshDataSet(list);
+  EXPECT_EQ(list->State(), dsBrowse);
+}
+
 }  // namespace
+
