@@ -207,13 +207,18 @@ void RollbackAlias(TAliasDesc* alias) {
     TConnectionControl* control = cd->Control(i);
     auto* trn = control != nullptr ? orvdb::TransactionOf(control) : nullptr;
     if (trn == nullptr) continue;
-    std::vector<TDataSet*> changed;
+    // Each changed list with the list named to be updated with it; both are registered now,
+    // so that the re-reads can tell whether a handler on the way freed either.
+    std::vector<std::pair<TDataSet*, TDataSet*>> changed;
     const int count = control->DataSetCount();
     for (int k = 0; k < count; ++k) {
       TDataSet* ds = control->DataSets(k);
       if (ds != nullptr && ds->Active() && ChangedInTransaction(ds)) {
         orvco::RegisterLiveObject(ds);
-        changed.push_back(ds);
+        auto* master = dynamic_cast<TDataSet*>(
+            orvsys::GetObjectPropByName(QStringLiteral("MasterDataSetUpdate"), ds, nullptr));
+        if (master != nullptr) orvco::RegisterLiveObject(master);
+        changed.emplace_back(ds, master);
       }
     }
     // A lost connection fails the rollback too; the server has undone the work all the same,
@@ -223,12 +228,10 @@ void RollbackAlias(TAliasDesc* alias) {
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }
-    for (TDataSet* ds : changed) {
+    for (const auto& [ds, master] : changed) {
       if (!orvco::IsLiveObject(ds)) continue;
       ReadAgainOrEmpty(ds, failure);
-      auto* master = dynamic_cast<TDataSet*>(
-          orvsys::GetObjectPropByName(QStringLiteral("MasterDataSetUpdate"), ds, nullptr));
-      if (master != nullptr && orvco::IsLiveObject(master)) ReadAgainOrEmpty(master, failure);
+      if (orvco::IsLiveObject(master)) ReadAgainOrEmpty(master, failure);
     }
     for (int k = 0; k < control->DataSetCount(); ++k) {
       if (auto* state = Supports<ILocationState>(control->DataSets(k))) state->SetFlag1(false);

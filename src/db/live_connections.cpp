@@ -142,7 +142,13 @@ int TOrvZeosCounter::NextValue(int counterId) {
     default: break;
   }
   counterQuery_->Open();
-  const int value = counterQuery_->Fields().Fields(0)->AsInteger();
+  // No row or a Null would read as number 0, the same key for every new record.
+  TField* first = counterQuery_->FieldCount() > 0 ? counterQuery_->Fields().Fields(0) : nullptr;
+  if (counterQuery_->IsEmpty() || first == nullptr || first->IsNull()) {
+    counterQuery_->Close();
+    throw EDatabaseError(QStringLiteral("Счетчик %1 не выдал номер").arg(counterId));
+  }
+  const int value = first->AsInteger();
   counterQuery_->Close();
   return value;
 }

@@ -57,6 +57,7 @@ class TOrvZeosCounter : public TOrvCounter {
   ORV_CLASS(TOrvZeosCounter, TOrvCounter)
   explicit TOrvZeosCounter(TZConnection* connection);
   TZQuery* CounterQuery() const { return counterQuery_; }
+  // The first column of the first row; no row or a Null raises EDatabaseError.
   int NextValue(int counterId) override;
 
  private:

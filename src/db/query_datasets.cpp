@@ -36,6 +36,9 @@ bool TInterfacedZQuery::RefreshFilter(QString& text) {
 }
 
 void TInterfacedZQuery::Refresh() {
+  // A record being edited is saved first (an untouched one is dropped), as the component
+  // layer's own refresh does: closing would throw away what the user typed, unsaid.
+  if (Active()) CheckBrowseMode();
   QString filter;
   if (orvcls::IsOracle() && RefreshFilter(filter)) {
     const QString s = orvdb::SpliceWhere(SQLText().trimmed(), filter);

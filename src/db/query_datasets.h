@@ -58,7 +58,8 @@ class TInterfacedZQuery : public TZQuery,
   TComponent* GetConnection() override;
   TDataSet* GetDataSet() override { return this; }
   void RefreshCurrentRows() override { RefreshCurrentRow(); }
-  // On Oracle the FILTER value replaces the " where " tail; then the dataset opens again.
+  // A record being edited is posted first; on Oracle the FILTER value replaces the " where "
+  // tail; then the dataset opens again (at its first record).
   void Refresh() override;
   QString GetSQL() override { return SQLText(); }
   void SetSQL(const QString& text) override { SetSQLText(text); }

@@ -104,6 +104,55 @@ TEST_F(Save, UndoDropsWhatWasPending) {
   EXPECT_FALSE(client.MainDM()->CommitAction->Enabled());
 }
 
+// What the list shows after "Отменить": the server's rows again, on the record it stood on.
+TEST_F(Save, UndoShowsTheListAsTheServerHasIt) {
+  const int added = Insert(S("ООО «Добавленная и отменённая»"));
+  const int rows = orgs->RecordCount();
+  orgs->First();
+  orgs->Next();
+  const int id = orgs->FieldByName(QStringLiteral("ID"))->AsInteger();
+  const QString name = orgs->FieldByName(QStringLiteral("NAME"))->AsString();
+  orgs->Edit();
+  orgs->FieldByName(QStringLiteral("NAME"))->SetAsString(S("Имя, которого не будет"));
+  orgs->Post();
+  ASSERT_EQ(orgs->FieldByName(QStringLiteral("ID"))->AsInteger(), id);
+  AnswerYes();
+  client.Click(QStringLiteral("MainDM.RollbackAction"));
+  ASSERT_TRUE(orgs->Active());
+  EXPECT_EQ(orgs->FieldByName(QStringLiteral("ID"))->AsInteger(), id);
+  EXPECT_EQ(orgs->FieldByName(QStringLiteral("NAME"))->AsString(), name);
+  EXPECT_EQ(OrgName(id), name);
+  EXPECT_EQ(orgs->RecordCount(), rows - 1);
+  EXPECT_FALSE(orgs->Locate(QStringLiteral("ID"), Variant(added), {}));
+}
+
+// A list named as the one to update with an undone list (as a document's list is to its
+// lines) is read again with it: it no longer shows a name that was never saved.
+TEST_F(Save, UndoReadsTheListToUpdateAgainToo) {
+  TOrvZeosSPList others(nullptr);
+  others.SetConnection(orgs->Connection());
+  others.SetListIDText(orgs->ListID());
+  others.SetProcExec(orgs->ProcExec());
+  others.ListControl()->SetDesc(orgs->ListControl()->Desc());
+  others.SetUniqueKeyFields(QStringLiteral("ID"));
+  orgs->MasterDataSetUpdate = &others;
+  orgs->First();
+  const int id = orgs->FieldByName(QStringLiteral("ID"))->AsInteger();
+  const QString name = orgs->FieldByName(QStringLiteral("NAME"))->AsString();
+  orgs->Edit();
+  orgs->FieldByName(QStringLiteral("NAME"))->SetAsString(S("Имя, которого не будет"));
+  orgs->Post();
+  others.Open();
+  ASSERT_TRUE(others.Locate(QStringLiteral("ID"), Variant(id), {}));
+  ASSERT_EQ(others.FieldByName(QStringLiteral("NAME"))->AsString(), S("Имя, которого не будет"));
+  AnswerYes();
+  client.Click(QStringLiteral("MainDM.RollbackAction"));
+  ASSERT_TRUE(others.Active());
+  EXPECT_EQ(others.FieldByName(QStringLiteral("ID"))->AsInteger(), id);
+  EXPECT_EQ(others.FieldByName(QStringLiteral("NAME"))->AsString(), name);
+  orgs->MasterDataSetUpdate = nullptr;
+}
+
 TEST_F(Save, TheAutosaveTimerSaves) {
   op->AutosaveRG->SetItemIndex(1);
   op->OkBtnClick(nullptr);

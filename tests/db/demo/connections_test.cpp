@@ -119,6 +119,32 @@ TEST_F(DemoDb, OneConnectionPerTextAndTheCredentialPrefixRule) {
   EXPECT_EQ(orvcounter::ProcessCounter()->Owner(), b);
 }
 
+// The keys that win decide the server, database and user the session reaches; a quoted
+// password logs in as the bare one, and the port is the one the text names.
+TEST_F(DemoDb, TheWinningKeysDecideWhereTheSessionLogsIn) {
+  const QString host = testsupport::PgHost(), db = testsupport::DemoDatabase();
+  const QString sklad = testsupport::DemoPassword("sklad");
+  const struct {
+    QString text, who;
+  } cases[] = {
+      {QString("HostName=/nowhere;Data Source=%1;Database=nope;Initial Catalog=%2;User=nobody;"
+               "User ID=buh;Password='buh'")
+           .arg(host, db),
+       "buh " + db},
+      {QString("hostname=%1;DATABASE=%2;user=sklad;Password=\"%3\";Port=5432").arg(host, db, sklad),
+       "sklad " + db},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    EXPECT_EQ(Scalar(orvzeosdb::GetConnection(c.text), "SELECT current_user || ' ' || current_database()"),
+              c.who);
+  }
+  const QString elsewhere =
+      QString("HostName=%1;Port=5433;Database=%2;User=buh;Password=buh").arg(host, db);
+  EXPECT_THROW(orvzeosdb::GetConnection(elsewhere), Exception);
+  EXPECT_EQ(orvdb::CacheEntry(elsewhere).Connection, nullptr);
+}
+
 TEST_F(DemoDb, PasswordPromptAndAFailedFirstOpening) {
   THeadlessDialogs dialogs;
   TDialogServiceScope scope(&dialogs);
@@ -210,6 +236,40 @@ TEST_F(DemoDb, CountersIntoFieldsAndParameters) {
   EXPECT_FALSE(control.AssignCounterValue(ds.FieldByName("I")));  // set already
   TOrvCounter plain(nullptr);
   EXPECT_THROW(plain.NextValue(0), Exception);
+}
+
+// A counter procedure that gives no number (no row, or a Null) is an error, not number 0:
+// every new record would otherwise get the same key.
+TEST_F(DemoDb, ACounterThatGivesNoNumberIsAnError) {
+  admin->Execute(
+      "CREATE SCHEMA IF NOT EXISTS quiet;"
+      "CREATE OR REPLACE FUNCTION quiet.sf_counter(n int) RETURNS TABLE(\"ID\" int) "
+      "LANGUAGE sql AS $$ SELECT NULL::int WHERE n = 2 $$;"
+      "GRANT USAGE ON SCHEMA quiet TO PUBLIC;",
+      {});
+  TZConnection* c = orvzeosdb::GetConnection(Text("buh", "buh"));
+  c->ExecuteDirect("SET search_path = quiet, public");
+  TOrvCounter* counter = orvcounter::ProcessCounter();
+  ASSERT_NE(counter, nullptr);
+  TMemDataSet ds(nullptr);
+  ds.FieldDefs().Add("K", ftString, 10);
+  ds.FieldDefs().Add("I", ftInteger);
+  ds.CreateDataSet();
+  ds.Append();
+  for (int id : {1, 2}) {
+    SCOPED_TRACE(id);
+    try {
+      counter->AssignToField(id, ds.FieldByName("K"));
+      ADD_FAILURE() << "no error; the field holds " << ds.FieldByName("K")->AsString().toStdString();
+    } catch (const EDatabaseError& e) {
+      EXPECT_TRUE(e.Message().contains(S("Счетчик %1").arg(id))) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(ds.FieldByName("K")->IsNull());
+    EXPECT_THROW(counter->AssignToField(id, ds.FieldByName("I")), EDatabaseError);
+    EXPECT_TRUE(ds.FieldByName("I")->IsNull());
+  }
+  ds.Cancel();
+  c->ExecuteDirect("RESET search_path");
 }
 
 TEST_F(DemoDb, AliasesTableLoadsTheAliasListOnce) {

@@ -11,8 +11,10 @@
 #include "db/query_datasets.h"
 #include "db/live_connections.h"
 #include "db/aliases_reader.h"
+#include "platform/classes/typinfo.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
+#include "platform/data/fields.h"
 #include "platform/data/memdataset.h"
 #include "platform/data/params.h"
 #include "platform/data/zconnection.h"
@@ -115,6 +117,11 @@ TEST_F(QueryDemo, StatementsAreTracedAndRestoredAfterClose) {
   EXPECT_EQ(gTrace[0], S("before Q.ExecSQL: select 1 as \"A\""));
   EXPECT_TRUE(gTrace[1].startsWith(gTrace[0] + S("( duration = ")));
   EXPECT_TRUE(gTrace[1].endsWith(S("s)")));
+  // A failing statement reaches the caller with only the first line written.
+  gTrace.clear();
+  q.SetSQLText(S("select 1/0"));
+  EXPECT_THROW(q.ExecSQL(), Exception);
+  EXPECT_EQ(gTrace, QStringList({S("before Q.ExecSQL: select 1/0")}));
 
   // An open step that rewrites the statement (as list datasets do with FILTER and ORDER).
   TRewriting r(nullptr);
@@ -134,6 +141,8 @@ TEST_F(QueryDemo, ATableIsReadOnlyForScreensAndWritableInAScope) {
   t.SetTableName(S("val_vallist"));
   EXPECT_EQ(t.SQLText(), S("SELECT * FROM val_vallist"));
   t.SetReadOnly(false);
+  SetPropValue(&t, S("ReadOnly"), Variant(false));  // as a stored form or a script writes it
+  EXPECT_TRUE(GetPropValue(&t, S("ReadOnly")).ToBool());
   t.Open();
   EXPECT_FALSE(t.CanModify());
   {
@@ -248,6 +257,120 @@ TEST_F(QueryDemo, AFileIsStoredCompressedAndReadBack) {
   EXPECT_EQ(orvdbutils::UncompressBlob(blob), QString::fromLatin1(content));
   t.Next();
   EXPECT_EQ(orvdbutils::UncompressBlob(blob), S("plain text"));
+}
+
+
+// What the server receives for parameters taken from the master's fields: a blob's bytes
+// (an empty one as Null), a fixed-length code, a decimal and a text; Null fields as Null.
+TEST_F(QueryDemo, MasterFieldsReachTheServerAsTheirValues) {
+  Scalar(S("create function pg_temp.echo(p bytea, c text, s numeric, n text) "
+           "returns table(\"R\" text) language sql as "
+           "$$ select coalesce(encode(p, 'hex'), 'null') || '|' || coalesce(c, 'null') || '|' "
+           "|| coalesce(s::text, 'null') || '|' || coalesce(n, 'null') $$; select 1"));
+  TMemDataSet master(nullptr);
+  master.FieldDefs().Add("PIC", ftBlob);
+  master.FieldDefs().Add("CODE", ftString, 4);
+  master.FieldDefs().Add("SUM", ftBCD, 2);
+  master.FieldDefs().Add("NAME", ftString, 20);
+  master.CreateDataSet();
+  static_cast<TStringField*>(master.FieldByName("CODE"))->SetFixedChar(true);
+  master.AppendRecord({Variant(), Variant("AB"), Variant(12.5), Variant(S("Склад"))});
+  master.Edit();
+  static_cast<TBlobField*>(master.FieldByName("PIC"))->SetAsBytes(QByteArray("\x00\x01z", 3));
+  master.Post();
+  master.AppendRecord({Variant(), Variant(), Variant(), Variant()});
+  master.First();
+  TDataSource source(nullptr);
+  source.SetDataSet(&master);
+  TOrvZeosSelectProc q(nullptr);
+  q.SetConnection(connection);
+  q.SetListIDText(S("ORV"));
+  q.SetDataSource(&source);
+  q.SetProcExec(S("pg_temp.echo :+PIC, :+CODE, :+SUM, :+NAME"));
+  q.Open();
+  EXPECT_EQ(q.FieldByName("R")->AsString(), S("00017a|AB|12.5|Склад"));
+  q.Close();
+  master.Next();
+  q.Open();
+  EXPECT_EQ(q.FieldByName("R")->AsString(), S("null|null|null|null"));
+}
+
+// On Oracle a refresh puts the FILTER value in place of the statement's " where " tail and
+// an empty one drops the tail; the text it builds runs here as it would there.
+TEST_F(QueryDemo, AnOracleRefreshSplicesTheFilterIntoTheOpenStatement) {
+  TInterfacedZQuery q(nullptr);
+  q.SetConnection(connection);
+  q.SetSQLText(S("select g from generate_series(1, 5) g where g > 4 and :FILTER::text is null"));
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 1);
+  orvcls::DBKind = orvcls::dbkOracle;
+  q.Params().ParamByName("FILTER")->SetAsString("g < 3");
+  q.Refresh();
+  orvcls::DBKind = orvcls::dbkPostgres;
+  EXPECT_EQ(q.SQLText(), S("select g from generate_series(1, 5) g where g < 3"));
+  EXPECT_EQ(q.RecordCount(), 2);
+}
+
+// A statement sent as it stands: without parameter parsing a ":name" in it is no parameter.
+TEST_F(QueryDemo, WithoutParameterCheckAColonNameIsText) {
+  TInterfacedZQuery q(nullptr);
+  q.SetConnection(connection);
+  ISQLQuery* sql = Supports<ISQLQuery>(&q);
+  ASSERT_NE(sql, nullptr);
+  sql->SetParamCheck(false);
+  sql->SetSQL(S("select ':a' as \"A\""));
+  q.Open();
+  EXPECT_EQ(q.Params().Count(), 0);
+  EXPECT_EQ(q.FieldByName("A")->AsString(), S(":a"));
+  EXPECT_EQ(sql->GetSQL(), S("select ':a' as \"A\""));
+}
+
+// A table of the settings alias reads the table its prefix names; the list id without a
+// list is a single blank.
+TEST_F(QueryDemo, ATableOfTheSettingsAliasReadsItsPrefixedTable) {
+  TOrvZeosTLocation t(nullptr);
+  EXPECT_EQ(t.ListID(), S(" "));
+  t.SetConnection(connection);
+  t.SetListIDText(S("  SETUP  "));
+  t.SetTableName(S("lists"));
+  EXPECT_EQ(t.SQLText(), S("SELECT * FROM SETUP_lists"));
+  t.Open();
+  EXPECT_EQ(QString::number(t.RecordCount()), Scalar(S("select count(*) from setup_lists")));
+  TOrvZeosSelectProc p(nullptr);
+  EXPECT_EQ(p.ObjectName(), S(""));
+}
+
+
+// A detail list follows its master: moving to another document reads that document's lines.
+TEST_F(QueryDemo, ADetailReadsTheLinesOfTheMastersCurrentRecord) {
+  const QStringList docs =
+      Scalar(S("select string_agg(docid::text, ',') from (select docid from lines group by docid "
+               "order by count(*) desc, docid limit 2) d"))
+          .split(QLatin1Char(','));
+  ASSERT_EQ(docs.size(), 2);
+  TMemDataSet master(nullptr);
+  master.FieldDefs().Add("DOC", ftInteger);
+  master.CreateDataSet();
+  for (const QString& d : docs) master.AppendRecord({Variant(d.toInt())});
+  master.First();
+  TDataSource source(nullptr);
+  source.SetDataSet(&master);
+  TOrvZeosSelectProc q(nullptr);
+  q.SetConnection(connection);
+  q.SetListIDText(S("ORV"));
+  q.SetDataSource(&source);
+  q.SetProcExec(S("документ_строки :ID, :+DOC, :FILTER, :ORDER"));
+  q.Open();
+  const auto lines = [this](const QString& doc) {
+    return Scalar(S("select count(*) from lines where docid = ") + doc).toInt();
+  };
+  EXPECT_EQ(q.RecordCount(), lines(docs[0]));
+  master.Next();
+  EXPECT_EQ(q.RecordCount(), lines(docs[1]));
+  EXPECT_EQ(q.FieldByName(S("DOCID"))->AsString(), docs[1]);
+  master.First();
+  Supports<IListDataSet>(&q)->RefreshParams();
+  EXPECT_EQ(q.RecordCount(), lines(docs[0]));
 }
 
 }  // namespace

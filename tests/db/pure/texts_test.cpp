@@ -6,7 +6,11 @@
 #include "db/connections.h"
 #include "db/live_connections.h"
 #include "db/aliases_reader.h"
+#include "platform/data/field.h"
+#include "platform/data/memdataset.h"
+#include "platform/data/params.h"
 #include "platform/data/zconnection.h"
+#include "platform/data/zquery.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
 #include "support/test_support.h"
@@ -90,6 +94,54 @@ TEST(ConnectionText, SetConnectionTextOnlyTouchesAClosedConnectionWithAText) {
   EXPECT_EQ(conn.HostName(), "");
   orvzeosdb::SetConnectionText(&conn, "HostName=x");
   EXPECT_EQ(conn.HostName(), "x");
+}
+
+// A connection's control lists the datasets bound to it and is found from the connection;
+// without a connection its transaction operations do nothing.
+TEST(ConnectionControl, ListsTheConnectionsDataSetsAndIsInertWithoutOne) {
+  TZConnection conn(nullptr);
+  TZQuery a(nullptr), b(nullptr);
+  a.SetConnection(&conn);
+  b.SetConnection(&conn);
+  TZConnectionControl* control = orvzeosdb::ConnectionControl(&conn);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(orvzeosdb::ConnectionControl(&conn), control) << "one control per connection";
+  EXPECT_EQ(Supports<IConnectionTransaction>(&conn), static_cast<IConnectionTransaction*>(control));
+  EXPECT_EQ(control->DataSetCount(), 2);
+  EXPECT_EQ(control->DataSets(0), &a);
+  EXPECT_EQ(control->DataSets(1), &b);
+  EXPECT_FALSE(control->Connected());
+  EXPECT_FALSE(control->InTransaction());
+
+  TZConnectionControl none(nullptr);
+  EXPECT_EQ(none.DataSetCount(), -1);
+  EXPECT_EQ(none.DataSets(0), nullptr);
+  EXPECT_EQ(none.Connection(), nullptr);
+  none.StartTransaction();
+  none.Commit();
+  none.Rollback();
+  EXPECT_FALSE(none.InTransaction());
+}
+
+// A list control with a fixed database never chooses a connection itself; without the
+// option it connects through its alias's CONNSTR (here to no server).
+TEST(ConnectionControl, AFixedDatabaseLeavesTheDataSetWithoutAConnection) {
+  TRootEnvScope env;
+  orvdb::ResetState();
+  orvdb::GetAliasList()->GetAlias("ORV")->ParamValues()->SetValues("CONNSTR",
+                                                                   "HostName=/nowhere;Port=1");
+  TZQuery q(nullptr);
+  auto* control = new TOrvZeosControl(&q);
+  control->SetDescByName("ORV");
+  control->Options = TOrvDataSetControlOptions{dcoFixedDatabaseName};
+  control->PrepareConnection();
+  EXPECT_EQ(q.Connection(), nullptr);
+  EXPECT_TRUE(orvdb::ConnectionCache().empty());
+  control->Options = {};
+  EXPECT_THROW(control->PrepareConnection(), Exception);
+  EXPECT_EQ(q.Connection(), nullptr);
+  control->Free();
+  orvdb::ResetState();
 }
 
 // Program parameters of the INI file for the resolution.
@@ -282,6 +334,40 @@ TEST(ServerKinds, BuiltInAliasesAndTextsPerKind) {
   EXPECT_EQ(orvzeosdb::CounterStatement(0), "");
   orvdb::ResetState();
   EXPECT_EQ(env.Env().Aliases, nullptr);
+  orvcls::DBKind = 0;
+}
+
+// The counter's statement as it goes to a server of each kind (none answers here: the
+// call fails, the field stays empty, and the statement and its parameter are left to see).
+TEST(ServerKinds, EachKindsCounterCallCarriesTheCounterNumber) {
+  const struct {
+    int kind;
+    const char* sql;
+    bool idParam;
+  } cases[] = {
+      {1, "EXEC dbo.SP_COUNTER :ID", true},
+      {2, "SELECT * FROM TABLE(COUNTER.SP(:ID))", true},
+      {3, "SELECT * FROM sf_counter(17)", false},
+      {0, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    orvcls::DBKind = c.kind;
+    TZConnection conn(nullptr);
+    orvzeosdb::ApplyConnectionText(&conn, "HostName=/nowhere;Port=1");
+    auto* counter = new TOrvZeosCounter(&conn);
+    TMemDataSet ds(nullptr);
+    ds.FieldDefs().Add("K", ftString, 10);
+    ds.CreateDataSet();
+    ds.Append();
+    EXPECT_THROW(counter->AssignToField(17, ds.FieldByName("K")), Exception);
+    EXPECT_TRUE(ds.FieldByName("K")->IsNull());
+    EXPECT_EQ(counter->CounterQuery()->SQLText(), QString::fromLatin1(c.sql));
+    TParam* id = counter->CounterQuery()->Params().FindParam("ID");
+    ASSERT_EQ(id != nullptr, c.idParam);
+    if (id != nullptr) EXPECT_EQ(id->AsInteger(), 17);
+    ds.Cancel();
+  }
   orvcls::DBKind = 0;
 }
 
