@@ -29,6 +29,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPaintEvent>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractScrollArea>
@@ -1379,4 +1380,54 @@ TEST_F(GridInClient, ClipboardKeysAndMenuCopyAndPasteWhatTheGridShows) {
   ASSERT_TRUE(ToColumn(QStringLiteral("ARTICLE")));
   Key(Qt::Key_D, Qt::ControlModifier);
   EXPECT_EQ(Observe("SELECT count(*) FROM goods WHERE article = 'ЗАЛИВКА'"), "0");
+}
+
+// Options a form sets, as the user meets them: marked records show their marks, dropping
+// multi-selection unmarks them, whole-row selection leaves nothing to edit, and without the
+// indicator the data starts at the left edge.
+TEST_F(GridInClient, OptionsDecideWhatKeysClicksAndPaintingDo) {
+  grid->SetReadOnlyFields(QString());
+  GrabFocus();
+  // Marks painted in the indicator column: the glyphs drawn there.
+  const auto indicatorGlyphs = [&] {
+    TRecordingCanvas canvas;
+    grid->PaintTo(canvas);
+    return int(canvas.Calls.filter(QRegularExpression(QStringLiteral("^Draw 0?[0-9],"))).size());
+  };
+  grid->SetOptions(grid->Options() + TOrvDBGridOptions{dgMultiSelect});
+  Click(Cell(0, 2));
+  Click(Cell(0, 4), Qt::ControlModifier);
+  Click(Cell(0, 5), Qt::ControlModifier);
+  ASSERT_EQ(grid->Bookmarks()->Count(), 3);
+  EXPECT_EQ(indicatorGlyphs(), 3) << "two marked records and the current, marked too";
+  Click(Cell(0, 1));
+  Click(Cell(0, 3), Qt::ControlModifier);
+  Click(Cell(0, 6), Qt::ControlModifier);
+  Click(Cell(0, 6), Qt::ControlModifier);  // current, and unmarked again
+  ASSERT_EQ(grid->Bookmarks()->Count(), 2);
+  EXPECT_EQ(indicatorGlyphs(), 3) << "the current record is not marked: the two marks show";
+  grid->SetOptions(grid->Options() - TOrvDBGridOptions{dgMultiSelect});
+  EXPECT_EQ(grid->Bookmarks()->Count(), 0);
+  EXPECT_EQ(indicatorGlyphs(), 1) << "only the current record's arrow";
+  grid->SetOptions(grid->Options() + TOrvDBGridOptions{dgMultiSelect});
+  EXPECT_EQ(grid->Bookmarks()->Count(), 0) << "the marks do not come back";
+
+  // Whole rows: the editing option goes with it, and F2 or typing opens no editor.
+  grid->SetOptions(grid->Options() + TOrvDBGridOptions{dgRowSelect, dgEditing});
+  EXPECT_FALSE(grid->Options().Contains(dgEditing));
+  ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(-7001), {}));
+  client.Drain();
+  Key(Qt::Key_F2);
+  EXPECT_FALSE(EditorShown());
+  EXPECT_EQ(ds->State(), dsBrowse);
+  grid->SetOptions(grid->Options() - TOrvDBGridOptions{dgRowSelect} + TOrvDBGridOptions{dgEditing});
+  Key(Qt::Key_F2);
+  EXPECT_TRUE(EditorShown());
+  Key(Qt::Key_Escape);
+
+  // Without the indicator the first column starts at the left edge.
+  grid->SetOptions(grid->Options() - TOrvDBGridOptions{dgIndicator});
+  EXPECT_EQ(grid->VectorToGrid(0), 0);
+  EXPECT_EQ(grid->CellRect(0, grid->GetFixedRows()).Left, 0);
+  EXPECT_EQ(indicatorGlyphs(), 0);
 }
