@@ -1431,3 +1431,33 @@ TEST_F(GridInClient, OptionsDecideWhatKeysClicksAndPaintingDo) {
   EXPECT_EQ(grid->CellRect(0, grid->GetFixedRows()).Left, 0);
   EXPECT_EQ(indicatorGlyphs(), 0);
 }
+
+// A title clicked to order the list shows the sort mark at its right edge, over the title's
+// own row; the other titles show none.
+TEST_F(GridInClient, AnOrderedColumnsTitleShowsItsSortMarkAtTheRightEdge) {
+  GrabFocus();
+  const auto marks = [&] {
+    TRecordingCanvas canvas;
+    grid->PaintTo(canvas);
+    QStringList out;
+    const int row = grid->GetFixedRows() - 1;
+    for (const QString& call : canvas.Calls) {
+      if (!call.startsWith(QLatin1String("Draw "))) continue;
+      const int x = call.section(' ', 1, 1).section(',', 0, 0).toInt();
+      const int y = call.section(' ', 1, 1).section(',', 1, 1).toInt();
+      for (int v = 0; v < grid->Columns()->Count(); ++v) {
+        const TRect r = grid->CellRect(grid->VectorToGrid(v), row);
+        if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom)
+          out << QStringLiteral("%1 %2").arg(grid->Column(v)->FieldName()).arg(r.Right - x);
+      }
+    }
+    return out;
+  };
+  EXPECT_EQ(marks(), QStringList());
+  QTest::qWait(120);
+  Click(Title(Place("ARTICLE")));
+  const QStringList ordered = marks();
+  ASSERT_EQ(ordered.size(), 1) << ordered.join('|').toStdString();
+  EXPECT_TRUE(ordered[0].startsWith(QLatin1String("ARTICLE "))) << ordered[0].toStdString();
+  EXPECT_LE(ordered[0].section(' ', 1).toInt(), 9 + 4) << "at the right edge";
+}
