@@ -380,6 +380,9 @@ class TOrvCustomDBGrid : public TOrvCustomGrid, public IEditRights, public IAcce
   bool PastesOneCell(TShiftState mode);
 
  protected:
+  // The line of titles a copy with titles starts with (without its CR LF).
+  QString CopiedTitleLine();
+
   friend class TOrvGridDataLink;
   friend class TOrvDBGridVectors;
   // The column is not read-only and the grid may edit.

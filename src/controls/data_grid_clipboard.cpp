@@ -181,6 +181,31 @@ class TBatchScope {
 
 }  // namespace
 
+// The column titles, each followed by TAB. In sum-title mode the title row shows sums: a
+// column is named there by the group titles over it, the top level first.
+QString TOrvCustomDBGrid::CopiedTitleLine() {
+  QString text;
+  const int count = Columns()->Count();
+  TExtendedTitles* levels = ExtendedTitles();
+  const bool sums = IsSumTitle();
+  if (sums && levels->LevelCount() == 0) return text;
+  for (int i = 0; i < count; ++i) {
+    if (!sums) {
+      text += Column(i)->Title()->Caption() + kTab;
+      continue;
+    }
+    QStringList names;
+    for (int level = levels->LevelCount() - 1; level >= 0; --level) {
+      const int titles = levels->TitleCount(level);
+      if (titles == 0 || i > levels->FieldIndex(level, titles - 1)) continue;
+      const QString caption = levels->Title(level, levels->TitleIndex(level, i)).Caption;
+      if (!caption.isEmpty() && !caption.startsWith(QLatin1Char('-'))) names << caption;
+    }
+    text += names.join(QLatin1Char(' ')) + kTab;
+  }
+  return OneLineTitles(text);
+}
+
 void TOrvCustomDBGrid::CopyToClipboard(bool all, bool withTitles, QChar decimalSeparator,
                                        bool selectedOnly) {
   TClipboard* clipboard = Clipboard();
@@ -200,11 +225,7 @@ void TOrvCustomDBGrid::CopyToClipboard(bool all, bool withTitles, QChar decimalS
   TAutoEnableControls enable = orvdbintf::AutoEnableControls(ds);
   QString text;
   const int count = Columns()->Count();
-  if (withTitles) {
-    if (!IsSumTitle())
-      for (int i = 0; i < count; ++i) text += Column(i)->Title()->Caption() + kTab;
-    text = OneLineTitles(text) + kCrLf;
-  }
+  if (withTitles) text = CopiedTitleLine() + kCrLf;
   const bool selecting = Options().Contains(dgMultiSelect) && dataLink_->Active();
   for (ds->First(); !ds->Eof(); ds->Next()) {
     if (selectedOnly) {
@@ -300,8 +321,9 @@ void TOrvCustomDBGrid::PasteFromClipboard(TShiftState mode) {
   const int count = Columns()->Count();
   QString titles;
   for (int i = 0; i < count; ++i) titles += Column(i)->Title()->Caption() + kTab;
-  // A copy with titles writes captions of several lines as one; both forms are the grid's own.
-  const QString copiedTitles = OneLineTitles(titles);
+  // The line a copy with titles starts with (captions of several lines made one, the group
+  // titles in sum-title mode) is the grid's own too.
+  const QString copiedTitles = CopiedTitleLine();
   int skip = 0;
   if (!lines.isEmpty()) {
     const QString head = lines.first().join(kTab);

@@ -157,6 +157,8 @@ void TOrvFlatDBGrid::RebuildVectors() {
     column->OrderName = orderable ? ColumnOrderName(column) : QString();
   }
   ShowOrderGlyphs();
+  // A form's enter handler looks at the columns: it sees the new ones.
+  if (Focused()) OnEnter(this);
 }
 
 // A data row is one text line of the grid font (with its line) per line of a record; the

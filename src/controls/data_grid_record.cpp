@@ -135,6 +135,8 @@ void TOrvDBRecordGrid::RebuildVectors() {
   InternalLayout();
   SetDefaultRowHeight(GetTextRowHeight(Format()) * std::max(1, RowLines()));
   UpdateRowCount();
+  // A form's enter handler looks at the rows: it sees the new ones.
+  if (Focused()) OnEnter(this);
   Invalidate();
 }
 

@@ -572,8 +572,10 @@ bool TDataSet::FindPrior() {
 
 // ---- bookmarks
 
+// The record the fields read: a grid drawing its rows asks for the bookmark of each row it
+// draws (is it selected?), as it asks for its field texts.
 TBookmark TDataSet::GetBookmark() const {
-  const int row = RowOfPos(cursor_);
+  const int row = RowOfPos(readPos_);
   return row < 0 || !Active() ? TBookmark() : RowBookmark(row);
 }
 

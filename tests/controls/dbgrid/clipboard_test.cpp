@@ -6,6 +6,7 @@
 #include "core/admin_mode.h"
 #include "core/root_environment.h"
 #include "db/list_dataset.h"
+#include "db/metadata_registry.h"
 #include "db/data_source.h"
 #include "platform/classes/actions.h"
 #include "platform/data/field.h"
@@ -255,6 +256,33 @@ TEST_F(GridPaste, AHundredThousandLinesAreRefusedAtOnce) {
   EXPECT_EQ(Count(), before);
   ASSERT_EQ(dialogs.Requests.size(), 1u);
   EXPECT_TRUE(dialogs.Requests[0].Text.contains("100000")) << dialogs.Requests[0].Text.toStdString();
+}
+
+// A list that shows sums in its title row: a copy with titles names each column by the group
+// titles over it, and that line pasted back is skipped as the grid's own.
+TEST_F(GridPaste, InSumTitleModeTheGroupTitlesNameTheColumns) {
+  TListDesc* desc = orvdblists::ObjListDesc(list);
+  ASSERT_NE(desc, nullptr);
+  const int parent = desc->ParentID;
+  desc->ParentID = 777;
+  grid->RelayoutColumns();
+  ASSERT_EQ(Paste("Проба\t\t1\t5\t20\r\n"), "");
+  ASSERT_TRUE(list->Locate("NAME", Variant(QStringLiteral("Проба")), 0));
+  grid->SetOptions(grid->Options() + TOrvDBGridOptions{dgMultiSelect});
+  grid->Bookmarks()->SetCurrentRowSelected(true);
+  grid->CopyToClipboard(true, true, '.', true);
+  const QString copied = QGuiApplication::clipboard()->text();
+  const QStringList lines = copied.split("\r\n");
+  desc->ParentID = parent;
+  ASSERT_EQ(lines.size(), 3) << copied.toStdString();
+  // NAME and ARTICLE under "Номенклатура" / "Товар", the unit's id under no group, PRICE and
+  // VATRATE under "Цена и налог" (its upper level has no caption).
+  EXPECT_EQ(lines[0], "Номенклатура Товар\tНоменклатура Товар\t\tЦена и налог\tЦена и налог\t");
+  const int before = Count();
+  desc->ParentID = 777;
+  EXPECT_EQ(Paste(copied), "");
+  desc->ParentID = parent;
+  EXPECT_EQ(Count(), before + 1) << "the title line is not a record";
 }
 
 }  // namespace

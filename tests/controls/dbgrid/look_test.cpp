@@ -224,3 +224,65 @@ TEST(GridKeepRow, AfterADeleteTheNextRecordStandsOnTheSameRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts painted into the data cells of a grid (the recording canvas's 7-pixel font).
+QStringList PaintedTexts(TFDBGrid* grid, QStringList* fills = nullptr) {
+  TRecordingCanvas canvas;
+  grid->PaintTo(canvas);
+  QStringList texts;
+  for (const QString& call : canvas.Calls) {
+    if (call.startsWith(QLatin1String("TextRect "))) {
+      const qsizetype from = call.indexOf(QLatin1Char('\''));
+      texts << call.mid(from + 1, call.size() - from - 2);
+    }
+    if (fills != nullptr && call.startsWith(QLatin1String("FillRect "))) *fills << call;
+  }
+  return texts;
+}
+
+// A text wider than its column is cut at the end and ends in "..."; a column wide enough
+// shows it whole. A text style changed at run time is the look of the grids' data cells.
+TEST(GridCellLook, LongTextsEndInDotsAndChangedStylesPaintNewGrids) {
+  TComponent owner(nullptr);
+  auto* ds = new TMemDataSet(&owner);
+  ds->FieldDefs().Add("NAME", ftString, 60);
+  ds->CreateDataSet();
+  const QString name = QStringLiteral("Общество с ограниченной ответственностью «Ёлка»");
+  ds->AppendRecord({Variant(name)});
+  ds->First();
+  auto* source = new TDataSource(&owner);
+  source->SetDataSet(ds);
+  TFDBGrid* grid = dbgridtest::GridOver(&owner, source);
+  const int column = grid->VectorToGrid(0);
+
+  grid->SetColWidths(column, 120);
+  QStringList texts = PaintedTexts(grid).filter(QStringLiteral("..."));
+  ASSERT_EQ(texts.size(), 1) << PaintedTexts(grid).join('|').toStdString();
+  const QString cut = texts.first();
+  EXPECT_TRUE(name.startsWith(cut.chopped(3))) << cut.toStdString();
+  EXPECT_LE(cut.size() * TRecordingCanvas::CharWidth, 120) << cut.toStdString();
+  EXPECT_GT(cut.size(), 8) << "as much of the text as fits";
+  grid->SetColWidths(column, 12);
+  texts = PaintedTexts(grid);
+  EXPECT_FALSE(texts.contains(name));
+  grid->SetColWidths(column, name.size() * TRecordingCanvas::CharWidth + 20);
+  EXPECT_TRUE(PaintedTexts(grid).contains(name));
+
+  // The data cells' colour comes from the style "BaseFormat" (found whatever the letter case):
+  // changed at run time, it paints the grids made afterwards and those already there.
+  TTextFormat* base = TextStyles()->FindStyle(QStringLiteral("baseformat"))->Format();
+  const TColor was = base->Color();
+  base->SetColor(0x00123456);
+  TFDBGrid* after = dbgridtest::GridOver(&owner, source);
+  QStringList fills, oldFills;
+  PaintedTexts(after, &fills);
+  PaintedTexts(grid, &oldFills);
+  base->SetColor(was);
+  EXPECT_FALSE(fills.filter(QStringLiteral("brush=$00123456")).isEmpty()) << fills.join('\n').toStdString();
+  EXPECT_FALSE(oldFills.filter(QStringLiteral("brush=$00123456")).isEmpty())
+      << "data cells take the style itself: a grid made before paints it too";
+}
+
+}  // namespace

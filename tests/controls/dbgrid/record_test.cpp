@@ -16,6 +16,7 @@
 #include <QtGui/QFontMetrics>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QApplication>
 
 namespace {
 
@@ -290,6 +291,63 @@ TEST_F(RecordGridHints, TheInstalledHintNamesTheFieldAndTheParameterOfATag) {
   EXPECT_EQ(hint(22), S(":2   NAME, параметр № 2 - NAME"));
   EXPECT_EQ(hint(18), S(":-1   ID, параметр № -1 - OLD_ID"));
   list->Cancel();
+}
+
+}  // namespace
+
+namespace {
+
+struct TEnters : TObject {
+  int Count = 0;
+  void Notify(TObject*) { ++Count; }
+};
+
+// A grid that has the focus runs its OnEnter again after its columns are rebuilt (a form's
+// handler that looks at the columns sees the new ones); a grid without the focus does not.
+template <class G>
+void CheckEnterAfterRebuild() {
+  TForm form(nullptr);
+  auto* ds = new TMemDataSet(&form);
+  ds->FieldDefs().Add("ID", ftInteger);
+  ds->FieldDefs().Add("NAME", ftString, 40);
+  ds->CreateDataSet();
+  ds->AppendRecord({Variant(1), Variant(QStringLiteral("Первая"))});
+  auto* source = new TDataSource(&form);
+  source->SetDataSet(ds);
+  G* grid = dbgridtest::GridOver<G>(&form, source);
+  grid->SetParent(&form);
+  grid->SetBounds(0, 0, 400, 200);
+  form.SetBounds(0, 0, 440, 260);
+  TEnters enters;
+  grid->OnEnter.template Bind<&TEnters::Notify>(&enters);
+  auto rebuild = [&] {
+    const TOrvDBGridOptions lines{dgColLines};
+    grid->SetOptions(grid->Options().Contains(dgColLines) ? grid->Options() - lines
+                                                          : grid->Options() + lines);
+    QApplication::processEvents();
+  };
+  rebuild();
+  EXPECT_EQ(enters.Count, 0) << "no focus, no enter";
+  form.Show();
+  QWidget* widget = grid->Widget();
+  QApplication::setActiveWindow(widget->window());
+  widget->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(grid->Focused());
+  enters.Count = 0;
+  rebuild();
+  EXPECT_EQ(enters.Count, 1) << "the options changed the columns";
+}
+
+TEST(GridEnter, AFocusedGridEntersAgainAfterItsColumnsAreRebuilt) {
+  {
+    SCOPED_TRACE("flat grid");
+    CheckEnterAfterRebuild<TFDBGrid>();
+  }
+  {
+    SCOPED_TRACE("record grid");
+    CheckEnterAfterRebuild<TOrvDBRecGrid>();
+  }
 }
 
 }  // namespace

@@ -246,3 +246,76 @@ TEST_F(RootTest, PackagesKeepTheFormsOfTheirRootAndFireTheirStepEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+// Objects opened by script code, as a tree node's script opens them: RunObjScript from a
+// function component's routine, the opened object's own routine reading its root's
+// arguments, a chain ending with "!" showing the open window again, and chains that open
+// nothing.
+TEST_F(RootTest, ScriptCodeOpensObjectsInRootsThatCarryTheirArguments) {
+  const char* const opener =
+      "!Y:TY\nAfterIt = Go\n:\n"
+      "function T.Go(Sender: TY; Args: TYA; Res: Integer): Integer;\n"
+      "begin\n"
+      "  RunObjScript(Owner, 'OBJ', 'L1;X', nil);\n"
+      "  RunObjScript(Owner, '', 'L1', nil);\n"
+      "  RunObjScript(Owner, 'SHOW!', 'L1', nil);\n"
+      "  RunObjScript(Owner, 'SHOW!', 'L1', nil);\n"
+      "  RunObjScript(Owner, 'OBJ', 'NOLIST', nil);\n"
+      "  RunObjScript(Owner, 'OBJ', '', nil);\n"
+      "  Result := 0;\n"
+      "end;\nbegin end;\n:";
+  // The object's routine notes what its root carries; then its window opens.
+  const char* const object =
+      "!Y:TY\nAfterIt = Go\n:\n"
+      "function T.Go(Sender: TY; Args: TYA; Res: Integer): Integer;\n"
+      "var R: TOrvRoot;\n"
+      "begin\n"
+      "  R := OrvApp.LastRoot;\n"
+      "  Note(R.Name + ' ' + R.MasterListID + ' ' + R.MasterListName + ' ' + R.MasterScriptID +\n"
+      "       ' [' + R.MasterListChain + '] [' + R.MasterScriptChain + ']');\n"
+      "  Note(R.MasterSender);\n"
+      "  Result := 0;\n"
+      "end;\nbegin end;\n:\n"
+      "!Client:TClientForm\nMDIChild = True";
+  AddSource({{"OPENER", opener},
+             {"OBJ", object},
+             {"KEYSCRIPT", object},
+             {"SHOW!", "!Client:TClientForm\nMDIChild = True"}});
+  app->RunScript(owner, "OPENER");
+  EXPECT_EQ(TakeBoxes(), QStringList());
+  EXPECT_EQ(gNotes, (QStringList{"OrvRoot_1 L1 ObjTable OBJ [L1;X] [OBJ]", "Owner",
+                                 "OrvRoot_2 L1 ObjTable KEYSCRIPT [L1;KEYSCRIPT;MORE] "
+                                 "[KEYSCRIPT;MORE]",
+                                 "Owner"}))
+      << "the first root is number 1, the next 2";
+  // OBJ, KEYSCRIPT and SHOW! each got a root; the second SHOW! only showed its window again;
+  // an unknown list and an empty list chain opened nothing.
+  EXPECT_EQ(app->GetRootCount(), 3);
+  EXPECT_EQ(forms.Log.filter("maximized"), QStringList{"maximized Client"});
+}
+
+// A script chain ending with a blank is run by the modules of the sender's root, in the order
+// they were registered, until one answers; no root is made.
+TEST_F(RootTest, AChainEndingWithABlankRunsInTheSendersModules) {
+  TOrvRoot* r = new TOrvRoot(nullptr);
+  TTestModule* modules[3];
+  for (int i = 0; i < 3; ++i) {
+    modules[i] = new TTestModule(r);
+    modules[i]->SetName(QStringLiteral("DM%1").arg(i + 1));
+    modules[i]->SetTag(i == 0 ? 0 : 5 + i);  // the first does not answer
+    orvlib99::AttachToRoot(modules[i]);
+  }
+  AddSource({{"BLANK",
+              "!Y:TY\nAfterIt = Go\n:\n"
+              "function T.Go(Sender: TY; Args: TYA; Res: Integer): Integer;\n"
+              "begin RunObjScript(Owner, 'X ', 'L1', nil); Result := 0; end;\n"
+              "begin end;\n:"}});
+  app->RunScript(modules[0], "BLANK");
+  EXPECT_EQ(TakeBoxes(), QStringList());
+  EXPECT_EQ(TTestModule::calls, (QStringList{"DM1:X ", "DM2:X "}));
+  EXPECT_EQ(app->GetRootCount(), 1);
+}
+
+}  // namespace

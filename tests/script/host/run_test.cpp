@@ -196,3 +196,70 @@ TEST_F(HostTest, SystemUnitsCompileTogetherInIdOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Function components of a stored script, run as the script runs them: a routine that fails
+// is told in a box and answers 1, which its siblings waiting for 1 catch; a refusal (-1)
+// runs the children waiting for it and still lets the after phase run.
+TEST_F(HostTest, FunctionComponentCodesDecideWhichRoutinesRun) {
+  const char* const code =
+      ":\n"
+      "function T.Boom(Sender: TY; Args: TYA; Res: Integer): Integer;\n"
+      "begin Note(Sender.Name); Result := StrToInt('семь'); end;\n"
+      "function T.Caught(Sender: TY; Args: TYA; Res: Integer): Integer;\n"
+      "begin Note(Sender.Name); Result := 0; end;\n"
+      "function T.Zero(Sender: TY; Args: TYA; Res: Integer): Integer;\n"
+      "begin Note(Sender.Name); Result := 0; end;\n"
+      "function T.MinusOne(Sender: TY; Args: TYA; Res: Integer): Integer;\n"
+      "begin Note(Sender.Name); Result := -1; end;\n"
+      "function T.After(Sender: TY; Args: TYA; Res: Integer): Integer;\n"
+      "begin Note(Sender.Name + ' after'); Result := 0; end;\n"
+      "begin end;\n"
+      ":";
+  const QString failing = QStringLiteral(
+                              "!Outer:TY\n"
+                              "AfterIt = After\n"
+                              "object Bad: TY\n"
+                              "BeforeIt = Boom\n"
+                              "end\n"
+                              "object OnFail: TY\n"
+                              "OnResult = 1\n"
+                              "BeforeIt = Caught\n"
+                              "end\n"
+                              "object Later: TY\n"
+                              "BeforeIt = Zero\n"
+                              "end\n") +
+                          code;
+  const QString refusing = QStringLiteral(
+                               "!Refuse:TY\n"
+                               "BeforeIt = MinusOne\n"
+                               "AfterIt = After\n"
+                               "object Skipped: TY\n"
+                               "BeforeIt = Zero\n"
+                               "end\n"
+                               "object OnRefusal: TY\n"
+                               "OnResult = -1\n"
+                               "BeforeIt = Caught\n"
+                               "end\n"
+                               "object Then: TY\n"
+                               "BeforeIt = Zero\n"
+                               "end\n") +
+                           code;
+  const QByteArray a = failing.toUtf8(), b = refusing.toUtf8();
+  AddSource({{"FAILING", a.constData()}, {"REFUSING", b.constData()}});
+  app->RunScript(owner, QStringLiteral("FAILING"));
+  // The failure answers 1: OnFail runs on it and answers 0, so Later and the after phase run.
+  EXPECT_EQ(gNotes, (QStringList{"Bad", "OnFail", "Later", "Outer after"}));
+  const QStringList boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+  EXPECT_TRUE(boxes[0].contains(QStringLiteral("Ошибка выполнения:"))) << boxes[0].toStdString();
+  EXPECT_TRUE(boxes[0].contains(QStringLiteral("семь"))) << boxes[0].toStdString();
+  // The refusal skips the children waiting for 0 until OnRefusal answers 0.
+  gNotes.clear();
+  app->RunScript(owner, QStringLiteral("REFUSING"));
+  EXPECT_EQ(gNotes, (QStringList{"Refuse", "OnRefusal", "Then", "Refuse after"}));
+  EXPECT_EQ(TakeBoxes(), QStringList());
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/ui/clipbrd.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/uientry.h"
 #include "screens/main_window_browser.h"
@@ -28,6 +29,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPaintEvent>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractScrollArea>
@@ -175,6 +177,10 @@ class GridInClient : public ::testing::Test {
   bool Pick(const QString& caption) {
     return client.Pick(client.Window()->RootPopupMenu, caption,
                        area->viewport()->mapToGlobal(Cell(0, 1)));
+  }
+  // The grid's own menu opened where the user right-clicks a cell, an item picked.
+  bool PickInGridMenu(const QString& caption) {
+    return client.Pick(dynamic_cast<TPopupMenu*>(grid->PopupMenu()), caption, area->viewport()->mapToGlobal(Cell(0, 1)));
   }
   // The test's good renamed in place: its row, the name's column, F2, the text, Ctrl+S.
   void RenameTestGood(const QString& name) {
@@ -1267,4 +1273,191 @@ TEST_F(GridInClient, AGoodTypedIntoANewLineShowsAsItIsPicked) {
   Key(Qt::Key_Escape);
   Key(Qt::Key_Escape);
   EXPECT_EQ(ds->State(), dsBrowse);
+}
+
+// The clipboard through the user's keys and the frame's menu: Ctrl+C and Ctrl+Insert copy the
+// cell as it shows, the menu copies the whole list as a table, Ctrl+V and Shift+Insert paste
+// rows into new records from the current column on, and Ctrl+D fills the current column.
+TEST_F(GridInClient, ClipboardKeysAndMenuCopyAndPasteWhatTheGridShows) {
+  grid->SetReadOnlyFields(QString());
+  Observe("UPDATE goods SET price = 1234567.5, article = '123456789012' WHERE id = -7001");
+  Key(Qt::Key_F9);
+  GrabFocus();
+  ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(-7001), {}));
+  client.Drain();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const QString nbsp(QChar(0x00A0));
+
+  // One cell: the number as shown, without its thousands separators; a long digit string
+  // as it stands.
+  ASSERT_TRUE(ToColumn(QStringLiteral("PRICE")));
+  clipboard->clear();
+  Key(Qt::Key_C, Qt::ControlModifier);
+  const QString shown = ds->FieldByName(QStringLiteral("PRICE"))->DisplayText();
+  EXPECT_EQ(clipboard->text(), QString(shown).remove(nbsp).remove(' ')) << shown.toStdString();
+  EXPECT_TRUE(clipboard->text().startsWith(QStringLiteral("1234567"))) << clipboard->text().toStdString();
+  ASSERT_TRUE(ToColumn(QStringLiteral("ARTICLE")));
+  clipboard->clear();
+  Key(Qt::Key_Insert, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text(), QStringLiteral("123456789012"));
+
+  // The whole list from the menu: a title line, then a line per record; the long digit
+  // string carries its non-breaking space; the list is left at its end.
+  ASSERT_TRUE(PickInGridMenu(QStringLiteral("Копировать всё c заголовками")));
+  const QStringList lines = clipboard->text().split(QStringLiteral("\r\n"));
+  const int records = Observe("SELECT count(*) FROM goods").toInt();
+  ASSERT_EQ(lines.size(), records + 2) << "titles, records, the empty rest after the last CR LF";
+  EXPECT_EQ(lines.last(), QString());
+  QString titles;
+  for (int i = 0; i < grid->Columns()->Count(); ++i) titles += grid->Column(i)->Title()->Caption() + '\t';
+  titles.remove(QStringLiteral("-\r")).remove('\r').remove('\n');
+  EXPECT_EQ(lines.first(), titles);
+  const QStringList own = lines.filter(QStringLiteral("Проба клавиш 0\t"));
+  ASSERT_EQ(own.size(), 1);
+  const QStringList cells = own.first().split('\t');
+  EXPECT_EQ(cells.value(Place(QStringLiteral("ARTICLE"))), "123456789012" + nbsp);
+  EXPECT_TRUE(cells.value(Place(QStringLiteral("PRICE"))).startsWith(QStringLiteral("1234567.5")))
+      << own.first().toStdString();
+  EXPECT_TRUE(ds->Eof());
+  ASSERT_TRUE(PickInGridMenu(QStringLiteral("Копировать всё без заголовков")));
+  EXPECT_EQ(clipboard->text().split(QStringLiteral("\r\n")).size(), records + 1);
+
+  // Two lines pasted by Ctrl+V with the name's column current: two new goods, the columns
+  // before the name empty, those after it from the line; a third by Shift+Insert.
+  const int name = Place(QStringLiteral("NAME"));
+  const int article = Place(QStringLiteral("ARTICLE"));
+  ASSERT_EQ(article, name + 1) << "the article follows the name";
+  ASSERT_EQ(Place(QStringLiteral("UNIT")), name + 2) << "and the unit, by its name, the article";
+  ASSERT_TRUE(ToColumn(QStringLiteral("NAME")));
+  const QString before = Goods();
+  clipboard->setText(QStringLiteral("Проба клавиш В1\tВ-1\tшт\r\nПроба клавиш В2\tВ-2\tшт"));
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Goods().toInt(), before.toInt() + 2) << client.BoxTexts().join("|").toStdString();
+  EXPECT_EQ(Observe("SELECT string_agg(article, ',' ORDER BY name) FROM goods "
+                    "WHERE name LIKE 'Проба клавиш В%'"),
+            "В-1,В-2");
+  clipboard->setText(QStringLiteral("Проба клавиш В3\tВ-3\tшт\r\n"));
+  Key(Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(Observe("SELECT article FROM goods WHERE name = 'Проба клавиш В3'"), "В-3");
+  // One line by Ctrl+V only opens the cell's editor with it: nothing is written yet.
+  ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(-7001), {}));
+  client.Drain();
+  clipboard->setText(QStringLiteral("Одна строка"));
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(EditorShown());
+  EXPECT_EQ(Observe("SELECT name FROM goods WHERE id = -7001"), "Проба клавиш 0");
+  Key(Qt::Key_Escape);
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(ds->State(), dsBrowse);
+
+  // Ctrl+D writes the clipboard into the column from the current record to the end, and
+  // comes back to the record it started on; on a read-only column it writes nothing.
+  Key(Qt::Key_End, Qt::ControlModifier);
+  Key(Qt::Key_Up);
+  const int from = Id();
+  Key(Qt::Key_End, Qt::ControlModifier);
+  const int last = Id();
+  ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(from), {}));
+  client.Drain();
+  const QString saved = Observe(QStringLiteral("SELECT string_agg(id || '=' || coalesce(article, ''), ',') "
+                                               "FROM goods WHERE id IN (%1, %2)").arg(from).arg(last));
+  ASSERT_TRUE(ToColumn(QStringLiteral("ARTICLE")));
+  clipboard->setText(QStringLiteral("ЗАЛИВКА"));
+  Key(Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(Id(), from);
+  EXPECT_EQ(Observe(QStringLiteral("SELECT count(*) FROM goods WHERE article = 'ЗАЛИВКА' AND id IN (%1, %2)")
+                        .arg(from).arg(last)),
+            "2");
+  EXPECT_EQ(Observe("SELECT count(*) FROM goods WHERE article = 'ЗАЛИВКА'"), "2");
+  for (const QString& pair : saved.split(',')) {
+    const QStringList kv = pair.split('=');
+    Observe(QStringLiteral("UPDATE goods SET article = nullif('%1', '') WHERE id = %2").arg(kv[1], kv[0]));
+  }
+  grid->SetReadOnlyFields(QStringLiteral("ARTICLE"));
+  client.Drain();
+  ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(from), {}));
+  client.Drain();
+  ASSERT_TRUE(ToColumn(QStringLiteral("ARTICLE")));
+  Key(Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(Observe("SELECT count(*) FROM goods WHERE article = 'ЗАЛИВКА'"), "0");
+}
+
+// Options a form sets, as the user meets them: marked records show their marks, dropping
+// multi-selection unmarks them, whole-row selection leaves nothing to edit, and without the
+// indicator the data starts at the left edge.
+TEST_F(GridInClient, OptionsDecideWhatKeysClicksAndPaintingDo) {
+  grid->SetReadOnlyFields(QString());
+  GrabFocus();
+  // Marks painted in the indicator column: the glyphs drawn there.
+  const auto indicatorGlyphs = [&] {
+    TRecordingCanvas canvas;
+    grid->PaintTo(canvas);
+    return int(canvas.Calls.filter(QRegularExpression(QStringLiteral("^Draw 0?[0-9],"))).size());
+  };
+  grid->SetOptions(grid->Options() + TOrvDBGridOptions{dgMultiSelect});
+  Click(Cell(0, 2));
+  Click(Cell(0, 4), Qt::ControlModifier);
+  Click(Cell(0, 5), Qt::ControlModifier);
+  ASSERT_EQ(grid->Bookmarks()->Count(), 3);
+  EXPECT_EQ(indicatorGlyphs(), 3) << "two marked records and the current, marked too";
+  Click(Cell(0, 1));
+  Click(Cell(0, 3), Qt::ControlModifier);
+  Click(Cell(0, 6), Qt::ControlModifier);
+  Click(Cell(0, 6), Qt::ControlModifier);  // current, and unmarked again
+  ASSERT_EQ(grid->Bookmarks()->Count(), 2);
+  EXPECT_EQ(indicatorGlyphs(), 3) << "the current record is not marked: the two marks show";
+  grid->SetOptions(grid->Options() - TOrvDBGridOptions{dgMultiSelect});
+  EXPECT_EQ(grid->Bookmarks()->Count(), 0);
+  EXPECT_EQ(indicatorGlyphs(), 1) << "only the current record's arrow";
+  grid->SetOptions(grid->Options() + TOrvDBGridOptions{dgMultiSelect});
+  EXPECT_EQ(grid->Bookmarks()->Count(), 0) << "the marks do not come back";
+
+  // Whole rows: the editing option goes with it, and F2 or typing opens no editor.
+  grid->SetOptions(grid->Options() + TOrvDBGridOptions{dgRowSelect, dgEditing});
+  EXPECT_FALSE(grid->Options().Contains(dgEditing));
+  ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), Variant(-7001), {}));
+  client.Drain();
+  Key(Qt::Key_F2);
+  EXPECT_FALSE(EditorShown());
+  EXPECT_EQ(ds->State(), dsBrowse);
+  grid->SetOptions(grid->Options() - TOrvDBGridOptions{dgRowSelect} + TOrvDBGridOptions{dgEditing});
+  Key(Qt::Key_F2);
+  EXPECT_TRUE(EditorShown());
+  Key(Qt::Key_Escape);
+
+  // Without the indicator the first column starts at the left edge.
+  grid->SetOptions(grid->Options() - TOrvDBGridOptions{dgIndicator});
+  EXPECT_EQ(grid->VectorToGrid(0), 0);
+  EXPECT_EQ(grid->CellRect(0, grid->GetFixedRows()).Left, 0);
+  EXPECT_EQ(indicatorGlyphs(), 0);
+}
+
+// A title clicked to order the list shows the sort mark at its right edge, over the title's
+// own row; the other titles show none.
+TEST_F(GridInClient, AnOrderedColumnsTitleShowsItsSortMarkAtTheRightEdge) {
+  GrabFocus();
+  const auto marks = [&] {
+    TRecordingCanvas canvas;
+    grid->PaintTo(canvas);
+    QStringList out;
+    const int row = grid->GetFixedRows() - 1;
+    for (const QString& call : canvas.Calls) {
+      if (!call.startsWith(QLatin1String("Draw "))) continue;
+      const int x = call.section(' ', 1, 1).section(',', 0, 0).toInt();
+      const int y = call.section(' ', 1, 1).section(',', 1, 1).toInt();
+      for (int v = 0; v < grid->Columns()->Count(); ++v) {
+        const TRect r = grid->CellRect(grid->VectorToGrid(v), row);
+        if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom)
+          out << QStringLiteral("%1 %2").arg(grid->Column(v)->FieldName()).arg(r.Right - x);
+      }
+    }
+    return out;
+  };
+  EXPECT_EQ(marks(), QStringList());
+  QTest::qWait(120);
+  Click(Title(Place("ARTICLE")));
+  const QStringList ordered = marks();
+  ASSERT_EQ(ordered.size(), 1) << ordered.join('|').toStdString();
+  EXPECT_TRUE(ordered[0].startsWith(QLatin1String("ARTICLE "))) << ordered[0].toStdString();
+  EXPECT_LE(ordered[0].section(' ', 1).toInt(), 9 + 4) << "at the right edge";
 }
