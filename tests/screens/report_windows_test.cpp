@@ -212,7 +212,13 @@ TEST_F(ReportWindows, TheStopButtonEndsTheStatementOnTheServer) {
     EXPECT_EQ(frame->lbRest->Caption(), QString());
     GetParentForm(frame)->RenderToPng(testsupport::TempFolder() + QStringLiteral("/progress.png"));
     clicked = true;
-    frame->butBreak->Click();
+    // The user's click: on the shown button, at the point where nothing covers it.
+    QWidget* button = frame->butBreak->Widget();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    const QPoint at = button->mapTo(button->window(), button->rect().center());
+    EXPECT_EQ(button->window()->childAt(at), button);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     EXPECT_FALSE(frame->butBreak->Enabled());
   });
   poll.start(200);
