@@ -82,6 +82,31 @@ TEST_F(FrameStyles, HtmlFramesKeepTheirOwnClasses) {
   }
 }
 
+// FRAME and FRAMECOVER make a frame command of the definition: a rule of several properties
+// keeps all of them, and a definition held in a variable is read when the frame is written.
+TEST_F(FrameStyles, FrameKeysTakeRulesOfSeveralProperties) {
+  const QString keys = S(
+      "-REPQ \"\" FIELDS \"G, V i\" VALS \"a,1\" VALS \"b,2\" "
+      "-FRAME ONE \".x{color:red;font-weight:700}\" "
+      "\"<tr><td class=x colspan=2>Группа [*G]</td></tr>\" "
+      "-FRAMECOVER TWO \".y{color:blue;font-style:italic}\" "
+      "\"<tr><td class=y colspan=2>Конец [*V]</td></tr>\" "
+      "-LET ST \".z{color:green;text-decoration:underline}\" "
+      "-FRAME THREE \"[=ST]\" \"<tr><td class=z colspan=2>Всё</td></tr>\" "
+      "-TAIL FRAMES THREE \"\" "
+      "-GROUPBY G HEAD FRAMES ONE \"\" TAIL FRAMES TWO \"\"");
+  for (const char* format : {"HTML", "HEXCEL"}) {
+    SCOPED_TRACE(format);
+    const QString html = FromCodePage(BuildWellFormed(QString::fromLatin1(format), keys),
+                                      TCodePage::Cp1251);
+    EXPECT_EQ(RuleOfCell(html, S("Группа a")), "color:red;font-weight:700");
+    EXPECT_EQ(RuleOfCell(html, S("Группа b")), "color:red;font-weight:700");
+    EXPECT_EQ(RuleOfCell(html, S("Конец 2")), "color:blue;font-style:italic");
+    EXPECT_EQ(RuleOfCell(html, S("Всё")), "color:green;text-decoration:underline");
+    EXPECT_FALSE(html.contains(QStringLiteral("};"))) << html.toStdString();
+  }
+}
+
 // RTF frames bring colours and fonts: their numbers in the frame's text are renumbered into
 // the document's tables, so Writer shows each text in its frame's colour and font.
 TEST_F(FrameStyles, RtfFramesShowTheirOwnColoursAndFonts) {
