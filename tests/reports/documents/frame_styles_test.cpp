@@ -142,6 +142,41 @@ TEST_F(FrameStyles, RtfFramesShowTheirOwnColoursAndFonts) {
   }
 }
 
+// Only colour words with a number are renumbered in an RTF frame's text: ZERO's blue takes
+// number 0, so ONE's green (its 0) becomes 1 and its red (its 1) 2.
+TEST_F(FrameStyles, RtfColourWordsOfAFrameAreFoundByTheirSpelling) {
+  const struct {
+    const char* written;
+    const char* expected;
+  } cases[] = {
+      {"{\\cf1 A}", "{\\cf2 A}"},
+      {"{\\cfpat1\\b B}", "{\\cfpat2\\b B}"},  // the word ends at its digit
+      {"{\\fs24\\cf1 C}", "{\\fs24\\cf2 C}"},  // a word not listed is passed over
+      {"{\\clcbpatraw0\\chcbpat1 D}", "{\\clcbpatraw1\\chcbpat2 D}"},
+      {"{\\CF1 E}", "{\\CF1 E}"},                  // not lower case
+      {"{\\cf*1 F}", "{\\cf*1 F}"},                // no number after the word
+      {"{\\'cf1 G}", "{\\'cf1 G}"},                // a hex escape and text
+      {"{\\highlight-1 H}", "{\\highlight-1 H}"},  // no colour of the list
+      {"{\\cf5 I}", "{\\cf5 I}"},                  // beyond the frame's two colours
+  };
+  QString written, expected;
+  for (const auto& c : cases) {
+    written += QLatin1String(c.written);
+    expected += QLatin1String(c.expected);
+  }
+  const QByteArray file = BuildReport(
+      QStringLiteral("RTF"),
+      S("-REPQ \"\" FIELDS \"G, V i\" VALS \"a,1\" -FRAMENO ZERO \"$FF0000\" \"{\\cf0 Z}\" "
+        "-FRAMENO ONE \"$00FF000000FF\" \"%1\" -HEAD FRAMES ZERO \"\" "
+        "-GROUPBY G HEAD FRAMES ONE \"\"")
+          .arg(written));
+  EXPECT_TRUE(file.startsWith("{\\rtf1\\ansi\\ansicpg1251 {\\colortbl\\red0\\green0\\blue255;"
+                              "\\red0\\green255\\blue0;\\red255\\green0\\blue0;}"))
+      << file.toStdString();
+  EXPECT_TRUE(file.contains("{\\cf0 Z}")) << file.toStdString();
+  EXPECT_TRUE(file.contains(expected.toLatin1())) << file.toStdString();
+}
+
 // ODS style elements come in renamed, with the references between them and from the cells;
 // Calc shows each cell in its own frame's style.
 TEST_F(FrameStyles, OdsFramesKeepTheirOwnStyles) {
