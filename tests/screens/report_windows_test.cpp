@@ -296,10 +296,9 @@ TEST_F(ReportWindows, TheProgressWindowShowsEachPartAndItsShare) {
   orvrepsrunf::SetWaitDriver(PressKey);
   const QString part =
       S("-REPQ \"select g, g * 2 as h from generate_series(1, 150000) g\" /* RecordCount */ ");
-  ASSERT_TRUE(orvReps_Run::RunReps(S("-PROGRESS 0 -FILE \"%1\" ")
-                                       .arg(dir.filePath(QStringLiteral("parts.txt"))) +
-                                   part + S("-REPBUILD NOLAST -REPNEW ") + part +
-                                   S("-REPBUILD")))
+  ASSERT_TRUE(orvReps_Run::RunReps(
+      S("-PROGRESS 0 -FILE \"%1\" ").arg(dir.filePath(QStringLiteral("parts.txt"))) + part +
+      S("-REPBUILD NOLAST -REPNEW ") + part + S("-REPBUILD")))
       << RunTrace(client);
   poll.stop();
   EXPECT_EQ(orvrepsrunf::ProgressFrame(), nullptr);
@@ -320,20 +319,19 @@ TEST_F(ReportWindows, TheProgressWindowShowsEachPartAndItsShare) {
     EXPECT_EQ(s.bar, m.captured(1).toInt());
     EXPECT_FALSE(s.already.isEmpty());
   }
-  EXPECT_TRUE(stages.contains(S("Построение отчета (часть 1)"))) << QStringList(stages.values())
-                                                                        .join('|')
-                                                                        .toStdString();
-  EXPECT_TRUE(stages.contains(S("Построение отчета (часть 2)"))) << QStringList(stages.values())
-                                                                        .join('|')
-                                                                        .toStdString();
+  EXPECT_TRUE(stages.contains(S("Построение отчета (часть 1)")))
+      << QStringList(stages.values()).join('|').toStdString();
+  EXPECT_TRUE(stages.contains(S("Построение отчета (часть 2)")))
+      << QStringList(stages.values()).join('|').toStdString();
 
   bool shown = false;
   QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] { shown |= orvrepsrunf::ProgressFrame() != nullptr; });
+  QObject::connect(&watch, &QTimer::timeout,
+                   [&] { shown |= orvrepsrunf::ProgressFrame() != nullptr; });
   watch.start(20);
-  ASSERT_TRUE(orvReps_Run::RunReps(S("-PROGRESS -1 -FILE \"%1\" ")
-                                       .arg(dir.filePath(QStringLiteral("none.txt"))) +
-                                   part + S("-REPBUILD")));
+  ASSERT_TRUE(orvReps_Run::RunReps(
+      S("-PROGRESS -1 -FILE \"%1\" ").arg(dir.filePath(QStringLiteral("none.txt"))) + part +
+      S("-REPBUILD")));
   watch.stop();
   EXPECT_FALSE(shown);
 }

@@ -69,8 +69,8 @@ TEST_F(FrameStyles, HtmlFramesKeepTheirOwnClasses) {
         "class=zz>В</td></tr>\"");
   for (const char* format : {"HTML", "HEXCEL"}) {
     SCOPED_TRACE(format);
-    const QString html = FromCodePage(BuildWellFormed(QString::fromLatin1(format), keys),
-                                      TCodePage::Cp1251);
+    const QString html =
+        FromCodePage(BuildWellFormed(QString::fromLatin1(format), keys), TCodePage::Cp1251);
     EXPECT_EQ(html.count(S(">Один<")), 2);
     EXPECT_EQ(RuleOfCell(html, S("Один")), "color:red");
     EXPECT_EQ(RuleOfCell(html, S("Два")), "color:blue");
@@ -85,20 +85,20 @@ TEST_F(FrameStyles, HtmlFramesKeepTheirOwnClasses) {
 // FRAME and FRAMECOVER make a frame command of the definition: a rule of several properties
 // keeps all of them, and a definition held in a variable is read when the frame is written.
 TEST_F(FrameStyles, FrameKeysTakeRulesOfSeveralProperties) {
-  const QString keys = S(
-      "-REPQ \"\" FIELDS \"G, V i\" VALS \"a,1\" VALS \"b,2\" "
-      "-FRAME ONE \".x{color:red;font-weight:700}\" "
-      "\"<tr><td class=x colspan=2>Группа [*G]</td></tr>\" "
-      "-FRAMECOVER TWO \".y{color:blue;font-style:italic}\" "
-      "\"<tr><td class=y colspan=2>Конец [*V]</td></tr>\" "
-      "-LET ST \".z{color:green;text-decoration:underline}\" "
-      "-FRAME THREE \"[=ST]\" \"<tr><td class=z colspan=2>Всё</td></tr>\" "
-      "-TAIL FRAMES THREE \"\" "
-      "-GROUPBY G HEAD FRAMES ONE \"\" TAIL FRAMES TWO \"\"");
+  const QString keys =
+      S("-REPQ \"\" FIELDS \"G, V i\" VALS \"a,1\" VALS \"b,2\" "
+        "-FRAME ONE \".x{color:red;font-weight:700}\" "
+        "\"<tr><td class=x colspan=2>Группа [*G]</td></tr>\" "
+        "-FRAMECOVER TWO \".y{color:blue;font-style:italic}\" "
+        "\"<tr><td class=y colspan=2>Конец [*V]</td></tr>\" "
+        "-LET ST \".z{color:green;text-decoration:underline}\" "
+        "-FRAME THREE \"[=ST]\" \"<tr><td class=z colspan=2>Всё</td></tr>\" "
+        "-TAIL FRAMES THREE \"\" "
+        "-GROUPBY G HEAD FRAMES ONE \"\" TAIL FRAMES TWO \"\"");
   for (const char* format : {"HTML", "HEXCEL"}) {
     SCOPED_TRACE(format);
-    const QString html = FromCodePage(BuildWellFormed(QString::fromLatin1(format), keys),
-                                      TCodePage::Cp1251);
+    const QString html =
+        FromCodePage(BuildWellFormed(QString::fromLatin1(format), keys), TCodePage::Cp1251);
     EXPECT_EQ(RuleOfCell(html, S("Группа a")), "color:red;font-weight:700");
     EXPECT_EQ(RuleOfCell(html, S("Группа b")), "color:red;font-weight:700");
     EXPECT_EQ(RuleOfCell(html, S("Конец 2")), "color:blue;font-style:italic");
@@ -113,12 +113,12 @@ TEST_F(FrameStyles, RtfFramesShowTheirOwnColoursAndFonts) {
   // ONE's blue and Courier New enter the tables first; TWO's own colour 0 (green) and font 0
   // (Arial) get other numbers in the document.
   const QString file = dir.filePath(QStringLiteral("frames.rtf"));
-  BuildReport(QStringLiteral("RTF"),
-              S(kGroups) +
-                  S("-FRAMENO ONE \"$FF0000 'Courier New'\" \"{\\pard\\cf0\\f0 Синий\\par}\" "
-                    "-FRAMENO TWO \"$00FF000000FF 'Arial,Courier New'\" "
-                    "\"{\\pard\\cf0\\f0\\fs28 Зелёный \\cf1\\f1 Красный\\par}\""),
-              QStringLiteral("frames.rtf"));
+  BuildReport(
+      QStringLiteral("RTF"),
+      S(kGroups) + S("-FRAMENO ONE \"$FF0000 'Courier New'\" \"{\\pard\\cf0\\f0 Синий\\par}\" "
+                     "-FRAMENO TWO \"$00FF000000FF 'Arial,Courier New'\" "
+                     "\"{\\pard\\cf0\\f0\\fs28 Зелёный \\cf1\\f1 Красный\\par}\""),
+      QStringLiteral("frames.rtf"));
   const QByteArray bytes = ReadBytes(file);
   ASSERT_FALSE(bytes.isEmpty());
   EXPECT_TRUE(bytes.contains("\\fs28 ")) << "a size word is no font number";
@@ -170,8 +170,9 @@ TEST_F(FrameStyles, RtfColourWordsOfAFrameAreFoundByTheirSpelling) {
         "-FRAMENO ONE \"$00FF000000FF\" \"%1\" -HEAD FRAMES ZERO \"\" "
         "-GROUPBY G HEAD FRAMES ONE \"\"")
           .arg(written));
-  EXPECT_TRUE(file.startsWith("{\\rtf1\\ansi\\ansicpg1251 {\\colortbl\\red0\\green0\\blue255;"
-                              "\\red0\\green255\\blue0;\\red255\\green0\\blue0;}"))
+  EXPECT_TRUE(
+      file.startsWith("{\\rtf1\\ansi\\ansicpg1251 {\\colortbl\\red0\\green0\\blue255;"
+                      "\\red0\\green255\\blue0;\\red255\\green0\\blue0;}"))
       << file.toStdString();
   EXPECT_TRUE(file.contains("{\\cf0 Z}")) << file.toStdString();
   EXPECT_TRUE(file.contains(expected.toLatin1())) << file.toStdString();
