@@ -212,7 +212,13 @@ TEST_F(ReportWindows, TheStopButtonEndsTheStatementOnTheServer) {
     EXPECT_EQ(frame->lbRest->Caption(), QString());
     GetParentForm(frame)->RenderToPng(testsupport::TempFolder() + QStringLiteral("/progress.png"));
     clicked = true;
-    frame->butBreak->Click();
+    // The user's click: on the shown button, at the point where nothing covers it.
+    QWidget* button = frame->butBreak->Widget();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    const QPoint at = button->mapTo(button->window(), button->rect().center());
+    EXPECT_EQ(button->window()->childAt(at), button);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     EXPECT_FALSE(frame->butBreak->Enabled());
   });
   poll.start(200);
@@ -258,6 +264,76 @@ TEST_F(ReportWindows, APartReadForwardShowsTheRecordsDone) {
   ASSERT_FALSE(seen.isEmpty());
   const QRegularExpression records(QStringLiteral("^[1-9][0-9]* записей$"));
   EXPECT_TRUE(seen.filter(records).size() > 0) << seen.join('|').toStdString();
+}
+
+// A report of two counted parts: the window names the part it builds, shows the share done in
+// figures and on the bar and the time spent, and goes with the build. Without a delay it
+// comes at once; a negative delay never brings it.
+TEST_F(ReportWindows, TheProgressWindowShowsEachPartAndItsShare) {
+  struct Seen {
+    QString stage, proc, already;
+    int bar, max;
+  };
+  std::vector<Seen> seen;
+  QString caption;
+  bool fixedBorder = false, maximizable = true;
+  QSize inside;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    TRepsProgressFrame* frame = orvrepsrunf::ProgressFrame();
+    if (frame == nullptr) return;
+    TCustomForm* window = GetParentForm(frame);
+    if (!window->Visible()) return;
+    caption = window->Caption();
+    fixedBorder = window->BorderStyle() == bsSingle;
+    maximizable = window->BorderIcons().Contains(biMaximize);
+    inside = QSize(window->ClientWidth(), window->ClientHeight());
+    seen.push_back({frame->lbState->Caption(), frame->lbProc->Caption(),
+                    frame->lbAlready->Caption(), frame->prgReps->Position(),
+                    frame->prgReps->Max()});
+  });
+  poll.start(20);
+  orvrepsrunf::SetWaitDriver(PressKey);
+  const QString part =
+      S("-REPQ \"select g, g * 2 as h from generate_series(1, 150000) g\" /* RecordCount */ ");
+  ASSERT_TRUE(orvReps_Run::RunReps(
+      S("-PROGRESS 0 -FILE \"%1\" ").arg(dir.filePath(QStringLiteral("parts.txt"))) + part +
+      S("-REPBUILD NOLAST -REPNEW ") + part + S("-REPBUILD")))
+      << RunTrace(client);
+  poll.stop();
+  EXPECT_EQ(orvrepsrunf::ProgressFrame(), nullptr);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(caption, S("Прогресс построения"));
+  EXPECT_TRUE(fixedBorder);
+  EXPECT_FALSE(maximizable);
+  EXPECT_EQ(inside, QSize(413, 79));
+  QSet<QString> stages;
+  const QRegularExpression share(QStringLiteral("^(\\d+)%"));
+  for (const Seen& s : seen) {
+    stages << s.stage;
+    SCOPED_TRACE(s.stage.toStdString() + " " + s.proc.toStdString());
+    if (!s.stage.startsWith(S("Построение отчета"))) continue;
+    const QRegularExpressionMatch m = share.match(s.proc);
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_EQ(s.max, 100);
+    EXPECT_EQ(s.bar, m.captured(1).toInt());
+    EXPECT_FALSE(s.already.isEmpty());
+  }
+  EXPECT_TRUE(stages.contains(S("Построение отчета (часть 1)")))
+      << QStringList(stages.values()).join('|').toStdString();
+  EXPECT_TRUE(stages.contains(S("Построение отчета (часть 2)")))
+      << QStringList(stages.values()).join('|').toStdString();
+
+  bool shown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout,
+                   [&] { shown |= orvrepsrunf::ProgressFrame() != nullptr; });
+  watch.start(20);
+  ASSERT_TRUE(orvReps_Run::RunReps(
+      S("-PROGRESS -1 -FILE \"%1\" ").arg(dir.filePath(QStringLiteral("none.txt"))) + part +
+      S("-REPBUILD")));
+  watch.stop();
+  EXPECT_FALSE(shown);
 }
 
 template <class T>

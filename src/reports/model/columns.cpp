@@ -1,6 +1,7 @@
 #include "reports/model/columns.h"
 
 #include "reports/lang/argument_words.h"
+#include "reports/model/cross_tabs.h"
 
 #include <algorithm>
 
@@ -188,7 +189,11 @@ TCol* TCols::FindCol(const QString& ref) const {
   return i < 0 ? nullptr : items_[i].get();
 }
 
-TCol* TCols::FindColByFieldAlias(const QString& alias, const QString& fieldName) const {
+TCol* TCols::FindColByFieldAlias(const QString& alias, const QString& fieldName,
+                                 const TCol* from) const {
+  if (from && from->Hor)
+    for (TCol* c : from->Hor->Cols)
+      if (SameText(c->Alias, alias) && SameText(c->FieldName, fieldName)) return c;
   for (const auto& c : items_)
     if (SameText(c->Alias, alias) && SameText(c->FieldName, fieldName)) return c.get();
   return nullptr;

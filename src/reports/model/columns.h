@@ -200,7 +200,10 @@ class TCols {
   void Move(int from, int to);
   TCol* FindCol(const QString& ref) const;
   int IndexOfRefFrom(const QString& ref, int start) const;
-  TCol* FindColByFieldAlias(const QString& alias, const QString& fieldName) const;
+  // The first column of that alias and field name, in any case; for a column of a cross case
+  // (from), the body columns of its own case come first.
+  TCol* FindColByFieldAlias(const QString& alias, const QString& fieldName,
+                            const TCol* from = nullptr) const;
   void ClampWidths(bool all);
   void ApplyHideIfTotals(int level);
   // The n-th (1-based) column on the page; nullptr when there are fewer.

@@ -97,10 +97,12 @@ bool TRunFieldAccess::IsDataLetter(const QString& alias) const {
   return i >= 0 && i < rf_.CurPart->Datas.Count();
 }
 
-TCol* TRunFieldAccess::FindColumn(const TFormatCommand& c) const {
+// An unbound reference is looked up at every run: from a cross case's column it finds the
+// column of that same case.
+TCol* TRunFieldAccess::FindColumn(const TFormatCommands& f, const TFormatCommand& c) const {
   if (c.ColumnBound) return static_cast<TCol*>(c.BoundColumn);
   if (!rf_.CurPart) return nullptr;
-  return rf_.CurPart->Cols.FindColByFieldAlias(c.Args[1], c.Args[2]);
+  return rf_.CurPart->Cols.FindColByFieldAlias(c.Args[1], c.Args[2], f.Column);
 }
 
 void TRunFieldAccess::FieldValue(TFormatCommands& f, TFormatCommand& c) {
@@ -120,7 +122,7 @@ void TRunFieldAccess::FieldValue(TFormatCommands& f, TFormatCommand& c) {
   // A tail at a group break reads the part's own fields from the columns, which hold the
   // closing group's values; its data objects already stand on the next group's record.
   if (dataPath && rf_.Row.BreakTails && !c.OtherData && c.Args[5].isEmpty()) {
-    if (TCol* col = FindColumn(c)) {
+    if (TCol* col = FindColumn(f, c)) {
       ColumnFieldText(c, *col->ValueTarget, rf_.Format);
       escapeData();
       return;
@@ -135,7 +137,7 @@ void TRunFieldAccess::FieldValue(TFormatCommands& f, TFormatCommand& c) {
     escapeData();
     return;
   }
-  TCol* col = FindColumn(c);
+  TCol* col = FindColumn(f, c);
   if (!col) RaiseRepsError(rf_, recNoFieldInFmtStr, {alias + QLatin1Char('.') + c.Args[2]}, false);
   if (c.WantInt) {
     c.IntResult = col->ValueTarget->ToInt();
@@ -173,11 +175,11 @@ void TRunFieldAccess::LookupByKey(TFormatCommands& f, TFormatCommand& c) {
   NotFound(c);
 }
 
-void TRunFieldAccess::ColumnCaption(TFormatCommands&, TFormatCommand& c) {
-  TCol* col = FindColumn(c);
+void TRunFieldAccess::ColumnCaption(TFormatCommands& f, TFormatCommand& c) {
+  TCol* col = FindColumn(f, c);
   if (!col) {
     // A nested argument is split without upper-casing; columns match in any case.
-    if (rf_.CurPart) col = rf_.CurPart->Cols.FindColByFieldAlias(c.Args[1], c.Args[2]);
+    if (rf_.CurPart) col = rf_.CurPart->Cols.FindColByFieldAlias(c.Args[1], c.Args[2], f.Column);
     if (!col)
       RaiseRepsError(rf_, recNoFieldInFmtStr, {c.Args[1] + QLatin1Char('.') + c.Args[2]}, false);
   }

@@ -18,7 +18,7 @@ class TRunFieldAccess : public TFormatDataAccess {
  private:
   // One letter naming one of the current part's data objects.
   bool IsDataLetter(const QString& alias) const;
-  TCol* FindColumn(const TFormatCommand& c) const;
+  TCol* FindColumn(const TFormatCommands& f, const TFormatCommand& c) const;
   void RecordValue(TFormatCommands& f, TFormatCommand& c);
   void LookupByKey(TFormatCommands& f, TFormatCommand& c);
   TRF& rf_;

@@ -184,9 +184,21 @@ void KeyHeaderFooterFor(TRepsRun& run) {
   Page(run).PendingFilter = orvReps_Keys::RepTypeByName(Arg(run).trimmed());
 }
 
-void KeyHeaderFooterSpace(TRepsRun& run) {
-  Page(run).PendingSpace = orvReps_Values::MmToTwips(Arg(run).trimmed());
+// The distance is whole millimetres; anything else stops the run naming the key and its line.
+void KeyHeaderFooterSpace(TRepsRun& run, const char* key) {
+  const QString text = Arg(run).trimmed();
+  try {
+    Page(run).PendingSpace = orvReps_Values::MmToTwips(text);
+  } catch (const EConvertError&) {
+    const int line = run.Pars ? run.Pars->GetItemLine(run.Pars->PC - 1) : 0;
+    throw Exception(QStringLiteral("Неправильно задан ключ %1 \"%2\": нужно целое число "
+                                   "миллиметров (строка %3)")
+                        .arg(QLatin1String(key), text)
+                        .arg(line));
+  }
 }
+void KeyHeaderSpace(TRepsRun& run) { KeyHeaderFooterSpace(run, "-Page Header Space"); }
+void KeyFooterSpace(TRepsRun& run) { KeyHeaderFooterSpace(run, "-Page Footer Space"); }
 
 // A header or footer for another output type than the run's is dropped.
 void StoreHeaderFooter(TRepsRun& run, bool header) {
@@ -254,10 +266,10 @@ const TKeyBinding kBindings[] = {
     {"COLSPAN.MARG", KeyPageMarg, KeyPageMargAfter},
     {"PAGE.HEADER", KeyHeaderFooter, KeyHeaderAfter},
     {"PAGE.HEADER.FOR", KeyHeaderFooterFor, nullptr},
-    {"PAGE.HEADER.SPACE", KeyHeaderFooterSpace, nullptr},
+    {"PAGE.HEADER.SPACE", KeyHeaderSpace, nullptr},
     {"PAGE.FOOTER", KeyHeaderFooter, KeyFooterAfter},
     {"PAGE.FOOTER.FOR", KeyHeaderFooterFor, nullptr},
-    {"PAGE.FOOTER.SPACE", KeyHeaderFooterSpace, nullptr},
+    {"PAGE.FOOTER.SPACE", KeyFooterSpace, nullptr},
     {"CONSTRAINT.MAXWIDTH", KeyMaxWidth, nullptr},
     {"CONSTRAINT.MAXCOLS", KeyMaxCols, nullptr},
     {"CONSTRAINT.MAXMASKCOLS", KeyMaxMaskCols, nullptr},

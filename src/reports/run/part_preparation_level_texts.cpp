@@ -14,13 +14,41 @@ namespace orvReps_MAINPrepare {
 
 namespace {
 
+// The definition as the frame command's first argument: a ";" outside any construct would
+// end the argument early (CSS rules separate their properties with it), so it is escaped.
+// Constructs inside, such as a variable that holds the definition, stay as written.
+QString FrameStyleArgument(const QString& style, QChar escape) {
+  QString arg;
+  arg.reserve(style.size() + 8);
+  int depth = 0;
+  for (int i = 0; i < style.size(); ++i) {
+    const QChar c = style[i];
+    if (c == escape && i + 1 < style.size()) {
+      arg += c;
+      arg += style[++i];
+      continue;
+    }
+    if (c == QLatin1Char('['))
+      ++depth;
+    else if (c == QLatin1Char(']') && depth > 0)
+      --depth;
+    else if (c == QLatin1Char(';') && depth == 0)
+      arg += escape;
+    arg += c;
+  }
+  return arg;
+}
+
 // A frame's text for a slot: a frame command for FRAME and FRAMECOVER, otherwise the text
 // with the style definition applied to its literals by the output's frame writer.
 std::shared_ptr<TFormatCommands> CompileFrame(TRepsOutput& out, const TReportFrame& f) {
-  if (f.AsFrameCommand)
+  if (f.AsFrameCommand) {
+    const QChar escape = f.Cover ? QLatin1Char('^') : QLatin1Char('\\');
     return orvReps_FormatString::CompileFormatString(
-        QStringLiteral("[Frame ") + f.Style + QLatin1Char(';') + f.Text + QLatin1Char(']'), out,
-        false, false, f.Cover, false, false);
+        QStringLiteral("[Frame ") + FrameStyleArgument(f.Style, escape) + QLatin1Char(';') +
+            f.Text + QLatin1Char(']'),
+        out, false, false, f.Cover, false, false);
+  }
   std::shared_ptr<TFormatCommands> text = orvReps_FormatString::CompileFormatString(
       f.Text, out, false, false, f.Cover, false, out.Document().WritesUtf8());
   if (text) {

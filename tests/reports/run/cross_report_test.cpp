@@ -200,6 +200,8 @@ TEST_F(CrossReport, CrossCaseFunctionsReadTheirCases) {
        "Акт 1/2 2/4 3/ 5/|Счёт <b> 1/1 2/ 3/1 5/2"},
       {"-FORMAT A.SUM \"\\[?DisplaceBodyColVal(-1, 'SUM')\\]:\\[?CurColNum(2)\\]\"",
        "Акт :1 20:2 15.5:3 :4|Счёт <b> :1 1.25:2 :3 7:4"},
+      // A field reference of a case's column reads that case's own columns.
+      {"-FORMAT A.SUM \"\\[*SUM\\]/\\[*A.QTY\\]\"", "Акт 20/2 15.5/4 / /|Счёт <b> 1.25/1 / 7/1 /2"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.keys);

@@ -83,7 +83,7 @@ TEST_F(Orvreps, ExitCodesAndOutputs) {
 
 // A union past the last column, a mark condition that does not compile and a pack of a field
 // that does not exist: the key and its line on stderr, exit code 1, no report file.
-TEST_F(Orvreps, BadSpansMarksAndPacksFailWithTheirLine) {
+TEST_F(Orvreps, BadKeyArgumentsFailInRussianWithTheirLine) {
   const struct {
     const char* key;
     const char* message;
@@ -91,6 +91,12 @@ TEST_F(Orvreps, BadSpansMarksAndPacksFailWithTheirLine) {
       {"-COLSPAN \"Num:1,Num:5\" X", "Неправильно задан ключ -ColSpan Num:1,Num:5 (строка 3)"},
       {"-MARK \"ColVal('V' >\" CASE 1 V COLOR Red", "-Mark (строка 3)"},
       {"-PACK NOSUCH BETWEEN 1 \",\"", "-Pack: не найдено поле \"NOSUCH\" (строка 3)"},
+      {"-PAGE HEADER \"Шапка\" SPACE 5mm",
+       "Неправильно задан ключ -Page Header Space \"5mm\": нужно целое число миллиметров "
+       "(строка 3)"},
+      {"-PAGE FOOTER \"Низ\"\n  SPACE 1.5",
+       "Неправильно задан ключ -Page Footer Space \"1.5\": нужно целое число миллиметров "
+       "(строка 4)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
@@ -101,6 +107,7 @@ TEST_F(Orvreps, BadSpansMarksAndPacksFailWithTheirLine) {
                    .arg(file, S(c.key)));
     EXPECT_EQ(Exec({script, "--db", conninfo}), 1);
     EXPECT_TRUE(err.contains(S(c.message))) << err.toStdString();
+    EXPECT_FALSE(err.contains("invalid")) << err.toStdString();
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_TRUE(QDir(QFileInfo(file).path()).entryList(QDir::Files).isEmpty());
   }

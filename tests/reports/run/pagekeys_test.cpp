@@ -282,7 +282,9 @@ TEST_F(KeysTest, BadNumbersStopTheRun) {
   } cases[] = {
       {"-PAGE MARG 1x", R"(Ошибка: "1x" is an invalid float)"},
       {"-PAGE WIDTH wide", R"(Ошибка: "wide" is an invalid float)"},
-      {"-PAGE HEADER a SPACE 1.5", R"(Ошибка: "1.5" is an invalid integer)"},
+      {"-PAGE HEADER a SPACE 1.5",
+       R"(Ошибка: Неправильно задан ключ -Page Header Space "1.5": нужно целое число )"
+       R"(миллиметров (строка 1))"},
       {"-CONSTRAINT MAXCOLS many Wrap", R"(Ошибка: "many" is an invalid integer)"},
       {"-CONSTRAINT MAXMASKCOLS 2.5 Wrap", R"(Ошибка: "2.5" is an invalid integer)"},
       {"-CHARWIDTH Wide", R"(Ошибка: "Wide" is an invalid float)"},

@@ -164,3 +164,29 @@ TEST_F(ReportOutput, TailWithoutLegendShowsTheDefaultOne) {
   EXPECT_EQ(text.count(QStringLiteral(">Итого:")), 2) << text.toStdString();
   EXPECT_EQ(testsupport::XmllintComplaints(out, true), QString());
 }
+
+// Column formats are compiled per report: the same text in two reports of one run, and in two
+// columns of one report, prints each row's own values, also after the first report's columns
+// and their formats are gone.
+TEST_F(ReportOutput, EachReportOfARunPrintsItsOwnFormattedValues) {
+  const QString first = File("first.txt"), second = File("second.txt");
+  const QString format = QStringLiteral(
+      "-FORMAT \"K,V\" \"<\\[*K\\]:\\[*V\\]>\" BODY -WIDTH K 8 -WIDTH V 8 -REPBUILD ");
+  ASSERT_TRUE(Run(QStringLiteral("-REPFORMAT TEXT -FILE \"%1\" "
+                                 "-REPQ \"\" FIELDS \"K, V i\" VALS \"a,1\" VALS \"b,2\" ")
+                      .arg(first) +
+                  format +
+                  QStringLiteral("-REPNEW -FILE \"%1\" "
+                                 "-REPQ \"\" FIELDS \"K, V i\" VALS \"c,3\" VALS \"d,4\" ")
+                      .arg(second) +
+                  format))
+      << messages.join('|').toStdString();
+  const auto rows = [](const QString& file) {
+    QStringList lines;
+    for (const QString& line : QString::fromLatin1(ReadBytes(file)).split(QStringLiteral("\r\n")))
+      if (line.startsWith(QLatin1Char('<'))) lines << line.simplified();
+    return lines.join(QLatin1Char('|'));
+  };
+  EXPECT_EQ(rows(first), QStringLiteral("<a:1> <a:1>|<b:2> <b:2>"));
+  EXPECT_EQ(rows(second), QStringLiteral("<c:3> <c:3>|<d:4> <d:4>"));
+}
