@@ -1,5 +1,7 @@
 // Scripts driving forms through the Controls and Forms groups: creation, properties, modal
 // runs answered by the driver, the shared caption/text pair, constants and class checks.
+#include "fixture.h"
+
 #include "core/root_environment.h"
 #include "core/routines_forms.h"
 #include "platform/classes/rtlclasses.h"
@@ -17,41 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class ScriptFormsTest : public ::testing::Test {
- protected:
-  ScriptFormsTest() : root(orvcodeh::CreateRegistry()) {
-    orvopf::RegisterRuntimeLibrary();
-    orvcode2::InstallCompiler(root);
-  }
-  ~ScriptFormsTest() override {
-    Application->SetModalDriver(nullptr);
-    for (int i = Screen()->FormCount() - 1; i >= 0; --i) Screen()->Forms(i)->Free();
-    DeliverPendingMessages();
-    root->Free();
-  }
-  QString Run(const QString& program, const QString& formula) {
-    const QString error = root->Compile(program);
-    if (!error.isEmpty()) return QStringLiteral("compile: ") + error;
-    try {
-      return root->CalcFormula(formula).ToString();
-    } catch (const Exception& e) {
-      return QStringLiteral("error ") + e.Message();
-    }
-  }
-  Variant Call(const QString& name, VariantArgs args, TObject* slf) {
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    TCls* cls = orvcodeh::FindCls(name.left(dot));
-    auto* entry =
-        cls != nullptr ? dynamic_cast<TEntryItem*>(cls->FindOwnItem(name.mid(dot + 1))) : nullptr;
-    if (entry == nullptr) throw std::runtime_error("no entry " + name.toStdString());
-    return entry->Call(slf, args);
-  }
-  THeadlessDialogs dialogs;
-  TDialogServiceScope scope{&dialogs};
-  TRootEnvScope env;
-  TRootCls* root;
-};
 
 TEST_F(ScriptFormsTest, AScriptBuildsAFormAndRunsItModally) {
   int seenCaption = 0;
