@@ -453,10 +453,6 @@ namespace {
 
 thread_local TClass gCreationClass = nullptr;
 
-bool IsCreationName(const QString& name) {
-  return SameText(name, QStringLiteral("Create")) || SameText(name, QStringLiteral("CreateNew"));
-}
-
 }  // namespace
 
 Variant TNamedCreationItem::Call(TObject* slf, VariantArgs& args) {
@@ -469,6 +465,10 @@ Variant TNamedCreationItem::Call(TObject* slf, VariantArgs& args) {
 }
 
 namespace orvcodeh {
+
+bool IsCreationName(const QString& name) {
+  return SameText(name, QStringLiteral("Create")) || SameText(name, QStringLiteral("CreateNew"));
+}
 
 TClass TakeCreationClass() { return std::exchange(gCreationClass, nullptr); }
 
@@ -491,6 +491,7 @@ TEntryItem* CreationEntryFor(TCls* named, TEntryItem* found) {
   made->Handler = found->Handler;
   made->OnCall = found->OnCall;
   made->Native = true;
+  made->Creation = true;
   made->Named = named->NativeClass;
   made->SetCls(found->Cls());
   made->ChangeName(found->Name());

@@ -371,6 +371,9 @@ class TEntryItem : public TCompItem, public virtual IEntryItem {
   TCallNotify OnCall;
   TNativeHandler Handler = nullptr;
   bool Native = false;  // registered with a method of native code (OnCall)
+  // A native creation entry (Create, CreateNew): a Self that was freed counts as none, so a
+  // variable freed and created again (`L.Free; L := L.Create(nil)`) gets a new object.
+  bool Creation = false;
 };
 
 // A creation entry (Create, CreateNew) as a descendant class reaches it: `E.Create(nil)` with E

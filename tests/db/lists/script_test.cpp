@@ -78,7 +78,8 @@ TEST_F(ListScript, EditsReachTheServerAndARefusedPostAnswersFalse) {
   EXPECT_EQ(Scalar(*observer, S("select name || ' ' || inn from orgs where id = 1")),
             S("ООО «Из скрипта» ") + inn);
   ASSERT_EQ(dialogs.Requests.size(), 1u);
-  EXPECT_TRUE(dialogs.Requests[0].Text.contains(S("orgs_inn_check"))) << dialogs.Requests[0].Text.toStdString();
+  EXPECT_TRUE(dialogs.Requests[0].Text.contains(S("orgs_inn_check")))
+      << dialogs.Requests[0].Text.toStdString();
 }
 
 }  // namespace

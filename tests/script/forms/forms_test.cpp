@@ -63,15 +63,13 @@ TEST_F(ScriptFormsTest, CreationMakesTheDeclaredClass) {
       {"var L: TListBox; begin L := L.Create(nil); L.Columns := 3;"
        " Result := L.ClassName + IntToStr(L.Columns); L.Free; end;",
        "TListBox3"},
-      {"var D: TDBMemo; begin D := D.Create(nil); Result := D.ClassName; D.Free; end;",
-       "TDBMemo"},
+      {"var D: TDBMemo; begin D := D.Create(nil); Result := D.ClassName; D.Free; end;", "TDBMemo"},
       {"var P: TPanel; begin P := P.Create(nil); Result := P.ClassName; P.Free; end;", "TPanel"},
       {"var G: TRadioGroup; begin G := G.Create(nil); Result := G.ClassName; G.Free; end;",
        "TRadioGroup"},
       {"var D: TSaveDialog; begin D := D.Create(nil); Result := D.ClassName; D.Free; end;",
        "TSaveDialog"},
-      {"var B: TBitBtn; begin B := B.Create(nil); Result := B.ClassName; B.Free; end;",
-       "TBitBtn"},
+      {"var B: TBitBtn; begin B := B.Create(nil); Result := B.ClassName; B.Free; end;", "TBitBtn"},
       // The entry's own class, and the owner handed over.
       {"var E: TCustomEdit; begin E := E.Create(nil); Result := E.ClassName; E.Free; end;",
        "TCustomEdit"},
@@ -79,6 +77,13 @@ TEST_F(ScriptFormsTest, CreationMakesTheDeclaredClass) {
        " Result := E.ClassName + ' ' + E.Owner.ClassName + IntToStr(P.ComponentCount);"
        " P.Free; end;",
        "TEdit TPanel1"},
+      // A variable whose object was freed creates again, in a loop as after a form's close.
+      {"var i: Integer; E: TEdit; begin Result := ''; for i := 1 to 2 do begin"
+       " E := E.Create(nil); Result := Result + E.ClassName; E.Free; end; end;",
+       "TEditTEdit"},
+      {"var F: TForm; begin F := F.CreateNew(nil); F.Free; F := F.CreateNew(nil);"
+       " Result := F.ClassName; F.Free; end;",
+       "TForm"},
       // A live object makes another of its own class, whatever the variable says.
       {"var E: TCustomEdit; M: TMemo; begin M := M.Create(nil); E := M; E := E.Create(M);"
        " Result := E.ClassName + IntToStr(M.ComponentCount); M.Free; end;",
@@ -87,8 +92,8 @@ TEST_F(ScriptFormsTest, CreationMakesTheDeclaredClass) {
   int n = 0;
   for (const auto& [body, expected] : cases) {
     const QString name = QStringLiteral("Case%1").arg(++n);
-    const QString program = QStringLiteral("function %1: string; %2\nbegin end.")
-                                .arg(name, QString::fromUtf8(body));
+    const QString program =
+        QStringLiteral("function %1: string; %2\nbegin end.").arg(name, QString::fromUtf8(body));
     EXPECT_EQ(Run(program, name), QString::fromUtf8(expected)) << body;
   }
 }

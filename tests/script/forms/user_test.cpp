@@ -67,10 +67,12 @@ TEST_F(ScriptFormsTest, StandardControlsAnswerTheUsersKeys) {
       "  U.CharCase := ecUpperCase; U.MaxLength := 3;\n"
       "  L := L.Create(F); L.Name := 'Locked'; L.Parent := F; L.Text := 'ro'; L.ReadOnly := True;\n"
       "  M := M.Create(F); M.Name := 'Memo'; M.Parent := F; Items := M.Lines; Items.Add('one');\n"
-      "  C := CreateComponent('TComboBox'); C.Name := 'Combo'; F.InsertComponent(C); C.Parent := F;\n"
+      "  C := CreateComponent('TComboBox'); C.Name := 'Combo'; F.InsertComponent(C);\n"
+      "  C.Parent := F;\n"
       "  Items := C.Items; Items.Add('a'); Items.Add('b'); C.Style := csDropDownList;\n"
       "  C.ItemIndex := 1;\n"
-      "  X := CreateComponent('TCheckBox'); X.Name := 'Check'; F.InsertComponent(X); X.Parent := F;\n"
+      "  X := CreateComponent('TCheckBox'); X.Name := 'Check'; F.InsertComponent(X);\n"
+      "  X.Parent := F;\n"
       "  X.AllowGrayed := True; X.State := cbGrayed;\n"
       "  B := B.Create(F); B.Name := 'List'; B.Parent := F; Items := B.Items;\n"
       "  Items.Add('c'); Items.Add('a'); Items.Add('b'); B.Sorted := True;\n"
@@ -122,9 +124,9 @@ TEST_F(ScriptFormsTest, ScriptDialogsShowTheirButtonsAndTakeTheAnswer) {
       "end;\n"
       "begin end.");
   EXPECT_EQ(Run(program, "Ask"), "7111 Ttyped Ftyped typed");
-  EXPECT_EQ(shown, (QStringList{"Подтверждение: Да,Нет", "Предупреждение: OK", "Ошибка: OK",
-                                "Информация: OK", "Ok: OK,Отмена", "Esc: OK,Отмена",
-                                "Ok: OK,Отмена"}));
+  EXPECT_EQ(shown,
+            (QStringList{"Подтверждение: Да,Нет", "Предупреждение: OK", "Ошибка: OK",
+                         "Информация: OK", "Ok: OK,Отмена", "Esc: OK,Отмена", "Ok: OK,Отмена"}));
 }
 
 // Data-aware controls a script binds show the current record; what the user types and ticks
@@ -156,28 +158,28 @@ TEST_F(ScriptFormsTest, DataAwareControlsAScriptBindsShowAndPostTheRecord) {
     seen << line->text() + ' ' + QString::number(box->checkState()) + ' ' + id->Caption();
     f->SetModalResult(mrOk);
   });
-  ASSERT_EQ(root->Compile(
-                "function Bind(S: TDataSource): string;\n"
-                "var F: TForm; E: TDBEdit; C: TDBCheckBox; T: TDBText; N: TDBNavigator;\n"
-                "  Fd: TField;\n"
-                "begin\n"
-                "  F := F.CreateNew(nil);\n"
-                "  E := E.Create(F); E.Name := 'Name'; E.Parent := F; E.DataSource := S;\n"
-                "  E.DataField := 'NAME';\n"
-                "  C := C.Create(F); C.Name := 'Ok'; C.Parent := F; C.DataSource := S;\n"
-                "  C.DataField := 'OK';\n"
-                "  T := T.Create(F); T.Name := 'Id'; T.Parent := F; T.DataSource := S;\n"
-                "  T.DataField := 'ID';\n"
-                "  N := N.Create(F); N.Name := 'Nav'; N.Parent := F; N.DataSource := S;\n"
-                "  N.SetBounds(0, 100, 240, 25);\n"
-                "  Fd := E.Field; Result := Fd.FieldName + ' ' + IntToStr(C.State);\n"
-                "  F.ShowModal;\n"
-                "  N.BtnClick(nbPrior);\n"
-                "  Result := Result + ' ' + Fd.AsString + ' ' + IntToStr(C.State);\n"
-                "  F.Free;\n"
-                "end;\n"
-                "begin end."),
-            "");
+  ASSERT_EQ(
+      root->Compile("function Bind(S: TDataSource): string;\n"
+                    "var F: TForm; E: TDBEdit; C: TDBCheckBox; T: TDBText; N: TDBNavigator;\n"
+                    "  Fd: TField;\n"
+                    "begin\n"
+                    "  F := F.CreateNew(nil);\n"
+                    "  E := E.Create(F); E.Name := 'Name'; E.Parent := F; E.DataSource := S;\n"
+                    "  E.DataField := 'NAME';\n"
+                    "  C := C.Create(F); C.Name := 'Ok'; C.Parent := F; C.DataSource := S;\n"
+                    "  C.DataField := 'OK';\n"
+                    "  T := T.Create(F); T.Name := 'Id'; T.Parent := F; T.DataSource := S;\n"
+                    "  T.DataField := 'ID';\n"
+                    "  N := N.Create(F); N.Name := 'Nav'; N.Parent := F; N.DataSource := S;\n"
+                    "  N.SetBounds(0, 100, 240, 25);\n"
+                    "  Fd := E.Field; Result := Fd.FieldName + ' ' + IntToStr(C.State);\n"
+                    "  F.ShowModal;\n"
+                    "  N.BtnClick(nbPrior);\n"
+                    "  Result := Result + ' ' + Fd.AsString + ' ' + IntToStr(C.State);\n"
+                    "  F.Free;\n"
+                    "end;\n"
+                    "begin end."),
+      "");
   EXPECT_EQ(CallRoutine("Bind", {orvcls::ObjToVar(&source)}).ToString(), "NAME 1 Vera 0");
   EXPECT_EQ(seen, (QStringList{"Анна 2 1", "Борис 0 2"}));
   table.First();
