@@ -89,6 +89,36 @@ TEST_F(ScriptFormsTest, StandardControlsAnswerTheUsersKeys) {
   EXPECT_EQ(seen, (QStringList{"ABC", "ro", "b fixed", "1", "a,b,c", "4 of 0..10 by 2/3"}));
 }
 
+// A list box the script lets the user select several items in keeps what the user clicked:
+// a click and a Ctrl+click leave both items highlighted.
+TEST_F(ScriptFormsTest, AMultiSelectListKeepsTheUsersChoice) {
+  int highlighted = -1;
+  int selCount = -1;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* list = WidgetOf<QListWidget>(f, "List");
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->item(2)).center());
+    highlighted = int(list->selectedItems().size());
+    selCount = dynamic_cast<TCustomListBox*>(f->FindComponent("List"))->SelCount();
+    f->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(Run("function Pick: string; var F: TForm; B: TListBox; Items: TStrings;\n"
+                "begin\n"
+                "  F := F.CreateNew(nil);\n"
+                "  B := B.Create(F); B.Name := 'List'; B.Parent := F; B.MultiSelect := True;\n"
+                "  Items := B.Items; Items.Add('x'); Items.Add('y'); Items.Add('z');\n"
+                "  F.ShowModal; Result := IntToStr(B.ItemIndex); F.Free;\n"
+                "end;\n"
+                "begin end.",
+                "Pick"),
+            "2");
+  EXPECT_EQ(highlighted, 2);
+  EXPECT_EQ(selCount, 2);
+}
+
 // The message dialog shows the buttons the list names (element 0 the count) and answers the
 // one clicked; the query dialog hands back what was typed after OK and keeps the old text
 // after Esc.
