@@ -111,6 +111,10 @@ TCompItem* TCodeCompiler::Designator(TCodeItem* code, TComp* scope, bool* plain)
     if (plain != nullptr) *plain = first && frameItem;
 
     if (auto* entry = orvcodeh::As<TEntryItem>(item)) {
+      // `E.Create(nil)` makes the class E is declared with, whichever ancestor registered
+      // the creation entry.
+      if (!first && !restarted)
+        item = entry = orvcodeh::CreationEntryFor(orvcodeh::As<TCls>(cur), entry);
       CallArgs(code, entry->Cls());
     } else if (auto* array = orvcodeh::As<TConstArrayItem>(item)) {
       IndexArgs(code, array);

@@ -48,6 +48,12 @@ TObject* ObjectOf(const Variant& v) {
   return orvcls::VarToObj(v);
 }
 
+// The Self of a creation call: an object freed since the variable got it is none.
+TObject* CreationSelfOf(const Variant& v) {
+  if (v.IsOrdinal() && v.VType() != varBoolean && TObject::FromHandle(v.ToInt64()) == nullptr)
+    return nullptr;
+  return ObjectOf(v);
+}
 
 // An Integer, Int64 or Double as a Double.
 [[gnu::always_inline]] inline double NumberOf(const Variant& v) {
@@ -952,7 +958,8 @@ void WriteBack(const TI& call, const TICode& code, Variant* args, Variant* vars,
       obj = self == nullptr ? nullptr : ObjectOf(orvcls::ObjToVar(self));
     } else {
       ORV_NEED(n + 1);
-      obj = ObjectOf(args[-1]);
+      obj = static_cast<TEntryItem*>(ins.Op.Item)->Creation ? CreationSelfOf(args[-1])
+                                                            : ObjectOf(args[-1]);
     }
     if (ins.RefCount > 0) [[unlikely]]
       ReadRefs(ins, writer->Code, args, vars, params, paramCount);

@@ -6,6 +6,8 @@
 #include "platform/rtl/stringfuncs.h"
 #include "script/symbols_p.h"
 
+#include <utility>
+
 // ---- Symbol generations -------------------------------------------------------------------
 
 namespace {
@@ -446,6 +448,57 @@ Variant TEntryItem::Call(TObject* slf, VariantArgs& args) {
 }
 
 TEntryCls* TEntryItem::EntryCls() const { return orvcodeh::As<TEntryCls>(Cls()); }
+
+namespace {
+
+thread_local TClass gCreationClass = nullptr;
+
+}  // namespace
+
+Variant TNamedCreationItem::Call(TObject* slf, VariantArgs& args) {
+  struct TNaming {
+    TClass outer;
+    explicit TNaming(TClass named) : outer(std::exchange(gCreationClass, named)) {}
+    ~TNaming() { gCreationClass = outer; }
+  } naming(Named);
+  return TEntryItem::Call(slf, args);
+}
+
+namespace orvcodeh {
+
+bool IsCreationName(const QString& name) {
+  return SameText(name, QStringLiteral("Create")) || SameText(name, QStringLiteral("CreateNew"));
+}
+
+TClass TakeCreationClass() { return std::exchange(gCreationClass, nullptr); }
+
+TEntryItem* CreationEntryFor(TCls* named, TEntryItem* found) {
+  if (named == nullptr || found == nullptr || named->NativeClass == nullptr ||
+      (found->Handler == nullptr && !found->OnCall) || !IsCreationName(found->Name()))
+    return found;
+  auto* home = As<TCls>(found->Owner());
+  if (home == nullptr || home->NativeClass == nullptr || home->NativeClass == named->NativeClass ||
+      !named->NativeClass->InheritsFrom(home->NativeClass))
+    return found;
+  for (TComponent* c : found->ComponentList()) {
+    auto* made = As<TNamedCreationItem>(c);
+    if (made != nullptr && made->Named == named->NativeClass) return made;
+  }
+  // Owned by the entry it stands for, outside every member list: lookups and listings still
+  // see only the registered entry.
+  TQuietSymbols quiet;
+  auto* made = new TNamedCreationItem(found);
+  made->Handler = found->Handler;
+  made->OnCall = found->OnCall;
+  made->Native = true;
+  made->Creation = true;
+  made->Named = named->NativeClass;
+  made->SetCls(found->Cls());
+  made->ChangeName(found->Name());
+  return made;
+}
+
+}  // namespace orvcodeh
 
 TEventItem::TEventItem(TComponent* owner) : TEntryItem(owner) { SetParentComponent(owner); }
 

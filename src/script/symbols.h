@@ -371,6 +371,20 @@ class TEntryItem : public TCompItem, public virtual IEntryItem {
   TCallNotify OnCall;
   TNativeHandler Handler = nullptr;
   bool Native = false;  // registered with a method of native code (OnCall)
+  // A native creation entry (Create, CreateNew): a Self that was freed counts as none, so a
+  // variable freed and created again (`L.Free; L := L.Create(nil)`) gets a new object.
+  bool Creation = false;
+};
+
+// A creation entry (Create, CreateNew) as a descendant class reaches it: `E.Create(nil)` with E
+// declared TEdit finds TCUSTOMEDIT.CREATE. It runs that entry's routine with the class the
+// script named at hand (orvcodeh::TakeCreationClass), so the object made is a TEdit.
+class TNamedCreationItem : public TEntryItem {
+  ORV_CLASS(TNamedCreationItem, TEntryItem)
+  explicit TNamedCreationItem(TComponent* owner) : TEntryItem(owner) {}
+  Variant Call(TObject* slf, VariantArgs& args) override;
+
+  TClass Named = nullptr;
 };
 
 // The entry of a formula compiled for RunFormula or CalcFormula. The registry's formula cache
@@ -643,6 +657,12 @@ TCls* ClassByName(const QString& name);
 // A placeholder whose name the component library registers as a native class: its mirror,
 // made now (the placeholder moves into place). Any other class unchanged.
 TCls* MirroredOnNeed(TCls* cls);
+// The entry a call through the class `named` runs when the lookup found `found`: for a native
+// creation entry of an ancestor mirror, one that hands the named class to it; else `found`.
+TEntryItem* CreationEntryFor(TCls* named, TEntryItem* found);
+// The class the creation call in progress names, once: the first creation routine to ask takes
+// it, so a creation nested in that one's construction makes its own class. nullptr when none.
+TClass TakeCreationClass();
 // "<class name>_<identity>": the name of a component's site class.
 QString SiteName(const TComponent* instance);
 // The site class of a component, or nullptr.

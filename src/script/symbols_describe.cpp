@@ -135,6 +135,7 @@ ORV_DESCRIBE(TArrayItem) { c.Prop("OnSetValueCall", None<EvCall, TArrayItem>());
 ORV_DESCRIBE(TArrayPropItem) {}
 
 ORV_DESCRIBE(TEntryItem) { c.Prop("OnCall", None<EvCall, TEntryItem>()); }
+ORV_DESCRIBE(TNamedCreationItem) {}
 ORV_DESCRIBE(TEventItem) {}
 ORV_DESCRIBE(TEventPackage) {}
 

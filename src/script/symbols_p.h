@@ -39,6 +39,9 @@ void SetPrivateSymbols(const TComponent* owner);
 // The registry being made or in use, and nullptr when it goes; lookups ask it about site classes.
 void SetLiveRegistry(const TRootCls* root);
 
+// Create or CreateNew, in any letter case: the names of creation entries.
+bool IsCreationName(const QString& name);
+
 // While one lives, symbol changes start no new generation: a formula entry taking its own
 // members with it as it is freed.
 struct TQuietSymbols {

@@ -227,6 +227,7 @@ TEntryItem* TRootCls::AddEntry(const QString& name, TNativeHandler handler, TCal
   entry->Handler = handler;
   entry->OnCall = std::move(method);
   entry->Native = true;
+  entry->Creation = orvcodeh::IsCreationName(entry->Name());
   if (entry->Cls() == nullptr) {
     entry->SetCls(
         SignatureCls(function ? QStringLiteral("TFunctionCls") : QStringLiteral("TProcedureCls"),

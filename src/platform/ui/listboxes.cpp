@@ -389,8 +389,20 @@ void TCustomListBox::PaintItems(TCanvas& canvas) {
 
 void TCustomListBox::UserSelected(int index) {
   if (syncing_ || index == itemIndex_) return;
-  SetItemIndex(index);
+  // With several selectable items the widget holds what the user chose: setting its current
+  // row again would take that choice back.
+  if (multiSelect_)
+    itemIndex_ = index;
+  else
+    SetItemIndex(index);
   Click();
+}
+
+void TCustomListBox::UserSelectionChanged() {
+  QListWidget* l = List();
+  if (syncing_ || !multiSelect_ || l == nullptr) return;
+  for (int i = 0; i < l->count() && size_t(i) < selected_.size(); ++i)
+    selected_[size_t(i)] = l->item(i)->isSelected();
 }
 
 void TCustomListBox::KeyDown(quint16& key, TShiftState shift) {
@@ -410,6 +422,9 @@ QWidget* TCustomListBox::CreateWidget(QWidget* parentWidget) {
   l->setItemDelegate(new TListDelegate(l, h));
   QObject::connect(l, &QListWidget::currentRowChanged, [h](int row) {
     OnControl<TCustomListBox>(h, [&](TCustomListBox* lb) { lb->UserSelected(row); });
+  });
+  QObject::connect(l, &QListWidget::itemSelectionChanged, [h] {
+    OnControl<TCustomListBox>(h, [](TCustomListBox* lb) { lb->UserSelectionChanged(); });
   });
   l->setProperty(kNativeClickProperty, true);
   return l;

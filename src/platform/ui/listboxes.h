@@ -133,6 +133,8 @@ class TCustomListBox : public TWinControl {
   void PaintItems(TCanvas& canvas);
   TCanvas* Canvas() const { return canvas_.get(); }
   virtual void UserSelected(int index);
+  // The user changed which items are selected (several selectable items).
+  void UserSelectionChanged();
 
   TDrawItemEvent OnDrawItem;
   TMeasureItemEvent OnMeasureItem;

@@ -17,10 +17,9 @@ TCustomForm* F(TObject* s) { return Self<TForm>(s); }
 TScreen* Sc(TObject* s) { return Self<TScreen>(s); }
 TApplication* A(TObject* s) { return Self<TApplication>(s); }
 
-// CREATENEW: the class of a live Self (checked), else the entry's class; no component text.
+// CREATENEW: the class CreationClass chooses, without component text.
 TObject* CreateNew(TObject* slf, TClass entryClass, TComponent* owner) {
-  const TClass cls = slf == nullptr ? entryClass : CheckClass(slf, entryClass)->ClassType();
-  return CreateNewOfClass(cls, owner);
+  return CreateNewOfClass(CreationClass(slf, entryClass), owner);
 }
 
 const TRow kRows[] = {

@@ -86,10 +86,14 @@ void Register(std::span<const TConstRow> rows) {
 
 namespace bindkit {
 
+TClass CreationClass(TObject* slf, TClass entryClass) {
+  const TClass named = orvcodeh::TakeCreationClass();
+  if (slf != nullptr) return bindkit::CheckClass(slf, entryClass)->ClassType();
+  return named != nullptr && named->InheritsFrom(entryClass) ? named : entryClass;
+}
+
 TObject* CreateInstance(TObject* slf, TClass entryClass, TObject* arg) {
-  const TClass cls =
-      slf == nullptr ? entryClass : bindkit::CheckClass(slf, entryClass)->ClassType();
-  return cls->Create(arg);
+  return CreationClass(slf, entryClass)->Create(arg);
 }
 
 TComponent* OwnerArg(const VariantArgs& a, size_t i) {

@@ -70,10 +70,13 @@ void Register(std::span<const TConstRow> rows);
 
 namespace bindkit {
 
-// The creation bindings: with Self nil a new instance of the entry's class, with a live Self
-// of that class or a descendant a new instance of Self's own class; a live object is never
-// constructed a second time, and an unrelated Self is refused by CheckClass.
-// The argument is the owner of a component or the collection of a collection item.
+// The class a creation binding makes: with a live Self of the entry's class or a descendant
+// Self's own class (a live object is never constructed a second time; an unrelated Self is
+// refused by CheckClass), else the class the script named when it descends from the entry's
+// (`E.Create(nil)` with E declared TEdit reaching TCUSTOMEDIT.CREATE), else the entry's class.
+TClass CreationClass(TObject* slf, TClass entryClass);
+// A new instance of that class; the argument is the owner of a component or the collection of
+// a collection item.
 TObject* CreateInstance(TObject* slf, TClass entryClass, TObject* arg);
 
 // An object as a script value.

@@ -152,4 +152,29 @@ TEST_F(ScriptDbTest, ListParametersByIndexOrName) {
             S("EDatabaseError: Parameter \"NONE\" not found"));
 }
 
+// Records a script writes through the DB group are on the server: a whole record from a
+// value list (element 0 the count), a field by FieldValues, a deletion; a list whose count
+// the array does not hold is refused before anything is written.
+TEST_F(ScriptDbTest, RecordsAScriptWritesAreOnTheServer) {
+  EXPECT_EQ(Run("function Keep(d: TDataSet): Variant;\n"
+                "begin\n"
+                "  d.AppendRecord([4, 10, 'Гена', 1.5, 7]);\n"
+                "  d.First; d.Edit; d.FieldValues['AMOUNT'] := 7.25; d.Post;\n"
+                "  if d.Locate('NAME', 'Борис', 0) then d.Delete;\n"
+                "  Result := d.RecordCount;\n"
+                "end; begin end.",
+                "Keep"),
+            S("3 2"));
+  EXPECT_EQ(Server("select string_agg(id || ':' || name || ':' || coalesce(amount::text, '-') ||"
+                   " ':' || coalesce(big::text, '-'), ',' order by id) from acct"),
+            S("1:Анна:7.25:6000000000,10:Гена:1.50:7"));
+  EXPECT_EQ(Run("function Short(d: TDataSet): Variant;\n"
+                "begin d.InsertRecord([3, 11, 'Дина']); end; begin end.",
+                "Short"),
+            S("error TDATASET.INSERTRECORD: VarArrayToArgs: argument count 3 outside 0..2 (at most "
+              "101 values)"));
+  EXPECT_EQ(q.State(), dsBrowse);
+  EXPECT_EQ(Server("select count(*) from acct"), S("2"));
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // Scripts driving forms through the Controls and Forms groups: creation, properties, modal
 // runs answered by the driver, the shared caption/text pair, constants and class checks.
+#include "fixture.h"
+
 #include "core/root_environment.h"
 #include "core/routines_forms.h"
 #include "platform/classes/rtlclasses.h"
@@ -11,45 +13,12 @@
 #include "script/symbols.h"
 #include "support/test_support.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
-
-class ScriptFormsTest : public ::testing::Test {
- protected:
-  ScriptFormsTest() : root(orvcodeh::CreateRegistry()) {
-    orvopf::RegisterRuntimeLibrary();
-    orvcode2::InstallCompiler(root);
-  }
-  ~ScriptFormsTest() override {
-    Application->SetModalDriver(nullptr);
-    for (int i = Screen()->FormCount() - 1; i >= 0; --i) Screen()->Forms(i)->Free();
-    DeliverPendingMessages();
-    root->Free();
-  }
-  QString Run(const QString& program, const QString& formula) {
-    const QString error = root->Compile(program);
-    if (!error.isEmpty()) return QStringLiteral("compile: ") + error;
-    try {
-      return root->CalcFormula(formula).ToString();
-    } catch (const Exception& e) {
-      return QStringLiteral("error ") + e.Message();
-    }
-  }
-  Variant Call(const QString& name, VariantArgs args, TObject* slf) {
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    TCls* cls = orvcodeh::FindCls(name.left(dot));
-    auto* entry =
-        cls != nullptr ? dynamic_cast<TEntryItem*>(cls->FindOwnItem(name.mid(dot + 1))) : nullptr;
-    if (entry == nullptr) throw std::runtime_error("no entry " + name.toStdString());
-    return entry->Call(slf, args);
-  }
-  THeadlessDialogs dialogs;
-  TDialogServiceScope scope{&dialogs};
-  TRootEnvScope env;
-  TRootCls* root;
-};
 
 TEST_F(ScriptFormsTest, AScriptBuildsAFormAndRunsItModally) {
   int seenCaption = 0;
@@ -71,6 +40,93 @@ TEST_F(ScriptFormsTest, AScriptBuildsAFormAndRunsItModally) {
       "begin end.");
   EXPECT_EQ(Run(program, "Run"), "60");
   EXPECT_EQ(seenCaption, 1);
+}
+
+// `V := V.Create(Owner)` makes the class V is declared with, also where that class inherits its
+// creation entry from an ancestor (TEdit from TCUSTOMEDIT.CREATE), so the members of the
+// declared class work on the new object.
+TEST_F(ScriptFormsTest, CreationMakesTheDeclaredClass) {
+  ASSERT_EQ(Run("function BS(b: Boolean): string;\n"
+                "begin if b then Result := 'T' else Result := 'F'; end;\nbegin end.",
+                "BS(True)"),
+            "T");
+  const std::pair<const char*, const char*> cases[] = {
+      {"var E: TEdit; begin E := E.Create(nil); E.PasswordChar := '#';"
+       " Result := E.ClassName + E.PasswordChar; E.Free; end;",
+       "TEdit#"},
+      {"var M: TMemo; begin M := M.Create(nil); M.WantTabs := True;"
+       " Result := M.ClassName + BS(M.WantTabs); M.Free; end;",
+       "TMemoT"},
+      {"var L: TLabel; begin L := L.Create(nil); L.WordWrap := True;"
+       " Result := L.ClassName + BS(L.WordWrap); L.Free; end;",
+       "TLabelT"},
+      {"var L: TListBox; begin L := L.Create(nil); L.Columns := 3;"
+       " Result := L.ClassName + IntToStr(L.Columns); L.Free; end;",
+       "TListBox3"},
+      {"var D: TDBMemo; begin D := D.Create(nil); Result := D.ClassName; D.Free; end;", "TDBMemo"},
+      {"var P: TPanel; begin P := P.Create(nil); Result := P.ClassName; P.Free; end;", "TPanel"},
+      {"var G: TRadioGroup; begin G := G.Create(nil); Result := G.ClassName; G.Free; end;",
+       "TRadioGroup"},
+      {"var D: TSaveDialog; begin D := D.Create(nil); Result := D.ClassName; D.Free; end;",
+       "TSaveDialog"},
+      {"var B: TBitBtn; begin B := B.Create(nil); Result := B.ClassName; B.Free; end;", "TBitBtn"},
+      // The entry's own class, and the owner handed over.
+      {"var E: TCustomEdit; begin E := E.Create(nil); Result := E.ClassName; E.Free; end;",
+       "TCustomEdit"},
+      {"var P: TPanel; E: TEdit; begin P := P.Create(nil); E := E.Create(P);"
+       " Result := E.ClassName + ' ' + E.Owner.ClassName + IntToStr(P.ComponentCount);"
+       " P.Free; end;",
+       "TEdit TPanel1"},
+      // A variable whose object was freed creates again, in a loop as after a form's close.
+      {"var i: Integer; E: TEdit; begin Result := ''; for i := 1 to 2 do begin"
+       " E := E.Create(nil); Result := Result + E.ClassName; E.Free; end; end;",
+       "TEditTEdit"},
+      {"var F: TForm; begin F := F.CreateNew(nil); F.Free; F := F.CreateNew(nil);"
+       " Result := F.ClassName; F.Free; end;",
+       "TForm"},
+      // A live object makes another of its own class, whatever the variable says.
+      {"var E: TCustomEdit; M: TMemo; begin M := M.Create(nil); E := M; E := E.Create(M);"
+       " Result := E.ClassName + IntToStr(M.ComponentCount); M.Free; end;",
+       "TMemo1"},
+  };
+  int n = 0;
+  for (const auto& [body, expected] : cases) {
+    const QString name = QStringLiteral("Case%1").arg(++n);
+    const QString program =
+        QStringLiteral("function %1: string; %2\nbegin end.").arg(name, QString::fromUtf8(body));
+    EXPECT_EQ(Run(program, name), QString::fromUtf8(expected)) << body;
+  }
+}
+
+// A password edit a script puts on its form shows the password character for what the user
+// types, and the script reads the typed text.
+TEST_F(ScriptFormsTest, AScriptsPasswordEditMasksTypedKeys) {
+  QString shown;
+  Application->SetModalDriver([&](TCustomForm* f) {
+    auto* edit = dynamic_cast<TCustomEdit*>(f->FindComponent("Pwd"));
+    ASSERT_NE(edit, nullptr);
+    auto* line = qobject_cast<QLineEdit*>(edit->Widget());
+    ASSERT_NE(line, nullptr);
+    QTest::keyClicks(line, "abc");
+    shown = line->displayText();
+    f->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(Run("function Ask: string;\n"
+                "var F: TForm; E: TEdit;\n"
+                "begin\n"
+                "  F := F.CreateNew(nil);\n"
+                "  E := E.Create(F);\n"
+                "  E.Name := 'Pwd';\n"
+                "  E.Parent := F;\n"
+                "  E.PasswordChar := '*';\n"
+                "  F.ShowModal;\n"
+                "  Result := E.Text;\n"
+                "  F.Free;\n"
+                "end;\n"
+                "begin end.",
+                "Ask"),
+            "abc");
+  EXPECT_EQ(shown, "***");
 }
 
 TEST_F(ScriptFormsTest, MembersConstantsAndChecks) {

@@ -644,3 +644,48 @@ TEST_F(ValueStoreTest, ComponentsReadAndWriteUnderTheirKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tree read from component text alone: a change of PRICE, and only of PRICE, writes
+// PRICE × 2 into QTY of the same record, which is what the user sees.
+TEST_F(ComponentsTest, AFieldChangeTreeComputesAnotherField) {
+  Read(R"(  object Branch: TY
+    object Hook: tyOnFieldChange
+      DataSet = Table
+    end
+    object Listed: tyFieldNames
+      FieldNames = 'price'
+      object Price: tyFieldAsFloat
+        DataSet = Table
+        FieldName = 'PRICE'
+      end
+      object Factor: tyFloat
+        Value = 2
+      end
+      object Times: tyMul
+      end
+      object Store: tyAssignField
+        DataSet = Table
+        FieldName = 'QTY'
+      end
+    end
+  end
+)");
+  TChangeTable* table = form->table;
+  table->Next();
+  table->Edit();
+  table->FieldByName("PRICE")->SetAsFloat(4.5);
+  EXPECT_EQ(table->FieldByName("QTY")->AsString(), S("9"));
+  // A change of QTY itself passes no branch.
+  table->FieldByName("QTY")->SetAsInteger(5);
+  EXPECT_EQ(table->FieldByName("QTY")->AsString(), S("5"));
+  table->Post();
+  table->First();
+  EXPECT_EQ(table->FieldByName("QTY")->AsString(), S("10"));
+  table->Next();
+  EXPECT_EQ(table->FieldByName("QTY")->AsString(), S("5"));
+  EXPECT_TRUE(Boxes().isEmpty());
+}
+
+}  // namespace
