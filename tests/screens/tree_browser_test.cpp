@@ -735,6 +735,7 @@ TEST_F(TreeBrowser, AltYHidesAndShowsTheContentsOfTheTabInFront) {
   client.Drain();
   altY();
   EXPECT_FALSE(view->Checked());
+  EXPECT_TRUE(view->Enabled());  // ready for the next press
   EXPECT_TRUE(PanelGrid() == nullptr || !PanelGrid()->Showing());
   frame->DBTreeView->Widget()->setFocus();
   altY();
