@@ -166,8 +166,9 @@ class TListControl : public TDBListControl, public IListFields, public IListFilt
   TObject* GetListControl() override { return this; }
   TListDesc* GetListDesc() override { return ResolvedListDesc(); }
 
-  // The filter's caption.
-  QString GetFilterText() override { return filter_.Caption(); }
+  // The filter's caption: the display text of the saved search whose filter is in force (a
+  // list made anew, or a filter a script put back, has not been told it), else the one set.
+  QString GetFilterText() override;
   void SetFilterText(const QString& text) override { filter_.SetCaption(text); }
   // Object scripts do not run for a list control.
   Variant RunObjScript(TObject*, const QString&, const QString&, TObject*) { return Variant(); }

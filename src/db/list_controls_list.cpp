@@ -140,6 +140,24 @@ TOrvSearchObject* TListControl::CurrentSearch() {
   return searches->GetCurrent();
 }
 
+QString TListControl::GetFilterText() {
+  const QString set = filter_.Caption();
+  QString inForce = filter_.Text();
+  if (inForce.isEmpty()) return set;
+  TListDesc* list = ResolvedListDesc();
+  TOrvSearchObjects* searches = list != nullptr ? list->SearchObjects() : nullptr;
+  if (searches == nullptr) return set;
+  // A local filter is put in force with "*" for "%".
+  const bool local = !filter_.OnServer();
+  for (int i = 0; i < searches->Count(); ++i) {
+    const TOrvSearchObject* search = searches->Item(i);
+    QString filter = search->Filter;
+    if (local) filter.replace(QLatin1Char('%'), QLatin1Char('*'));
+    if (!search->DisplayText.isEmpty() && filter == inForce) return search->DisplayText;
+  }
+  return set;
+}
+
 void TListControl::GetKeyFieldNames(QString& names, const QString& def) {
   TListDesc* list = ResolvedListDesc();
   names = list != nullptr ? list->PrimaryFields() : QString();

@@ -30,6 +30,17 @@ void TXOrvRefs::SetOwner(TComponent* owner) {
     if (client_ == 0 && Supports<IXOrvClientForm>(o) != nullptr) client_ = o->ObjectHandle();
     if (selection_ == 0 && Supports<IXOrvSelection>(o) != nullptr) selection_ = o->ObjectHandle();
   }
+  // A module a script root owns has no form among its owners: it serves the window the root
+  // was opened for, whose action lists then dispatch its shortcuts. A root opened from a
+  // frame (a tree item opened on a new tab) serves that frame's window.
+  if (form_ == 0 && owner != nullptr)
+    if (IrRoot* root = Supports<IrRoot>(owner->Owner())) {
+      TObject* sender = root->MasterSender();
+      TCustomForm* form = dynamic_cast<TCustomForm*>(sender);
+      if (auto* control = dynamic_cast<TControl*>(sender); form == nullptr && control != nullptr)
+        form = control->ParentForm();
+      if (form != nullptr) form_ = form->ObjectHandle();
+    }
 }
 
 TCustomForm* TXOrvRefs::Form() const {

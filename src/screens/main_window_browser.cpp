@@ -207,6 +207,8 @@ void TBrowForm::AfterConstruction() {
 
 int TBrowForm::AddActionList(TCustomActionList* list) {
   const qint64 h = list != nullptr ? list->ObjectHandle() : 0;
+  // The window's shortcuts reach the actions of the lists registered here.
+  if (list != nullptr) TCustomForm::AddActionList(list);
   for (size_t i = 0; i < lists_.size(); ++i)
     if (lists_[i] == h) return int(i);
   lists_.push_back(h);
@@ -215,6 +217,7 @@ int TBrowForm::AddActionList(TCustomActionList* list) {
 
 void TBrowForm::RemoveActionList(TCustomActionList* list) {
   const qint64 h = list != nullptr ? list->ObjectHandle() : 0;
+  if (list != nullptr) TCustomForm::RemoveActionList(list);
   lists_.erase(std::remove(lists_.begin(), lists_.end(), h), lists_.end());
 }
 

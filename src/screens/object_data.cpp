@@ -86,6 +86,8 @@ TWinControl* TObjDM::OwnerControl() const {
   return dynamic_cast<TWinControl*>(TObject::FromHandle(ownerControl_));
 }
 
+TControl* TObjDM::HostControl() const { return OwnerControl(); }
+
 TWinControl* TObjDM::PanelHost() const {
   return dynamic_cast<TWinControl*>(TObject::FromHandle(panelHost_));
 }
@@ -409,9 +411,13 @@ void TObjDM::HandOverScriptErrors(TOrvApp* app, int line) {
 bool TObjDM::RefreshOwnPanels(bool apply) {
   TDataSet* table = ObjTable();
   if (table == nullptr) return false;
+  // Two handlers both unassigned are no match: the tree module's path and children lists
+  // have none either, and their rows would take the record's contents away.
+  const bool bound = table->AfterScroll.Assigned();
   for (int i = ComponentCount() - 1; i >= 0; --i) {
     auto* ds = dynamic_cast<TDataSet*>(Components(i));
-    if (ds != nullptr && ds->AfterScroll == table->AfterScroll) return RefreshPanels(ds, apply);
+    if (ds != nullptr && (ds == table || (bound && ds->AfterScroll == table->AfterScroll)))
+      return RefreshPanels(ds, apply);
   }
   return false;
 }

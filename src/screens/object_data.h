@@ -54,6 +54,7 @@ class TObjDM : public TActionDM {
   const TClientPanelIdents& AppliedIds() const { return applied_; }
   TWinControl* OwnerControl() const;
   TWinControl* PanelHost() const;
+  TControl* HostControl() const override;
 
   void ObjDAExecute(TObject*) {}
   void ObjEAExecute(TObject*) {}

@@ -518,6 +518,11 @@ TEST_F(TreeBrowser, TheDropMenuOpensItemsOnNewTabsAndGoesToTheirClass) {
   EXPECT_EQ(opened->WinMenuItem()->Caption(), S("Товары"));
   EXPECT_EQ(client.Window()->Caption(), S("Товары"));
   EXPECT_EQ(frame->GetItemID(), 140);
+  // The new tab's keys reach its own tree module (Alt+Y, "Содержимое").
+  opened->DBTreeView->Widget()->setFocus();
+  ASSERT_TRUE(client.PressAtFocus(Qt::Key_Y, Qt::AltModifier));
+  EXPECT_FALSE(opened->TreeDM()->ViewClientAction->Checked());
+  EXPECT_TRUE(frame->TreeDM()->ViewClientAction->Checked());
   // Back to the first tab through its window-menu item.
   frame->WinMenuItem()->Click();
   client.Drain();
@@ -710,6 +715,48 @@ TEST_F(TreeBrowser, FullCopyStandsForTheFocusedTreeItem) {
   EXPECT_EQ(table->FieldByName(QStringLiteral("TYPEID"))->AsInteger(), 0);
   table->Cancel();
   frame->DBTreeView->SetReadOnly(true);
+}
+
+// Alt+Y ("Содержимое"), pressed where the user is in the window, hides the node's contents
+// and shows them again; with two tabs it answers on the tab in front only.
+TEST_F(TreeBrowser, AltYHidesAndShowsTheContentsOfTheTabInFront) {
+  ASSERT_NE(LogIn("buh"), nullptr);
+  client.Window()->Show();
+  Open(110);
+  TAction* view = frame->TreeDM()->ViewClientAction;
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->Visible());
+  EXPECT_TRUE(view->Checked());
+  ASSERT_NE(PanelGrid(), nullptr);
+  ASSERT_TRUE(PanelGrid()->Showing());
+  auto altY = [&] { ASSERT_TRUE(client.PressAtFocus(Qt::Key_Y, Qt::AltModifier)); };
+  // From the list, then from the tree.
+  PanelGrid()->SetFocus();
+  client.Drain();
+  altY();
+  EXPECT_FALSE(view->Checked());
+  EXPECT_TRUE(view->Enabled());  // ready for the next press
+  EXPECT_TRUE(PanelGrid() == nullptr || !PanelGrid()->Showing());
+  frame->DBTreeView->Widget()->setFocus();
+  altY();
+  EXPECT_TRUE(view->Checked());
+  ASSERT_NE(PanelGrid(), nullptr);
+  EXPECT_TRUE(PanelGrid()->Showing());
+  EXPECT_EQ(frame->GetItemID(), 110);
+  // A second tab with its own tree: the key reaches its module, the first tab's keeps on.
+  TCustomBrowFrame* first = frame;
+  client.Click(QStringLiteral("NewWinAction"));
+  ASSERT_EQ(client.Window()->ClientWindowCount(), 2);
+  frame = dynamic_cast<TCustomBrowFrame*>(client.Window()->ClientWindow(1));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->Showing());
+  ASSERT_NE(frame->TreeDM(), first->TreeDM());
+  Open(110);
+  frame->DBTreeView->Widget()->setFocus();
+  altY();
+  EXPECT_FALSE(frame->TreeDM()->ViewClientAction->Checked());
+  EXPECT_TRUE(view->Checked());
+  EXPECT_EQ(client.BoxTexts(), QStringList());
 }
 
 }  // namespace

@@ -628,9 +628,10 @@ bool TCustomForm::IsShortCut(quint16 key, TShiftState shift) {
   if (sc == 0 || (key >= VK_SHIFT && key <= VK_MENU)) return false;
   if (menu_ != nullptr && menu_->IsShortCut(sc)) return true;
   for (TCustomActionList* list : CollectActionLists()) {
-    // A frame out of sight (on a page behind the one in front) does not take the keys.
-    if (auto* owner = dynamic_cast<TControl*>(list->Owner()); owner != nullptr && !owner->Showing())
-      continue;
+    // A frame or module out of sight (on a page behind the one in front) takes no keys.
+    auto* owner = dynamic_cast<TControl*>(list->Owner());
+    if (auto* module = dynamic_cast<TDataModule*>(list->Owner())) owner = module->HostControl();
+    if (owner != nullptr && !owner->Showing()) continue;
     for (int i = 0; i < list->ActionCount(); ++i) {
       auto* action = dynamic_cast<TCustomAction*>(list->Actions(i));
       if (action != nullptr && action->ShortCut() == sc) {

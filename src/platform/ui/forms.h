@@ -261,6 +261,9 @@ class TDataModule : public TComponent {
   void AfterConstruction() override;
   void BeforeDestruction() override;
   void DefineProperties(TFiler* filer) override;
+  // The control that shows what the module holds: while it is out of sight (on a page behind
+  // the one in front) the module's action lists take no keys. nullptr when it serves none.
+  virtual TControl* HostControl() const { return nullptr; }
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnDestroy;

@@ -672,6 +672,10 @@ TEST_F(Accountant, ASearchStaysWithItsRegister) {
   Search(grid, nullptr, {}, {}, true);
   EXPECT_TRUE(condition.isEmpty()) << condition.toStdString();
   unsearched(QStringLiteral("typeid = 4"));
+  // A search of its own here: back in "Счета" the caption tells of the search of "Счета".
+  Search(grid, "DOCDATE", QStringLiteral("01.12.2023..31.12.2023"));
+  ASSERT_NE(list->GroupBox->Caption().mid(list->GroupBox->Caption().indexOf(QLatin1Char(']'))),
+            searched.mid(searched.indexOf(QLatin1Char(']'))));
 
   Reach({200, 210});
   Settle();
@@ -953,6 +957,10 @@ TEST_F(Accountant, ARegisterKeepsItsSearchAndRowAcrossItsDocumentItem) {
   ClickAt(list->DBGrid, Cell(list->DBGrid, "NUM", 4));
   const QString id = docs->FieldByName("ID")->AsString();
   const QString count = QStringLiteral(" [%1]").arg(found);
+  const QString searched = list->GroupBox->Caption();
+  ASSERT_GT(searched.indexOf(count) + count.size(), 0);
+  ASSERT_FALSE(searched.mid(searched.indexOf(count) + count.size()).trimmed().isEmpty())
+      << "the caption tells of the search: " << searched.toStdString();
   const auto back = [&](const char* step) {
     SCOPED_TRACE(step);
     ClickNode(Frame()->DBTreeView, 210);
@@ -962,8 +970,7 @@ TEST_F(Accountant, ARegisterKeepsItsSearchAndRowAcrossItsDocumentItem) {
     docs = list->DBGrid->DataSet();
     EXPECT_EQ(docs->RecordCount(), found);
     EXPECT_EQ(docs->FieldByName("ID")->AsString(), id);
-    EXPECT_TRUE(list->GroupBox->Caption().contains(count))
-        << list->GroupBox->Caption().toStdString();
+    EXPECT_EQ(list->GroupBox->Caption(), searched);
   };
 
   Reach({200, 210, 2101});
