@@ -19,6 +19,7 @@
 #include "support/test_support.h"
 
 #include <QtCore/QFile>
+#include <functional>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -509,6 +510,58 @@ TEST_F(ListControls, AFilePathLoadsItsFileIntoTheParentField) {
   filePath->SetAsString(QString());
   EXPECT_TRUE(data->IsNull());
   files.Cancel();
+}
+
+
+
+// A list's setup text may carry a search of its own ("~filter;caption~"): it is the list's
+// current search from the start, so the list opens with only its rows, the server doing the
+// filtering, and date macros stand for days back from today.
+TEST(ListSetupSearch, APredefinedSearchFiltersTheListOnTheServer) {
+  ASSERT_FALSE(testsupport::DemoDatabase().isEmpty());
+  TRootEnvScope env;
+  ResetDatabaseState();
+  auto observer = Observer();
+  const auto setup = [&](const char* list, const QString& text) {
+    Exec(*observer, QStringLiteral("update setup_lists set ttlaliases = %1 where rootid = '%2'")
+                        .arg(text.isNull() ? S("null") : QLatin1Char('\'') + text + QLatin1Char('\''),
+                             S(list)));
+  };
+  struct Restore {
+    std::function<void()> Do;
+    ~Restore() { Do(); }
+  } restore{[&] {
+    setup("справочник_организации", QString());
+    setup("документы", QString());
+  }};
+  setup("справочник_организации", S("~NAME LIKE ''ООО%'';Только ООО~"));
+  setup("документы", S("~DOCDATE >= @800@;Последние~"));
+  TZConnection* connection = DemoConnection();
+  TOrvDescList* registry = LoadRegistry(connection);
+  orvlookup::Initialize();
+  const auto rows = [&](const char* list, const char* field) {
+    TOrvZeosSPList ds(nullptr);
+    BindList(ds, connection, S(list));
+    ds.Open();
+    QStringList values;
+    for (ds.First(); !ds.Eof(); ds.Next()) values << ds.FieldByName(S(field))->AsString();
+    return values;
+  };
+  TListDesc* orgs = registry->FindListDesc(S("справочник_организации"));
+  ASSERT_EQ(orgs->SearchObjects()->Count(), 1);
+  EXPECT_EQ(orgs->SearchObjects()->Item(0)->DisplayText, S("Только ООО"));
+  const QStringList names = rows("справочник_организации", "NAME");
+  const auto count = [&](const char* sql) { return Scalar(*observer, S(sql)).toInt(); };
+  EXPECT_EQ(names.size(), count("select count(*) from orgs where name ilike 'ооо%'"));
+  EXPECT_LT(names.size(), count("select count(*) from orgs"));
+  for (const QString& n : names) EXPECT_TRUE(n.startsWith(S("ООО"), Qt::CaseInsensitive)) << n.toStdString();
+
+  const QStringList dates = rows("документы", "DOCDATE");
+  EXPECT_EQ(dates.size(), count("select count(*) from documents where docdate >= current_date - 800"));
+  EXPECT_LT(dates.size(), count("select count(*) from documents"));
+  EXPECT_FALSE(dates.isEmpty());
+  orvlookup::Finalize();
+  ResetDatabaseState();
 }
 
 }  // namespace
