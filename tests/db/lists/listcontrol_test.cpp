@@ -369,6 +369,9 @@ class TSwitchWatch : public TOrvZeosQLocation {
 TEST_F(ListControls, TheDescriptionFollowsTheListOfTheRow) {
   for (const char* id : {"справочник_единицы", "справочник_склады"})
     Prop(id, "-LISTID-")->GetDefaultView()->SetVisible(false);
+  // What the user sees follows the row: each list titles the key column its own way.
+  Prop("справочник_единицы", "ID")->SetCaptions(S("Код единицы"), S(""), S(""));
+  Prop("справочник_склады", "ID")->SetCaptions(S("Код склада"), S(""), S(""));
   TSwitchWatch ds;
   ds.SetConnection(connection);
   ds.SetSQLText(
@@ -379,8 +382,10 @@ TEST_F(ListControls, TheDescriptionFollowsTheListOfTheRow) {
   ASSERT_NE(ds.ListControl()->SubListField(), nullptr);
   const int afterOpen = ds.Switches;
   EXPECT_EQ(ds.ListControl()->ListID(), S("справочник_единицы"));
+  EXPECT_EQ(ds.FieldByName(S("ID"))->DisplayLabel(), S("Код единицы"));
   ds.Next();
   EXPECT_EQ(ds.ListControl()->ListID(), S("справочник_склады"));
+  EXPECT_EQ(ds.FieldByName(S("ID"))->DisplayLabel(), S("Код склада"));
   EXPECT_EQ(ds.Switches, afterOpen + 1);
   ds.Next();
   EXPECT_EQ(ds.ListControl()->ListID(), S("справочник_склады"));
