@@ -10,6 +10,7 @@
 #include "db/list_dataset.h"
 #include "db/query_datasets.h"
 #include "lists_fixture.h"
+#include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
 #include "platform/data/memdataset.h"
@@ -277,6 +278,48 @@ TEST_F(ListControls, ANewRecordGetsItsDefaultsAndIsSavedWithThem) {
   ds->Post();
   EXPECT_EQ(Db(QStringLiteral("select name || '/' || note from orgs where id = %1").arg(key)),
             S("ООО «По умолчанию»/новая"));
+}
+
+// A field named after a field of its master takes that field's value in a new record, one
+// level up per leading dot; a field the master chain lacks goes on to the other rules.
+TEST_F(ListControls, ANewDetailRecordTakesItsMastersFields) {
+  auto docs = Open("документы");
+  docs->Last();
+  TDataSource docSource(nullptr);
+  docSource.SetDataSet(docs.get());
+  TOrvZeosSPList lines(nullptr);
+  BindList(lines, connection, S("документ_строки"));
+  lines.SetDataSource(&docSource);
+  lines.Open();
+  TDataSource lineSource(nullptr);
+  lineSource.SetDataSet(&lines);
+  TOrvZeosQLocation marks(nullptr);
+  marks.SetConnection(connection);
+  marks.SetSQLText(S("select 0 as \"LINEID\", ''::text as \"DOCNUM\", ''::text as \"NOTE\""));
+  marks.SetDataSource(&lineSource);
+  TListDesc* own = registry->AddListDesc(S("отметки_строки"));
+  own->Props()->FindOrAdd(S("LINEID"))->SetParentFieldName(S("ID"));
+  own->Props()->FindOrAdd(S("DOCNUM"))->SetParentFieldName(S(".NUM"));
+  TPropDesc* note = own->Props()->FindOrAdd(S("NOTE"));
+  note->SetParentFieldName(S("NO_SUCH_FIELD"));
+  note->DefaultValue = S("без родителя");
+  marks.ListControl()->SetDesc(own);
+  marks.Open();
+  lines.First();
+  ASSERT_FALSE(lines.IsEmpty());
+  // A query dataset has no new-record step of its own: the defaults are asked for as a grid
+  // or a script asks for them.
+  marks.Insert();
+  marks.ListControl()->SetDefaultValues(S("*"));
+  EXPECT_EQ(marks.FieldByName(S("LINEID"))->AsInteger(), lines.FieldByName(S("ID"))->AsInteger());
+  EXPECT_EQ(marks.FieldByName(S("DOCNUM"))->AsString(), docs->FieldByName(S("NUM"))->AsString());
+  EXPECT_EQ(marks.FieldByName(S("NOTE"))->AsString(), S("без родителя"));
+  marks.Cancel();
+
+  Prop("документ_строки", "DOCID")->SetParentFieldName(S("ID"));
+  lines.Insert();
+  EXPECT_EQ(lines.FieldByName(S("DOCID"))->AsInteger(), docs->FieldByName(S("ID"))->AsInteger());
+  lines.Cancel();
 }
 
 TEST_F(ListControls, DefaultKeywordsWriteTheirValues) {
