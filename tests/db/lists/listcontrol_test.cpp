@@ -124,6 +124,11 @@ TEST_F(ListControls, DescriptionsAddCalculatedAndLookupFields) {
   Prop("документы", "ORGINN")->SelfFieldName = QStringLiteral("ORGID.INN");
   Prop("документы", "NOLINK")->SelfFieldName = QStringLiteral("NUM.NAME");
   Prop("документы", "NORESULT")->SelfFieldName = QStringLiteral("ORGID.NOPE");
+  // A column the query returns keeps showing its own values, whatever its description's
+  // default (that goes only into new records).
+  TPropDesc* num = Prop("документы", "NUM");
+  num->SetParamName(QStringLiteral("=A20"));
+  num->DefaultValue = S("новый");
   // The description's calculation handler runs after the control wrote the default.
   struct CalcSink : public TObject {
     QString seen;
@@ -148,6 +153,13 @@ TEST_F(ListControls, DescriptionsAddCalculatedAndLookupFields) {
   EXPECT_GT(sink.calls, 0);
   EXPECT_EQ(sink.seen, S("всегда"));
   component->OnCalcFields.Clear();
+  TField* numField = ds->FieldByName(QStringLiteral("NUM"));
+  EXPECT_FALSE(numField->Calculated());
+  ds->First();
+  EXPECT_EQ(numField->DisplayText(),
+            Db(QStringLiteral("select num from documents where id = ") +
+               ds->FieldByName(QStringLiteral("ID"))->AsString()));
+  EXPECT_NE(numField->DisplayText(), S("новый"));
 
   TField* inn = ds->FindField(QStringLiteral("ORGINN"));
   ASSERT_NE(inn, nullptr);
