@@ -11,6 +11,7 @@
 #include "db/query_datasets.h"
 #include "lists_fixture.h"
 #include "platform/data/datasource.h"
+#include "platform/rtl/datetime.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
 #include "platform/data/memdataset.h"
@@ -332,6 +333,57 @@ TEST_F(ListControls, ANewDetailRecordTakesItsMastersFields) {
   lines.Insert();
   EXPECT_EQ(lines.FieldByName(S("DOCID"))->AsInteger(), docs->FieldByName(S("ID"))->AsInteger());
   lines.Cancel();
+}
+
+// The defaults a new record gets by a field's name, type and keyword, and the list's own id
+// in its "-LISTID-" column; a list of names leaves that column alone.
+TEST_F(ListControls, DefaultsByNameTypeAndKeywordFillANewRecord) {
+  const TDateTime workday = EncodeDate(2024, 3, 15);
+  orvlib::SetOrvDefaultDate(workday);
+  TListDesc* own = registry->AddListDesc(S("умолчания"));
+  for (const char* f : {"DATE", "ADATE", "PRICEMUL", "PRICEDIV", "STAMP", "KEY16", "KEY41", "TM",
+                        "TXT", "-LISTID-"})
+    own->Props()->FindOrAdd(S(f));
+  own->Props()->FindDesc(S("STAMP"))->SetParamName(S("now"));
+  own->Props()->FindDesc(S("KEY16"))->SetParamName(S("NOW16"));
+  own->Props()->FindDesc(S("KEY41"))->SetParamName(S("NOW41"));
+  own->Props()->FindDesc(S("TM"))->SetParamName(S("TIME"));
+  own->Props()->FindDesc(S("TXT"))->SetParamName(S("DATE"));  // not a date: stays empty
+  TOrvZeosQLocation ds(nullptr);
+  ds.SetConnection(connection);
+  ds.SetSQLText(S("select null::date as \"DATE\", null::date as \"ADATE\", "
+                  "null::numeric(10,2) as \"PRICEMUL\", null::numeric(10,2) as \"PRICEDIV\", "
+                  "null::timestamp as \"STAMP\", null::text as \"KEY16\", "
+                  "null::text as \"KEY41\", null::time as \"TM\", null::text as \"TXT\", "
+                  "null::text as \"-LISTID-\""));
+  ds.ListControl()->SetDesc(own);
+  ds.Open();
+  ds.Insert();
+  const TDateTime before = Now();
+  const QString key16 = orvlib::TimeStampKey(16), key41 = orvlib::TimeStampKey(41);
+  ds.ListControl()->SetDefaultValues(S("*"));
+  const TDateTime after = Now();
+  const auto f = [&](const char* name) { return ds.FieldByName(S(name)); };
+  EXPECT_EQ(f("DATE")->AsDateTime(), workday);
+  EXPECT_EQ(f("ADATE")->AsDateTime(), workday);
+  EXPECT_EQ(f("PRICEMUL")->AsFloat(), 1.0);
+  EXPECT_EQ(f("PRICEDIV")->AsFloat(), 1.0);
+  EXPECT_GE(f("STAMP")->AsDateTime(), before - 1.0 / 86400);
+  EXPECT_LE(f("STAMP")->AsDateTime(), after + 1.0 / 86400);
+  EXPECT_EQ(f("KEY16")->AsString().size(), key16.size());
+  EXPECT_EQ(f("KEY41")->AsString().size(), key41.size());
+  EXPECT_FALSE(f("TM")->IsNull());
+  EXPECT_TRUE(f("TXT")->IsNull());
+  EXPECT_EQ(f("-LISTID-")->AsString(), S("умолчания"));
+
+  // A list of names sets what it names, present or not, and not the list's own column.
+  f("-LISTID-")->Clear();
+  f("PRICEMUL")->SetAsFloat(5);
+  ds.ListControl()->SetDefaultValues(S("pricemul;-LISTID-"));
+  EXPECT_EQ(f("PRICEMUL")->AsFloat(), 1.0);
+  EXPECT_TRUE(f("-LISTID-")->IsNull());
+  ds.Cancel();
+  orvlib::SetOrvDefaultDate(0);
 }
 
 TEST_F(ListControls, DefaultKeywordsWriteTheirValues) {
