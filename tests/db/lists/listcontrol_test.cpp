@@ -329,6 +329,26 @@ TEST_F(ListControls, ANewDetailRecordTakesItsMastersFields) {
   EXPECT_EQ(marks.FieldByName(S("NOTE"))->AsString(), S("без родителя"));
   marks.Cancel();
 
+  // "PARENTDATE": the master's date field, the working date when the master has none.
+  orvlib::SetOrvDefaultDate(EncodeDate(2001, 1, 1));
+  TListDesc* dated = registry->AddListDesc(S("даты_строки"));
+  dated->Props()->FindOrAdd(S("PD"))->SetParamName(S("PARENTDATE"));
+  for (TDataSource* master : {&docSource, &lineSource}) {
+    TOrvZeosQLocation q(nullptr);
+    q.SetConnection(connection);
+    q.SetSQLText(S("select null::date as \"PD\""));
+    q.SetDataSource(master);
+    q.ListControl()->SetDesc(dated);
+    q.Open();
+    q.Insert();
+    q.ListControl()->SetDefaultValues(S("*"));
+    EXPECT_EQ(q.FieldByName(S("PD"))->AsDateTime(),
+              master == &docSource ? docs->FieldByName(S("DOCDATE"))->AsDateTime()
+                                   : EncodeDate(2001, 1, 1));
+    q.Cancel();
+  }
+  orvlib::SetOrvDefaultDate(0);
+
   Prop("документ_строки", "DOCID")->SetParentFieldName(S("ID"));
   lines.Insert();
   EXPECT_EQ(lines.FieldByName(S("DOCID"))->AsInteger(), docs->FieldByName(S("ID"))->AsInteger());
