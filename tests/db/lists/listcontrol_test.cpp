@@ -9,6 +9,8 @@
 #include "db/lookups.h"
 #include "db/list_dataset.h"
 #include "db/query_datasets.h"
+#include "db/value_store.h"
+#include "platform/data/zquery.h"
 #include "lists_fixture.h"
 #include "platform/data/datasource.h"
 #include "platform/rtl/datetime.h"
@@ -404,6 +406,22 @@ TEST_F(ListControls, DefaultsByNameTypeAndKeywordFillANewRecord) {
   EXPECT_TRUE(f("-LISTID-")->IsNull());
   ds.Cancel();
   orvlib::SetOrvDefaultDate(0);
+}
+
+// "@" + a key of the value store: the new record takes that value as text.
+TEST_F(ListControls, AValueStoreKeyGivesANewRecordItsValue) {
+  TZQuery values(nullptr);
+  values.SetConnection(connection);
+  values.SetSQLText(QStringLiteral("select * from val_vallist"));
+  orvvalues::AddValueTable(&values);
+  Prop("справочник_организации", "NOTE")->SetParamName(S("@названиеорганизации"));
+  Prop("справочник_организации", "ADDRESS")->SetParamName(S("@СтавкаНДС"));
+  auto ds = Open("справочник_организации");
+  ds->Insert();
+  EXPECT_EQ(ds->FieldByName(S("NOTE"))->AsString(), S("Демо-организация"));
+  EXPECT_EQ(ds->FieldByName(S("ADDRESS"))->AsString(), S("20"));
+  ds->Cancel();
+  orvvalues::ClearValueTables();
 }
 
 TEST_F(ListControls, DefaultKeywordsWriteTheirValues) {
