@@ -136,6 +136,22 @@ TEST_F(Lookups, AListsComponentGetsItsLookupDatasetThatLooksUpByParameters) {
   EXPECT_TRUE(nulls.ArrayGet(0).IsNull() && nulls.ArrayGet(1).IsNull());
 }
 
+// A lookup dataset without its list (one read back from a form's text, or whose list went)
+// finds the list by the number in its name when it opens.
+TEST_F(Lookups, ALookupDatasetWithoutItsListBindsByItsNumberOnOpening) {
+  TListDesc* orgs = orvdblists::GetDescList()->FindListDesc(S("справочник_организации"));
+  ASSERT_NE(orgs, nullptr);
+  TOrvLookup holder(nullptr);
+  TOrvLookupZeos lu(&holder);
+  lu.SetName(QStringLiteral("LU_") + QString::number(orvlookup::SerialOf(orgs)));
+  lu.SetConnection(connection);
+  ASSERT_EQ(lu.ListID(), QStringLiteral(" "));
+  auto observer = Observer();
+  EXPECT_EQ(lu.Lookup(QStringLiteral("ID"), Variant(7), QStringLiteral("NAME")).ToString(),
+            Scalar(*observer, QStringLiteral("select name from orgs where id = 7")));
+  EXPECT_EQ(lu.ListID(), orgs->GetName());
+}
+
 TEST_F(Lookups, ALookupDatasetWhoseNumberNamesNoListStaysUnbound) {
   TOrvLookup holder(nullptr);
   TOrvLookupZeos lu(&holder);
