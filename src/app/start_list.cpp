@@ -4,6 +4,7 @@
 #include "controls/access_aware_controls.h"
 #include "core/routines_forms.h"
 #include "db/access_controls.h"
+#include "db/list_menus.h"
 #include "platform/data/dbdriver.h"
 #include "platform/ui/graphics.h"
 #include "screens/report_dialog_window.h"
@@ -55,6 +56,7 @@ const std::vector<orvenv::TStartEntry>& StartList() {
     l.insert(l.begin() + 1, {"ahead", &ReadAhead, nullptr});
     const orvenv::TStartEntry windowSteps[] = {
         {"forms", &InitializeForms, nullptr},
+        {"orvmenus", &orvmenus::RegisterClasses, nullptr},
         {"orvdbnavigator", &orvdbnavigator::Initialize, nullptr},
         {"orvdbgrid", &orvdbgrid::RegisterGridClasses, nullptr},
         {"orvaccessutils", &orvaccessutils::Initialize, &orvaccessutils::Finalize},

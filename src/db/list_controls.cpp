@@ -225,7 +225,8 @@ void TClsListControl::CreateDescFields() {
         TFieldDef* def = ds->FieldDefs().Add(name, d->FieldType, d->DataSize, false);
         field = def->CreateField(ds, fkCalculated);
       }
-      if (field != nullptr && !d->DefaultValue.isEmpty())
+      // Only a field made here shows the default: a column of the result shows its values.
+      if (field != nullptr && field->Calculated() && !d->DefaultValue.isEmpty())
         field->OnGetText.Bind<&TDBPropDesc::DefaultValueFieldText>(d);
       continue;
     }

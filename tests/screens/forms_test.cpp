@@ -11,8 +11,13 @@
 #include "screens/status_form.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
+#include "db/list_menus.h"
+#include "platform/classes/comptext.h"
+#include "platform/classes/reader.h"
+#include "platform/ui/forms.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtTest/QTest>
 #include <QtWidgets/QMenuBar>
 #include <gtest/gtest.h>
 
@@ -304,4 +309,59 @@ TEST_F(Forms, NeedSetupPanelWithoutAnyRaises) {
   }
 }
 
+class TMenuClicks : public TComponent {
+  ORV_CLASS(TMenuClicks, TComponent)
+  explicit TMenuClicks(TComponent* owner) : TComponent(owner) {}
+  void Click(TObject*) { ++Count; }
+  int Count = 0;
+};
+
+// A stored form's menu may hold the program's own script items: the client reads them from
+// the form's text, and the bar shows each with its shortcut, which the keys then reach.
+TEST_F(Forms, AStoredFormsScriptMenuItemsShowWithTheirShortcuts) {
+  auto* form = static_cast<TForm*>(CreateNewOfClass(TForm::StaticClass(), w));
+  TReader reader;
+  reader.ReadRootComponent(ParseComponentText(S("object MenuForm: TForm\n"
+                                                "  Menu = MainMenu1\n"
+                                                "  object MainMenu1: TMainMenu\n"
+                                                "    object FileMI: TMenuItem\n"
+                                                "      Caption = 'Файл'\n"
+                                                "      object RunMI: TOrvMenuItem\n"
+                                                "        Caption = 'Выполнить'\n"
+                                                "        ScriptID = 'ДОК.ВЫПОЛНИТЬ'\n"
+                                                "        ShortCutText = 'Ctrl+F7'\n"
+                                                "      end\n"
+                                                "      object OddMI: TOrvMenuItem\n"
+                                                "        Caption = 'Без клавиши'\n"
+                                                "        ShortCutText = 'Нет такой клавиши'\n"
+                                                "      end\n"
+                                                "    end\n"
+                                                "  end\n"
+                                                "end\n")),
+                           form);
+  auto* run = dynamic_cast<TOrvMenuItem*>(form->FindComponent(S("RunMI")));
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->ScriptID, S("ДОК.ВЫПОЛНИТЬ"));
+  TMenuClicks clicks(nullptr);
+  run->OnClick.Bind<&TMenuClicks::Click>(&clicks);
+  form->Show();
+  client.Drain();
+  auto* bar = form->Widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->actions().size(), 1);
+  QMenu* file = bar->actions().at(0)->menu();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->actions().size(), 2);
+  EXPECT_EQ(file->actions().at(0)->text(), S("Выполнить"));
+  EXPECT_EQ(file->actions().at(0)->shortcut(), QKeySequence(S("Ctrl+F7")));
+  // A text that names no key gives the item none.
+  EXPECT_TRUE(file->actions().at(1)->shortcut().isEmpty());
+  QTest::keyClick(form->Widget(), Qt::Key_F7, Qt::ControlModifier);
+  client.Drain();
+  EXPECT_EQ(clicks.Count, 1);
+  form->Free();
+}
+
 }  // namespace
+
+ORV_DESCRIBE(TMenuClicks) {}

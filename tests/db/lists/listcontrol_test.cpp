@@ -9,7 +9,11 @@
 #include "db/lookups.h"
 #include "db/list_dataset.h"
 #include "db/query_datasets.h"
+#include "db/value_store.h"
+#include "platform/data/zquery.h"
 #include "lists_fixture.h"
+#include "platform/data/datasource.h"
+#include "platform/rtl/datetime.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
 #include "platform/data/memdataset.h"
@@ -19,6 +23,7 @@
 #include "support/test_support.h"
 
 #include <QtCore/QFile>
+#include <functional>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -122,6 +127,11 @@ TEST_F(ListControls, DescriptionsAddCalculatedAndLookupFields) {
   Prop("документы", "ORGINN")->SelfFieldName = QStringLiteral("ORGID.INN");
   Prop("документы", "NOLINK")->SelfFieldName = QStringLiteral("NUM.NAME");
   Prop("документы", "NORESULT")->SelfFieldName = QStringLiteral("ORGID.NOPE");
+  // A column the query returns keeps showing its own values, whatever its description's
+  // default (that goes only into new records).
+  TPropDesc* num = Prop("документы", "NUM");
+  num->SetParamName(QStringLiteral("=A20"));
+  num->DefaultValue = S("новый");
   // The description's calculation handler runs after the control wrote the default.
   struct CalcSink : public TObject {
     QString seen;
@@ -146,6 +156,13 @@ TEST_F(ListControls, DescriptionsAddCalculatedAndLookupFields) {
   EXPECT_GT(sink.calls, 0);
   EXPECT_EQ(sink.seen, S("всегда"));
   component->OnCalcFields.Clear();
+  TField* numField = ds->FieldByName(QStringLiteral("NUM"));
+  EXPECT_FALSE(numField->Calculated());
+  ds->First();
+  EXPECT_EQ(numField->DisplayText(),
+            Db(QStringLiteral("select num from documents where id = ") +
+               ds->FieldByName(QStringLiteral("ID"))->AsString()));
+  EXPECT_NE(numField->DisplayText(), S("новый"));
 
   TField* inn = ds->FindField(QStringLiteral("ORGINN"));
   ASSERT_NE(inn, nullptr);
@@ -278,6 +295,135 @@ TEST_F(ListControls, ANewRecordGetsItsDefaultsAndIsSavedWithThem) {
             S("ООО «По умолчанию»/новая"));
 }
 
+// A field named after a field of its master takes that field's value in a new record, one
+// level up per leading dot; a field the master chain lacks goes on to the other rules.
+TEST_F(ListControls, ANewDetailRecordTakesItsMastersFields) {
+  auto docs = Open("документы");
+  docs->Last();
+  TDataSource docSource(nullptr);
+  docSource.SetDataSet(docs.get());
+  TOrvZeosSPList lines(nullptr);
+  BindList(lines, connection, S("документ_строки"));
+  lines.SetDataSource(&docSource);
+  lines.Open();
+  TDataSource lineSource(nullptr);
+  lineSource.SetDataSet(&lines);
+  TOrvZeosQLocation marks(nullptr);
+  marks.SetConnection(connection);
+  marks.SetSQLText(S("select 0 as \"LINEID\", ''::text as \"DOCNUM\", ''::text as \"NOTE\""));
+  marks.SetDataSource(&lineSource);
+  TListDesc* own = registry->AddListDesc(S("отметки_строки"));
+  own->Props()->FindOrAdd(S("LINEID"))->SetParentFieldName(S("ID"));
+  own->Props()->FindOrAdd(S("DOCNUM"))->SetParentFieldName(S(".NUM"));
+  TPropDesc* note = own->Props()->FindOrAdd(S("NOTE"));
+  note->SetParentFieldName(S("NO_SUCH_FIELD"));
+  note->DefaultValue = S("без родителя");
+  marks.ListControl()->SetDesc(own);
+  marks.Open();
+  lines.First();
+  ASSERT_FALSE(lines.IsEmpty());
+  // A query dataset has no new-record step of its own: the defaults are asked for as a grid
+  // or a script asks for them.
+  marks.Insert();
+  marks.ListControl()->SetDefaultValues(S("*"));
+  EXPECT_EQ(marks.FieldByName(S("LINEID"))->AsInteger(), lines.FieldByName(S("ID"))->AsInteger());
+  EXPECT_EQ(marks.FieldByName(S("DOCNUM"))->AsString(), docs->FieldByName(S("NUM"))->AsString());
+  EXPECT_EQ(marks.FieldByName(S("NOTE"))->AsString(), S("без родителя"));
+  marks.Cancel();
+
+  // "PARENTDATE": the master's date field, the working date when the master has none.
+  orvlib::SetOrvDefaultDate(EncodeDate(2001, 1, 1));
+  TListDesc* dated = registry->AddListDesc(S("даты_строки"));
+  dated->Props()->FindOrAdd(S("PD"))->SetParamName(S("PARENTDATE"));
+  for (TDataSource* master : {&docSource, &lineSource}) {
+    TOrvZeosQLocation q(nullptr);
+    q.SetConnection(connection);
+    q.SetSQLText(S("select null::date as \"PD\""));
+    q.SetDataSource(master);
+    q.ListControl()->SetDesc(dated);
+    q.Open();
+    q.Insert();
+    q.ListControl()->SetDefaultValues(S("*"));
+    EXPECT_EQ(q.FieldByName(S("PD"))->AsDateTime(),
+              master == &docSource ? docs->FieldByName(S("DOCDATE"))->AsDateTime()
+                                   : EncodeDate(2001, 1, 1));
+    q.Cancel();
+  }
+  orvlib::SetOrvDefaultDate(0);
+
+  Prop("документ_строки", "DOCID")->SetParentFieldName(S("ID"));
+  lines.Insert();
+  EXPECT_EQ(lines.FieldByName(S("DOCID"))->AsInteger(), docs->FieldByName(S("ID"))->AsInteger());
+  lines.Cancel();
+}
+
+// The defaults a new record gets by a field's name, type and keyword, and the list's own id
+// in its "-LISTID-" column; a list of names leaves that column alone.
+TEST_F(ListControls, DefaultsByNameTypeAndKeywordFillANewRecord) {
+  const TDateTime workday = EncodeDate(2024, 3, 15);
+  orvlib::SetOrvDefaultDate(workday);
+  TListDesc* own = registry->AddListDesc(S("умолчания"));
+  for (const char* f : {"DATE", "ADATE", "PRICEMUL", "PRICEDIV", "STAMP", "KEY16", "KEY41", "TM",
+                        "TXT", "-LISTID-"})
+    own->Props()->FindOrAdd(S(f));
+  own->Props()->FindDesc(S("STAMP"))->SetParamName(S("now"));
+  own->Props()->FindDesc(S("KEY16"))->SetParamName(S("NOW16"));
+  own->Props()->FindDesc(S("KEY41"))->SetParamName(S("NOW41"));
+  own->Props()->FindDesc(S("TM"))->SetParamName(S("TIME"));
+  own->Props()->FindDesc(S("TXT"))->SetParamName(S("DATE"));  // not a date: stays empty
+  TOrvZeosQLocation ds(nullptr);
+  ds.SetConnection(connection);
+  ds.SetSQLText(S("select null::date as \"DATE\", null::date as \"ADATE\", "
+                  "null::numeric(10,2) as \"PRICEMUL\", null::numeric(10,2) as \"PRICEDIV\", "
+                  "null::timestamp as \"STAMP\", null::text as \"KEY16\", "
+                  "null::text as \"KEY41\", null::time as \"TM\", null::text as \"TXT\", "
+                  "null::text as \"-LISTID-\""));
+  ds.ListControl()->SetDesc(own);
+  ds.Open();
+  ds.Insert();
+  const TDateTime before = Now();
+  const QString key16 = orvlib::TimeStampKey(16), key41 = orvlib::TimeStampKey(41);
+  ds.ListControl()->SetDefaultValues(S("*"));
+  const TDateTime after = Now();
+  const auto f = [&](const char* name) { return ds.FieldByName(S(name)); };
+  EXPECT_EQ(f("DATE")->AsDateTime(), workday);
+  EXPECT_EQ(f("ADATE")->AsDateTime(), workday);
+  EXPECT_EQ(f("PRICEMUL")->AsFloat(), 1.0);
+  EXPECT_EQ(f("PRICEDIV")->AsFloat(), 1.0);
+  EXPECT_GE(f("STAMP")->AsDateTime(), before - 1.0 / 86400);
+  EXPECT_LE(f("STAMP")->AsDateTime(), after + 1.0 / 86400);
+  EXPECT_EQ(f("KEY16")->AsString().size(), key16.size());
+  EXPECT_EQ(f("KEY41")->AsString().size(), key41.size());
+  EXPECT_FALSE(f("TM")->IsNull());
+  EXPECT_TRUE(f("TXT")->IsNull());
+  EXPECT_EQ(f("-LISTID-")->AsString(), S("умолчания"));
+
+  // A list of names sets what it names, present or not, and not the list's own column.
+  f("-LISTID-")->Clear();
+  f("PRICEMUL")->SetAsFloat(5);
+  ds.ListControl()->SetDefaultValues(S("pricemul;-LISTID-"));
+  EXPECT_EQ(f("PRICEMUL")->AsFloat(), 1.0);
+  EXPECT_TRUE(f("-LISTID-")->IsNull());
+  ds.Cancel();
+  orvlib::SetOrvDefaultDate(0);
+}
+
+// "@" + a key of the value store: the new record takes that value as text.
+TEST_F(ListControls, AValueStoreKeyGivesANewRecordItsValue) {
+  TZQuery values(nullptr);
+  values.SetConnection(connection);
+  values.SetSQLText(QStringLiteral("select * from val_vallist"));
+  orvvalues::AddValueTable(&values);
+  Prop("справочник_организации", "NOTE")->SetParamName(S("@названиеорганизации"));
+  Prop("справочник_организации", "ADDRESS")->SetParamName(S("@СтавкаНДС"));
+  auto ds = Open("справочник_организации");
+  ds->Insert();
+  EXPECT_EQ(ds->FieldByName(S("NOTE"))->AsString(), S("Демо-организация"));
+  EXPECT_EQ(ds->FieldByName(S("ADDRESS"))->AsString(), S("20"));
+  ds->Cancel();
+  orvvalues::ClearValueTables();
+}
+
 TEST_F(ListControls, DefaultKeywordsWriteTheirValues) {
   auto ds = Open("документы");
   TListControl* c = ds->ListControl();
@@ -368,6 +514,9 @@ class TSwitchWatch : public TOrvZeosQLocation {
 TEST_F(ListControls, TheDescriptionFollowsTheListOfTheRow) {
   for (const char* id : {"справочник_единицы", "справочник_склады"})
     Prop(id, "-LISTID-")->GetDefaultView()->SetVisible(false);
+  // What the user sees follows the row: each list titles the key column its own way.
+  Prop("справочник_единицы", "ID")->SetCaptions(S("Код единицы"), S(""), S(""));
+  Prop("справочник_склады", "ID")->SetCaptions(S("Код склада"), S(""), S(""));
   TSwitchWatch ds;
   ds.SetConnection(connection);
   ds.SetSQLText(
@@ -378,8 +527,10 @@ TEST_F(ListControls, TheDescriptionFollowsTheListOfTheRow) {
   ASSERT_NE(ds.ListControl()->SubListField(), nullptr);
   const int afterOpen = ds.Switches;
   EXPECT_EQ(ds.ListControl()->ListID(), S("справочник_единицы"));
+  EXPECT_EQ(ds.FieldByName(S("ID"))->DisplayLabel(), S("Код единицы"));
   ds.Next();
   EXPECT_EQ(ds.ListControl()->ListID(), S("справочник_склады"));
+  EXPECT_EQ(ds.FieldByName(S("ID"))->DisplayLabel(), S("Код склада"));
   EXPECT_EQ(ds.Switches, afterOpen + 1);
   ds.Next();
   EXPECT_EQ(ds.ListControl()->ListID(), S("справочник_склады"));
@@ -509,6 +660,58 @@ TEST_F(ListControls, AFilePathLoadsItsFileIntoTheParentField) {
   filePath->SetAsString(QString());
   EXPECT_TRUE(data->IsNull());
   files.Cancel();
+}
+
+
+
+// A list's setup text may carry a search of its own ("~filter;caption~"): it is the list's
+// current search from the start, so the list opens with only its rows, the server doing the
+// filtering, and date macros stand for days back from today.
+TEST(ListSetupSearch, APredefinedSearchFiltersTheListOnTheServer) {
+  ASSERT_FALSE(testsupport::DemoDatabase().isEmpty());
+  TRootEnvScope env;
+  ResetDatabaseState();
+  auto observer = Observer();
+  const auto setup = [&](const char* list, const QString& text) {
+    Exec(*observer, QStringLiteral("update setup_lists set ttlaliases = %1 where rootid = '%2'")
+                        .arg(text.isNull() ? S("null") : QLatin1Char('\'') + text + QLatin1Char('\''),
+                             S(list)));
+  };
+  struct Restore {
+    std::function<void()> Do;
+    ~Restore() { Do(); }
+  } restore{[&] {
+    setup("справочник_организации", QString());
+    setup("документы", QString());
+  }};
+  setup("справочник_организации", S("~NAME LIKE ''ООО%'';Только ООО~"));
+  setup("документы", S("~DOCDATE >= @800@;Последние~"));
+  TZConnection* connection = DemoConnection();
+  TOrvDescList* registry = LoadRegistry(connection);
+  orvlookup::Initialize();
+  const auto rows = [&](const char* list, const char* field) {
+    TOrvZeosSPList ds(nullptr);
+    BindList(ds, connection, S(list));
+    ds.Open();
+    QStringList values;
+    for (ds.First(); !ds.Eof(); ds.Next()) values << ds.FieldByName(S(field))->AsString();
+    return values;
+  };
+  TListDesc* orgs = registry->FindListDesc(S("справочник_организации"));
+  ASSERT_EQ(orgs->SearchObjects()->Count(), 1);
+  EXPECT_EQ(orgs->SearchObjects()->Item(0)->DisplayText, S("Только ООО"));
+  const QStringList names = rows("справочник_организации", "NAME");
+  const auto count = [&](const char* sql) { return Scalar(*observer, S(sql)).toInt(); };
+  EXPECT_EQ(names.size(), count("select count(*) from orgs where name ilike 'ооо%'"));
+  EXPECT_LT(names.size(), count("select count(*) from orgs"));
+  for (const QString& n : names) EXPECT_TRUE(n.startsWith(S("ООО"), Qt::CaseInsensitive)) << n.toStdString();
+
+  const QStringList dates = rows("документы", "DOCDATE");
+  EXPECT_EQ(dates.size(), count("select count(*) from documents where docdate >= current_date - 800"));
+  EXPECT_LT(dates.size(), count("select count(*) from documents"));
+  EXPECT_FALSE(dates.isEmpty());
+  orvlookup::Finalize();
+  ResetDatabaseState();
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include "db/metadata_registry.h"
 #include "db/list_controls.h"
 #include "db/lookups.h"
+#include "db/app_server_mode.h"
+#include "db/dataset_routines.h"
+#include "db/query_datasets.h"
+#include "core/root_environment.h"
 #include "lists_fixture.h"
 #include "platform/data/field.h"
 #include "platform/data/params.h"
@@ -73,6 +77,35 @@ TEST(DataSetFactory, KindsGiveTheirClassesAndAnyOtherKindNothing) {
   }
 }
 
+// In application-server mode the client makes no dataset of its own, and the grid-settings
+// reader's statement becomes the call the application server runs.
+TEST(DataSetFactory, AnApplicationServerGetsNoDatasetsAndItsStatementText) {
+  ResetDatabaseState();
+  TDataSetFactory f;
+  TOrvZeosSelectProc proc(nullptr);
+  orvdbutils::SetSPName(&proc, S("FP_GRIDSETUPS"));
+  orvdbutils::SetSPParams(&proc, S(":UID, :ROOTID"));
+  const QString before = proc.SQLText();
+  orvlookup::PrepareAppServerSQL(&proc);
+  EXPECT_EQ(proc.SQLText(), before) << "nothing changes outside that mode";
+
+  orvappserverintf::SetAppServerModeFrom(S("APPSERVER=Local"));
+  for (int kind = 0; kind <= 5; ++kind) EXPECT_EQ(f.CreateDataSet(kind, nullptr), nullptr) << kind;
+  TListDesc* list = orvdblists::GetDescList()->AddListDesc(S("FP_GRIDSETUPS"));
+  EXPECT_EQ(f.CreateDataSet(5, list->Companion()), nullptr);
+
+  orvcls::DBKind = orvcls::dbkPostgres;
+  orvlookup::PrepareAppServerSQL(&proc);
+  EXPECT_EQ(proc.SQLText(), S("EXEC FP_GRIDSETUPS :UID, :ROOTID"));
+  orvcls::DBKind = orvcls::dbkOracle;
+  list->SetTableName(S("GRIDS.FP_GRIDSETUPS"));
+  orvlookup::PrepareAppServerSQL(&proc);
+  EXPECT_EQ(proc.SQLText(), S("SELECT * FROM TABLE(GRIDS.FP_GRIDSETUPS(:UID, :ROOTID))"));
+  orvappserverintf::Reset();
+  orvcls::DBKind = 0;
+  ResetDatabaseState();
+}
+
 TEST_F(Lookups, AListsComponentGetsItsLookupDatasetThatLooksUpByParameters) {
   TListDesc* orgs = orvdblists::GetDescList()->FindListDesc(S("справочник_организации"));
   ASSERT_NE(orgs, nullptr);
@@ -101,6 +134,22 @@ TEST_F(Lookups, AListsComponentGetsItsLookupDatasetThatLooksUpByParameters) {
                  QStringLiteral("ID;NAME"));
   ASSERT_TRUE(nulls.IsArray());
   EXPECT_TRUE(nulls.ArrayGet(0).IsNull() && nulls.ArrayGet(1).IsNull());
+}
+
+// A lookup dataset without its list (one read back from a form's text, or whose list went)
+// finds the list by the number in its name when it opens.
+TEST_F(Lookups, ALookupDatasetWithoutItsListBindsByItsNumberOnOpening) {
+  TListDesc* orgs = orvdblists::GetDescList()->FindListDesc(S("справочник_организации"));
+  ASSERT_NE(orgs, nullptr);
+  TOrvLookup holder(nullptr);
+  TOrvLookupZeos lu(&holder);
+  lu.SetName(QStringLiteral("LU_") + QString::number(orvlookup::SerialOf(orgs)));
+  lu.SetConnection(connection);
+  ASSERT_EQ(lu.ListID(), QStringLiteral(" "));
+  auto observer = Observer();
+  EXPECT_EQ(lu.Lookup(QStringLiteral("ID"), Variant(7), QStringLiteral("NAME")).ToString(),
+            Scalar(*observer, QStringLiteral("select name from orgs where id = 7")));
+  EXPECT_EQ(lu.ListID(), orgs->GetName());
 }
 
 TEST_F(Lookups, ALookupDatasetWhoseNumberNamesNoListStaysUnbound) {

@@ -1,5 +1,6 @@
 // The registry over hand-made setup rows: built-ins, list and field rows with their column
 // fallbacks, sum titles, failures that keep what was read, title alignment.
+#include "core/messages.h"
 #include "core/root_environment.h"
 #include "db/connections.h"
 #include "db/metadata_registry.h"
@@ -10,6 +11,8 @@
 #include "platform/rtl/exceptions.h"
 #include "support/test_support.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +159,38 @@ TEST_F(RegistryTest, SumTitlesFollowEachField) {
   EXPECT_EQ(title->Caption(), S("Сумма"));
   EXPECT_EQ(title->GetDefaultView()->GetIndex(), 7);
   EXPECT_EQ(s->Props()->FindDesc(S("SUMMA"))->GetDefaultView()->GetIndex(), 6);
+}
+
+// What the debug log shows of a load: each list asked for, a second line for a new one, and
+// the field rows of known lists with their list and field.
+TEST_F(RegistryTest, TheDebugLogFollowsTheLoad) {
+  const QString folder = testsupport::TempFolder() + QStringLiteral("/registry-log");
+  QDir().mkpath(folder);
+  orvmsg::ResetLog(folder);
+  orvmsg::EnableDebugTrace();
+  registry->AddListDesc(S("NEWLIST"));
+  registry->AddListDesc(S("newlist"));
+  TMemDataSet fields(nullptr);
+  Rows(fields, {"ROOTID", "FIELDNAME"},
+       {{T("newlist"), T("A")}, {T("NONE"), T("B")}, {T("NewList"), T("C")}});
+  registry->LoadPropsFrom(&fields);
+  orvmsg::SetDebugTraceHook(nullptr);
+  QFile log(orvmsg::LogFileName());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+  QStringList lines;
+  for (const QByteArray& raw : log.readAll().split('\n')) {
+    const QString l = QString::fromLatin1(raw);
+    const qsizetype at = l.indexOf(QLatin1String(" : Debug : TOrvDescList."));
+    if (at >= 0) lines << l.mid(at + 11).section(QStringLiteral(" (0 -> 0)"), 0, 0);
+  }
+  orvmsg::ResetLog(QString());
+  EXPECT_EQ(lines, (QStringList{S("TOrvDescList.AddListDesc('NEWLIST').1"),
+                                S("TOrvDescList.AddListDesc('NEWLIST').2"),
+                                S("TOrvDescList.AddListDesc('newlist').1"),
+                                S("TOrvDescList.LoadPropsFrom.1"),
+                                S("TOrvDescList.LoadPropsFrom.2 ... 'newlist', 'A'"),
+                                S("TOrvDescList.LoadPropsFrom.2 ... 'NewList', 'C'"),
+                                S("TOrvDescList.LoadPropsFrom.3 ... complete")}));
 }
 
 TEST_F(RegistryTest, AMissingKeyColumnRaisesAndKeepsWhatWasRead) {

@@ -148,4 +148,41 @@ TEST_F(RegistryDemo, ACycleOfNextFieldsEndsTheChain) {
   EXPECT_FALSE(a->Link()->KeyFields().isEmpty());
 }
 
+// The setup tables read the SETUP_..._V views once the server is known: on PostgreSQL without
+// asking whether the view is there (the server then names what is missing); while the kind is
+// still unknown the table itself is read.
+TEST_F(RegistryDemo, SetupTablesReadTheirViewOnceTheServerIsKnown) {
+  TZConnection* c = orvzeosdb::GetConnection(Text());
+  TOrvAliasesTable aliases(nullptr);
+  aliases.SetConnection(c);
+  aliases.Open();
+  TOrvDescList* registry = orvdblists::GetDescList();
+  TOrvListsTable missing(nullptr);
+  missing.SetConnection(c);
+  missing.SetListIDText(QStringLiteral("  SETUP  "));
+  missing.SetTableName(QStringLiteral("NOSUCH"));
+  try {
+    missing.Open();
+    ADD_FAILURE() << "a view that is not there was read";
+  } catch (const Exception& e) {
+    EXPECT_TRUE(e.Message().contains(QLatin1String("setup_nosuch_v"))) << e.Message().toStdString();
+  }
+  EXPECT_EQ(missing.TableName(), QStringLiteral("NOSUCH_V"));
+
+  orvcls::DBKind = 0;
+  TOrvListsTable table(nullptr);
+  table.SetConnection(c);
+  table.SetListIDText(QStringLiteral("  SETUP  "));
+  table.SetTableName(QStringLiteral("LISTS"));
+  const int before = registry->Lists()->Count();
+  table.Open();
+  EXPECT_EQ(table.TableName(), QStringLiteral("LISTS"));
+  EXPECT_EQ(table.SQLText(), QStringLiteral("SELECT * FROM SETUP_LISTS"));
+  EXPECT_EQ(registry->Lists()->Count(), before + Count("select count(*) from setup_lists"));
+  // A second opening reads the same.
+  table.Close();
+  table.Open();
+  EXPECT_EQ(table.TableName(), QStringLiteral("LISTS"));
+}
+
 }  // namespace

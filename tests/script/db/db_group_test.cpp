@@ -2,6 +2,8 @@
 // bits, Nulls, a post the server refuses, parameters of the dataset's own statement.
 #include "../lib/fixture.h"
 
+#include "db/connections.h"
+#include "db/metadata_registry.h"
 #include "db/query_datasets.h"
 #include "platform/data/field.h"
 #include "platform/data/zconnection.h"
@@ -175,6 +177,37 @@ TEST_F(ScriptDbTest, RecordsAScriptWritesAreOnTheServer) {
               "101 values)"));
   EXPECT_EQ(q.State(), dsBrowse);
   EXPECT_EQ(Server("select count(*) from acct"), S("2"));
+}
+
+// A list with a script class of its own: each of its fields, and a field's property name,
+// reads and writes the dataset's field of that name from scripts.
+TEST_F(ScriptDbTest, AListsScriptClassReachesItsFieldsByName) {
+  orvdblists::FreeDescList();
+  TListDesc* list = orvdblists::GetDescList()->AddListDesc(S("счета_скрипт"));
+  list->BindCls(S("TDataSet"), S("TAcctList"));
+  for (const char* f : {"NAME", "AMOUNT", "BIG", "GONE"}) list->Props()->FindOrAdd(S(f));
+  list->Props()->FindDesc(S("NAME"))->SetPropertyName(S("Title"));
+  const QString program =
+      S("function Name(d: TAcctList): Variant; begin Result := d.NAME; end;\n"
+        "function Title(d: TAcctList): Variant; begin Result := d.Title; end;\n"
+        "function Amount(d: TAcctList): Variant; begin Result := d.AMOUNT; end;\n"
+        "function Big(d: TAcctList): Variant; begin Result := d.BIG; end;\n"
+        "function Gone(d: TAcctList): Variant; begin Result := d.GONE; end;\n"
+        "function Store(d: TAcctList): Variant;\n"
+        "begin d.Edit; d.Title := 'Вера'; d.AMOUNT := 0; d.Post; Result := d.NAME; end;\n"
+        "begin end.");
+  ASSERT_EQ(root->Compile(program), QString());
+  VariantArgs args{orvcls::ObjToVar(&q)};
+  EXPECT_EQ(Call(S("Name"), args).ToString(), S("Анна"));
+  EXPECT_EQ(Call(S("Title"), args).ToString(), S("Анна"));
+  EXPECT_EQ(Call(S("Amount"), args).ToDouble(), 10.5);
+  EXPECT_EQ(Call(S("Big"), args).ToString(), S("6000000000"));
+  // A field the dataset lacks reads as Null.
+  EXPECT_TRUE(Call(S("Gone"), args).IsNull());
+  EXPECT_EQ(Call(S("Store"), args).ToString(), S("Вера"));
+  // 0 clears a number that is not required.
+  EXPECT_TRUE(q.FieldByName(S("AMOUNT"))->IsNull());
+  orvdblists::FreeDescList();
 }
 
 }  // namespace
