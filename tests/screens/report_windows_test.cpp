@@ -292,7 +292,9 @@ TEST_F(ReportWindows, TheProgressWindowShowsEachPartAndItsShare) {
                     frame->lbAlready->Caption(), frame->prgReps->Position(),
                     frame->prgReps->Max()});
   });
-  poll.start(20);
+  // Every round of the window's events, not every 20 ms: a part that a busy machine builds
+  // between two refreshes would otherwise never be seen.
+  poll.start(0);
   orvrepsrunf::SetWaitDriver(PressKey);
   const QString part =
       S("-REPQ \"select g, g * 2 as h from generate_series(1, 150000) g\" /* RecordCount */ ");
