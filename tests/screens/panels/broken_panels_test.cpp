@@ -13,6 +13,7 @@
 #include "screens/tree_browser_frame.h"
 #include "screens/main_window_login.h"
 #include "screens/setup_panel.h"
+#include "demo_sql.h"
 #include "support/demo_db.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
@@ -28,21 +29,6 @@
 using uidriver::TClient;
 
 namespace {
-
-// Runs a statement on this program's copy of the demo as the superuser.
-void Exec(const QString& sql) {
-  const QByteArray info =
-      QStringLiteral("host=%1 dbname=%2 user=%3")
-          .arg(testsupport::PgHost(), testsupport::DemoDatabase(), testsupport::PgUser())
-          .toUtf8();
-  PGconn* c = PQconnectdb(info.constData());
-  PGresult* r = PQexec(c, sql.toUtf8().constData());
-  const auto status = PQresultStatus(r);
-  EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
-      << PQresultErrorMessage(r) << sql.toStdString();
-  PQclear(r);
-  PQfinish(c);
-}
 
 class ClientFrame : public ::testing::Test {
  protected:
@@ -69,40 +55,42 @@ class BrokenPanels : public ClientFrame {
   // Before the suite's first client starts: the client reads the scripts once.
   static void SetUpTestSuite() {
     if (testsupport::PgHost().isEmpty()) return;
-    Exec(
+    DemoSql(
         S("INSERT INTO setup_scripts VALUES ('..Сломанная', "
           "E'.\\n:\\nprocedure T.P;\\nbegin\\n  Nowhere;\\nend;\\nbegin end;\\n:')"));
-    Exec(S("UPDATE items SET panelscriptid = '..Сломанная' WHERE id = 140"));
-    Exec(S("UPDATE items SET panelscriptid = '..НетТакой' WHERE id = 130"));
+    DemoSql(S("UPDATE items SET panelscriptid = '..Сломанная' WHERE id = 140"));
+    DemoSql(S("UPDATE items SET panelscriptid = '..НетТакой' WHERE id = 130"));
     // A panel whose handlers fail: the list's data change on any record but the first, and
     // the button's click.
-    Exec(S("INSERT INTO setup_scripts VALUES ('..СбойОбработчика', $s$.\n"
-           "object HList: TOrvZeosSPList\nend\n"
-           "object HSource: TDataSource\n  DataSet = HList\n  OnDataChange = Changed\nend\n"
-           "object HGrid: TFDBGrid\n  Left = 0\n  Top = 0\n  Width = 600\n  Height = 300\n"
-           "  Align = alClient\n  DataSource = HSource\n  ReadOnlyFields = '*'\nend\n"
-           "object HButton: TButton\n  Left = 0\n  Top = 300\n  Width = 100\n  Height = 25\n"
-           "  Align = alBottom\n  Caption = 'Сбой'\n  OnClick = Clicked\nend\n"
-           ":\nprocedure T.Changed(Sender: TObject; Field: TField);\n"
-           "var D: TDataSource;\n    L: TDataSet;\nbegin\n  D := Sender;\n  L := D.DataSet;\n"
-           "  if L <> nil then\n    if L.Active then\n"
-           "      if not L.Bof then StrToInt('сбой данных');\nend;\n"
-           "procedure T.Clicked(Sender: TObject);\nbegin\n  StrToInt('сбой кнопки');\nend;\n"
-           "begin end;\n:\n"
-           "!OpenH:TY\nAfterIt = Go\n:\n"
-           "function T.Go(Sender: TY; Args: TYA; Res: Integer): Integer;\n"
-           "var L: TOrvZeosSPList;\nbegin\n  L := Owner.FindComponent('HList');\n"
-           "  L.ListID := 'справочник_организации';\n  L.Active := True;\n  Result := 0;\n"
-           "end;\nbegin end;\n:\n$s$)"));
-    Exec(S("INSERT INTO items (id, parentid, typeid, name, ordno, objlistid, panelscriptid) "
-           "VALUES (150, 100, 2, 'Сбой обработчика', 5, 'справочник_организации', "
-           "'..СбойОбработчика')"));
+    DemoSql(
+        S("INSERT INTO setup_scripts VALUES ('..СбойОбработчика', $s$.\n"
+          "object HList: TOrvZeosSPList\nend\n"
+          "object HSource: TDataSource\n  DataSet = HList\n  OnDataChange = Changed\nend\n"
+          "object HGrid: TFDBGrid\n  Left = 0\n  Top = 0\n  Width = 600\n  Height = 300\n"
+          "  Align = alClient\n  DataSource = HSource\n  ReadOnlyFields = '*'\nend\n"
+          "object HButton: TButton\n  Left = 0\n  Top = 300\n  Width = 100\n  Height = 25\n"
+          "  Align = alBottom\n  Caption = 'Сбой'\n  OnClick = Clicked\nend\n"
+          ":\nprocedure T.Changed(Sender: TObject; Field: TField);\n"
+          "var D: TDataSource;\n    L: TDataSet;\nbegin\n  D := Sender;\n  L := D.DataSet;\n"
+          "  if L <> nil then\n    if L.Active then\n"
+          "      if not L.Bof then StrToInt('сбой данных');\nend;\n"
+          "procedure T.Clicked(Sender: TObject);\nbegin\n  StrToInt('сбой кнопки');\nend;\n"
+          "begin end;\n:\n"
+          "!OpenH:TY\nAfterIt = Go\n:\n"
+          "function T.Go(Sender: TY; Args: TYA; Res: Integer): Integer;\n"
+          "var L: TOrvZeosSPList;\nbegin\n  L := Owner.FindComponent('HList');\n"
+          "  L.ListID := 'справочник_организации';\n  L.Active := True;\n  Result := 0;\n"
+          "end;\nbegin end;\n:\n$s$)"));
+    DemoSql(
+        S("INSERT INTO items (id, parentid, typeid, name, ordno, objlistid, panelscriptid) "
+          "VALUES (150, 100, 2, 'Сбой обработчика', 5, 'справочник_организации', "
+          "'..СбойОбработчика')"));
   }
   static void TearDownTestSuite() {
     if (testsupport::PgHost().isEmpty()) return;
-    Exec(S("UPDATE items SET panelscriptid = NULL WHERE id IN (130, 140)"));
-    Exec(S("DELETE FROM items WHERE id = 150"));
-    Exec(S("DELETE FROM setup_scripts WHERE rootid IN ('..Сломанная', '..СбойОбработчика')"));
+    DemoSql(S("UPDATE items SET panelscriptid = NULL WHERE id IN (130, 140)"));
+    DemoSql(S("DELETE FROM items WHERE id = 150"));
+    DemoSql(S("DELETE FROM setup_scripts WHERE rootid IN ('..Сломанная', '..СбойОбработчика')"));
   }
   TComponent* PanelHost() {
     return frame->TreeListViewPanel->FindComponent(QStringLiteral("PanelHost"));
@@ -176,7 +164,9 @@ TEST_F(BrokenPanels, AFailingHandlerIsShownAndTheClientGoesOn) {
   ASSERT_TRUE(client.BoxTexts().isEmpty()) << client.BoxTexts().join(u'|').toStdString();
   auto* area = qobject_cast<QAbstractScrollArea*>(grid->Widget());
   ASSERT_NE(area, nullptr);
-  const auto lastBox = [&] { return client.BoxTexts().isEmpty() ? QString() : client.BoxTexts().last(); };
+  const auto lastBox = [&] {
+    return client.BoxTexts().isEmpty() ? QString() : client.BoxTexts().last();
+  };
 
   QKeyEvent letter(QEvent::KeyPress, Qt::Key_O, Qt::NoModifier, S("О"));  // "ООО ..."
   QApplication::sendEvent(area, &letter);

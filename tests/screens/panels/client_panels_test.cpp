@@ -12,6 +12,7 @@
 #include "script/application.h"
 #include "screens/tree_browser_frame.h"
 #include "screens/tree_data.h"
+#include "demo_sql.h"
 #include "support/demo_db.h"
 #include "support/test_support.h"
 #include "support/ui_driver.h"
@@ -23,49 +24,35 @@ using uidriver::TClient;
 
 namespace {
 
-// The first value of a statement run on this program's copy of the demo as the superuser.
-QString Demo(const QString& sql) {
-  const QByteArray info =
-      QStringLiteral("host=%1 dbname=%2 user=%3")
-          .arg(testsupport::PgHost(), testsupport::DemoDatabase(), testsupport::PgUser())
-          .toUtf8();
-  PGconn* c = PQconnectdb(info.constData());
-  PGresult* r = PQexec(c, sql.toUtf8().constData());
-  const auto status = PQresultStatus(r);
-  EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
-      << PQresultErrorMessage(r) << sql.toStdString();
-  const QString value = status == PGRES_TUPLES_OK && PQntuples(r) > 0
-                            ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                            : QString();
-  PQclear(r);
-  PQfinish(c);
-  return value;
-}
-
 // The items and the panel script, there before the program's first client reads the scripts.
 class ItemsOfTheirOwn : public ::testing::Environment {
  public:
   void SetUp() override {
     if (testsupport::PgHost().isEmpty()) return;
     // The access elements' panel: a list panel, as the demo's lists have.
-    Demo(S("INSERT INTO setup_scripts SELECT '..ЭлементыДоступа', script FROM setup_scripts "
+    DemoSql(
+        S("INSERT INTO setup_scripts SELECT '..ЭлементыДоступа', script FROM setup_scripts "
           "WHERE rootid = '..Список'"));
-    Demo(S("INSERT INTO items (id, parentid, typeid, name, ordno) "
+    DemoSql(
+        S("INSERT INTO items (id, parentid, typeid, name, ordno) "
           "VALUES (-300000, 100, 1, 'Элементы доступа', 8)"));
     // A register of documents by its own type, filed under the access elements.
-    Demo(S("INSERT INTO items (id, parentid, typeid, name, ordno) "
+    DemoSql(
+        S("INSERT INTO items (id, parentid, typeid, name, ordno) "
           "VALUES (991, -300000, 3, 'Элемент доступа', 0)"));
     // A client form: a root of its own with a note in it.
-    Demo(S("INSERT INTO setup_scripts VALUES ('.ФормаКлиента', "
-           "E'.\\nobject ClientNote: TDataSource\\nend\\n')"));
-    Demo(S("INSERT INTO items (id, parentid, typeid, name, ordno, objlistid, panelscriptid) "
-           "VALUES (992, 100, 2, 'Форма клиента', 9, 'справочник_товары', '.ФормаКлиента')"));
+    DemoSql(
+        S("INSERT INTO setup_scripts VALUES ('.ФормаКлиента', "
+          "E'.\\nobject ClientNote: TDataSource\\nend\\n')"));
+    DemoSql(
+        S("INSERT INTO items (id, parentid, typeid, name, ordno, objlistid, panelscriptid) "
+          "VALUES (992, 100, 2, 'Форма клиента', 9, 'справочник_товары', '.ФормаКлиента')"));
   }
   void TearDown() override {
     if (testsupport::PgHost().isEmpty()) return;
-    Demo(S("DELETE FROM items WHERE id IN (991, 992)"));
-    Demo(S("DELETE FROM items WHERE id = -300000"));
-    Demo(S("DELETE FROM setup_scripts WHERE rootid IN ('..ЭлементыДоступа', '.ФормаКлиента')"));
+    DemoSql(S("DELETE FROM items WHERE id IN (991, 992)"));
+    DemoSql(S("DELETE FROM items WHERE id = -300000"));
+    DemoSql(S("DELETE FROM setup_scripts WHERE rootid IN ('..ЭлементыДоступа', '.ФормаКлиента')"));
   }
 };
 
@@ -151,8 +138,9 @@ TEST_F(ClientPanels, AnItemUnderTheAccessElementsShowsTheirListWhateverItsOwnIds
   ASSERT_NE(grid->DataSet(), nullptr);
   ASSERT_TRUE(grid->DataSet()->Active());
   EXPECT_TRUE(grid->Showing());
-  EXPECT_EQ(grid->DataSet()->RecordCount(),
-            Demo(S("SELECT count(*) FROM items WHERE typeid BETWEEN -300999 AND -300000")).toInt());
+  EXPECT_EQ(
+      grid->DataSet()->RecordCount(),
+      DemoSql(S("SELECT count(*) FROM items WHERE typeid BETWEEN -300999 AND -300000")).toInt());
   EXPECT_NE(grid->DataSet()->FindField(QStringLiteral("TYPEID")), nullptr);
   EXPECT_EQ(grid->DataSet()->FindField(QStringLiteral("DOCDATE")), nullptr);  // not the documents
 }
